@@ -1,0 +1,69 @@
+#include "pdf_run.h"
+
+#include "tk_errh.h"
+#include "tk_trace.h"
+
+#include <ctime>
+
+void pdf_trace_conversion_start(const std::string& source, const std::string& destination,
+                                bool spaced_paths)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm t{};
+    localtime_r(&now, &t);
+    tk_trace(3, "Conversion started on %02d/%02d/%04d at %02d:%02d:%02d\n", t.tm_mday, t.tm_mon + 1,
+             t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    if (spaced_paths)
+        tk_trace(3, "src = [%s]\ndest = [%s]", source.c_str(), destination.c_str());
+    else
+        tk_trace(3, "src=[%s]\ndest=[%s]", source.c_str(), destination.c_str());
+}
+
+void pdf_count_pages(convertor_pages& pages, int page_count)
+{
+    pages.pages_to_convert.store(pages.empty() ? static_cast<std::uint64_t>(page_count > 0 ? page_count : 0)
+                                               : pages.length());
+}
+
+void pdf_walk_pages(convertor_pages& pages, int page_count, const tk_runnable& runner,
+                    const std::function<void(int page)>& convert_page)
+{
+    if (pages.empty()) {
+        for (int page = 1; page <= page_count; ++page) {
+            if (runner.stop_requested())
+                return;
+            convert_page(page);
+            ++pages.pages_done;
+        }
+        return;
+    }
+    for (const page_span& span : pages.spans()) {
+        for (int page = span.first;; ++page) {
+            if (runner.stop_requested())
+                return;
+            if (page > page_count) {
+                // The rest of the range lies beyond the document.
+                tk_trace(1, "Page is our of range %d > %d", page, page_count);
+                pages.pages_done += static_cast<std::uint64_t>(span.last - page) + 1;
+                break;
+            }
+            convert_page(page);
+            ++pages.pages_done;
+            if (page == span.last)
+                break;
+        }
+    }
+}
+
+void pdf_run_guarded(const std::function<void()>& body)
+{
+    try {
+        body();
+    } catch (const tk_final_exception&) {
+        // Already told, or the user chose to abort.
+    } catch (const tk_exception& e) {
+        error_handler::get().handle(e, true);
+    } catch (const std::exception& e) {
+        report_unexpected_exception(e.what());
+    }
+}

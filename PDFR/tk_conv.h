@@ -1,0 +1,71 @@
+// tk_converter, the base of every product convertor, and the page list
+// that every product convertor keeps.
+//
+// The page-range text "1,3,5-10" is split at commas into items, each
+// trimmed of blanks: a number above 0, or a range of two numbers with the
+// first below the last. Pages keep the order written and duplicates stay.
+// Ranges are kept as ranges, so "1-2000000000" costs nothing until the run
+// walks it, and the run skips the part beyond the document in one step.
+#pragma once
+
+#include "tk_threa.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class tk_converter : public tk_runnable {
+public:
+    tk_converter();
+    ~tk_converter() override;
+
+    virtual void set_silent(unsigned char flag) { quiet_ = flag; }
+
+    unsigned char done() const { return done_.load(); }
+    void set_done(unsigned char flag) { done_.store(flag); }
+    unsigned char quiet() const { return quiet_; }
+
+    std::string source;
+    std::string destination;
+
+private:
+    std::atomic<unsigned char> done_{0};
+    unsigned char quiet_ = 0;
+};
+
+// One item of the page list: the pages first..last, both included.
+struct page_span {
+    int first;
+    int last;
+    bool operator==(const page_span&) const = default;
+};
+
+class convertor_pages {
+public:
+    // owner: the product convertor's class name, for the traces.
+    explicit convertor_pages(const char* owner) : owner_(owner) {}
+
+    // Replaces the list; throws tk_exception "Invalid page range" (level 1)
+    // leaving the items read before the failing one.
+    void set_page_range(const std::string& text);
+
+    const std::string& text() const { return text_; }
+    void set_text(const std::string& text) { text_ = text; }
+    const std::vector<page_span>& spans() const { return spans_; }
+    bool empty() const { return spans_.empty(); }
+    // Number of pages the list names, duplicates included.
+    std::uint64_t length() const;
+    // The pages one by one (tests and small lists only).
+    std::vector<int> expanded() const;
+
+    // Progress counters, written by the run, read by the GUI thread.
+    std::atomic<std::uint64_t> pages_done{0};
+    std::atomic<std::uint64_t> pages_to_convert{0};
+    double get_progress() const;
+
+private:
+    const char* owner_;
+    std::string text_;
+    std::vector<page_span> spans_;
+};

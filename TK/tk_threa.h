@@ -1,0 +1,52 @@
+// The worker thread and what it runs.
+//
+// tk_runnable's default operator() steps until it is done or asked to
+// stop. tk_thread never terminates a thread: stop() asks the runnable to
+// stop at its next safe point (a flag the runnable checks) and waits for
+// the worker to end.
+#pragma once
+
+#include <atomic>
+#include <thread>
+
+class tk_runnable {
+public:
+    virtual ~tk_runnable() = default;
+    virtual void operator()();
+    virtual bool is_done();
+    virtual void step();
+    virtual void finish();
+
+    // Asked by tk_thread::stop from the owning thread; long work checks it
+    // at its safe points.
+    void request_stop() noexcept { stop_requested_.store(true); }
+    void clear_stop() noexcept { stop_requested_.store(false); }
+    bool stop_requested() const noexcept { return stop_requested_.load(); }
+
+private:
+    std::atomic<bool> stop_requested_{false};
+};
+
+class tk_thread {
+public:
+    explicit tk_thread(bool owns_runnable);
+    virtual ~tk_thread();
+    tk_thread(const tk_thread&) = delete;
+    tk_thread& operator=(const tk_thread&) = delete;
+
+    void start();
+    void stop();
+    void release();
+    bool is_running() const;
+
+protected:
+    virtual tk_runnable* create_runnable();
+    bool owns_runnable_;
+
+private:
+    static void thread_proc(tk_runnable* runnable, std::atomic<bool>* finished);
+
+    std::thread handle_;
+    std::atomic<bool> finished_{true};
+    tk_runnable* runnable_ = nullptr;
+};

@@ -1,0 +1,57 @@
+// ambrot_convertor: every chosen page of a PDF document becomes one
+// picture file, page0001.bmp or page0001.jpg, in a destination folder,
+// rendered by the PDF library's raster device at 150 dpi.
+#pragma once
+
+#include "pdf_doc.h"
+#include "tk_conv.h"
+#include "tk_regk.h"
+#include "tk_singl.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class PDFDoc;
+class SplashOutputDev;
+
+// Where the convertor's settings come from: the wizard remembers them in
+// the settings store, the agent takes them from its command line only.
+enum class amb_build { wizard, agent };
+
+class ambrot_convertor : public tk_converter, public singleton<ambrot_convertor> {
+public:
+    static constexpr std::uint32_t kFormatBmp = 0;
+    static constexpr std::uint32_t kFormatJpeg = 1;
+    static constexpr int kResolution = 150;  // dots per inch
+
+    explicit ambrot_convertor(amb_build build);
+    ~ambrot_convertor() override;
+
+    void operator()() override;
+    bool serialize(bool store);
+
+    void set_page_range(const std::string& text) { pages_.set_page_range(text); }
+    double get_progress() const { return pages_.get_progress(); }
+    convertor_pages& pages() { return pages_; }
+
+    std::string password;
+    std::uint32_t picture_format = kFormatBmp;
+    unsigned char graphics_only = 0;
+    unsigned char open_on_exit = 1;
+    int render_resolution = kResolution;
+
+    void convert_page(SplashOutputDev& raster, PDFDoc& doc, int page);
+
+    // The file a page is written to: "<folder>/page0007.bmp".
+    std::string page_file_name(int page) const;
+
+private:
+    void write_bmp(SplashOutputDev& raster, const std::string& file_name);
+    void write_jpeg_file(SplashOutputDev& raster, const std::string& file_name);
+
+    amb_build build_;
+    tk_reg_key key_;
+    convertor_pages pages_;
+    pdf_global_params params_;
+};

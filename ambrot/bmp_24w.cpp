@@ -1,0 +1,154 @@
+// 24-bit bitmap writer.
+//
+// The file is two fixed headers and the pixel rows, no colour table:
+//
+//   offset  0  file header   14 bytes  "BM", file size, 2 reserved, pixel offset
+//   offset 14  info header   40 bytes  size 40, width, height, 1 plane, 24 bits,
+//                                      no compression, the rest zero
+//   offset 54  pixel rows    |height| rows, in the order of the planes
+//
+// Each row holds width pixels of three bytes in the order blue, green, red,
+// then (width mod 4) zero bytes: 3 x width + (width mod 4) is a multiple of
+// 4, the row alignment the format asks for. Every multi-byte field is
+// little-endian whatever the host.
+#include "bmp_24w.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;  // bytes
+constexpr std::size_t kInfoHeaderSize = 40;  // bytes
+constexpr std::size_t kHeadersSize = kFileHeaderSize + kInfoHeaderSize;
+constexpr std::uint16_t kBitsPerPixel = 24;
+constexpr std::size_t kBytesPerPixel = 3;
+constexpr std::uint64_t kLargestFileSize = 0xFFFFFFFFu;  // the size field is 32 bits
+
+using Headers = std::array<unsigned char, kHeadersSize>;
+
+void put_u16(unsigned char* at, std::uint16_t value)
+{
+    at[0] = static_cast<unsigned char>(value & 0xFFu);
+    at[1] = static_cast<unsigned char>(value >> 8);
+}
+
+void put_u32(unsigned char* at, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        at[i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFFu);
+}
+
+// Bytes of one stored row, padding included.
+std::size_t row_size(int width)
+{
+    const auto w = static_cast<std::size_t>(width);
+    return kBytesPerPixel * w + w % 4;
+}
+
+std::uint64_t row_count(int height)
+{
+    return static_cast<std::uint64_t>(std::llabs(static_cast<long long>(height)));
+}
+
+void put_file_header(unsigned char* at, std::uint32_t file_size)
+{
+    at[0] = 'B';
+    at[1] = 'M';
+    put_u32(at + 2, file_size);
+    put_u16(at + 6, 0);  // reserved
+    put_u16(at + 8, 0);  // reserved
+    put_u32(at + 10, static_cast<std::uint32_t>(kHeadersSize));
+}
+
+void put_info_header(unsigned char* at, int width, int height)
+{
+    put_u32(at + 0, static_cast<std::uint32_t>(kInfoHeaderSize));
+    put_u32(at + 4, static_cast<std::uint32_t>(width));   // two's complement
+    put_u32(at + 8, static_cast<std::uint32_t>(height));  // negative: top-down rows
+    put_u16(at + 12, 1);                                  // planes
+    put_u16(at + 14, kBitsPerPixel);
+    // Compression, image size, resolutions and colour counts stay zero.
+    std::memset(at + 16, 0, kInfoHeaderSize - 16);
+}
+
+Headers make_headers(int width, int height, std::uint32_t file_size)
+{
+    Headers headers{};
+    put_file_header(headers.data(), file_size);
+    put_info_header(headers.data() + kFileHeaderSize, width, height);
+    return headers;
+}
+
+void report_failure(const char* reason)
+{
+    std::fprintf(stderr, "\nBMP_24_WRITE - Fatal error!\n  %s\n", reason);
+}
+
+// Writes the rows through one reused row buffer; false on a write error.
+bool write_rows(std::FILE* file, int width, std::uint64_t rows,
+                const unsigned char* red, const unsigned char* green,
+                const unsigned char* blue)
+{
+    const auto w = static_cast<std::size_t>(width);
+    std::vector<unsigned char> row(row_size(width), 0);  // padding stays zero
+    for (std::uint64_t y = 0; y < rows; ++y) {
+        const std::size_t start = static_cast<std::size_t>(y) * w;
+        for (std::size_t x = 0; x < w; ++x) {
+            row[kBytesPerPixel * x + 0] = blue[start + x];
+            row[kBytesPerPixel * x + 1] = green[start + x];
+            row[kBytesPerPixel * x + 2] = red[start + x];
+        }
+        if (std::fwrite(row.data(), 1, row.size(), file) != row.size())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool bmp_24_write(const std::string& file_name, int width, int height,
+                  const unsigned char* red, const unsigned char* green,
+                  const unsigned char* blue)
+{
+    if (width < 0) {
+        report_failure("The picture width is negative.");
+        return true;
+    }
+    const std::uint64_t rows = row_count(height);
+    const std::uint64_t file_size = rows * row_size(width) + kHeadersSize;
+    if (file_size > kLargestFileSize) {
+        report_failure("The picture is too large for a bitmap file.");
+        return true;
+    }
+
+    std::FILE* file = std::fopen(file_name.c_str(), "wb");
+    if (file == nullptr) {
+        report_failure("Could not open the output file.");
+        return true;
+    }
+    const Headers headers = make_headers(width, height, static_cast<std::uint32_t>(file_size));
+    bool written = std::fwrite(headers.data(), 1, headers.size(), file) == headers.size()
+                   && write_rows(file, width, rows, red, green, blue);
+    written = std::fclose(file) == 0 && written;
+    if (!written) {
+        report_failure("Could not write the output file.");
+        return true;
+    }
+    return false;
+}
+
+void flip_rows(int width, int height, unsigned char* plane)
+{
+    if (width <= 0 || height <= 1)
+        return;
+    const auto w = static_cast<std::size_t>(width);
+    const auto h = static_cast<std::size_t>(height);
+    for (std::size_t top = 0, bottom = h - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(plane + top * w, plane + top * w + w, plane + bottom * w);
+}

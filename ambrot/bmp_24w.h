@@ -1,0 +1,23 @@
+// Uncompressed 24-bit Windows bitmap output for page pictures.
+//
+// A page picture arrives as three colour planes (red, green, blue), each
+// width x height bytes, one byte per pixel, rows one after the other
+// without padding. flip_rows turns a plane upside down so that the bottom
+// row comes first, the order in which a bitmap with a positive height
+// stores its rows.
+#pragma once
+
+#include <string>
+
+// Writes the planes as a 24-bit bitmap to file_name (created or truncated).
+// The height is stored as given; its absolute value is the number of rows.
+// Returns true on failure: the file could not be opened, written or closed,
+// or the picture does not fit the format. An open, write or close failure
+// is also reported on the error stream.
+bool bmp_24_write(const std::string& file_name, int width, int height,
+                  const unsigned char* red, const unsigned char* green,
+                  const unsigned char* blue);
+
+// Reverses the order of the rows of a width x height plane in place; the
+// middle row of an odd height stays where it is.
+void flip_rows(int width, int height, unsigned char* plane);
