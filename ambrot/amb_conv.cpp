@@ -134,27 +134,11 @@ void ambrot_convertor::convert_page(SplashOutputDev& raster, PDFDoc& doc, int pa
 
 void ambrot_convertor::write_bmp(SplashOutputDev& raster, const std::string& file_name)
 {
+    // The bitmap's rows go to the file bottom first, the order that
+    // splitting them into planes and flipping each plane would give.
     SplashBitmap* bitmap = raster.getBitmap();
-    const int width = bitmap->getWidth();
-    const int height = bitmap->getHeight();
-    const std::size_t plane_size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    std::vector<unsigned char> red(plane_size), green(plane_size), blue(plane_size);
-
-    const SplashColorPtr data = bitmap->getDataPtr();
-    const std::size_t row_size = static_cast<std::size_t>(bitmap->getRowSize());
-    std::size_t at = 0;
-    for (int y = 0; y < height; ++y) {
-        const unsigned char* row = data + static_cast<std::size_t>(y) * row_size;
-        for (int x = 0; x < width; ++x, ++at) {
-            red[at] = row[3 * x];
-            green[at] = row[3 * x + 1];
-            blue[at] = row[3 * x + 2];
-        }
-    }
-    flip_rows(width, height, red.data());
-    flip_rows(width, height, green.data());
-    flip_rows(width, height, blue.data());
-    if (bmp_24_write(file_name, width, height, red.data(), green.data(), blue.data()))
+    if (bmp_24_write_rgb(file_name, bitmap->getWidth(), bitmap->getHeight(), bitmap->getDataPtr(),
+                         static_cast<std::size_t>(bitmap->getRowSize())))
         throw tk_exception(kCannotStoreGraphics, 1);
 }
 

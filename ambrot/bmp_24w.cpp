@@ -90,31 +90,11 @@ void report_failure(const char* reason)
     std::fprintf(stderr, "\nBMP_24_WRITE - Fatal error!\n  %s\n", reason);
 }
 
-// Writes the rows through one reused row buffer; false on a write error.
-bool write_rows(std::FILE* file, int width, std::uint64_t rows,
-                const unsigned char* red, const unsigned char* green,
-                const unsigned char* blue)
-{
-    const auto w = static_cast<std::size_t>(width);
-    std::vector<unsigned char> row(row_size(width), 0);  // padding stays zero
-    for (std::uint64_t y = 0; y < rows; ++y) {
-        const std::size_t start = static_cast<std::size_t>(y) * w;
-        for (std::size_t x = 0; x < w; ++x) {
-            row[kBytesPerPixel * x + 0] = blue[start + x];
-            row[kBytesPerPixel * x + 1] = green[start + x];
-            row[kBytesPerPixel * x + 2] = red[start + x];
-        }
-        if (std::fwrite(row.data(), 1, row.size(), file) != row.size())
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool bmp_24_write(const std::string& file_name, int width, int height,
-                  const unsigned char* red, const unsigned char* green,
-                  const unsigned char* blue)
+// Opens the file, writes the headers and the rows that fill_row(index,
+// row) lays out one by one into a reused, zero-padded buffer, and closes
+// it. True on failure, reported on the error stream.
+template <class FillRow>
+bool write_bitmap(const std::string& file_name, int width, int height, FillRow fill_row)
 {
     if (width < 0) {
         report_failure("The picture width is negative.");
@@ -126,21 +106,56 @@ bool bmp_24_write(const std::string& file_name, int width, int height,
         report_failure("The picture is too large for a bitmap file.");
         return true;
     }
-
     std::FILE* file = std::fopen(file_name.c_str(), "wb");
     if (file == nullptr) {
         report_failure("Could not open the output file.");
         return true;
     }
     const Headers headers = make_headers(width, height, static_cast<std::uint32_t>(file_size));
-    bool written = std::fwrite(headers.data(), 1, headers.size(), file) == headers.size()
-                   && write_rows(file, width, rows, red, green, blue);
+    bool written = std::fwrite(headers.data(), 1, headers.size(), file) == headers.size();
+    std::vector<unsigned char> row(row_size(width), 0);  // padding stays zero
+    for (std::uint64_t y = 0; written && y < rows; ++y) {
+        fill_row(static_cast<std::size_t>(y), row.data());
+        written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
+    }
     written = std::fclose(file) == 0 && written;
     if (!written) {
         report_failure("Could not write the output file.");
         return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool bmp_24_write(const std::string& file_name, int width, int height,
+                  const unsigned char* red, const unsigned char* green,
+                  const unsigned char* blue)
+{
+    const auto w = static_cast<std::size_t>(width < 0 ? 0 : width);
+    return write_bitmap(file_name, width, height, [&](std::size_t y, unsigned char* row) {
+        const std::size_t start = y * w;
+        for (std::size_t x = 0; x < w; ++x) {
+            row[kBytesPerPixel * x + 0] = blue[start + x];
+            row[kBytesPerPixel * x + 1] = green[start + x];
+            row[kBytesPerPixel * x + 2] = red[start + x];
+        }
+    });
+}
+
+bool bmp_24_write_rgb(const std::string& file_name, int width, int height,
+                      const unsigned char* rgb, std::size_t stride)
+{
+    const auto w = static_cast<std::size_t>(width < 0 ? 0 : width);
+    const std::size_t rows = static_cast<std::size_t>(row_count(height));
+    return write_bitmap(file_name, width, height, [&](std::size_t y, unsigned char* row) {
+        const unsigned char* in = rgb + (rows - 1 - y) * stride;
+        for (std::size_t x = 0; x < w; ++x, in += 3) {
+            row[kBytesPerPixel * x + 0] = in[2];
+            row[kBytesPerPixel * x + 1] = in[1];
+            row[kBytesPerPixel * x + 2] = in[0];
+        }
+    });
 }
 
 void flip_rows(int width, int height, unsigned char* plane)

@@ -7,6 +7,7 @@
 // stores its rows.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Writes the planes as a 24-bit bitmap to file_name (created or truncated).
@@ -17,6 +18,13 @@
 bool bmp_24_write(const std::string& file_name, int width, int height,
                   const unsigned char* red, const unsigned char* green,
                   const unsigned char* blue);
+
+// The same file from packed RGB rows, top row first, stride bytes apart
+// (a rendered page as the raster device holds it): the rows are stored
+// bottom row first, as bmp_24_write stores planes that flip_rows turned
+// upside down, without copying the picture into planes first.
+bool bmp_24_write_rgb(const std::string& file_name, int width, int height,
+                      const unsigned char* rgb, std::size_t stride);
 
 // Reverses the order of the rows of a width x height plane in place; the
 // middle row of an odd height stays where it is.

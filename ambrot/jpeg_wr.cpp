@@ -95,6 +95,15 @@ void write_rows(jpeg_compress_struct& cinfo, const unsigned char* rows, int maxv
                 const JSAMPLE* rescale)
 {
     const std::size_t row_length = static_cast<std::size_t>(cinfo.image_width) * kComponents;
+    if (static_cast<unsigned>(maxval) == kFullScale) {
+        // The table is the identity: the input rows go to the library as
+        // they are (it only reads them).
+        while (cinfo.next_scanline < cinfo.image_height) {
+            JSAMPROW row = const_cast<JSAMPLE*>(rows + static_cast<std::size_t>(cinfo.next_scanline) * row_length);
+            jpeg_write_scanlines(&cinfo, &row, 1);
+        }
+        return;
+    }
     JSAMPARRAY buffer = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo),
                                                    JPOOL_IMAGE,
                                                    static_cast<JDIMENSION>(row_length), 1);

@@ -155,6 +155,33 @@ struct FlipCase {
     Bytes flipped;
 };
 
+TEST_F(BmpWriter, PackedRowsGiveTheSameFileAsFlippedPlanes)
+{
+    // A 5 x 3 picture in padded RGB rows, top first, as a renderer holds it.
+    constexpr int kWidth = 5, kHeight = 3;
+    constexpr std::size_t kStride = 3 * kWidth + 1;
+    Bytes rgb(kStride * kHeight, 0xEE);
+    Bytes red, green, blue;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const auto r = static_cast<unsigned char>(10 * y + x), g = static_cast<unsigned char>(100 + r),
+                       b = static_cast<unsigned char>(200 + r);
+            unsigned char* at = rgb.data() + kStride * static_cast<std::size_t>(y) + 3 * static_cast<std::size_t>(x);
+            at[0] = r, at[1] = g, at[2] = b;
+            red.push_back(r), green.push_back(g), blue.push_back(b);
+        }
+    flip_rows(kWidth, kHeight, red.data());
+    flip_rows(kWidth, kHeight, green.data());
+    flip_rows(kWidth, kHeight, blue.data());
+    ASSERT_FALSE(bmp_24_write((folder_ / "planes.bmp").string(), kWidth, kHeight, red.data(), green.data(),
+                              blue.data()));
+    ASSERT_FALSE(bmp_24_write_rgb((folder_ / "rows.bmp").string(), kWidth, kHeight, rgb.data(), kStride));
+    EXPECT_EQ(read_all(folder_ / "rows.bmp"), read_all(folder_ / "planes.bmp"));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(bmp_24_write_rgb((folder_ / "missing" / "x.bmp").string(), kWidth, kHeight, rgb.data(), kStride));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), kOpenFailureText);
+}
+
 TEST(FlipRows, MirrorsRowsTopToBottom)
 {
     const FlipCase cases[] = {
