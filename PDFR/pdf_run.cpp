@@ -1,18 +1,14 @@
 #include "pdf_run.h"
 
 #include "tk_errh.h"
+#include "tk_initc.h"
 #include "tk_trace.h"
 
-#include <ctime>
 
 void pdf_trace_conversion_start(const std::string& source, const std::string& destination,
                                 bool spaced_paths)
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm t{};
-    localtime_r(&now, &t);
-    tk_trace(3, "Conversion started on %02d/%02d/%04d at %02d:%02d:%02d\n", t.tm_mday, t.tm_mon + 1,
-             t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+    tk_trace_conversion_time("started");
     if (spaced_paths)
         tk_trace(3, "src = [%s]\ndest = [%s]", source.c_str(), destination.c_str());
     else

@@ -24,6 +24,7 @@ public:
 
     unsigned char done() const { return done_.load(); }
     void set_done(unsigned char flag) { done_.store(flag); }
+    std::atomic<unsigned char>* done_flag() { return &done_; }
     unsigned char quiet() const { return quiet_; }
 
     std::string source;

@@ -90,6 +90,17 @@ void report_failure(const char* reason)
     std::fprintf(stderr, "\nBMP_24_WRITE - Fatal error!\n  %s\n", reason);
 }
 
+// RGB pixels to BGR: a plain loop over whole pixels that the compiler can
+// vectorise (this runs for every pixel of every page).
+void swap_red_and_blue(const unsigned char* __restrict in, unsigned char* __restrict out, std::size_t pixels)
+{
+    for (std::size_t i = 0; i < 3 * pixels; i += 3) {
+        out[i] = in[i + 2];
+        out[i + 1] = in[i + 1];
+        out[i + 2] = in[i];
+    }
+}
+
 // Opens the file, writes the headers and the rows that fill_row(index,
 // row) lays out one by one into a reused, zero-padded buffer, and closes
 // it. True on failure, reported on the error stream.
@@ -149,12 +160,7 @@ bool bmp_24_write_rgb(const std::string& file_name, int width, int height,
     const auto w = static_cast<std::size_t>(width < 0 ? 0 : width);
     const std::size_t rows = static_cast<std::size_t>(row_count(height));
     return write_bitmap(file_name, width, height, [&](std::size_t y, unsigned char* row) {
-        const unsigned char* in = rgb + (rows - 1 - y) * stride;
-        for (std::size_t x = 0; x < w; ++x, in += 3) {
-            row[kBytesPerPixel * x + 0] = in[2];
-            row[kBytesPerPixel * x + 1] = in[1];
-            row[kBytesPerPixel * x + 2] = in[0];
-        }
+        swap_red_and_blue(rgb + (rows - 1 - y) * stride, row, w);
     });
 }
 

@@ -9,7 +9,8 @@
 
 namespace test_support {
 
-program_result run_program(const std::string& program, const std::vector<std::string>& arguments)
+program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
+                           const environment& variables)
 {
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
@@ -24,6 +25,8 @@ program_result run_program(const std::string& program, const std::vector<std::st
         close(err_pipe[0]);
         const int null_in = open("/dev/null", O_RDONLY);
         dup2(null_in, 0);
+        for (const auto& [name, value] : variables)
+            setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : arguments)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test_support {
@@ -13,6 +14,10 @@ struct program_result {
     std::string err;
 };
 
-program_result run_program(const std::string& program, const std::vector<std::string>& arguments);
+// Variables set (or replaced) in the program's environment.
+using environment = std::vector<std::pair<std::string, std::string>>;
+
+program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
+                           const environment& variables = {});
 
 }  // namespace test_support

@@ -1,0 +1,132 @@
+// FNKAGENT: converts one PDF document into a plain-text file laid out as on
+// the page, from the command line. Its settings are the text wizard's: the
+// convertor loads them at its start and stores the agent's at its end.
+#include "fnk_conv.h"
+#include "pdf_doc.h"
+#include "tk_cmdli.h"
+#include "tk_errh.h"
+#include "tk_fname.h"
+#include "tk_trace.h"
+#include "tk_utils.h"
+
+#include <poppler/PDFDoc.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr int kVersionMajor = 3;
+constexpr int kVersionMinor = 3;
+// Argument counts, the program name included.
+constexpr int kMinArguments = 2;
+constexpr int kMaxArguments = 4;
+
+enum option_id { kSrc = 0, kDest, kPages, kPswd };
+
+const tk_cmdli_option kOptions[] = {
+    {kSrc, "--src="}, {kDest, "--dest="}, {kPages, "--pages="}, {kPswd, "--pswd="}, {0, ""},
+};
+
+const char kPasswordPrefix[] = "--pswd=";
+
+std::string usage()
+{
+    char title[32];
+    std::snprintf(title, sizeof title, "FNKAGENT v%d.%d", kVersionMajor, kVersionMinor);
+    return std::string(title) +
+           "\n"
+           "Usage: FNKAGENT.EXE OPTIONS\n"
+           "\n"
+           "   --src=...   path to the source PDF document\n"
+           "   --dest=...  path to the destination ASCII text file\n"
+           "   --pages=... page numbers and/or pages ranges separated by commas.\n"
+           "               For example: 1,3,5-10\n"
+           "   --pswd=...  password for the source PDF document (if any)\n";
+}
+
+struct agent_options {
+    std::string source;
+    std::string destination;
+    std::string password;
+};
+
+bool parse_cmd_line(int argc, const char* const* argv, fenkor_convertor& convertor, agent_options& options)
+{
+    tk_trace(1, "parse_cmd_line");
+    for (int i = 0; i < argc; ++i) {
+        // Passwords never reach the trace.
+        const bool secret = std::string(argv[i]).rfind(kPasswordPrefix, 0) == 0;
+        tk_trace(1, "parameter #%d: %s", i, secret ? (std::string(kPasswordPrefix) + "***").c_str() : argv[i]);
+    }
+    tk_cmdli it(argc, argv, kOptions);
+    for (; it.has_more(); it.next()) {
+        switch (it.get_id()) {
+        case kSrc:
+            options.source = it.get_value();
+            break;
+        case kDest:
+            options.destination = it.get_value();
+            break;
+        case kPages:
+            convertor.set_page_range(it.get_value());
+            break;
+        case kPswd:
+            options.password = it.get_value();
+            break;
+        default:
+            break;  // a free argument, counted by the iterator
+        }
+    }
+    return it.get_free_count() == 0;
+}
+
+void check_and_run(int argc, const char* const* argv, fenkor_convertor& convertor)
+{
+    agent_options options;
+    if (argc < kMinArguments || argc > kMaxArguments || !parse_cmd_line(argc, argv, convertor, options))
+        exit_with_message(usage());
+    if (options.source.empty())
+        exit_with_message("You should specify source file");
+    if (!tk_is_file_exist(options.source, kFileReadOnly))
+        exit_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
+
+    const std::optional<std::string> password =
+        options.password.empty() ? std::nullopt : std::optional(options.password);
+    pdf_open_document(options.source, password, password);
+
+    // The checks look at the destination the run will write: the one given,
+    // or the source's name with ".txt".
+    std::string destination = options.destination;
+    if (destination.empty()) {
+        tk_fname name(options.source);
+        name.set_ext(".txt");
+        destination = name.get_path();
+    }
+    if (tk_is_file_exist(destination, kFileReadOnly) && !tk_is_file_exist(destination, kFileReadWrite))
+        exit_with_message("Destination name specifies an existing read-only file.");
+    if (!tk_is_path_exist(tk_fname(destination).get_folder()))
+        exit_with_message("Destination path does not exist.\nPlease verify the correct path was given.");
+
+    convertor.source = options.source;
+    convertor.destination = destination;
+    convertor.password = options.password;
+    convertor();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    fenkor_convertor convertor;
+    error_handler handler;
+    try {
+        check_and_run(argc, argv, convertor);
+    } catch (const tk_exception& e) {
+        handler.handle(e, false);
+    } catch (const std::exception& e) {
+        exit_with_message(e.what());
+    }
+    return 0;
+}

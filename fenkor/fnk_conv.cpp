@@ -1,0 +1,126 @@
+#include "fnk_conv.h"
+
+#include "pdf_run.h"
+#include "tk_excep.h"
+#include "tk_initc.h"
+#include "tk_trace.h"
+
+#include <poppler/GlobalParams.h>
+#include <poppler/PDFDoc.h>
+#include <poppler/TextOutputDev.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+
+const char kCannotCreateDestination[] =
+    "Cannot create the destination file.\nMake sure you have full access to the destination directory.";
+const char kDestinationIsSource[] =
+    "The destination is the source PDF document itself.\nPlease choose another destination file.";
+
+namespace {
+
+const char kKeyPath[] = "Software\\Tessaly\\Fenkor";
+constexpr double kTextResolution = 72;  // dots per inch: the layout works in points
+
+EndOfLineKind eol_kind(pdf_text_eol eol)
+{
+    switch (eol) {
+    case pdf_text_eol::dos_crlf:
+        return eolDOS;
+    case pdf_text_eol::mac_cr:
+        return eolMac;
+    case pdf_text_eol::unix_lf:
+        break;
+    }
+    return eolUnix;
+}
+
+bool same_file(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+} // namespace
+
+fenkor_convertor::fenkor_convertor() : key_(kKeyPath), pages_("fenkor_convertor")
+{
+    serialize(false);
+    // The library's global parameters exist from here (params_); the text
+    // settings of an xpdfrc shape its text output.
+    text_settings_ = pdf_read_xpdfrc();
+    if (text_settings_.encoding)
+        globalParams->setTextEncoding(text_settings_.encoding->c_str());
+}
+
+fenkor_convertor::~fenkor_convertor()
+{
+    serialize(true);
+}
+
+bool fenkor_convertor::serialize(bool store)
+{
+    tk_trace(1, "serialize( %d )", store ? 1 : 0);
+    if (key_.create(HKEY_CURRENT_USER, kKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr) != 0)
+        return false;
+    if (!store)
+        open_on_exit = true;
+    std::string pages_text = pages_.text();
+    // The password is never kept: an empty text is stored in its place.
+    std::string no_password;
+    bool ok = key_.serialize_bool("open on exit", open_on_exit, store);
+    ok = key_.serialize_string("src", source, store) && ok;
+    ok = key_.serialize_string("dest", destination, store) && ok;
+    ok = key_.serialize_string("pages", pages_text, store) && ok;
+    ok = key_.serialize_string("password", store ? no_password : password, store) && ok;
+    if (!store)
+        pages_.set_text(pages_text);
+    key_.close();
+    return ok;
+}
+
+double fenkor_convertor::get_progress() const
+{
+    tk_trace(1, "fenkor_convertor::get_progress");
+    return pages_.get_progress();
+}
+
+void fenkor_convertor::operator()()
+{
+    tk_trace(2, "fenkor_convertor::operator()");
+    init_conversion bracket(done_flag(), true);
+    tk_trace(3, "src = [%s]\ndest = [%s]", source.c_str(), destination.c_str());
+    pdf_run_guarded([this] { convert(); });
+}
+
+void fenkor_convertor::convert()
+{
+    // Converting must never destroy the document: the destination is
+    // emptied first, so it must not be the source under another name.
+    if (same_file(source, destination))
+        throw tk_exception(kDestinationIsSource, 1);
+    FILE* empty = std::fopen(destination.c_str(), "wb");
+    if (empty == nullptr)
+        throw tk_exception(kCannotCreateDestination, 1);
+    std::fclose(empty);
+
+    const std::optional<std::string> pw = password.empty() ? std::nullopt : std::optional(password);
+    const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
+    const int page_count = doc->getNumPages();
+    pdf_count_pages(pages_, page_count);
+    tk_trace(1, "Document has %d pages", static_cast<int>(pages_.pages_to_convert.load()));
+
+    TextOutputDev device(destination.c_str(), true, 0, false, true);
+    if (!device.isOk())
+        throw tk_exception(kCannotCreateDestination, 1);
+    if (text_settings_.eol)
+        device.setTextEOL(eol_kind(*text_settings_.eol));
+    if (text_settings_.page_breaks)
+        device.setTextPageBreaks(*text_settings_.page_breaks);
+    // textKeepTinyChars has no counterpart in the library: tiny characters
+    // are always kept.
+    pdf_walk_pages(pages_, page_count, *this, [&](int page) {
+        doc->displayPage(&device, page, kTextResolution, kTextResolution, 0, false, true, false);
+    });
+}
