@@ -2,8 +2,8 @@
 // destination folder, from the command line.
 #include "amb_conv.h"
 #include "pdf_doc.h"
+#include "tk_agent.h"
 #include "tk_cmdli.h"
-#include "tk_errh.h"
 #include "tk_fname.h"
 #include "tk_trace.h"
 #include "tk_utils.h"
@@ -29,8 +29,6 @@ const tk_cmdli_option kOptions[] = {
     {kDest, "--dest="},   {kFormat, "--format="}, {kHelp, "--help"}, {kNoText, "--no_text"},
     {kPages, "--pages="}, {kPswd, "--pswd="},     {kSrc, "--src="},  {0, ""},
 };
-
-const char kPasswordPrefix[] = "--pswd=";
 
 std::string usage()
 {
@@ -61,13 +59,7 @@ struct agent_options {
 
 bool parse_cmd_line(int argc, const char* const* argv, ambrot_convertor& convertor, agent_options& options)
 {
-    tk_trace(1, "parse_cmd_line");
-    for (int i = 0; i < argc; ++i) {
-        // Passwords never reach the trace.
-        const std::string argument = argv[i];
-        const bool secret = argument.rfind(kPasswordPrefix, 0) == 0;
-        tk_trace(1, "parameter #%d: %s", i, secret ? (std::string(kPasswordPrefix) + "***").c_str() : argv[i]);
-    }
+    tk_trace_arguments(argc, argv);
     tk_cmdli it(argc, argv, kOptions);
     for (; it.has_more(); it.next()) {
         switch (it.get_id()) {
@@ -134,13 +126,5 @@ void check_and_run(int argc, const char* const* argv, ambrot_convertor& converto
 int main(int argc, char** argv)
 {
     ambrot_convertor convertor(amb_build::agent);
-    error_handler handler;
-    try {
-        check_and_run(argc, argv, convertor);
-    } catch (const tk_exception& e) {
-        handler.handle(e, false);
-    } catch (const std::exception& e) {
-        exit_with_message(e.what());
-    }
-    return 0;
+    return tk_run_agent([&] { check_and_run(argc, argv, convertor); });
 }

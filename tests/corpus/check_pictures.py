@@ -15,12 +15,13 @@ or does not match.
 usage: check_pictures.py AMBAGENT CORPUS_DIR [WORK_DIR]
 """
 import concurrent.futures
-import csv
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
+
+from corpus import documents, passwords, require
 
 FUZZ = "2%"
 # Text-only pages: with --no_text their pictures must be white.
@@ -31,16 +32,6 @@ UNREADABLE = {"empty-0byte.pdf"}
 
 def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, text=True, **kw)
-
-
-def passwords(corpus):
-    result = {}
-    with open(os.path.join(corpus, "manifest.tsv"), newline="") as f:
-        for row in csv.DictReader(f, delimiter="\t"):
-            if row.get("password"):
-                # "userpass (owner: ownerpass)": the first word is the user password.
-                result[row["file"]] = row["password"].split()[0]
-    return result
 
 
 def ppm_size(path):
@@ -184,14 +175,13 @@ def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
     agent, corpus = os.path.abspath(sys.argv[1]), sys.argv[2]
-    if not os.path.isfile(os.path.join(corpus, "manifest.tsv")):
-        sys.exit(f"corpus not found: {corpus}/manifest.tsv is missing")
+    require(corpus)
     for tool in ("pdftoppm", "compare", "convert", "identify"):
         if shutil.which(tool) is None:
             sys.exit(f"{tool} is needed (poppler-utils, imagemagick)")
     work = sys.argv[3] if len(sys.argv) > 3 else tempfile.mkdtemp(prefix="pictures-")
     pw = passwords(corpus)
-    names = sorted(f for f in os.listdir(corpus) if f.endswith(".pdf"))
+    names = documents(corpus)
     all_results, all_errors = [], []
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
         futures = [pool.submit(check_document, agent, corpus, n, pw.get(n), work) for n in names]

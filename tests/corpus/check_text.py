@@ -8,7 +8,6 @@ is also compared with its ground truth after white-space normalisation.
 
 usage: check_text.py FNKAGENT CORPUS_DIR
 """
-import csv
 import os
 import re
 import shutil
@@ -16,21 +15,14 @@ import subprocess
 import sys
 import tempfile
 
+from corpus import documents, passwords, require
+
 # Documents and page lists checked beyond the whole-document runs.
 PAGE_LISTS = {"eu-004.pdf": "3,1-2,3", "us-017.pdf": "7,2-4,99"}
 
 
 def run(cmd, env=None):
     return subprocess.run(cmd, capture_output=True, env=env)
-
-
-def passwords(corpus):
-    result = {}
-    with open(os.path.join(corpus, "manifest.tsv"), newline="") as f:
-        for row in csv.DictReader(f, delimiter="\t"):
-            if row.get("password"):
-                result[row["file"]] = row["password"].split()[0]
-    return result
 
 
 def reference(src, password, work, first=None):
@@ -62,8 +54,7 @@ def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
     agent, corpus = os.path.abspath(sys.argv[1]), sys.argv[2]
-    if not os.path.isfile(os.path.join(corpus, "manifest.tsv")):
-        sys.exit(f"corpus not found: {corpus}/manifest.tsv is missing")
+    require(corpus)
     if shutil.which("pdftotext") is None:
         sys.exit("pdftotext is needed (poppler-utils)")
     work = tempfile.mkdtemp(prefix="text-")
@@ -71,7 +62,7 @@ def main():
     env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
     pw = passwords(corpus)
     passed, errors = 0, []
-    for name in sorted(f for f in os.listdir(corpus) if f.endswith(".pdf")):
+    for name in documents(corpus):
         src = os.path.join(corpus, name)
         expected = reference(src, pw.get(name), work)
         if expected is None:
