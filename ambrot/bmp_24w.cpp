@@ -125,7 +125,8 @@ bool write_bitmap(const std::string& file_name, int width, int height, FillRow f
     const Headers headers = make_headers(width, height, static_cast<std::uint32_t>(file_size));
     bool written = std::fwrite(headers.data(), 1, headers.size(), file) == headers.size();
     std::vector<unsigned char> row(row_size(width), 0);  // padding stays zero
-    for (std::uint64_t y = 0; written && y < rows; ++y) {
+    // A picture without columns has rows of no bytes: nothing to write.
+    for (std::uint64_t y = 0; written && !row.empty() && y < rows; ++y) {
         fill_row(static_cast<std::size_t>(y), row.data());
         written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
     }

@@ -1,0 +1,349 @@
+// The records of the text layout: the words the 72-dpi pass collects and
+// the lines, blocks, flows, regions and columns the layout makes of them.
+//
+// The names follow the PDF library's own text layer, from which the layout
+// grew, but these are our types: they live in namespace pdfr, and the
+// library's TextOutputDev.h (which defines classes of the same names in the
+// global namespace) must never be included beside this header.
+//
+// Units: device space of the 72-dpi pass, that is points with the origin at
+// the top left of the page and y growing downwards. A rotation `rot` is 0
+// to 3 (multiples of 90 degrees clockwise); rotations 0 and 2 have x as
+// their primary axis and y as the secondary one, 1 and 3 the reverse.
+//
+// Ownership: growable arrays are std::vector, owned single objects
+// std::unique_ptr. Words, lines, blocks and flows are chained through their
+// `next` links as the layout moves them from pool to block to line; a chain
+// belongs to the record holding its head (a pool bucket, a line, a block, a
+// flow, the page), whose destructor frees it. A `next` link itself owns
+// nothing.
+#pragma once
+
+#include <poppler/CharTypes.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GfxFont;
+class GfxState;
+class LinkURI;
+
+namespace pdfr {
+
+class TextBlock;
+class TextFlow;
+class TextLine;
+class TextPage;
+class TextRegion;
+
+// How much the interval a..b covers the interval c..d (either may be given
+// in either order): the overlap relative to the shorter interval, or, for
+// disjoint intervals, the gap relative to the shorter interval as a
+// negative number. A point interval inside the other gives 1, outside 0.
+double interval_overlap(double a, double b, double c, double d);
+// The same, relative to the longer interval: the smaller ratio for an
+// overlap, the one closer to zero for a gap.
+double interval_overlap_min(double a, double b, double c, double d);
+
+// One record per distinct font object met on a page. The record keeps the
+// library's font alive, so a later font can never take over its address.
+class TextFontInfo {
+public:
+    explicit TextFontInfo(GfxState* state);
+
+    // The state's current font is this very object.
+    bool matches(const GfxState* state) const;
+
+    std::shared_ptr<GfxFont> font;  // null for text drawn without a font
+};
+
+class TextWord {
+public:
+    // A word begun at text position (x, y) of user space; rot 0 to 3,
+    // charPos the page's running content byte count, fontSize in points.
+    TextWord(GfxState* state, int rot, double x, double y, int charPos, TextFontInfo* font, double fontSize);
+    TextWord(const TextWord&) = delete;
+    TextWord& operator=(const TextWord&) = delete;
+    ~TextWord() = default;
+
+    // Appends code point u at device position (x, y) with advance (dx, dy).
+    void addChar(double x, double y, double dx, double dy, Unicode u);
+    // Appends the characters of `other` (which stays as it is) and widens
+    // the box over it.
+    void merge(const TextWord& other);
+
+    // -1, 0, 1 by the near edges along the rotation's primary axis.
+    int primaryCmp(const TextWord* word) const;
+    // Gap from this word to the following `word` along the primary axis.
+    double primaryDelta(const TextWord* word) const;
+
+    int rot;
+    double xMin = 0, xMax = 0;  // bounding box
+    double yMin = 0, yMax = 0;
+    double base = 0;            // baseline: y for rotations 0 and 2, x for 1 and 3
+    double startX, startY;      // text position at the start, user space of that moment
+    double startDevX = 0;       // the same position in device space (links are
+    double startDevY = 0;       // compared with it)
+    const LinkURI* uriAction = nullptr;  // link over the start point; not owned
+    std::vector<Unicode> text;  // size entries, len used
+    std::vector<double> edge;   // size + 1 entries, len + 1 used
+    int len = 0;
+    int size = 0;
+    int charPos;                // index of the first content byte on the page
+    int charLen = 0;            // content bytes consumed, a closing space included
+    TextFontInfo* font;         // not owned
+    double fontSize;
+    double spaceWidth = 0;      // one space in faceName, as a fraction of fontSize
+    bool spaceAfter = false;
+    TextWord* next = nullptr;   // in a pool bucket, a line or a list; owns nothing
+    unsigned char sansSerif = 0;
+    unsigned char serif = 0;
+    unsigned char bold = 0;
+    unsigned char italic = 0;
+    unsigned char decorative = 0;
+    unsigned char bullet = 0;
+    unsigned char ruleUnderlined = 0;
+    int supOffset = 0;          // points raised against the line neighbour
+    int subOffset = 0;          // points lowered against the line neighbour
+    std::string fontId;         // "f10" to "f60"
+    std::string faceName;       // "Arial", ...
+    int groupMark = 0;          // stack of vertically aligned words, 0: none
+    int vertKind = 0;           // 3 for rotation 1, 2 for rotation 3
+    int cellId = 0;             // table x 10000 + cell index, 0: no ruled cell
+    int colorR = 0;             // fill colour at the start, 0 to 257
+    int colorG = 0;
+    int colorB = 0;
+
+private:
+    void classifyFace(const GfxFont* gfxFont);
+    void measureSpace();
+    void setVerticalExtent(const GfxFont* gfxFont, double tx, double ty);
+};
+
+// The words of one rotation, in buckets of 4 points of baseline; inside a
+// bucket sorted by TextWord::primaryCmp.
+class TextPool {
+public:
+    static constexpr int kBucketStep = 4;       // points of baseline per bucket
+    static constexpr int kBucketMargin = 128;   // buckets made beyond a new word's
+
+    TextPool();
+    ~TextPool();
+    TextPool(const TextPool&) = delete;
+    TextPool& operator=(const TextPool&) = delete;
+
+    // Bucket of a baseline: base / 4 truncated toward zero (bases far off
+    // any page are held to the outermost bucket of a 1583-point page's
+    // neighbourhood, so no index overflows).
+    static int getBaseIdx(double base);
+
+    // Takes the word (it must not be in a list).
+    void addWord(TextWord* word);
+
+    // The list of bucket baseIdx, minBaseIdx <= baseIdx <= maxBaseIdx.
+    TextWord* getPool(int baseIdx) const { return pool[static_cast<std::size_t>(baseIdx - minBaseIdx)]; }
+    void setPool(int baseIdx, TextWord* p) { pool[static_cast<std::size_t>(baseIdx - minBaseIdx)] = p; }
+
+    int minBaseIdx = 0;          // empty pool: minBaseIdx > maxBaseIdx
+    int maxBaseIdx = -1;
+    std::vector<TextWord*> pool;  // list heads, one per bucket; owned
+    TextWord* cursor = nullptr;  // last inserted word
+    int cursorBaseIdx = 0;
+};
+
+class TextLine {
+public:
+    TextLine(TextBlock* blk, int rot, double base);
+    ~TextLine();
+    TextLine(const TextLine&) = delete;
+    TextLine& operator=(const TextLine&) = delete;
+
+    double xMin = 0, xMax = -1;
+    double base;
+    TextBlock* blk;
+    int rot;
+    double yMin = 0, yMax = -1;
+    TextWord* words = nullptr;   // owned chain
+    TextWord* lastWord = nullptr;
+    std::vector<Unicode> text;   // words' characters, U+0020 after spaceAfter words
+    std::vector<double> edge;    // len + 1
+    std::vector<int> col;        // len + 1, text column of each character
+    int len = 0;
+    int convertedLen = 0;
+    bool hyphenated = false;
+    TextLine* next = nullptr;
+    int groupMark = 0;
+    int rowOffset = 0;           // scratch of the region building and writing
+    int cellId = 0;              // negative once a ruled table took the line
+};
+
+class TextBlock {
+public:
+    TextBlock(TextPage* page, int rot);
+    ~TextBlock();
+    TextBlock(const TextBlock&) = delete;
+    TextBlock& operator=(const TextBlock&) = delete;
+
+    TextPage* page;
+    int rot;
+    double xMin = 0, xMax = -1;
+    double yMin = 0, yMax = -1;
+    double priMin = 0, priMax;   // free primary range left by neighbours
+    std::unique_ptr<TextPool> pool;  // while words are gathered
+    TextLine* lines = nullptr;   // owned chain, reading order
+    TextLine* curLine = nullptr;
+    int nLines = 0;
+    int charCount = 0;
+    int col = 0;
+    int nColumns = 0;
+    TextBlock* next = nullptr;
+    TextBlock* stackNext = nullptr;
+};
+
+class TextFlow {
+public:
+    // A flow opened by its first block, which it takes.
+    TextFlow(TextPage* page, TextBlock* blk);
+    ~TextFlow();
+    TextFlow(const TextFlow&) = delete;
+    TextFlow& operator=(const TextFlow&) = delete;
+
+    TextPage* page;
+    double xMin, xMax;
+    double yMin, yMax;
+    double priMin, priMax;
+    TextBlock* blocks;           // owned chain
+    TextBlock* lastBlk;
+    TextFlow* next = nullptr;
+};
+
+// The page collector and the layout's result.
+class TextPage {
+public:
+    static constexpr double kMaxPageSize = 1583;      // points, each way
+    static constexpr int kMaxTinyChars = 50000;       // kept before dropping
+    static constexpr double kTinyCharSize = 3;        // points, each way
+
+    explicit TextPage(bool rawOrder);
+    ~TextPage();
+    TextPage(const TextPage&) = delete;
+    TextPage& operator=(const TextPage&) = delete;
+
+    // Forgets the previous page; page size from the state (none: 0 x 0).
+    void startPage(GfxState* state);
+    void clear();
+
+    void updateFont(GfxState* state);
+    // Starts a word at text position (x, y), user space.
+    void beginWord(GfxState* state, double x, double y);
+    // One drawn character code c of nBytes content bytes with advance
+    // (dx, dy) in user space, mapped to the uLen code points u.
+    void addChar(GfxState* state, double x, double y, double dx, double dy, CharCode c, int nBytes,
+                 const Unicode* u, int uLen);
+    void endWord();
+    // Files a finished word (an empty one is freed).
+    void addWord(std::unique_ptr<TextWord> word);
+
+    bool rawOrder;
+    double pageWidth = 0;
+    double pageHeight = 0;
+    std::unique_ptr<TextWord> curWord;
+    int charPos = 0;
+    TextFontInfo* curFont = nullptr;
+    double curFontSize = 0;
+    int nest = 0;
+    int nTinyChars = 0;
+    bool lastCharOverlap = false;
+    std::array<std::unique_ptr<TextPool>, 4> pools;  // by rotation; none in raw order
+    TextFlow* flows = nullptr;       // owned chain
+    std::vector<TextBlock*> blocks;  // all blocks after layout (the flows own them)
+    int nBlocks = 0;                 // blocks.size()
+    int primaryRot = -1;
+    bool primaryLR = true;
+    TextWord* rawWords = nullptr;    // owned chain, raw order only
+    TextWord* rawLastWord = nullptr;
+    std::vector<std::unique_ptr<TextFontInfo>> fonts;
+
+private:
+    void makePools();
+    double type3FontSize(const GfxFont& gfxFont, double size) const;
+};
+
+// One column of a region, or one cell column of a ruled table.
+class TextColumn {
+public:
+    TextColumn();
+    ~TextColumn();
+    TextColumn(const TextColumn&) = delete;
+    TextColumn& operator=(const TextColumn&) = delete;
+
+    double xMin = 0, xMax = 0;
+    double baseMin = 0, baseMax = 0;
+    double yMin = 0, yMax = 0;
+    unsigned char leftAligned = 0;
+    unsigned char rightAligned = 0;
+    int groupMark = 0;
+    int offsetLines = 0;
+    int rot = 0;
+    TextBlock* lastBlock = nullptr;
+    std::unique_ptr<TextRegion> nested;               // being built inside the column
+    std::vector<std::unique_ptr<TextRegion>> regions;  // kept nested regions
+    std::vector<TextLine*> lines;                     // not owned
+};
+
+// A rectangular part of the page laid out as columns or as a grid.
+class TextRegion {
+public:
+    static constexpr int kRotatedRegionId = 100000;
+    static constexpr std::size_t kInitialColumns = 10;
+
+    explicit TextRegion(int id);
+    ~TextRegion();
+    TextRegion(const TextRegion&) = delete;
+    TextRegion& operator=(const TextRegion&) = delete;
+
+    int id;
+    int rot = 0;
+    int parentColumns = 0;
+    int nColumns = 0;            // columns.size()
+    int maxLines = 0;
+    int ruleWidth20 = 0;         // rule thickness / 20 pt of a ruled table; 0: not ruled
+    std::vector<std::unique_ptr<TextColumn>> columns;
+    double baseMin = 0, baseMax = 0;
+    double yMin = 0, yMax = 0;
+    double xMin = 0, xMax = 0;
+};
+
+// The page-wide column boundaries of the spreadsheet page.
+class ColumnGrid {
+public:
+    ColumnGrid();
+    ~ColumnGrid();
+    ColumnGrid(const ColumnGrid&) = delete;
+    ColumnGrid& operator=(const ColumnGrid&) = delete;
+
+    std::vector<double> edges;         // ascending x boundaries
+    std::vector<unsigned char> used;   // per grid column: a cell starts there
+    double xMin = 9999;
+    double xMax = 0;
+    int capacity = 0;
+    int count = 0;                     // boundaries while built, then columns
+    const std::vector<std::unique_ptr<TextRegion>>* regions = nullptr;  // not owned
+};
+
+// The region builder and its result.
+class PageRegionsBuilding {
+public:
+    PageRegionsBuilding();
+    ~PageRegionsBuilding();
+    PageRegionsBuilding(const PageRegionsBuilding&) = delete;
+    PageRegionsBuilding& operator=(const PageRegionsBuilding&) = delete;
+
+    std::vector<std::unique_ptr<TextRegion>> regions;
+    std::vector<TextLine*> lines;  // the page's non-rotated lines; not owned
+    int nLines = 0;                // lines.size()
+};
+
+}  // namespace pdfr

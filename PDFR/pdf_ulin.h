@@ -1,0 +1,136 @@
+// pdf_uline_processor: the thin straight rules of a page.
+//
+// The raster pass (150 dpi) does not paint a thin rule drawn by a path of
+// its own: the raster device hands it to set_line with a deferred stroke.
+// The layout pass (72 dpi) then uses the rules three ways:
+//   - a rule under a word, in the word's colour, becomes its underline
+//     (process_as_underline, asked for every character added to a word);
+//   - rules that frame a grid become ruled tables cut into cells
+//     (tableBuilding at the page start, process_is_inCell for every word);
+//   - the rules that served neither are painted back into the page raster
+//     (undo_lines), then everything is forgotten (flush).
+//
+// Candidates are in whole raster pixels (origin top left, y down);
+// underlines, tables and cells in points. One raster pixel is
+// kPixelToPoint points.
+#pragma once
+
+#include "tk_singl.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class SplashBitmap;
+
+namespace pdfr {
+
+// One raster pixel at 150 dpi in points of the 72-dpi pass.
+inline constexpr double kPixelToPoint = 0.48000076800122876;
+// Half of it: turns the sum of two pixel coordinates into their midpoint.
+inline constexpr double kHalfPixelToPoint = 0.24000038400061438;
+
+struct line_item {
+    std::int32_t group = 0;  // 0: free; 1000 x n: a rule of ruled table n
+    double x_min = 0;
+    double x_max = 0;
+    double y_min = 0;
+    double y_max = 0;
+};
+
+// What the raster device would have painted for one deferred rule: its
+// colour and opacity, and the clip box in force when it was drawn.
+struct pending_stroke {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    double alpha = 1;
+    bool no_clip = false;  // the rule lay wholly inside the clip
+    int clip_x_min = 0;    // clip box in whole pixels, bounds included
+    int clip_y_min = 0;
+    int clip_x_max = -1;
+    int clip_y_max = -1;
+};
+
+struct reg_cell {
+    double x_min = 0;
+    double x_max = 0;
+    double y_min = 0;
+    double y_max = 0;
+};
+
+// One ruled table of the page.
+struct reg_item {
+    std::int32_t number = 0;        // 1, 2, ... in creation order; 0: no cells
+    std::int32_t row_edges = 0;     // rows + 1
+    std::int32_t column_edges = 0;  // columns + 1
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    double x_min = 0;  // pixels while built, points once cut into cells
+    double x_max = 0;
+    double y_min = 0;
+    double y_max = 0;
+    double border_width = 0.3;  // points
+    std::vector<reg_cell> cells;  // row by row, top row first
+};
+
+// The processor's three builds: the spreadsheet and XML programs have all
+// of it; the word processor's builds no tables and skips duplicates and
+// narrow tall rules; the HTML program's only collects and forgets.
+enum class uline_build { full, word_processor, html };
+
+// Largest cell index a ruled-cell identifier can carry (four digits).
+inline constexpr int kMaxCellsPerTable = 9999;
+
+class pdf_uline_processor : public singleton<pdf_uline_processor> {
+public:
+    explicit pdf_uline_processor(bool with_tables, uline_build build = uline_build::full);
+    ~pdf_uline_processor() override;
+
+    bool with_tables() const { return with_tables_; }
+    uline_build build() const { return build_; }
+
+    // Set by the raster device for a path of one subpath.
+    bool armed = false;
+
+    // Raster hooks: a deferred rule, in pixels.
+    void set_line(double x0, double x1, double y0, double y1, std::unique_ptr<pending_stroke> stroke);
+
+    // Text collection: is there a rule under the word so far? Points; the
+    // colour components run from 0 to 257.
+    bool process_as_underline(double x_left, double x_right, double baseline, int r, int g, int b);
+
+    // Paints the rules nobody took into the page raster (RGB8).
+    void undo_lines(SplashBitmap* raster);
+
+    // Forgets the page: candidates, deferred strokes, underlines, tables.
+    void flush();
+
+    // Ruled tables from the page's candidates (layout pass, page start).
+    void tableBuilding();
+    // Ruled-cell identifier of a word's box (points): table number x 10000
+    // + cell index, or 0.
+    int process_is_inCell(double x_min, double x_max, double y_min, double y_max) const;
+
+    const std::vector<line_item>& candidates() const { return candidates_; }
+    const std::vector<line_item>& underlines() const { return underlines_; }
+    const std::vector<reg_item>& reg_items() const { return reg_items_; }
+    std::size_t pending_count() const { return pending_.size(); }
+
+    // Smallest top edge (whole points) of the tables built since the flag
+    // was last cleared; kept for the whole process.
+    static bool min_table_top_set();
+    static double min_table_top();
+    static void clear_min_table_top();
+
+private:
+    bool with_tables_;
+    uline_build build_;
+    std::vector<line_item> candidates_;
+    std::vector<line_item> underlines_;
+    std::vector<std::unique_ptr<pending_stroke>> pending_;
+    std::vector<reg_item> reg_items_;
+};
+
+}  // namespace pdfr

@@ -1,0 +1,41 @@
+// pdf_width_getter: how wide a text is when set in an installed font, so
+// the layout can compare the room a word takes on the page with what its
+// text needs in the face the writers will name. Measures at the screen's
+// 96 logical pixels per inch and answers in inches.
+#pragma once
+
+#include "tk_singl.h"
+
+#include <memory>
+#include <string>
+
+namespace pdfr {
+
+class pdf_width_getter : public singleton<pdf_width_getter> {
+public:
+    static constexpr double kPixelsPerInch = 96;  // logical pixels per inch
+
+    pdf_width_getter();
+    ~pdf_width_getter() override;
+
+    // Selects the face (cut to 31 characters), size in points, weight and
+    // slant for the following measurements.
+    void set_font(const std::string& face, float size, bool bold, bool italic);
+    // Advance width of the text (Windows-1252 bytes) in inches.
+    double get_width(const std::string& text);
+    // Screen pixels per point (the HTML writer's scale).
+    double get_pixelsX() const;
+
+    // The character height asked of the font: -(size x 96 / 72) truncated.
+    int requested_height() const { return height_; }
+
+private:
+    struct impl;
+    std::unique_ptr<impl> impl_;
+    std::string face_;
+    int height_ = 0;
+    bool bold_ = false;
+    bool italic_ = false;
+};
+
+}  // namespace pdfr
