@@ -29,6 +29,7 @@
 class GfxFont;
 class GfxState;
 class LinkURI;
+class UnicodeMap;
 
 namespace pdfr {
 
@@ -38,10 +39,11 @@ class TextLine;
 class TextPage;
 class TextRegion;
 
-// How much the interval a..b covers the interval c..d (either may be given
-// in either order): the overlap relative to the shorter interval, or, for
-// disjoint intervals, the gap relative to the shorter interval as a
-// negative number. A point interval inside the other gives 1, outside 0.
+// How much the interval a..b covers the interval c..d: the overlap relative
+// to the shorter interval, or, for disjoint intervals, the gap relative to
+// the shorter interval as a negative number. The ends may come in either
+// order, except that a point interval is tested against the other one
+// given low end first: inside (bounds included) gives 1, outside 0.
 double interval_overlap(double a, double b, double c, double d);
 // The same, relative to the longer interval: the smaller ratio for an
 // overlap, the one closer to zero for a gap.
@@ -117,6 +119,7 @@ public:
     int colorB = 0;
 
 private:
+    // The face table and the space measurement (pdf_face.cpp).
     void classifyFace(const GfxFont* gfxFont);
     void measureSpace();
     void setVerticalExtent(const GfxFont* gfxFont, double tx, double ty);
@@ -141,6 +144,16 @@ public:
 
     // Takes the word (it must not be in a list).
     void addWord(TextWord* word);
+    // Gives up `word`, which follows `prev` in bucket baseIdx (prev null:
+    // the word heads the bucket). The caller takes it.
+    void removeWord(int baseIdx, TextWord* prev, TextWord* word);
+    // The bucket whose first word starts the next line or block: among the
+    // first non-empty bucket at or after firstIdx and the kStartBuckets - 1
+    // after it, the one whose first word comes first along the primary
+    // axis. firstIdx moves to that first non-empty bucket; maxBaseIdx + 1
+    // when the pool is empty.
+    int startBucket(int& firstIdx) const;
+    static constexpr int kStartBuckets = 4;
 
     // The list of bucket baseIdx, minBaseIdx <= baseIdx <= maxBaseIdx.
     TextWord* getPool(int baseIdx) const { return pool[static_cast<std::size_t>(baseIdx - minBaseIdx)]; }
@@ -159,6 +172,25 @@ public:
     ~TextLine();
     TextLine(const TextLine&) = delete;
     TextLine& operator=(const TextLine&) = delete;
+
+    // Appends a word (the line takes it): base, cell, stack mark, super-
+    // and subscript offsets, box (pdf_lines.cpp).
+    void addWord(TextWord* word);
+    // Merges words that continue each other, marks spaces, and builds text,
+    // edge and col; col counts characters of the output encoding uMap
+    // (none: every character counts 0).
+    void coalesce(const UnicodeMap* uMap);
+    // The words' sizes weighted by their characters.
+    double getAvgFontSize() const;
+
+    // -1, 0, 1: along the primary axis; along the secondary axis with a
+    // tolerance (the same row gives 0).
+    int primaryCmp(const TextLine* line) const;
+    int secondaryCmp(const TextLine* line) const;
+    // Orders with a tolerance: sort with std::stable_sort only.
+    static int cmpXY(const TextLine* a, const TextLine* b);
+    static int cmpYX(const TextLine* a, const TextLine* b);
+    static int cmpCellYX(const TextLine* a, const TextLine* b);
 
     double xMin = 0, xMax = -1;
     double base;
@@ -186,6 +218,24 @@ public:
     TextBlock(const TextBlock&) = delete;
     TextBlock& operator=(const TextBlock&) = delete;
 
+    // Gathers a word (the block takes it) and widens the box.
+    void addWord(TextWord* word);
+    // Builds the lines from the gathered words (pdf_lines.cpp).
+    void coalesce(const UnicodeMap* uMap);
+    // Narrows priMin..priMax by a neighbour on the same row (page's
+    // primary rotation).
+    void updatePriMinMax(const TextBlock* blk);
+    // Lies under `blk` and within its free primary range.
+    bool isBelow(const TextBlock* blk) const;
+    // -1, 0, 1 by the near edges along this block's primary axis.
+    int primaryCmp(const TextBlock* blk) const;
+    // Gap from this block to the following `blk` across lines (> 0: blk
+    // lies wholly past this block).
+    double secondaryDelta(const TextBlock* blk) const;
+    // Exact orders of the page's primary rotation.
+    static int cmpXYPrimaryRot(const TextBlock* a, const TextBlock* b);
+    static int cmpYXPrimaryRot(const TextBlock* a, const TextBlock* b);
+
     TextPage* page;
     int rot;
     double xMin = 0, xMax = -1;
@@ -209,6 +259,12 @@ public:
     ~TextFlow();
     TextFlow(const TextFlow&) = delete;
     TextFlow& operator=(const TextFlow&) = delete;
+
+    // Appends a block (the flow takes it) and widens the box (pdf_flows.cpp).
+    void addBlock(TextBlock* blk);
+    // blk may follow the flow's last block: no larger text, and within the
+    // flow's free primary range. prevBlk is the block it would go under.
+    bool blockFits(const TextBlock* blk, const TextBlock* prevBlk) const;
 
     TextPage* page;
     double xMin, xMax;
@@ -245,6 +301,9 @@ public:
     void endWord();
     // Files a finished word (an empty one is freed).
     void addWord(std::unique_ptr<TextWord> word);
+    // Lays the collected words out into blocks, lines and flows
+    // (pdf_flows.cpp). Neither flag changes the layout.
+    void coalesce(bool physLayout, bool doHTML);
 
     bool rawOrder;
     double pageWidth = 0;
@@ -268,7 +327,6 @@ public:
 
 private:
     void makePools();
-    double type3FontSize(const GfxFont& gfxFont, double size) const;
 };
 
 // One column of a region, or one cell column of a ruled table.

@@ -73,6 +73,13 @@ struct reg_item {
     double y_max = 0;
     double border_width = 0.3;  // points
     std::vector<reg_cell> cells;  // row by row, top row first
+
+    // Cuts the table at its edges (pixels, ascending) into cells in points,
+    // at most kMaxCellsPerTable + 1 of them, and turns the box into points.
+    void cellsBuilding(const std::vector<double>& horizontal_edges, const std::vector<double>& vertical_edges);
+    // Index of the first cell that holds the box (points) with a margin of
+    // kCellMargin, or -1 (also when the box lies outside the table).
+    int is_inCell(double x_min, double x_max, double y_min, double y_max) const;
 };
 
 // The processor's three builds: the spreadsheet and XML programs have all
@@ -82,6 +89,9 @@ enum class uline_build { full, word_processor, html };
 
 // Largest cell index a ruled-cell identifier can carry (four digits).
 inline constexpr int kMaxCellsPerTable = 9999;
+// A word is in a table or cell when it reaches less than this (points)
+// beyond each of its sides.
+inline constexpr double kCellMargin = 2.5;
 
 class pdf_uline_processor : public singleton<pdf_uline_processor> {
 public:
@@ -125,6 +135,10 @@ public:
     static void clear_min_table_top();
 
 private:
+    friend struct reg_item;
+    // Lowers min_table_top to a new table's top (points).
+    static void note_table_top(double y_min_points);
+
     bool with_tables_;
     uline_build build_;
     std::vector<line_item> candidates_;

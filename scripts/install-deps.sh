@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev
   libgtest-dev googletest
   imagemagick python3
+  python3-olefile python3-xlrd libreoffice-calc-nogui
 )
 
 missing=()

@@ -1,0 +1,739 @@
+// Page layout: the collected words of a page become blocks of lines, and
+// the blocks flows in reading order (TextPage::coalesce).
+//
+//   1 cells, stacks  (only with the ruling-line processor's tables) every
+//                    word learns its ruled cell; in a pool of more than 3
+//                    words, words whose left edges agree within 0.1 point
+//                    form stacks, and each stack that is a table column
+//                    gets a mark of its own:
+//
+//                        | 12.50          stack: 4 or more words, or words
+//                        | 7.00           whose right edges agree too; a
+//                        | 103.25         gap of more than 4 x size starts
+//                        | 8.10           a new stack while one is short
+//
+//   2 blocks         per rotation, the first word along the primary axis
+//                    among four baseline buckets starts a block; words join
+//                    it round by round:
+//                      lines above and below    base within 1.5 x size,
+//                                               overlapping the block, the
+//                                               same size (5 %)
+//                      words of its lines       base within 0.7 x size,
+//                                               within 0.3 x size beside it
+//                      words just before/after  when nothing else joined:
+//                                               within 1 x size of its near
+//                                               or far edge, in 1 to 3 rows
+//                    then the block builds its lines (pdf_lines.cpp); the
+//                    rotation holding the most characters becomes the
+//                    page's primary rotation
+//   3 direction      left-to-right letters against right-to-left ones
+//   4 columns        blocks sorted along the primary axis number their text
+//                    columns after the blocks before them
+//   5 block array    blocks in reading order of rows (cmpYXPrimaryRot); each
+//                    block's free primary range shrinks by its neighbours on
+//                    the same row
+//   6 flows          the first block of the top row opens a flow; the block
+//                    nearest below within 2.5 x size that lies within the
+//                    free range follows it, with no larger text, again and
+//                    again (a stack lets a flow go back up to a wider block)
+//
+// Positions are points of the 72-dpi device space; "size" is a word's font
+// size. Rotations 1 to 3 mirror rotation 0 along their primary axis.
+#include "pdf_text.h"
+#include "pdf_ulin.h"
+
+#include <poppler/GlobalParams.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace pdfr {
+
+namespace {
+
+// Stacks (table columns): edges agreeing within kStackAlign points; a
+// baseline gap of more than kStackMaxBaseGap x size starts a new stack
+// while the stack holds fewer than kFullStack words; a pool needs more than
+// kMinStackPoolWords words for any stack.
+constexpr double kStackAlign = 0.1;
+constexpr double kStackMaxBaseGap = 4;
+constexpr std::size_t kFullStack = 4;
+constexpr std::size_t kMinStackPoolWords = 3;
+
+// Block growth, x the size of the block's first word.
+constexpr double kLineSpace = 1.5;           // baselines of lines above and below
+constexpr double kIntraLineSpace = 0.7;      // baselines of the block's own lines
+constexpr double kColSpace1 = 0.3;           // words of its lines beside the block
+constexpr double kColSpace2 = 1.0;           // words just before or after it
+constexpr double kLineSizeDelta = 0.05;      // size difference of lines above and below
+constexpr double kSameLineSizeDelta = 0.6;   // ... of words on its lines
+constexpr double kSideSizeDelta = 0.2;       // ... of words before or after it
+constexpr std::size_t kMaxSideRows = 3;      // rows that may add a word before or after
+
+// A block after another one in the primary direction starts this many text
+// columns past its last.
+constexpr int kBlockColumnGap = 3;
+
+// A flow goes on to a block at most this far below (x size of the first
+// word of the block above).
+constexpr double kBlockSpace = 2.5;
+
+int sign_of(double difference)
+{
+    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+}
+
+template <class T>
+void delete_chain(T* head)
+{
+    while (head != nullptr) {
+        T* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
+// Ranges of the words between baselines lo and hi.
+struct bucket_range {
+    int first;
+    int last;
+};
+
+bucket_range buckets_of(const TextPool& pool, double lo, double hi)
+{
+    return {std::max(pool.minBaseIdx, TextPool::getBaseIdx(lo)), std::min(pool.maxBaseIdx, TextPool::getBaseIdx(hi))};
+}
+
+// ---- 1 cells, stacks -------------------------------------------------------
+
+// Left edges within kStackAlign: upper first; else the left edge decides.
+// Not a strict weak order: stable_sort only.
+bool before_by_left_edge(const TextWord* a, const TextWord* b)
+{
+    if (std::fabs(a->xMin - b->xMin) < kStackAlign)
+        return a->yMin < b->yMin;
+    return a->xMin < b->xMin;
+}
+
+bool aligned(double a, double b)
+{
+    return std::fabs(a - b) < kStackAlign;
+}
+
+// Marks the stacks of one run of left-aligned words (sorted); mark is the
+// next mark to give.
+void mark_run(const std::vector<TextWord*>& words, std::size_t begin, std::size_t end, int& mark)
+{
+    const double size = words[begin]->fontSize > 0 ? words[begin]->fontSize : 0;
+    std::size_t stack = begin;
+    for (std::size_t i = begin + 1; i < end; ++i) {
+        const bool far = std::fabs(words[i]->base - words[i - 1]->base) > kStackMaxBaseGap * size;
+        // A short stack is left behind, unmarked.
+        if (far && !aligned(words[i]->xMax, words[stack]->xMax) && i - stack < kFullStack)
+            stack = i;
+    }
+    const std::size_t count = end - stack;
+    const bool rightAligned = count > 1 && aligned(words[end - 1]->xMax, words[stack]->xMax);
+    if (count >= kFullStack || rightAligned) {
+        for (std::size_t i = stack; i < end; ++i)
+            words[i]->groupMark = mark;
+        ++mark;
+    }
+}
+
+void mark_stacks(std::vector<TextWord*>& words)
+{
+    std::stable_sort(words.begin(), words.end(), before_by_left_edge);
+    int mark = 1;
+    std::size_t begin = 0;
+    while (begin < words.size()) {
+        std::size_t end = begin + 1;
+        while (end < words.size() && aligned(words[end]->xMin, words[begin]->xMin))
+            ++end;
+        mark_run(words, begin, end, mark);
+        begin = end;
+    }
+}
+
+void mark_cells_and_stacks(TextPage& page, const pdf_uline_processor& processor)
+{
+    for (const auto& pool : page.pools) {
+        std::vector<TextWord*> words;
+        for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx) {
+            for (TextWord* word = pool->getPool(idx); word != nullptr; word = word->next) {
+                word->cellId = processor.process_is_inCell(word->xMin, word->xMax, word->yMin, word->yMax);
+                words.push_back(word);
+            }
+        }
+        if (words.size() > kMinStackPoolWords)
+            mark_stacks(words);
+    }
+}
+
+// ---- 2 blocks --------------------------------------------------------------
+
+// The block being grown and its baseline range; sizes in points.
+struct block_growth {
+    TextBlock& blk;
+    TextPool& pool;
+    double size;
+    double minBase;
+    double maxBase;
+
+    bool similar(const TextWord& word, double factor) const
+    {
+        return std::fabs(word.fontSize - size) < factor * size;
+    }
+    void take(int idx, TextWord* prev, TextWord* word)
+    {
+        pool.removeWord(idx, prev, word);
+        blk.addWord(word);
+    }
+};
+
+// The word overlaps the block, widened by margin on both sides, along the
+// primary axis.
+bool overlaps_primary(const TextBlock& blk, const TextWord& word, double margin)
+{
+    if (blk.rot == 0 || blk.rot == 2)
+        return word.xMin < blk.xMax + margin && word.xMax > blk.xMin - margin;
+    return word.yMin < blk.yMax + margin && word.yMax > blk.yMin - margin;
+}
+
+// Lines above (direction -1) or below (+1) the block's baseline range.
+bool take_adjacent_lines(block_growth& g, int direction)
+{
+    const double lineSpace = kLineSpace * g.size;
+    const double from = direction < 0 ? g.minBase : g.maxBase;
+    const double to = from + direction * lineSpace;
+    const bucket_range range = direction < 0 ? buckets_of(g.pool, to, from) : buckets_of(g.pool, from, to);
+    bool taken = false;
+    double reached = from;
+    // Outwards from the block.
+    for (int step = 0; step <= range.last - range.first; ++step) {
+        const int idx = direction < 0 ? range.last - step : range.first + step;
+        TextWord* prev = nullptr;
+        TextWord* word = g.pool.getPool(idx);
+        while (word != nullptr) {
+            TextWord* next = word->next;
+            const bool inRange = direction < 0 ? word->base < from && word->base >= to : word->base > from && word->base <= to;
+            if (inRange && overlaps_primary(g.blk, *word, 0) && g.similar(*word, kLineSizeDelta)) {
+                g.take(idx, prev, word);
+                reached = word->base;
+                taken = true;
+            } else {
+                prev = word;
+            }
+            word = next;
+        }
+    }
+    (direction < 0 ? g.minBase : g.maxBase) = reached;
+    return taken;
+}
+
+// Words on the block's own lines, close beside it.
+bool take_same_lines(block_growth& g)
+{
+    const double lo = g.minBase - kIntraLineSpace * g.size;
+    const double hi = g.maxBase + kIntraLineSpace * g.size;
+    const bucket_range range = buckets_of(g.pool, lo, hi);
+    bool taken = false;
+    for (int idx = range.first; idx <= range.last; ++idx) {
+        TextWord* prev = nullptr;
+        TextWord* word = g.pool.getPool(idx);
+        while (word != nullptr) {
+            TextWord* next = word->next;
+            if (word->base >= lo && word->base <= hi && overlaps_primary(g.blk, *word, kColSpace1 * g.size) &&
+                g.similar(*word, kSameLineSizeDelta)) {
+                g.take(idx, prev, word);
+                taken = true;
+            } else {
+                prev = word;
+            }
+            word = next;
+        }
+    }
+    return taken;
+}
+
+// The word lies just before the block (before = true) or just after it
+// along the primary axis.
+bool lies_beside(const TextBlock& blk, const TextWord& word, bool before, double reach)
+{
+    // Rotations 0 and 1 read towards larger coordinates, 2 and 3 towards
+    // smaller ones.
+    const bool forward = blk.rot == 0 || blk.rot == 1;
+    const bool horizontal = blk.rot == 0 || blk.rot == 2;
+    const double lo = horizontal ? blk.xMin : blk.yMin;
+    const double hi = horizontal ? blk.xMax : blk.yMax;
+    const double wordLo = horizontal ? word.xMin : word.yMin;
+    const double wordHi = horizontal ? word.xMax : word.yMax;
+    if (before == forward)  // on the low side
+        return wordHi <= lo && wordHi > lo - reach;
+    return wordLo >= hi && wordLo < hi + reach;
+}
+
+// Words just before or after the block: taken only when they lie in 1 to
+// kMaxSideRows buckets, the first of each bucket.
+bool take_side_words(block_growth& g, bool before)
+{
+    const double lo = g.minBase - kIntraLineSpace * g.size;
+    const double hi = g.maxBase + kIntraLineSpace * g.size;
+    const bucket_range range = buckets_of(g.pool, lo, hi);
+    struct found_word {
+        int idx;
+        TextWord* prev;
+        TextWord* word;
+    };
+    std::vector<found_word> found;
+    for (int idx = range.first; idx <= range.last && found.size() <= kMaxSideRows; ++idx) {
+        TextWord* prev = nullptr;
+        for (TextWord* word = g.pool.getPool(idx); word != nullptr; prev = word, word = word->next) {
+            if (word->base >= lo && word->base <= hi && g.similar(*word, kSideSizeDelta) &&
+                lies_beside(g.blk, *word, before, kColSpace2 * g.size)) {
+                found.push_back({idx, prev, word});
+                break;
+            }
+        }
+    }
+    if (found.empty() || found.size() > kMaxSideRows)
+        return false;
+    for (const found_word& f : found) {
+        g.take(f.idx, f.prev, f.word);
+        g.minBase = std::min(g.minBase, f.word->base);
+        g.maxBase = std::max(g.maxBase, f.word->base);
+    }
+    return true;
+}
+
+void grow_block(block_growth& g)
+{
+    bool taken = false;
+    do {
+        taken = take_adjacent_lines(g, -1);
+        taken = take_adjacent_lines(g, +1) || taken;
+        taken = take_same_lines(g) || taken;
+        if (!taken) {
+            taken = take_side_words(g, true);
+            taken = take_side_words(g, false) || taken;
+        }
+    } while (taken);
+}
+
+void build_blocks(TextPage& page, const UnicodeMap* uMap, std::vector<std::unique_ptr<TextBlock>>& blocks)
+{
+    std::array<int, 4> chars{};
+    for (int rot = 0; rot < 4; ++rot) {
+        TextPool& pool = *page.pools[static_cast<std::size_t>(rot)];
+        int firstIdx = pool.minBaseIdx;
+        for (;;) {
+            const int idx = pool.startBucket(firstIdx);
+            if (idx > pool.maxBaseIdx)
+                break;
+            TextWord* first = pool.getPool(idx);
+            auto blk = std::make_unique<TextBlock>(&page, rot);
+            pool.removeWord(idx, nullptr, first);
+            blk->addWord(first);
+            block_growth growth{*blk, pool, first->fontSize, first->base, first->base};
+            grow_block(growth);
+            blk->coalesce(uMap);
+
+            int& count = chars[static_cast<std::size_t>(rot)];
+            count += blk->charCount;
+            if (page.primaryRot < 0 || count > chars[static_cast<std::size_t>(page.primaryRot)])
+                page.primaryRot = rot;
+            blocks.push_back(std::move(blk));
+        }
+    }
+}
+
+// ---- 3 direction -----------------------------------------------------------
+
+struct code_range {
+    Unicode first;
+    Unicode last;
+};
+
+// Letters of the right-to-left scripts (Hebrew, Arabic, Syriac, Thaana,
+// NKo, Samaritan) and their presentation forms; their digits are not
+// letters.
+constexpr code_range kRightToLeft[] = {
+    {0x0590, 0x065F}, {0x066A, 0x06EF}, {0x06FA, 0x07BF}, {0x07CA, 0x083F}, {0x0860, 0x08FF},
+    {0xFB1D, 0xFDFF}, {0xFE70, 0xFEFC},
+};
+
+// Letters of the left-to-right scripts: Latin, Greek, Cyrillic, Armenian,
+// the scripts of India and South-East Asia, CJK, Hangul and the others.
+constexpr code_range kLeftToRight[] = {
+    {0x0041, 0x005A}, {0x0061, 0x007A}, {0x00AA, 0x00AA}, {0x00B5, 0x00B5}, {0x00BA, 0x00BA},
+    {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x02B8}, {0x0370, 0x0373}, {0x0376, 0x037D},
+    {0x0386, 0x0386}, {0x0388, 0x03FF}, {0x0400, 0x0482}, {0x048A, 0x052F}, {0x0531, 0x0587},
+    {0x0900, 0x1FFF}, {0x2C00, 0x2DFF}, {0x3040, 0x9FFF}, {0xA000, 0xD7FF}, {0xF900, 0xFB17},
+    {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A}, {0xFF66, 0xFFDC}, {0x10000, 0x107FF}, {0x11000, 0x1E7FF},
+    {0x20000, 0x3FFFF},
+};
+
+template <std::size_t N>
+bool in_ranges(const code_range (&ranges)[N], Unicode u)
+{
+    return std::any_of(std::begin(ranges), std::end(ranges),
+                       [u](const code_range& r) { return u >= r.first && u <= r.last; });
+}
+
+// +1 for a left-to-right letter, -1 for a right-to-left one, else 0.
+int letter_direction(Unicode u)
+{
+    if (in_ranges(kRightToLeft, u))
+        return -1;
+    return in_ranges(kLeftToRight, u) ? 1 : 0;
+}
+
+bool left_to_right_dominates(const std::vector<std::unique_ptr<TextBlock>>& blocks)
+{
+    long long balance = 0;
+    for (const auto& blk : blocks)
+        for (const TextLine* line = blk->lines; line != nullptr; line = line->next)
+            for (const TextWord* word = line->words; word != nullptr; word = word->next)
+                for (int i = 0; i < word->len; ++i)
+                    balance += letter_direction(word->text[static_cast<std::size_t>(i)]);
+    return balance >= 0;
+}
+
+// ---- 4 columns -------------------------------------------------------------
+
+// Text columns from a proportion of an earlier block's columns, held to
+// the range of int.
+int scaled_columns(double fraction, int nColumns)
+{
+    const double columns = fraction * nColumns;
+    if (!(columns > INT_MIN / 2))
+        return INT_MIN / 2;
+    return columns > INT_MAX / 2 ? INT_MAX / 2 : static_cast<int>(columns);
+}
+
+// The first text column of blk as far as an earlier block e decides it.
+int column_after(const TextBlock& blk, const TextBlock& e, int primaryRot)
+{
+    const bool horizontal = primaryRot == 0 || primaryRot == 2;
+    const double eMin = horizontal ? e.xMin : e.yMin;
+    const double eMax = horizontal ? e.xMax : e.yMax;
+    const double bMin = horizontal ? blk.xMin : blk.yMin;
+    const double bMax = horizontal ? blk.xMax : blk.yMax;
+    const bool forward = primaryRot == 0 || primaryRot == 1;
+    if (forward ? bMin > eMax : bMax < eMin)
+        return e.col + e.nColumns + kBlockColumnGap;
+    if (eMax == eMin)
+        return e.col;
+    const double into = forward ? bMin - eMin : eMax - bMax;
+    return e.col + scaled_columns(into / (eMax - eMin), e.nColumns);
+}
+
+void assign_block_columns(const std::vector<std::unique_ptr<TextBlock>>& sorted, int primaryRot)
+{
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        TextBlock& blk = *sorted[i];
+        int col = 0;
+        for (std::size_t j = 0; j < i; ++j)
+            col = std::max(col, column_after(blk, *sorted[j], primaryRot));
+        blk.col = col;
+        for (TextLine* line = blk.lines; line != nullptr; line = line->next)
+            for (int& c : line->col)
+                c += col;
+    }
+}
+
+template <class Cmp>
+void sort_blocks(std::vector<std::unique_ptr<TextBlock>>& blocks, Cmp cmp)
+{
+    std::stable_sort(blocks.begin(), blocks.end(),
+                     [cmp](const std::unique_ptr<TextBlock>& a, const std::unique_ptr<TextBlock>& b) {
+                         return cmp(a.get(), b.get()) < 0;
+                     });
+}
+
+// ---- 6 flows ---------------------------------------------------------------
+
+double first_word_size(const TextBlock& blk)
+{
+    return blk.lines != nullptr && blk.lines->words != nullptr ? blk.lines->words->fontSize : 0;
+}
+
+double first_line_size(const TextBlock& blk)
+{
+    return blk.lines != nullptr ? blk.lines->getAvgFontSize() : 0;
+}
+
+// The remaining blocks are those still held in `blocks`; a block placed in
+// a flow leaves a null behind.
+class flow_builder {
+public:
+    flow_builder(TextPage& page, std::vector<std::unique_ptr<TextBlock>>& blocks) : page_(page), blocks_(blocks) {}
+
+    void build()
+    {
+        TextFlow* lastFlow = nullptr;
+        while (skip_placed()) {
+            const std::size_t choice = top_left_block();
+            auto flow = std::make_unique<TextFlow>(&page_, blocks_[choice].get());
+            TextBlock* stack = blocks_[choice].release();
+            stack->stackNext = nullptr;
+            TextFlow* placed = flow.release();
+            (lastFlow != nullptr ? lastFlow->next : page_.flows) = placed;
+            lastFlow = placed;
+            follow_down(*placed, stack);
+        }
+    }
+
+private:
+    // Moves first_ to the first remaining block; false when none remains.
+    bool skip_placed()
+    {
+        while (first_ < blocks_.size() && !blocks_[first_])
+            ++first_;
+        return first_ < blocks_.size();
+    }
+
+    // The block of the top row that comes first along the primary axis.
+    std::size_t top_left_block() const
+    {
+        std::size_t choice = first_;
+        for (std::size_t i = first_ + 1; i < blocks_.size(); ++i) {
+            if (!blocks_[i])
+                continue;
+            if (blocks_[choice]->secondaryDelta(blocks_[i].get()) > 0)
+                break;
+            if (blocks_[i]->primaryCmp(blocks_[choice].get()) < 0)
+                choice = i;
+        }
+        return choice;
+    }
+
+    // The remaining block nearest below `top` within its free range, or
+    // blocks_.size().
+    std::size_t block_below(const TextBlock& top) const
+    {
+        const double blkSpace = kBlockSpace * first_word_size(top);
+        std::size_t best = blocks_.size();
+        for (std::size_t i = first_; i < blocks_.size(); ++i) {
+            const TextBlock* blk = blocks_[i].get();
+            if (blk == nullptr)
+                continue;
+            if (top.secondaryDelta(blk) > blkSpace)
+                break;
+            if (best < blocks_.size() && blocks_[best]->secondaryDelta(blk) > 0)
+                break;
+            if (blk->isBelow(&top) && (best == blocks_.size() || blk->primaryCmp(blocks_[best].get()) < 0))
+                best = i;
+        }
+        return best;
+    }
+
+    void follow_down(TextFlow& flow, TextBlock* stack)
+    {
+        while (stack != nullptr) {
+            const std::size_t below = block_below(*stack);
+            if (below < blocks_.size() && flow.blockFits(blocks_[below].get(), stack)) {
+                TextBlock* blk = blocks_[below].release();
+                flow.addBlock(blk);
+                blk->stackNext = stack;
+                stack = blk;
+            } else {
+                stack = stack->stackNext;
+            }
+        }
+    }
+
+    TextPage& page_;
+    std::vector<std::unique_ptr<TextBlock>>& blocks_;
+    std::size_t first_ = 0;
+};
+
+}  // namespace
+
+// ---- TextBlock -----------------------------------------------------------------
+
+void TextBlock::updatePriMinMax(const TextBlock* blk)
+{
+    const int primaryRot = page->primaryRot;
+    const bool horizontal = primaryRot == 0 || primaryRot == 2;
+    const double lo = horizontal ? xMin : yMin;
+    const double hi = horizontal ? xMax : yMax;
+    const double otherLo = horizontal ? blk->xMin : blk->yMin;
+    const double otherHi = horizontal ? blk->xMax : blk->yMax;
+    // The same row: overlapping across the primary axis.
+    const bool sameRow = horizontal ? blk->yMin < yMax && blk->yMax > yMin : blk->xMin < xMax && blk->xMax > xMin;
+    if (!sameRow)
+        return;
+    if (otherLo < lo)
+        priMin = std::max(priMin, std::min(otherHi, lo));
+    if (otherHi > hi)
+        priMax = std::min(priMax, std::max(otherLo, hi));
+}
+
+bool TextBlock::isBelow(const TextBlock* blk) const
+{
+    switch (page->primaryRot) {
+    case 0:
+        return xMin >= blk->priMin && xMax <= blk->priMax && yMin > blk->yMin;
+    case 1:
+        return yMin >= blk->priMin && yMax <= blk->priMax && xMax < blk->xMax;
+    case 2:
+        return xMin >= blk->priMin && xMax <= blk->priMax && yMax < blk->yMax;
+    default:
+        return yMin >= blk->priMin && yMax <= blk->priMax && xMin > blk->xMin;
+    }
+}
+
+int TextBlock::primaryCmp(const TextBlock* blk) const
+{
+    switch (rot) {
+    case 0:
+        return sign_of(xMin - blk->xMin);
+    case 1:
+        return sign_of(yMin - blk->yMin);
+    case 2:
+        return sign_of(blk->xMax - xMax);
+    default:
+        return sign_of(blk->yMax - yMax);
+    }
+}
+
+double TextBlock::secondaryDelta(const TextBlock* blk) const
+{
+    switch (rot) {
+    case 0:
+        return blk->yMin - yMax;
+    case 1:
+        return xMin - blk->xMax;
+    case 2:
+        return yMin - blk->yMax;
+    default:
+        return blk->xMin - xMax;
+    }
+}
+
+int TextBlock::cmpXYPrimaryRot(const TextBlock* a, const TextBlock* b)
+{
+    double first = 0;
+    double second = 0;
+    switch (a->page->primaryRot) {
+    case 0:
+        first = a->xMin - b->xMin;
+        second = a->yMin - b->yMin;
+        break;
+    case 1:
+        first = a->yMin - b->yMin;
+        second = b->xMax - a->xMax;
+        break;
+    case 2:
+        first = b->xMax - a->xMax;
+        second = b->yMin - a->yMin;
+        break;
+    default:
+        first = b->yMax - a->yMax;
+        second = a->xMax - b->xMax;
+        break;
+    }
+    return first != 0 ? sign_of(first) : sign_of(second);
+}
+
+int TextBlock::cmpYXPrimaryRot(const TextBlock* a, const TextBlock* b)
+{
+    double first = 0;
+    double second = 0;
+    switch (a->page->primaryRot) {
+    case 0:
+        first = a->yMin - b->yMin;
+        second = a->xMin - b->xMin;
+        break;
+    case 1:
+        first = b->xMax - a->xMax;
+        second = a->yMin - b->yMin;
+        break;
+    case 2:
+        first = b->yMin - a->yMin;
+        second = b->xMax - a->xMax;
+        break;
+    default:
+        first = a->xMax - b->xMax;
+        second = b->yMax - a->yMax;
+        break;
+    }
+    return first != 0 ? sign_of(first) : sign_of(second);
+}
+
+// ---- TextFlow ------------------------------------------------------------------
+
+void TextFlow::addBlock(TextBlock* blk)
+{
+    blk->next = nullptr;
+    if (lastBlk != nullptr)
+        lastBlk->next = blk;
+    else
+        blocks = blk;
+    lastBlk = blk;
+    xMin = std::min(xMin, blk->xMin);
+    xMax = std::max(xMax, blk->xMax);
+    yMin = std::min(yMin, blk->yMin);
+    yMax = std::max(yMax, blk->yMax);
+}
+
+bool TextFlow::blockFits(const TextBlock* blk, [[maybe_unused]] const TextBlock* prevBlk) const
+{
+    // Text below a flow's last block is no larger.
+    if (first_line_size(*blk) > first_line_size(*lastBlk))
+        return false;
+    if (page->primaryRot == 0 || page->primaryRot == 2)
+        return blk->xMin >= priMin && blk->xMax <= priMax;
+    return blk->yMin >= priMin && blk->yMax <= priMax;
+}
+
+// ---- TextPage ------------------------------------------------------------------
+
+void TextPage::coalesce([[maybe_unused]] bool physLayout, [[maybe_unused]] bool doHTML)
+{
+    if (rawOrder) {
+        primaryRot = 0;
+        primaryLR = true;
+        return;
+    }
+    // The encoding belongs to the library's global parameters.
+    const UnicodeMap* uMap = globalParams ? globalParams->getTextEncoding() : nullptr;
+
+    // A page is laid out from its pools; a previous layout (which emptied
+    // them) is given up.
+    delete_chain(flows);
+    flows = nullptr;
+    blocks.clear();
+    nBlocks = 0;
+    primaryRot = -1;
+
+    if (pdf_uline_processor::exists() && pdf_uline_processor::get().with_tables())
+        mark_cells_and_stacks(*this, pdf_uline_processor::get());
+
+    std::vector<std::unique_ptr<TextBlock>> laid;
+    build_blocks(*this, uMap, laid);
+    primaryLR = left_to_right_dominates(laid);
+    if (laid.empty())
+        return;
+
+    sort_blocks(laid, &TextBlock::cmpXYPrimaryRot);
+    assign_block_columns(laid, primaryRot);
+
+    sort_blocks(laid, &TextBlock::cmpYXPrimaryRot);
+    for (const auto& blk : laid)
+        blocks.push_back(blk.get());
+    nBlocks = static_cast<int>(blocks.size());
+    for (TextBlock* blk : blocks)
+        for (const TextBlock* other : blocks)
+            if (other != blk)
+                blk->updatePriMinMax(other);
+
+    flow_builder(*this, laid).build();
+}
+
+}  // namespace pdfr

@@ -1,0 +1,630 @@
+// Lines of a block: the words a block has gathered become lines in reading
+// order, each with its text, the edges of its characters and their text
+// columns.
+//
+//   1 duplicates    a word drawn twice at the same place (fake bold) is
+//                   kept once
+//   2 gap marks     a word less than a third of its size behind its bucket
+//                   neighbour takes the neighbour's stack mark, so the mark
+//                   of a table column spreads over the words of its cells
+//   3 lines         the first word along the primary axis among four
+//                   buckets starts a line; the nearest word that follows
+//                   closely within the line's baseline window joins it,
+//                   again and again:
+//
+//                     base - k x size  . . . . . . . . . . . . . . .
+//                     base             first |gap| next |gap| next
+//                     base + k x size  . . . . . . . . . . . . . . .
+//
+//                   k = 0.7 up to 25 points, 0.49 above; -0.33 <= gap <
+//                   1.5 x size. Words of different stack marks or ruled
+//                   cells never share a line
+//   4 reading order each line goes into the block's list by cmpYX; its
+//                   words that continue each other in the content stream
+//                   merge, the others are separated by spaces, and the
+//                   line's text is built
+//   5 text columns  with the lines sorted along the primary axis, a line
+//                   that starts past another one's end starts in the
+//                   column after that line's last; one that starts inside
+//                   it starts at the column of the character above it
+//
+// The comparisons of lines that these steps and the region builder use are
+// here too. Positions are points of the 72-dpi device space; "size" is a
+// word's font size. Rotations 1 to 3 mirror rotation 0 along their primary
+// axis.
+#include "pdf_text.h"
+
+#include <poppler/UnicodeMap.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace pdfr {
+
+namespace {
+
+// Duplicates: the kept word's box limits within these, x its size.
+constexpr double kDupMaxPrimaryDelta = 0.1;
+constexpr double kDupMaxSecondaryDelta = 0.2;
+
+// A word less than this far behind its bucket neighbour (x its size; an
+// overlap counts) takes the neighbour's stack mark.
+constexpr double kMarkJoinGap = 1.0 / 3.0;
+
+// Baseline window of a line around its first word's baseline, x that
+// word's size: kBaseWindow up to kLargeFontSize points, kLargeBaseWindow
+// above.
+constexpr double kLargeFontSize = 25;
+constexpr double kBaseWindow = 0.7;
+constexpr double kLargeBaseWindow = 0.49;
+// Gap from the line's last word to the next one, x the first word's size.
+constexpr double kMinWordGap = -0.33;
+constexpr double kMaxWordGap = 1.5;
+
+// Super- and subscripts: baselines further apart than this (points), but
+// by less than the smaller size.
+constexpr double kMinScriptShift = 0.7;
+
+// Spaces between words, x the line's first word's size: kTightSpace when
+// the line's spacing tells nothing, else kWideSpaceFactor x the narrowest
+// gap between its one-character words, at most kMaxWideSpace.
+constexpr double kTightSpace = 0.1;
+constexpr double kWideSpaceFactor = 1.3;
+constexpr double kMaxWideSpace = 0.4;
+// Words closer than a space merge when their sizes differ by less than
+// this (x the first word's size) and their content bytes are contiguous.
+constexpr double kMaxMergeSizeDelta = 0.05;
+
+// Two lines on one row (TextLine::secondaryCmp). Sizes whose ratio
+// (smaller / larger) is at least kSimilarSizeRatio must overlap in y by
+// more than kRowOverlap, others by more than kMixedRowOverlap; sizes whose
+// ratio is above kCloseSizeRatio may instead have baselines closer than
+// kRowBaseDelta x size (kDefaultRowSize points without a size).
+constexpr double kSimilarSizeRatio = 0.6;
+constexpr double kRowOverlap = 0.7;
+constexpr double kMixedRowOverlap = 0.9;
+constexpr double kCloseSizeRatio = 0.7;
+constexpr double kRowBaseDelta = 0.5;
+constexpr double kDefaultRowSize = 8;
+// Rotated lines share a row when their x ranges overlap by more than this.
+constexpr double kRotatedRowOverlap = 0.5;
+
+// Bytes of one character in the output encoding, at most.
+constexpr int kMaxEncodedBytes = 8;
+
+// Ruled-cell identifiers: table number x kCellIdFactor + cell index.
+constexpr long long kCellIdFactor = 10000;
+
+int sign_of(double difference)
+{
+    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+}
+
+// Points as a whole number, truncated towards zero (held to the range of
+// int whatever a damaged file says).
+int truncate_points(double points)
+{
+    constexpr double kLimit = INT_MAX / 2;
+    if (!(points > -kLimit))
+        return static_cast<int>(-kLimit);
+    if (points > kLimit)
+        return static_cast<int>(kLimit);
+    return static_cast<int>(points);
+}
+
+// The range of buckets that can hold baselines from lo to hi.
+struct bucket_range {
+    int first;
+    int last;
+};
+
+bucket_range buckets_of(const TextPool& pool, double lo, double hi)
+{
+    return {std::max(pool.minBaseIdx, TextPool::getBaseIdx(lo)), std::min(pool.maxBaseIdx, TextPool::getBaseIdx(hi))};
+}
+
+// ---- 1 duplicates ----------------------------------------------------------
+
+bool same_characters(const TextWord& a, const TextWord& b)
+{
+    return a.len == b.len && std::equal(a.text.begin(), a.text.begin() + a.len, b.text.begin());
+}
+
+bool is_duplicate(const TextWord& kept, const TextWord& other)
+{
+    if (!same_characters(kept, other))
+        return false;
+    const double primary = kDupMaxPrimaryDelta * kept.fontSize;
+    const double secondary = kDupMaxSecondaryDelta * kept.fontSize;
+    const bool horizontal = kept.rot == 0 || kept.rot == 2;
+    const double xTol = horizontal ? primary : secondary;
+    const double yTol = horizontal ? secondary : primary;
+    return std::fabs(kept.xMin - other.xMin) < xTol && std::fabs(kept.xMax - other.xMax) < xTol &&
+           std::fabs(kept.yMin - other.yMin) < yTol && std::fabs(kept.yMax - other.yMax) < yTol;
+}
+
+// Deletes the copies of `kept` (in bucket keptIdx) found after it in its
+// bucket and in the buckets towards its baseline + 0.2 x size (rotations 0
+// and 3) or - 0.2 x size (1 and 2).
+void delete_copies_of(TextPool& pool, int keptIdx, TextWord& kept)
+{
+    const double reach = kDupMaxSecondaryDelta * kept.fontSize;
+    const bool upwards = kept.rot == 0 || kept.rot == 3;
+    const int farIdx = TextPool::getBaseIdx(upwards ? kept.base + reach : kept.base - reach);
+    const int first = upwards ? keptIdx : std::max(pool.minBaseIdx, farIdx);
+    const int last = upwards ? std::min(pool.maxBaseIdx, farIdx) : keptIdx;
+    for (int idx = first; idx <= last; ++idx) {
+        TextWord* prev = idx == keptIdx ? &kept : nullptr;
+        TextWord* word = prev != nullptr ? prev->next : pool.getPool(idx);
+        while (word != nullptr) {
+            TextWord* next = word->next;
+            if (is_duplicate(kept, *word)) {
+                pool.removeWord(idx, prev, word);
+                delete word;
+            } else {
+                prev = word;
+            }
+            word = next;
+        }
+    }
+}
+
+void delete_duplicates(TextPool& pool)
+{
+    for (int idx = pool.minBaseIdx; idx <= pool.maxBaseIdx; ++idx)
+        for (TextWord* word = pool.getPool(idx); word != nullptr; word = word->next)
+            delete_copies_of(pool, idx, *word);
+}
+
+// ---- 2 gap marks ---------------------------------------------------------
+
+void spread_marks_across_gaps(TextPool& pool)
+{
+    for (int idx = pool.minBaseIdx; idx <= pool.maxBaseIdx; ++idx) {
+        TextWord* prev = pool.getPool(idx);
+        if (prev == nullptr)
+            continue;
+        for (TextWord* word = prev->next; word != nullptr; prev = word, word = word->next)
+            if (prev->primaryDelta(word) < kMarkJoinGap * word->fontSize)
+                word->groupMark = prev->groupMark;
+    }
+}
+
+// ---- 3 lines ---------------------------------------------------------------
+
+bool marks_compatible(const TextWord& a, const TextWord& b)
+{
+    return a.groupMark == b.groupMark || a.groupMark == 0 || b.groupMark == 0;
+}
+
+// Moves the words that continue the line from the pool into it. size and
+// base are those of the line's first word.
+void gather_line(TextPool& pool, TextLine& line, double size, double base)
+{
+    const double window = (size <= kLargeFontSize ? kBaseWindow : kLargeBaseWindow) * size;
+    const double minBase = base - window;
+    const double maxBase = base + window;
+    const bucket_range range = buckets_of(pool, minBase, maxBase);
+    for (;;) {
+        const TextWord& last = *line.lastWord;
+        TextWord* best = nullptr;
+        TextWord* bestPrev = nullptr;
+        int bestIdx = 0;
+        for (int idx = range.first; idx <= range.last; ++idx) {
+            TextWord* prev = nullptr;
+            for (TextWord* word = pool.getPool(idx); word != nullptr; prev = word, word = word->next) {
+                if (word->base < minBase || word->base > maxBase || !marks_compatible(last, *word) ||
+                    word->cellId != last.cellId)
+                    continue;
+                const double gap = last.primaryDelta(word);
+                if (gap < kMinWordGap * size)
+                    continue;
+                // This bucket's candidate; it counts when close enough.
+                if (gap < kMaxWordGap * size && (best == nullptr || word->primaryCmp(best) < 0)) {
+                    best = word;
+                    bestPrev = prev;
+                    bestIdx = idx;
+                }
+                break;
+            }
+        }
+        if (best == nullptr)
+            return;
+        pool.removeWord(bestIdx, bestPrev, best);
+        line.addWord(best);
+    }
+}
+
+// ---- 4 reading order -------------------------------------------------------
+
+void insert_in_reading_order(TextBlock& blk, TextLine* line)
+{
+    TextLine* prev = nullptr;
+    TextLine* at = blk.lines;
+    if (blk.curLine != nullptr && TextLine::cmpYX(line, blk.curLine) > 0) {
+        prev = blk.curLine;
+        at = prev->next;
+    }
+    while (at != nullptr && TextLine::cmpYX(line, at) > 0) {
+        prev = at;
+        at = at->next;
+    }
+    line->next = at;
+    if (prev != nullptr)
+        prev->next = line;
+    else
+        blk.lines = line;
+    blk.curLine = line;
+}
+
+void build_lines(TextBlock& blk, const UnicodeMap* uMap)
+{
+    TextPool& pool = *blk.pool;
+    int firstIdx = pool.minBaseIdx;
+    for (;;) {
+        const int idx = pool.startBucket(firstIdx);
+        if (idx > pool.maxBaseIdx)
+            return;
+        TextWord* first = pool.getPool(idx);
+        auto line = std::make_unique<TextLine>(&blk, blk.rot, first->base);
+        pool.removeWord(idx, nullptr, first);
+        line->addWord(first);
+        gather_line(pool, *line, first->fontSize, first->base);
+        TextLine* kept = line.release();
+        insert_in_reading_order(blk, kept);
+        kept->coalesce(uMap);
+        blk.charCount += kept->len;
+        ++blk.nLines;
+    }
+}
+
+// ---- 5 text columns --------------------------------------------------------
+
+// Gap along the primary axis from line a to the following line b.
+double line_gap(const TextLine& a, const TextLine& b)
+{
+    switch (a.rot) {
+    case 0:
+        return b.xMin - a.xMax;
+    case 1:
+        return b.yMin - a.yMax;
+    case 2:
+        return a.xMin - b.xMax;
+    default:
+        return a.yMin - b.yMax;
+    }
+}
+
+// Line l starts before the middle of character k of line e.
+bool starts_before_middle(const TextLine& l, const TextLine& e, int k)
+{
+    const auto at = static_cast<std::size_t>(k);
+    const double middle = 0.5 * (e.edge[at] + e.edge[at + 1]);
+    switch (e.rot) {
+    case 0:
+        return l.xMin < middle;
+    case 1:
+        return l.yMin < middle;
+    case 2:
+        return l.xMax > middle;
+    default:
+        return l.yMax > middle;
+    }
+}
+
+// The column at which line l must start so as not to run into line e.
+int column_after(const TextLine& l, const TextLine& e)
+{
+    if (line_gap(e, l) >= 0)
+        return e.col[static_cast<std::size_t>(e.len)] + 1;
+    int k = 0;
+    while (k < e.len && !starts_before_middle(l, e, k))
+        ++k;
+    return e.col[static_cast<std::size_t>(k)];
+}
+
+void assign_text_columns(TextBlock& blk)
+{
+    std::vector<TextLine*> lines;
+    lines.reserve(static_cast<std::size_t>(blk.nLines));
+    for (TextLine* line = blk.lines; line != nullptr; line = line->next)
+        lines.push_back(line);
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TextLine* a, const TextLine* b) { return TextLine::cmpXY(a, b) < 0; });
+    int nColumns = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        TextLine& line = *lines[i];
+        int start = 0;
+        for (std::size_t j = 0; j < i; ++j)
+            start = std::max(start, column_after(line, *lines[j]));
+        for (int& c : line.col)
+            c += start;
+        nColumns = std::max(nColumns, line.col[static_cast<std::size_t>(line.len)]);
+    }
+    blk.nColumns = nColumns;
+}
+
+// ---- line text ---------------------------------------------------------------
+
+// The gap from which neighbouring words count as separated by a space.
+double space_threshold(const TextWord& first)
+{
+    const TextWord& second = *first.next;
+    double minSpace = 0;
+    if (first.len == 1 && second.len == 1) {
+        // A line of single characters (letter-spaced text): the narrowest
+        // gap between them tells the spacing.
+        minSpace = first.primaryDelta(&second);
+        for (const TextWord* w0 = &second; w0->next != nullptr && minSpace > 0; w0 = w0->next) {
+            const TextWord* w1 = w0->next;
+            if (w1->len > 1)
+                minSpace = 0;
+            minSpace = std::min(minSpace, w0->primaryDelta(w1));
+        }
+    }
+    if (minSpace <= 0)
+        return kTightSpace * first.fontSize;
+    return std::min(kWideSpaceFactor * minSpace, kMaxWideSpace * first.fontSize);
+}
+
+int encoded_length(const UnicodeMap* uMap, Unicode u)
+{
+    if (uMap == nullptr)
+        return 0;
+    if (uMap->isUnicode())
+        return 1;
+    char bytes[kMaxEncodedBytes];
+    return uMap->mapUnicode(u, bytes, kMaxEncodedBytes);
+}
+
+}  // namespace
+
+// ---- TextPool --------------------------------------------------------------
+
+void TextPool::removeWord(int baseIdx, TextWord* prev, TextWord* word)
+{
+    if (prev != nullptr)
+        prev->next = word->next;
+    else
+        setPool(baseIdx, word->next);
+    word->next = nullptr;
+    if (cursor == word)
+        cursor = nullptr;
+}
+
+int TextPool::startBucket(int& firstIdx) const
+{
+    firstIdx = std::max(firstIdx, minBaseIdx);
+    while (firstIdx <= maxBaseIdx && getPool(firstIdx) == nullptr)
+        ++firstIdx;
+    if (firstIdx > maxBaseIdx)
+        return maxBaseIdx + 1;
+    int best = firstIdx;
+    const int last = std::min(maxBaseIdx, firstIdx + kStartBuckets - 1);
+    for (int idx = firstIdx + 1; idx <= last; ++idx) {
+        const TextWord* word = getPool(idx);
+        if (word != nullptr && word->primaryCmp(getPool(best)) < 0)
+            best = idx;
+    }
+    return best;
+}
+
+// ---- TextLine ----------------------------------------------------------------
+
+void TextLine::addWord(TextWord* word)
+{
+    TextWord* prev = lastWord;
+    word->next = nullptr;
+    if (prev == nullptr) {
+        words = word;
+        cellId = word->cellId;
+    } else {
+        // A lone digit or letter sits wherever its face puts it: a longer
+        // word tells the line's baseline better.
+        if (prev == words && prev->len == 1 && word->len > 1)
+            base = word->base;
+        prev->next = word;
+    }
+    lastWord = word;
+    if (groupMark == 0)
+        groupMark = word->groupMark;
+    if (word->groupMark == 0)
+        word->groupMark = groupMark;
+
+    if (prev == nullptr) {
+        xMin = word->xMin;
+        xMax = word->xMax;
+        yMin = word->yMin;
+        yMax = word->yMax;
+        return;
+    }
+
+    // Raised or lowered against the word before it: the offsets are
+    // measured along y, so only horizontal lines have them.
+    const bool horizontal = rot == 0 || rot == 2;
+    const double shift = std::fabs(word->base - prev->base);
+    if (horizontal && prev->supOffset == 0 && prev->subOffset == 0 && shift > kMinScriptShift &&
+        shift < std::min(word->fontSize, prev->fontSize)) {
+        const double sizeDelta = prev->fontSize - word->fontSize;  // > 0: the word is smaller
+        if (word->yMin < prev->yMin) {
+            if (sizeDelta > 0)
+                word->supOffset = truncate_points(prev->yMin + sizeDelta - word->yMin);
+            else if (sizeDelta < 0)
+                prev->subOffset = truncate_points(-sizeDelta + prev->yMin - word->yMin);
+        } else if (word->yMax > prev->yMax) {
+            if (sizeDelta > 0)
+                word->subOffset = truncate_points(word->yMax + sizeDelta - prev->yMax);
+            else if (sizeDelta < 0)
+                prev->supOffset = truncate_points(-sizeDelta + word->yMax - prev->yMax);
+        }
+    }
+    xMin = std::min(xMin, word->xMin);
+    xMax = std::max(xMax, word->xMax);
+    yMin = std::min(yMin, word->yMin);
+    yMax = std::max(yMax, word->yMax);
+}
+
+void TextLine::coalesce(const UnicodeMap* uMap)
+{
+    // Spaces and merges.
+    if (words != nullptr && words->next != nullptr) {
+        const double space = space_threshold(*words);
+        const double maxSizeDelta = kMaxMergeSizeDelta * words->fontSize;
+        TextWord* w0 = words;
+        TextWord* w1 = w0->next;
+        while (w1 != nullptr) {
+            if (w0->primaryDelta(w1) >= space) {
+                w0->spaceAfter = true;
+                w0 = w1;
+            } else if (w0->font == w1->font && std::fabs(w0->fontSize - w1->fontSize) < maxSizeDelta &&
+                       w0->charPos + w0->charLen == w1->charPos) {
+                w0->merge(*w1);
+                w0->next = w1->next;
+                if (lastWord == w1)
+                    lastWord = w0;
+                delete w1;
+            } else {
+                w0 = w1;
+            }
+            w1 = w0->next;
+        }
+    }
+
+    // Text and edges: a space after every word followed by one, at the
+    // word's far edge.
+    text.clear();
+    edge.clear();
+    for (const TextWord* word = words; word != nullptr; word = word->next) {
+        const auto n = static_cast<std::size_t>(word->len);
+        text.insert(text.end(), word->text.begin(), word->text.begin() + static_cast<std::ptrdiff_t>(n));
+        edge.insert(edge.end(), word->edge.begin(), word->edge.begin() + static_cast<std::ptrdiff_t>(n));
+        if (word->spaceAfter) {
+            text.push_back(0x20);
+            edge.push_back(word->edge[n]);
+        }
+    }
+    edge.push_back(lastWord != nullptr ? lastWord->edge[static_cast<std::size_t>(lastWord->len)] : 0.0);
+    len = static_cast<int>(text.size());
+
+    // Columns of the output encoding.
+    col.assign(text.size() + 1, 0);
+    int converted = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        col[i] = converted;
+        converted += encoded_length(uMap, text[i]);
+    }
+    col[text.size()] = converted;
+    convertedLen = converted;
+    hyphenated = len > 0 && text.back() == '-';
+}
+
+double TextLine::getAvgFontSize() const
+{
+    double weighted = 0;
+    int chars = 0;
+    for (const TextWord* word = words; word != nullptr; word = word->next) {
+        chars += word->len;
+        if (word->fontSize > 0)
+            weighted += word->fontSize * word->len;
+    }
+    return chars > 0 ? weighted / chars : 0;
+}
+
+int TextLine::primaryCmp(const TextLine* line) const
+{
+    if (rot != line->rot)
+        return rot == 1 || rot == 3 ? sign_of(yMin - line->yMin) : sign_of(xMin - line->xMin);
+    switch (rot) {
+    case 0:
+        return sign_of(xMin - line->xMin);
+    case 1:
+        return sign_of(yMin - line->yMin);
+    case 2:
+        return sign_of(line->xMax - xMax);
+    default:
+        return sign_of(line->yMax - yMax);
+    }
+}
+
+int TextLine::secondaryCmp(const TextLine* line) const
+{
+    if (rot == 1 || rot == 3) {
+        if (interval_overlap(line->xMin, line->xMax, xMin, xMax) > kRotatedRowOverlap)
+            return 0;
+        return sign_of(line->base - base);
+    }
+    const double sa = getAvgFontSize();
+    const double sb = line->getAvgFontSize();
+    const double larger = std::max(sa, sb);
+    const double ratio = larger > 0 ? std::min(sa, sb) / larger : 1;
+    const bool longFirstWord = line->words != nullptr && line->words->len > 1;
+    double size = sb > sa && longFirstWord ? sb : sa;
+    if (size == 0)
+        size = kDefaultRowSize;
+
+    const double overlap = interval_overlap(yMin, yMax, line->yMin, line->yMax);
+    if ((ratio >= kSimilarSizeRatio && overlap > kRowOverlap) || (ratio < kSimilarSizeRatio && overlap > kMixedRowOverlap))
+        return 0;
+    if (ratio > kCloseSizeRatio && std::fabs(base - line->base) < kRowBaseDelta * size)
+        return 0;
+    return sign_of(base - line->base);
+}
+
+int TextLine::cmpXY(const TextLine* a, const TextLine* b)
+{
+    const int cmp = a->primaryCmp(b);
+    return cmp != 0 ? cmp : a->secondaryCmp(b);
+}
+
+int TextLine::cmpYX(const TextLine* a, const TextLine* b)
+{
+    const int cmp = a->secondaryCmp(b);
+    return cmp != 0 ? cmp : a->primaryCmp(b);
+}
+
+int TextLine::cmpCellYX(const TextLine* a, const TextLine* b)
+{
+    // Orders by table, then by cell; a line a ruled table took keeps its
+    // place through the absolute value.
+    auto cell_key = [](int id) {
+        const long long magnitude = std::llabs(static_cast<long long>(id));
+        return magnitude - magnitude / kCellIdFactor;
+    };
+    const long long ka = cell_key(a->cellId);
+    const long long kb = cell_key(b->cellId);
+    if (ka != kb)
+        return ka < kb ? -1 : 1;
+    return cmpYX(a, b);
+}
+
+// ---- TextBlock -----------------------------------------------------------------
+
+void TextBlock::addWord(TextWord* word)
+{
+    pool->addWord(word);
+    if (xMin > xMax) {
+        xMin = word->xMin;
+        xMax = word->xMax;
+        yMin = word->yMin;
+        yMax = word->yMax;
+    } else {
+        xMin = std::min(xMin, word->xMin);
+        xMax = std::max(xMax, word->xMax);
+        yMin = std::min(yMin, word->yMin);
+        yMax = std::max(yMax, word->yMax);
+    }
+}
+
+void TextBlock::coalesce(const UnicodeMap* uMap)
+{
+    delete_duplicates(*pool);
+    spread_marks_across_gaps(*pool);
+    build_lines(*this, uMap);
+    assign_text_columns(*this);
+}
+
+}  // namespace pdfr

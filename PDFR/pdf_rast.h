@@ -1,0 +1,59 @@
+// pdf_raster_dev: the raster pass's device.
+//
+// It paints a page like the PDF library's own raster device (RGB, 8 bits a
+// channel, rows top down) except that thin rules drawn on the page bitmap
+// are not painted: their pixel boxes go to the ruling-line processor
+// (pdf_uline_processor, which must exist while the device draws) with what
+// they would have painted, and the layout decides later whether they are
+// underlines, table borders or pixels after all.
+#pragma once
+
+#include <poppler/SplashOutputDev.h>
+
+class SplashBitmap;
+
+namespace pdfr {
+
+class pdf_uline_processor;
+
+class pdf_raster_dev : public SplashOutputDev {
+public:
+    // The page starts filled with `paper_colour` (three bytes, RGB).
+    explicit pdf_raster_dev(SplashColorPtr paper_colour);
+    ~pdf_raster_dev() override;
+
+    pdf_raster_dev(const pdf_raster_dev&) = delete;
+    pdf_raster_dev& operator=(const pdf_raster_dev&) = delete;
+
+    void startPage(int page_number, GfxState* state, XRef* document_xref) override;
+
+    void stroke(GfxState* state) override;
+    void fill(GfxState* state) override;
+    void eoFill(GfxState* state) override;
+
+    // Directly drawn tiling pattern cells and Type 3 glyph procedures land
+    // on the page bitmap too; nothing of theirs is ever deferred.
+    void updatePatternOpacity(GfxState* state) override;
+    void clearPatternOpacity(GfxState* state) override;
+    bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
+                        int uLen) override;
+    void endType3Char(GfxState* state) override;
+
+    // The bitmap of the current page, captured at its start.
+    SplashBitmap* page_bitmap() const { return page_bitmap_; }
+
+private:
+    // True when the current drawing lands on the page itself.
+    bool on_page();
+    // Each returns true when it deferred something and painted the rest,
+    // false when the library's own operation is still to paint all of it.
+    bool stroke_hairline(GfxState* state, pdf_uline_processor& lines);
+    bool stroke_outline(GfxState* state, pdf_uline_processor& lines);
+    bool fill_area(GfxState* state, pdf_uline_processor& lines);
+
+    SplashBitmap* page_bitmap_ = nullptr;
+    int pattern_depth_ = 0;  // tiling pattern cells drawn directly
+    int glyph_depth_ = 0;    // Type 3 glyph procedures being run
+};
+
+} // namespace pdfr

@@ -1,0 +1,848 @@
+// Regions and columns: the page's lines regrouped into rectangles.
+//
+// The spreadsheet and XML page writers do not write flows. They want the
+// page as rectangular regions, each a row of columns of lines, with every
+// ruled table a region of its own and a table inside a column kept as a
+// region nested in that column:
+//
+//     +-------------------------------+   region 0: one column
+//     | heading across the page       |
+//     +---------------+---------------+   region 1: two columns
+//     | text text     | text text     |
+//     | +---+---+---+ | text text     |   a ruled table nested in the
+//     | |   |   |   | | text text     |   left column
+//     | +---+---+---+ | text text     |
+//     +---------------+---------------+
+//
+// PageRegionsBuilding makes them from the block array of the layout:
+//
+//   1. rotated text  every block of rotation 1 or 3 becomes one column of
+//                    the region 100000, which comes first in the list;
+//   2. line order    the lines of the other blocks, sorted top to bottom,
+//                    then left to right (TextLine::cmpYX);
+//   3. placement     each line in turn, into the open region:
+//        ruled cell  a line in a ruled cell brings its whole table, a
+//                    region of one column per table column, nested in the
+//                    open region's column that holds it horizontally,
+//                    else a top-level region of its own;
+//        new region  a line that spans two columns, starts a row of a
+//                    different table-like stack, or lies apart from the
+//                    open region closes it and opens the next;
+//        column      else the line joins the first column that accepts it
+//                    (or a region nested there, when the line's row holds
+//                    several lines over that column), or starts a column;
+//   4. the last open region is closed.
+// Closing a region sorts its columns left to right and settles the
+// regions nested in its columns: kept when they look like a table, else
+// folded back into their column.
+//
+// Units: points of the 72-dpi pass, y down. "Size" of a line is its
+// average font size, kNoWordsSize for a line without words. x-overlap
+// (A, B) is interval_overlap of A's and B's x ranges, A's first; y-overlap
+// likewise with the y ranges.
+#include "pdf_text.h"
+#include "pdf_ulin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace pdfr {
+
+namespace {
+
+// ---- Cell identifiers, sizes, offsets -----------------------------------
+
+constexpr int kCellIdBase = 10000;          // cellId = table number x this + cell index
+constexpr double kNoWordsSize = 7;          // points: size of a line without words
+constexpr int kNewColumnOffsetMin = 3;      // points: smallest row offset a new column counts
+constexpr int kAddedLineOffsetMin = 2;      // points: smallest row offset addLine counts
+constexpr int kOffsetMax = 99;              // points: largest row offset counted
+constexpr double kOffsetRounding = 0.45;    // points added to a baseline difference before truncating
+constexpr double kTinyLineWidth = 0.3;      // points: a one-character line narrower is skipped
+constexpr std::size_t kColumnsGrowth = 5;   // columns added to a full column array
+constexpr std::size_t kAlignedMinLines = 3;  // lines before a column can count as aligned
+constexpr double kAlignTolerance = 0.1;     // points between edges that count as aligned
+constexpr double kColumnOrderTolerance = 1.1;  // points between column starts that compare equal
+
+// ---- Row scan (spansTwoColumns, countColumnHits) -------------------------
+
+constexpr double kScanBaseFactor = 0.7;     // x size: baseline distance still in the row
+constexpr double kScanNoWordsBase = 7;      // points: the same for a line without words
+constexpr double kScanMinYOverlap = 0.4;    // y-overlap that keeps a farther line in the row
+constexpr double kScanLeftSlack = 0.5;      // points a line may start left of the row's first
+constexpr double kHitOverlap = 0.01;        // x-overlap of a line with a column that counts
+
+// ---- acceptsLine ---------------------------------------------------------
+
+constexpr double kAcceptOverlap = 0.45;        // x-overlap enough on its own
+constexpr double kAcceptSameRows = 0.98;       // y-overlap with the region: the line is beside it
+constexpr double kAcceptLastColumnGap = -0.03;  // interval_overlap_min: a gap this small still joins
+constexpr double kAcceptLooseOverlap = 0.25;   // x-overlap and y-overlap together enough
+
+// ---- startsNewRegion -----------------------------------------------------
+
+constexpr double kInsideRegion = 0.45;         // y-overlap with the region: never a new region
+constexpr double kSameRowFactor = 0.4;         // x size: baseline distance to the previous line of a row
+constexpr double kSameRowNoWords = 4;          // points: the same for a line without words
+constexpr double kColumnEdgeFactor = 8;        // x size: how far below the region a column edge still binds
+constexpr double kRowBaseFactor = 0.95;        // x size: baseline distance within the counted row
+constexpr double kRowNoWordsBase = 7;          // points: the same for a line without words
+constexpr double kRowMinYOverlap = 0.05;       // y-overlap within the counted row
+constexpr double kRowCountRatio = 0.5;         // row length against column count: a different grid
+constexpr int kGridMinMaxLines = 5;            // maxLines above this: the region is a grid
+constexpr int kGridMinColumns = 3;             // columns above this: the region is a grid
+constexpr double kSizeJumpLow = 0.5;           // size ratio of previous line to this one
+constexpr double kSizeJumpHigh = 2;
+constexpr int kBelowMinLines = 2;              // maxLines above this: a line beside and below splits
+constexpr double kBelowSlack = 0.1;            // points
+constexpr double kGapFactor = 4;               // x size: gap below the region that splits
+constexpr int kSplitMinRow = 3;                // lines in the row before a split of stacks counts
+
+// ---- Nested regions ------------------------------------------------------
+
+constexpr double kNestedNear = 10;             // points from the nested region's bottom: joins it
+constexpr double kNestedFar = 40;              // points: never joins it beyond this
+constexpr int kFoldAboveColumns = 3;           // an enclosing region wider folds its nested ones
+
+// ---- Small measures ------------------------------------------------------
+
+template <class A, class B>
+double xOverlap(const A& a, const B& b)
+{
+    return interval_overlap(a.xMin, a.xMax, b.xMin, b.xMax);
+}
+
+template <class A, class B>
+double yOverlap(const A& a, const B& b)
+{
+    return interval_overlap(a.yMin, a.yMax, b.yMin, b.yMax);
+}
+
+bool withinAlign(double a, double b)
+{
+    return std::abs(a - b) <= kAlignTolerance;
+}
+
+bool inOffsetRange(int offset, int low)
+{
+    return offset >= low && offset <= kOffsetMax;
+}
+
+// factor x the line's size, or `fallback` for a line without words (or
+// with a size that is not positive, which would make every ratio below
+// meaningless).
+double scaledSize(const TextLine& line, double factor, double fallback)
+{
+    if (line.words == nullptr)
+        return fallback;
+    const double size = line.getAvgFontSize();
+    return size > 0 ? factor * size : fallback;
+}
+
+double lineSize(const TextLine& line)
+{
+    return scaledSize(line, 1, kNoWordsSize);
+}
+
+// A baseline difference as a row offset: rounded as the layout rounds it,
+// held just above the counted range so no huge distance overflows an int.
+int rowOffsetOf(double difference)
+{
+    return static_cast<int>(std::min(difference + kOffsetRounding, static_cast<double>(kOffsetMax + 1)));
+}
+
+const std::vector<reg_item>& tablesOrProcessors(const std::vector<reg_item>* tables)
+{
+    static const std::vector<reg_item> kNoTables;
+    if (tables != nullptr)
+        return *tables;
+    if (pdf_uline_processor::exists())
+        return pdf_uline_processor::get().reg_items();
+    return kNoTables;
+}
+
+// Columns of a table that a region can be made of: one per cell of its
+// first row; 0 when the table has no complete first row.
+int tableColumns(const reg_item& table)
+{
+    const int columns = table.column_edges - 1;
+    if (columns < 1 || columns > static_cast<int>(table.cells.size()))
+        return 0;
+    return columns;
+}
+
+// The table a cell identifier names, or null when it names no cell of
+// `tables`: the number must be that of a table, the index that of one of
+// its cells, and the table must have a first row to make columns of.
+const reg_item* namedTable(const std::vector<reg_item>& tables, int cellId)
+{
+    if (cellId < kCellIdBase)
+        return nullptr;
+    const int number = cellId / kCellIdBase;
+    if (number > static_cast<int>(tables.size()))
+        return nullptr;
+    const reg_item& table = tables[static_cast<std::size_t>(number - 1)];
+    const int index = cellId - number * kCellIdBase;
+    if (index >= static_cast<int>(table.cells.size()) || tableColumns(table) == 0)
+        return nullptr;
+    return &table;
+}
+
+const reg_cell* namedCell(const std::vector<reg_item>& tables, int cellId)
+{
+    const reg_item* table = namedTable(tables, cellId);
+    if (table == nullptr)
+        return nullptr;
+    return &table->cells[static_cast<std::size_t>(cellId % kCellIdBase)];
+}
+
+// Every line of a region, those of regions kept in its columns included.
+void collectLines(const TextRegion& region, std::vector<TextLine*>& out)
+{
+    for (const auto& column : region.columns) {
+        out.insert(out.end(), column->lines.begin(), column->lines.end());
+        for (const auto& kept : column->regions)
+            collectLines(*kept, out);
+        if (column->nested)
+            collectLines(*column->nested, out);
+    }
+}
+
+// A nested region that is kept rather than folded back: a ruled table, or
+// at least two columns of which one holds two lines or more.
+bool worthKeeping(const TextRegion& region)
+{
+    if (region.ruleWidth20 != 0)
+        return true;
+    if (region.nColumns < 2)
+        return false;
+    return std::any_of(region.columns.begin(), region.columns.end(),
+                       [](const auto& column) { return column->lines.size() >= 2; });
+}
+
+}  // namespace
+
+// ---- TextColumn ----------------------------------------------------------
+
+TextColumn::TextColumn(TextLine* line)
+    : xMin(line->xMin), xMax(line->xMax), baseMin(line->base), baseMax(line->base), yMin(line->yMin),
+      yMax(line->yMax), groupMark(line->groupMark),
+      offsetLines(inOffsetRange(line->rowOffset, kNewColumnOffsetMin) ? 1 : 0), rot(line->rot),
+      lastBlock(line->blk)
+{
+    line->rowOffset = 0;
+    lines.push_back(line);
+}
+
+std::unique_ptr<TextColumn> TextColumn::fromCell(double x0, double x1, double y0, double y1)
+{
+    auto column = std::make_unique<TextColumn>();
+    column->xMin = x0;
+    column->xMax = x1;
+    column->yMin = y0;
+    column->yMax = y1;
+    column->baseMin = y0;
+    column->baseMax = 0;
+    return column;
+}
+
+void TextColumn::addLine(TextLine* line, const std::vector<reg_item>* tables)
+{
+    if (inOffsetRange(line->rowOffset, kAddedLineOffsetMin))
+        ++offsetLines;
+    line->rowOffset = 0;
+    lines.push_back(line);
+    xMin = std::min(xMin, line->xMin);
+    xMax = std::max(xMax, line->xMax);
+    yMin = std::min(yMin, line->yMin);
+    yMax = std::max(yMax, line->yMax);
+    baseMin = std::min(baseMin, line->base);
+    baseMax = std::max(baseMax, line->base);
+    lastBlock = line->blk;
+    if (groupMark == 0)
+        groupMark = line->groupMark;
+
+    if (line->cellId >= kCellIdBase) {
+        if (const reg_cell* cell = namedCell(tablesOrProcessors(tables), line->cellId)) {
+            xMin = std::min(xMin, cell->x_min);
+            xMax = std::max(xMax, cell->x_max);
+            yMin = std::min(yMin, cell->y_min);
+            yMax = std::max(yMax, cell->y_max);
+            line->cellId = -line->cellId;
+        }
+    }
+}
+
+void TextColumn::updateAlignment()
+{
+    leftAligned = 0;
+    rightAligned = 0;
+    if (lines.size() < kAlignedMinLines)
+        return;
+    const TextLine& first = *lines.front();
+    const bool left = std::all_of(lines.begin(), lines.end(),
+                                  [&first](const TextLine* line) { return withinAlign(line->xMin, first.xMin); });
+    const bool right = std::all_of(lines.begin(), lines.end(),
+                                   [&first](const TextLine* line) { return withinAlign(line->xMax, first.xMax); });
+    leftAligned = left ? 1 : 0;
+    rightAligned = right ? 1 : 0;
+}
+
+void TextColumn::updateFromSubRegion()
+{
+    if (nested)
+        updateFromSubRegion(*nested);
+    else if (!regions.empty())
+        updateFromSubRegion(*regions.back());
+}
+
+void TextColumn::updateFromSubRegion(const TextRegion& sub)
+{
+    xMin = std::min(xMin, sub.xMin);
+    xMax = std::max(xMax, sub.xMax);
+    yMin = std::min(yMin, sub.yMin);
+    yMax = std::max(yMax, sub.yMax);
+    if (sub.nColumns > 0) {
+        baseMin = std::min(baseMin, sub.baseMin);
+        baseMax = std::max(baseMax, sub.baseMax);
+    }
+}
+
+void TextColumn::mergeSubRegion(bool fold, const std::vector<reg_item>* tables)
+{
+    if (!nested)
+        return;
+    if (!fold && worthKeeping(*nested)) {
+        regions.push_back(std::move(nested));
+        updateFromSubRegion(*regions.back());
+        return;
+    }
+    std::vector<TextLine*> moved;
+    collectLines(*nested, moved);
+    nested.reset();
+    for (TextLine* line : moved)
+        addLine(line, tables);
+    // A total key: baseline, then left edge.
+    std::stable_sort(lines.begin(), lines.end(), [](const TextLine* a, const TextLine* b) {
+        if (a->base != b->base)
+            return a->base < b->base;
+        return a->xMin < b->xMin;
+    });
+}
+
+int compare_columns_x(const TextColumn& a, const TextColumn& b)
+{
+    double difference = 0;
+    switch (a.rot) {
+    case 0:
+        difference = a.xMin - b.xMin;
+        break;
+    case 1:
+        difference = a.yMin - b.yMin;
+        break;
+    case 2:
+        difference = b.xMax - a.xMax;
+        break;
+    default:
+        difference = b.yMax - a.yMax;
+        break;
+    }
+    if (std::abs(difference) <= kColumnOrderTolerance)
+        return 0;
+    return difference < 0 ? -1 : 1;
+}
+
+// ---- TextRegion ----------------------------------------------------------
+
+void TextRegion::addColumn(std::unique_ptr<TextColumn> column)
+{
+    if (columns.size() == columns.capacity())
+        columns.reserve(columns.capacity() + kColumnsGrowth);
+    // A ruled region's box is preset from its table: its columns only widen it.
+    const bool first = columns.empty() && ruleWidth20 == 0;
+    columns.push_back(std::move(column));
+    nColumns = static_cast<int>(columns.size());
+    const TextColumn& added = *columns.back();
+    if (!first) {
+        updateFromColumn(nColumns - 1);
+        return;
+    }
+    rot = added.rot;
+    xMin = added.xMin;
+    xMax = added.xMax;
+    yMin = added.yMin;
+    yMax = added.yMax;
+    baseMin = added.baseMin;
+    baseMax = added.baseMax;
+    maxLines = static_cast<int>(added.lines.size());
+}
+
+void TextRegion::updateFromColumn(int i)
+{
+    const TextColumn& column = *columns[static_cast<std::size_t>(i)];
+    xMin = std::min(xMin, column.xMin);
+    xMax = std::max(xMax, column.xMax);
+    yMin = std::min(yMin, column.yMin);
+    yMax = std::max(yMax, column.yMax);
+    baseMin = std::min(baseMin, column.baseMin);
+    baseMax = std::max(baseMax, column.baseMax);
+    maxLines = std::max(maxLines, static_cast<int>(column.lines.size()));
+}
+
+int TextRegion::getMaxLines()
+{
+    for (const auto& column : columns)
+        maxLines = std::max(maxLines, static_cast<int>(column->lines.size()));
+    return maxLines;
+}
+
+bool TextRegion::overlapsColumn(const TextLine& line) const
+{
+    return std::any_of(columns.begin(), columns.end(),
+                       [&line](const auto& column) { return xOverlap(line, *column) > kHitOverlap; });
+}
+
+void TextRegion::sortColumns()
+{
+    // compare_columns_x has a tolerance, so it is no strict weak order:
+    // only a stable merge sort may use it.
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const auto& a, const auto& b) { return compare_columns_x(*a, *b) < 0; });
+    for (int i = 0; i < nColumns; ++i) {
+        updateFromColumn(i);
+        columns[static_cast<std::size_t>(i)]->updateAlignment();
+    }
+}
+
+bool TextRegion::acceptsLine(const TextLine& line, int k)
+{
+    const TextColumn& column = *columns[static_cast<std::size_t>(k)];
+    const double xo = xOverlap(line, column);
+    const double yo = yOverlap(line, *this);
+    const bool accepts =
+        xo > kAcceptOverlap || (xo > kHitOverlap && yo > kAcceptSameRows) ||
+        (interval_overlap_min(line.xMin, line.xMax, column.xMin, column.xMax) > kAcceptLastColumnGap &&
+         yo > kAcceptSameRows && getMaxLines() == 1 && k == nColumns - 1) ||
+        (xo > kAcceptLooseOverlap && yo > kAcceptLooseOverlap);
+    if (!accepts)
+        return false;
+    // A column of one stack of aligned words takes no line of another.
+    return column.groupMark == 0 || column.groupMark == line.groupMark || column.nested != nullptr;
+}
+
+// ---- PageRegionsBuilding: the steps --------------------------------------
+
+int PageRegionsBuilding::rowScanEnd(int i) const
+{
+    const TextLine& start = *lines[static_cast<std::size_t>(i)];
+    int m = i;
+    for (; m < nLines; ++m) {
+        const TextLine& line = *lines[static_cast<std::size_t>(m)];
+        const double reach = scaledSize(line, kScanBaseFactor, kScanNoWordsBase);
+        const bool otherRow = std::abs(line.base - start.base) > reach && yOverlap(line, start) < kScanMinYOverlap;
+        if (otherRow || line.xMin + kScanLeftSlack < start.xMin)
+            break;
+    }
+    return m;
+}
+
+bool PageRegionsBuilding::spansTwoColumns(const TextRegion& region, int i)
+{
+    TextLine& start = *lines[static_cast<std::size_t>(i)];
+    const int end = rowScanEnd(i);
+    for (int m = i; m < end; ++m) {
+        TextLine& line = *lines[static_cast<std::size_t>(m)];
+        const int offset = rowOffsetOf(std::abs(line.base - start.base));
+        start.rowOffset = std::max(start.rowOffset, offset);
+        line.rowOffset = std::max(line.rowOffset, offset);
+        const auto hit = std::count_if(region.columns.begin(), region.columns.end(),
+                                       [&line](const auto& column) { return xOverlap(line, *column) > kHitOverlap; });
+        if (hit >= 2)
+            return true;
+    }
+    return false;
+}
+
+int PageRegionsBuilding::countColumnHits(const TextColumn& column, int i) const
+{
+    const int end = rowScanEnd(i);
+    int hits = 0;
+    int firstMark = 0;
+    for (int m = i; m < end; ++m) {
+        const TextLine& line = *lines[static_cast<std::size_t>(m)];
+        if (xOverlap(column, line) < kHitOverlap)
+            continue;
+        if (firstMark == 0)
+            firstMark = line.groupMark;
+        if (++hits == 2)
+            return line.groupMark != 0 && firstMark != 0 && line.groupMark != firstMark ? 2 : 1;
+    }
+    return 0;
+}
+
+int PageRegionsBuilding::regionSplitKind(const TextRegion& region, int i) const
+{
+    for (const auto& column : region.columns) {
+        const int kind = countColumnHits(*column, i);
+        if (kind != 0)
+            return kind;
+    }
+    return 0;
+}
+
+bool PageRegionsBuilding::overlapsRegion(const TextRegion& region, const TextColumn& column)
+{
+    return std::any_of(region.columns.begin(), region.columns.end(),
+                       [&column](const auto& other) { return xOverlap(column, *other) >= kHitOverlap; });
+}
+
+bool PageRegionsBuilding::bindsToColumnEdge(const TextRegion& region, const TextLine& line)
+{
+    const double size = lineSize(line);
+    for (int j = 0; j < region.nColumns; ++j) {
+        const TextColumn& column = *region.columns[static_cast<std::size_t>(j)];
+        if (j > 0 && (withinAlign(column.xMin, line.xMin) || withinAlign(column.xMax, line.xMax)) &&
+            kColumnEdgeFactor * size > line.yMin - region.yMax)
+            return true;
+        const bool contains =
+            column.xMin - kAlignTolerance <= line.xMin && line.xMax <= column.xMax + kAlignTolerance;
+        if (contains && std::any_of(column.lines.begin(), column.lines.end(), [&line](const TextLine* other) {
+                return withinAlign(other->xMin, line.xMin) || withinAlign(other->xMax, line.xMax);
+            }))
+            return true;
+    }
+    return false;
+}
+
+bool PageRegionsBuilding::startsNewRegion(const TextRegion& region, int i)
+{
+    const TextLine& line = *lines[static_cast<std::size_t>(i)];
+    const double size = lineSize(line);
+    if (yOverlap(line, region) > kInsideRegion)
+        return false;
+
+    double previousSize = size;
+    if (i > 0) {
+        const TextLine& previous = *lines[static_cast<std::size_t>(i - 1)];
+        if (std::abs(previous.base - line.base) < scaledSize(line, kSameRowFactor, kSameRowNoWords))
+            return false;
+        previousSize = lineSize(previous);
+    }
+
+    // The line's row: its length, and whether it lines up with a column.
+    int inRow = 0;
+    for (int m = i; m < nLines; ++m) {
+        const TextLine& other = *lines[static_cast<std::size_t>(m)];
+        const bool sameRow = std::abs(other.base - line.base) <= scaledSize(other, kRowBaseFactor, kRowNoWordsBase) &&
+                             yOverlap(line, other) >= kRowMinYOverlap;
+        if (!sameRow)
+            break;
+        if (region.nColumns > 2 && bindsToColumnEdge(region, other))
+            return false;
+        ++inRow;
+    }
+
+    // A row of a different grid: fewer than half or more than twice as
+    // many lines as the region has columns (a fraction, not a quotient).
+    const double rowToColumns = static_cast<double>(inRow) / region.nColumns;
+    const double columnsToRow = static_cast<double>(region.nColumns) / inRow;
+    if ((rowToColumns < kRowCountRatio || columnsToRow < kRowCountRatio) && region.maxLines > kGridMinMaxLines &&
+        region.nColumns > kGridMinColumns)
+        return true;
+
+    const double sizeRatio = previousSize / size;
+    if (sizeRatio < kSizeJumpLow || sizeRatio > kSizeJumpHigh)
+        return true;
+    if (region.maxLines > kBelowMinLines && line.yMax - kBelowSlack > region.yMax && xOverlap(region, line) < 0)
+        return true;
+    if (line.yMin - region.yMax > kGapFactor * size)
+        return true;
+    return inRow >= kSplitMinRow && regionSplitKind(region, i) != 0;
+}
+
+void PageRegionsBuilding::settleNested(TextRegion& region, int k)
+{
+    TextColumn& column = *region.columns[static_cast<std::size_t>(k)];
+    if (!column.nested)
+        return;
+    if (column.nested->nColumns == 0) {
+        column.nested.reset();
+        return;
+    }
+    column.nested->sortColumns();
+    column.nested->id = static_cast<int>(column.regions.size());
+    column.mergeSubRegion(region.nColumns > kFoldAboveColumns, tables_);
+    region.updateFromColumn(k);
+}
+
+void PageRegionsBuilding::closeRegion(std::unique_ptr<TextRegion> region)
+{
+    for (int k = 0; k < region->nColumns; ++k)
+        settleNested(*region, k);
+    regions.push_back(std::move(region));
+}
+
+// ---- PageRegionsBuilding: the phases -------------------------------------
+
+PageRegionsBuilding::PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, const std::vector<reg_item>* tables)
+    : tables_(&tablesOrProcessors(tables))
+{
+    collectRotatedText(blocks, nBlocks);
+    collectPageLines(blocks, nBlocks);
+    placeLines();
+    closeLastRegion();
+}
+
+void PageRegionsBuilding::collectRotatedText(TextBlock* const* blocks, int nBlocks)
+{
+    std::unique_ptr<TextRegion> rotated;
+    for (int b = 0; b < nBlocks; ++b) {
+        const TextBlock* block = blocks[b];
+        if (block == nullptr || (block->rot != 1 && block->rot != 3) || block->lines == nullptr)
+            continue;
+        if (!rotated)
+            rotated = std::make_unique<TextRegion>(TextRegion::kRotatedRegionId);
+        auto column = std::make_unique<TextColumn>(block->lines);
+        for (TextLine* line = block->lines->next; line != nullptr; line = line->next)
+            column->addLine(line, tables_);
+        rotated->addColumn(std::move(column));
+    }
+    if (rotated)
+        regions.push_back(std::move(rotated));
+}
+
+void PageRegionsBuilding::collectPageLines(TextBlock* const* blocks, int nBlocks)
+{
+    for (int b = 0; b < nBlocks; ++b) {
+        const TextBlock* block = blocks[b];
+        if (block == nullptr || block->rot == 1 || block->rot == 3)
+            continue;
+        for (TextLine* line = block->lines; line != nullptr; line = line->next)
+            lines.push_back(line);
+    }
+    // cmpYX has tolerances, so it is no strict weak order: only a stable
+    // merge sort may use it.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TextLine* a, const TextLine* b) { return TextLine::cmpYX(a, b) < 0; });
+    nLines = static_cast<int>(lines.size());
+}
+
+void PageRegionsBuilding::placeLines()
+{
+    if (nLines == 0)
+        return;
+    if (lines.front()->cellId < kCellIdBase)
+        openRegion();
+    for (int i = 0; i < nLines; ++i) {
+        const TextLine& line = *lines[static_cast<std::size_t>(i)];
+        const bool tiny = line.len == 1 && line.xMax - line.xMin < kTinyLineWidth;
+        if (tiny || line.cellId < 0)
+            continue;
+        if (const reg_item* table = namedTable(*tables_, line.cellId))
+            placeRuledTable(i, *table);
+        else
+            placeLine(i);
+    }
+}
+
+void PageRegionsBuilding::closeLastRegion()
+{
+    if (open_ && open_->nColumns > 0) {
+        open_->sortColumns();
+        closeRegion(std::move(open_));
+    }
+    open_.reset();
+}
+
+void PageRegionsBuilding::openRegion()
+{
+    open_ = std::make_unique<TextRegion>(nextId_++);
+}
+
+void PageRegionsBuilding::closeAndOpen()
+{
+    open_->sortColumns();
+    closeRegion(std::move(open_));
+    openRegion();
+}
+
+// ---- Ruled tables --------------------------------------------------------
+
+std::unique_ptr<TextRegion> PageRegionsBuilding::makeTableRegion(const reg_item& table)
+{
+    auto region = std::make_unique<TextRegion>(0);
+    // Every table has a rule of at least 0.3 points; a region made of one
+    // must be marked ruled whatever the processor reported.
+    region->ruleWidth20 = std::max(1, static_cast<int>(20 * table.border_width));
+    region->xMin = table.x_min;
+    region->xMax = table.x_max;
+    region->yMin = table.y_min;
+    region->yMax = table.y_max;
+    region->baseMin = table.y_min;
+    region->baseMax = table.y_max;
+    const int columnCount = tableColumns(table);
+    for (int j = 0; j < columnCount; ++j) {
+        const reg_cell& cell = table.cells[static_cast<std::size_t>(j)];
+        region->addColumn(TextColumn::fromCell(cell.x_min, cell.x_max, table.y_min, table.y_max));
+    }
+    return region;
+}
+
+int PageRegionsBuilding::hostColumn(const TextRegion& table) const
+{
+    if (!open_)
+        return -1;
+    for (int k = 0; k < open_->nColumns; ++k) {
+        const TextColumn& column = *open_->columns[static_cast<std::size_t>(k)];
+        if (column.xMin <= table.xMin && column.xMax >= table.xMax)
+            return k;
+    }
+    return -1;
+}
+
+void PageRegionsBuilding::placeRuledTable(int i, const reg_item& table)
+{
+    const int number = lines[static_cast<std::size_t>(i)]->cellId / kCellIdBase;
+    std::unique_ptr<TextRegion> owned = makeTableRegion(table);
+    TextRegion& region = *owned;
+
+    const int host = hostColumn(region);
+    if (host >= 0) {
+        // Nested: kept by its column from the start, filled in place.
+        settleNested(*open_, host);
+        TextColumn& column = *open_->columns[static_cast<std::size_t>(host)];
+        region.parentColumns = open_->nColumns;
+        region.id = static_cast<int>(column.regions.size());
+        column.nested = std::move(owned);
+        column.mergeSubRegion(false, tables_);
+    } else if (open_ && open_->nColumns > 0) {
+        open_->sortColumns();
+        closeRegion(std::move(open_));
+        region.id = nextId_++;
+    } else if (open_) {
+        region.id = open_->id;
+        open_.reset();
+    } else {
+        region.id = nextId_++;
+    }
+
+    fillTable(region, number, i);
+
+    if (host >= 0) {
+        finishNestedTable(region);
+        return;
+    }
+    regions.push_back(std::move(owned));
+    openRegion();
+}
+
+void PageRegionsBuilding::fillTable(TextRegion& region, int number, int i)
+{
+    for (int m = i; m < nLines; ++m) {
+        TextLine* line = lines[static_cast<std::size_t>(m)];
+        if (line->cellId < kCellIdBase || line->cellId / kCellIdBase != number ||
+            namedTable(*tables_, line->cellId) == nullptr)
+            continue;
+        const int k = (line->cellId - number * kCellIdBase) % region.nColumns;
+        region.columns[static_cast<std::size_t>(k)]->addLine(line, tables_);
+        region.updateFromColumn(k);
+    }
+}
+
+void PageRegionsBuilding::finishNestedTable(const TextRegion& table)
+{
+    for (int k = 0; k < open_->nColumns; ++k) {
+        TextColumn& column = *open_->columns[static_cast<std::size_t>(k)];
+        const bool keeps = std::any_of(column.regions.begin(), column.regions.end(),
+                                       [&table](const auto& kept) { return kept.get() == &table; });
+        if (keeps) {
+            column.updateFromSubRegion(table);
+            open_->updateFromColumn(k);
+            return;
+        }
+    }
+    // The table stays with whichever column keeps it; only its widening
+    // of the enclosing region is lost.
+    std::fputs("error in PageRegionsBuilding\n", stdout);
+}
+
+// ---- Ordinary lines ------------------------------------------------------
+
+int PageRegionsBuilding::firstAcceptingColumn(TextRegion& region, const TextLine& line)
+{
+    for (int k = 0; k < region.nColumns; ++k)
+        if (region.acceptsLine(line, k))
+            return k;
+    return -1;
+}
+
+void PageRegionsBuilding::placeLine(int i)
+{
+    if (!open_)
+        openRegion();
+    if (open_->nColumns > 0 &&
+        (spansTwoColumns(*open_, i) || regionSplitKind(*open_, i) == 2 || startsNewRegion(*open_, i)))
+        closeAndOpen();
+
+    TextRegion& region = *open_;
+    TextLine* line = lines[static_cast<std::size_t>(i)];
+    const int k = firstAcceptingColumn(region, *line);
+    if (k < 0) {
+        placeInNewColumn(i);
+        return;
+    }
+    TextColumn& column = *region.columns[static_cast<std::size_t>(k)];
+    if (column.nested) {
+        if (joinNested(region, k, i))
+            return;
+        settleNested(region, k);
+    }
+    if (countColumnHits(column, i) != 0) {
+        // The row holds several lines over this column: a table inside it.
+        auto nested = std::make_unique<TextRegion>(0);
+        nested->parentColumns = region.nColumns;
+        nested->addColumn(std::make_unique<TextColumn>(line));
+        column.nested = std::move(nested);
+        column.updateFromSubRegion();
+    } else {
+        column.addLine(line, tables_);
+    }
+    region.updateFromColumn(k);
+}
+
+bool PageRegionsBuilding::joinNested(TextRegion& region, int k, int i)
+{
+    TextColumn& column = *region.columns[static_cast<std::size_t>(k)];
+    TextRegion& nested = *column.nested;
+    TextLine* line = lines[static_cast<std::size_t>(i)];
+    if (nested.nColumns == 0 || spansTwoColumns(nested, i) || regionSplitKind(nested, i) != 0)
+        return false;
+    const double distance = std::abs(nested.yMax - line->base);
+    if (!((distance <= kNestedNear || nested.overlapsColumn(*line)) && distance <= kNestedFar))
+        return false;
+
+    const int j = firstAcceptingColumn(nested, *line);
+    if (j >= 0) {
+        nested.columns[static_cast<std::size_t>(j)]->addLine(line, tables_);
+        nested.updateFromColumn(j);
+    } else {
+        nested.addColumn(std::make_unique<TextColumn>(line));
+    }
+    column.updateFromSubRegion();
+    region.updateFromColumn(k);
+    return true;
+}
+
+void PageRegionsBuilding::placeInNewColumn(int i)
+{
+    auto column = std::make_unique<TextColumn>(lines[static_cast<std::size_t>(i)]);
+    if (overlapsRegion(*open_, *column) && yOverlap(*open_, *column) < kHitOverlap)
+        closeAndOpen();
+    open_->addColumn(std::move(column));
+}
+
+}  // namespace pdfr

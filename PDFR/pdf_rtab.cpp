@@ -1,0 +1,444 @@
+// Ruled tables: grids of thin rules cut into cells.
+//
+// tableBuilding runs at the start of the layout pass over the page's
+// candidate rules (raster pixels, y down). A rule is tiny when both sides
+// are shorter than kShortSide, horizontal when its height is, upright when
+// its width is, and long when one side reaches kLongSide.
+//
+//   1. Group. The first rule that is not tiny starts table 1. Long free rules
+//      of the table's colour that come within kGrowMargin of its box join
+//      it, pass after pass, and the box grows with them. When a pass joins
+//      nothing, the last long free rule starts the next table. A rule's
+//      group is 1000 x its table's number.
+//   2. Order. Free rules first, then table by table: the horizontal rules
+//      band by band from the top (a band holds rules whose vertical ranges
+//      come within kSameLine of each other), each band from the left; then
+//      the upright rules likewise with x and y exchanged. The keys are
+//      total, so the sort is a valid strict weak order.
+//   3. Edges. Consecutive horizontal rules on one line form a run; a run
+//      that spans most of the table (kRowCoverage) and lies more than
+//      kSameLine below the previous row gives a row edge at its middle.
+//      Upright runs that reach the table's bottom and span half its height
+//      give column edges. A table side further than kBorderGap from the
+//      outermost edge becomes an edge too. Rules of rejected runs are freed.
+//   4. Cut. With at least kMinEdges edges each way the table is cut into
+//      cells, row by row; otherwise its rules are freed and its number
+//      becomes 0.
+//   5. The rules that became table borders leave the candidates for good.
+//
+//        x0      x1      x2
+//    y0  +-------+-------+      cell identifier of a word:
+//        |   0   |   1   |        table number x kCellIdFactor + index
+//    y1  +-------+-------+
+//        |   2   |   3   |      so the first table's cells are
+//    y2  +-------+-------+      10000, 10001, 10002, 10003
+#include "pdf_ulin.h"
+
+#include "tk_excep.h"
+#include "tk_trace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numeric>
+#include <optional>
+#include <tuple>
+
+namespace pdfr {
+
+namespace {
+
+constexpr std::size_t kMinCandidates = 4;   // fewer rules never make a table
+constexpr double kShortSide = 7;            // pixels: tiny, horizontal, upright
+constexpr double kLongSide = 15;            // pixels: long rules may join a table
+constexpr double kGrowMargin = 4;           // pixels around a table's box
+constexpr int kColourDifference = 2;        // a joining rule's channels differ by less
+constexpr std::int32_t kGroupStep = 1000;   // group id of table n: n x kGroupStep
+constexpr double kSameLine = 7;             // pixels: bands, runs, breaks, distinct edges
+constexpr double kRowCoverage = 0.8;        // x the table's width
+constexpr double kColumnCoverage = 0.5;     // x the table's height
+constexpr double kColumnBottomReach = 10;   // pixels from the table's bottom
+constexpr double kBorderGap = 10;           // pixels: a table side this far out is an edge
+constexpr std::size_t kMinEdges = 3;        // each way, for two rows and two columns
+constexpr double kMinBorderWidth = 0.3;     // points
+constexpr int kCellIdFactor = 10000;        // identifier = number x factor + index
+
+double width(const line_item& c)
+{
+    return c.x_max - c.x_min;
+}
+
+double height(const line_item& c)
+{
+    return c.y_max - c.y_min;
+}
+
+bool is_tiny(const line_item& c)
+{
+    return width(c) < kShortSide && height(c) < kShortSide;
+}
+
+bool is_long(const line_item& c)
+{
+    return width(c) >= kLongSide || height(c) >= kLongSide;
+}
+
+// 0 horizontal, 1 upright, 2 neither (a short fat box).
+int kind_of(const line_item& c)
+{
+    if (height(c) < kShortSide)
+        return 0;
+    if (width(c) < kShortSide)
+        return 1;
+    return 2;
+}
+
+double overlap_amount(double lo, double hi, double c_lo, double c_hi)
+{
+    return std::min(hi, c_hi) - std::max(lo, c_lo);
+}
+
+// A candidate range that is a single point overlaps when it lies inside.
+bool overlaps(double lo, double hi, double c_lo, double c_hi)
+{
+    if (c_lo == c_hi)
+        return lo <= c_lo && c_lo <= hi;
+    return overlap_amount(lo, hi, c_lo, c_hi) > 0;
+}
+
+bool same_colour(const reg_item& table, const pending_stroke& paint)
+{
+    return std::abs(table.r - paint.r) < kColourDifference && std::abs(table.g - paint.g) < kColourDifference &&
+           std::abs(table.b - paint.b) < kColourDifference;
+}
+
+// Box, colour and border of a new table started by rule `c`.
+reg_item start_table(const line_item& c, const pending_stroke& paint, std::int32_t number)
+{
+    reg_item table;
+    table.number = number;
+    table.r = paint.r;
+    table.g = paint.g;
+    table.b = paint.b;
+    table.x_min = c.x_min;
+    table.x_max = c.x_max;
+    table.y_min = c.y_min;
+    table.y_max = c.y_max;
+    const double thickness = width(c) >= kShortSide ? height(c) : width(c);
+    table.border_width = std::max(thickness * kPixelToPoint, kMinBorderWidth);
+    return table;
+}
+
+// Step 1: tables grown from their starting rules.
+void group_rules(std::vector<line_item>& rules, const std::vector<std::unique_ptr<pending_stroke>>& paints,
+                 std::vector<reg_item>& tables)
+{
+    const auto first = std::find_if(rules.begin(), rules.end(), [](const line_item& c) { return !is_tiny(c); });
+    if (first == rules.end())
+        return;
+    std::optional<std::size_t> start = static_cast<std::size_t>(first - rules.begin());
+    while (start) {
+        const auto number = static_cast<std::int32_t>(tables.size() + 1);
+        const std::int32_t group = number * kGroupStep;
+        reg_item table = start_table(rules[*start], *paints[*start], number);
+        rules[*start].group = group;
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (std::size_t i = 0; i < rules.size(); ++i) {
+                line_item& c = rules[i];
+                if (c.group != 0 || !is_long(c))
+                    continue;
+                if (!overlaps(table.y_min - kGrowMargin, table.y_max + kGrowMargin, c.y_min, c.y_max) ||
+                    !overlaps(table.x_min - kGrowMargin, table.x_max + kGrowMargin, c.x_min, c.x_max) ||
+                    !same_colour(table, *paints[i]))
+                    continue;
+                c.group = group;
+                table.x_min = std::min(table.x_min, c.x_min);
+                table.x_max = std::max(table.x_max, c.x_max);
+                table.y_min = std::min(table.y_min, c.y_min);
+                table.y_max = std::max(table.y_max, c.y_max);
+                joined = true;
+            }
+        }
+        tables.push_back(std::move(table));
+        start.reset();
+        for (std::size_t i = rules.size(); i-- > 0;) {
+            if (rules[i].group == 0 && is_long(rules[i])) {
+                start = i;
+                break;
+            }
+        }
+    }
+}
+
+// A rule seen along its run direction: `along` for a horizontal rule is x,
+// `across` is y; for an upright rule the other way round.
+struct axis_view {
+    double along_lo, along_hi, across_lo, across_hi;
+};
+
+axis_view view_of(const line_item& c, bool horizontal)
+{
+    if (horizontal)
+        return {c.x_min, c.x_max, c.y_min, c.y_max};
+    return {c.y_min, c.y_max, c.x_min, c.x_max};
+}
+
+// Step 2: free rules first, then each table's horizontal rules by bands
+// from the top, each band from the left, then its upright rules likewise.
+void order_rules(std::vector<line_item>& rules, std::vector<std::unique_ptr<pending_stroke>>& paints)
+{
+    using key = std::tuple<std::int32_t, int, std::size_t, double, double, std::size_t>;
+    const std::size_t n = rules.size();
+    std::vector<std::size_t> by_across(n);
+    std::iota(by_across.begin(), by_across.end(), std::size_t{0});
+    auto across_key = [&rules](std::size_t i) {
+        const line_item& c = rules[i];
+        const axis_view v = view_of(c, kind_of(c) != 1);
+        return std::make_tuple(c.group, kind_of(c), v.across_lo, v.along_lo, i);
+    };
+    std::sort(by_across.begin(), by_across.end(),
+              [&](std::size_t a, std::size_t b) { return across_key(a) < across_key(b); });
+
+    // Bands: within one group and kind, a rule that starts more than
+    // kSameLine beyond the reach of the band so far opens the next band.
+    std::vector<key> keys(n);
+    std::size_t band = 0;
+    double band_reach = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t i = by_across[k];
+        const line_item& c = rules[i];
+        const int kind = kind_of(c);
+        const axis_view v = view_of(c, kind != 1);
+        const bool same_set = k > 0 && rules[by_across[k - 1]].group == c.group && kind_of(rules[by_across[k - 1]]) == kind;
+        if (!same_set || band_reach + kSameLine < v.across_lo) {
+            ++band;
+            band_reach = v.across_hi;
+        } else {
+            band_reach = std::max(band_reach, v.across_hi);
+        }
+        keys[i] = key{c.group, kind, band, v.along_lo, v.across_lo, i};
+    }
+
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<line_item> sorted_rules;
+    std::vector<std::unique_ptr<pending_stroke>> sorted_paints;
+    sorted_rules.reserve(n);
+    sorted_paints.reserve(n);
+    for (std::size_t i : order) {
+        sorted_rules.push_back(rules[i]);
+        sorted_paints.push_back(std::move(paints[i]));
+    }
+    rules = std::move(sorted_rules);
+    paints = std::move(sorted_paints);
+}
+
+// Consecutive rules of one line.
+struct run {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    double start = 0;   // along: left end of a row, top of a column
+    double finish = 0;  // along: right end of a row, bottom of a column
+    double near = 0;    // across, from the run's first rule
+    double far = 0;
+    bool broken = false;
+
+    double middle() const { return (near + far) / 2; }
+};
+
+std::vector<run> cut_runs(const std::vector<line_item>& rules, std::size_t begin, std::size_t end, bool horizontal)
+{
+    std::vector<run> runs;
+    for (std::size_t i = begin; i < end;) {
+        const axis_view first = view_of(rules[i], horizontal);
+        run r{i, i + 1, first.along_lo, first.along_hi, first.across_lo, first.across_hi, false};
+        std::size_t j = i + 1;
+        for (; j < end; ++j) {
+            const axis_view v = view_of(rules[j], horizontal);
+            if (!(std::abs((v.across_lo + v.across_hi) - (r.near + r.far)) < kSameLine))
+                break;
+            if (std::abs(v.along_lo - r.finish) > kSameLine && overlap_amount(r.start, r.finish, v.along_lo, v.along_hi) < 0)
+                r.broken = true;
+            else
+                r.finish = std::max(r.finish, v.along_hi);
+        }
+        r.end = j;
+        runs.push_back(r);
+        i = j;
+    }
+    return runs;
+}
+
+void free_rules(std::vector<line_item>& rules, std::size_t begin, std::size_t end)
+{
+    for (std::size_t i = begin; i < end; ++i)
+        rules[i].group = 0;
+}
+
+// The edge positions of accepted runs; the rules of rejected runs are freed.
+template <class Accept>
+std::vector<double> accepted_edges(std::vector<line_item>& rules, std::size_t begin, std::size_t end, bool horizontal,
+                                   Accept accept)
+{
+    std::vector<double> edges;
+    for (const run& r : cut_runs(rules, begin, end, horizontal)) {
+        const bool distinct = edges.empty() || std::abs(r.middle() - edges.back()) > kSameLine;
+        if (!r.broken && distinct && accept(r))
+            edges.push_back(r.middle());
+        else
+            free_rules(rules, r.first, r.end);
+    }
+    return edges;
+}
+
+// A table side well outside the outermost edge is an edge of its own.
+void add_borders(std::vector<double>& edges, double low, double high)
+{
+    if (edges.empty())
+        return;
+    if (low + kBorderGap < edges.front())
+        edges.insert(edges.begin(), low);
+    if (edges.back() + kBorderGap < high)
+        edges.push_back(high);
+}
+
+// Step 3 and 4 for one table, whose rules lie in [begin, end) in order.
+void edges_and_cells(std::vector<line_item>& rules, std::size_t begin, std::size_t end, reg_item& table)
+{
+    std::size_t uprights = begin;
+    while (uprights < end && kind_of(rules[uprights]) == 0)
+        ++uprights;
+    std::size_t others = uprights;
+    while (others < end && kind_of(rules[others]) == 1)
+        ++others;
+
+    const double table_width = table.x_max - table.x_min;
+    const double table_height = table.y_max - table.y_min;
+    std::vector<double> rows = accepted_edges(rules, begin, uprights, true, [&](const run& r) {
+        return r.finish - r.start > kRowCoverage * table_width;
+    });
+    std::vector<double> columns = accepted_edges(rules, uprights, others, false, [&](const run& r) {
+        return std::abs(table.y_max - r.finish) < kColumnBottomReach && r.finish - r.start > kColumnCoverage * table_height;
+    });
+    add_borders(columns, table.x_min, table.x_max);
+    add_borders(rows, table.y_min, table.y_max);
+
+    table.row_edges = static_cast<std::int32_t>(rows.size());
+    table.column_edges = static_cast<std::int32_t>(columns.size());
+    if (rows.size() >= kMinEdges && columns.size() >= kMinEdges) {
+        table.cellsBuilding(rows, columns);
+    } else {
+        free_rules(rules, begin, end);
+        table.number = 0;
+    }
+}
+
+bool inside_with_margin(double x_min, double x_max, double y_min, double y_max, double box_x_min, double box_x_max,
+                        double box_y_min, double box_y_max)
+{
+    return x_min > box_x_min - kCellMargin && x_max < box_x_max + kCellMargin && y_min > box_y_min - kCellMargin &&
+           y_max < box_y_max + kCellMargin;
+}
+
+} // namespace
+
+void reg_item::cellsBuilding(const std::vector<double>& horizontal_edges, const std::vector<double>& vertical_edges)
+{
+    tk_trace(1, "pdf_uline_processor::reg_item::cellsBuilding");
+    const std::size_t most = static_cast<std::size_t>(kMaxCellsPerTable) + 1;
+    bool capped = false;
+    for (std::size_t i = 0; i + 1 < horizontal_edges.size() && !capped; ++i) {
+        for (std::size_t j = 0; j + 1 < vertical_edges.size(); ++j) {
+            if (cells.size() == most) {
+                capped = true;
+                break;
+            }
+            const double x0 = vertical_edges[j];
+            const double x1 = vertical_edges[j + 1];
+            const double y0 = horizontal_edges[i];
+            const double y1 = horizontal_edges[i + 1];
+            cells.push_back({x0 * kPixelToPoint, x1 * kPixelToPoint, y0 * kPixelToPoint, y1 * kPixelToPoint});
+            tk_trace(1, "Cell%d_%d: xMin=%.2f,yMin=%.2f xMax=%.2f,yMax%.2f \n", static_cast<int>(i),
+                     static_cast<int>(j), x0, y0, x1, y1);
+        }
+    }
+    if (capped)
+        tk_trace(1, "Table %d keeps only its first %zu cells", static_cast<int>(number), most);
+    x_min *= kPixelToPoint;
+    x_max *= kPixelToPoint;
+    y_min *= kPixelToPoint;
+    y_max *= kPixelToPoint;
+    pdf_uline_processor::note_table_top(y_min);
+}
+
+int reg_item::is_inCell(double word_x_min, double word_x_max, double word_y_min, double word_y_max) const
+{
+    if (!inside_with_margin(word_x_min, word_x_max, word_y_min, word_y_max, x_min, x_max, y_min, y_max))
+        return -1;
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        const reg_cell& cell = cells[index];
+        if (inside_with_margin(word_x_min, word_x_max, word_y_min, word_y_max, cell.x_min, cell.x_max, cell.y_min,
+                               cell.y_max))
+            return static_cast<int>(index);
+    }
+    return -1;
+}
+
+void pdf_uline_processor::tableBuilding()
+{
+    tk_trace(2, "tableBuilding");
+    if (build_ == uline_build::word_processor) {
+        tk_trace(1, "candidates: %zu, deferred strokes: %zu", candidates_.size(), pending_.size());
+        return;
+    }
+    if (build_ == uline_build::html || candidates_.size() < kMinCandidates)
+        return;
+    TK_CHECK(candidates_.size() == pending_.size());
+
+    const std::size_t first_table = reg_items_.size();
+    group_rules(candidates_, pending_, reg_items_);
+    order_rules(candidates_, pending_);
+    std::size_t begin = 0;
+    while (begin < candidates_.size() && candidates_[begin].group == 0)
+        ++begin;
+    while (begin < candidates_.size()) {
+        const std::int32_t group = candidates_[begin].group;
+        std::size_t end = begin;
+        while (end < candidates_.size() && candidates_[end].group == group)
+            ++end;
+        const auto table = static_cast<std::size_t>(group / kGroupStep - 1);
+        TK_CHECK(table >= first_table && table < reg_items_.size());
+        edges_and_cells(candidates_, begin, end, reg_items_[table]);
+        begin = end;
+    }
+
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+        if (candidates_[i].group != 0)
+            continue;
+        candidates_[kept] = candidates_[i];
+        pending_[kept] = std::move(pending_[i]);
+        ++kept;
+    }
+    candidates_.resize(kept);
+    pending_.resize(kept);
+    tk_trace(1, "candidates: %zu, deferred strokes: %zu", candidates_.size(), pending_.size());
+}
+
+int pdf_uline_processor::process_is_inCell(double x_min, double x_max, double y_min, double y_max) const
+{
+    tk_trace(1, "pdf_uline_processor::process_is_inCell");
+    tk_trace(1, "Text coordinates: %lg,%lg,%lg,%lg", x_min, x_max, y_min, y_max);
+    for (const reg_item& table : reg_items_) {
+        tk_trace(1, "Compare with region(%f,%f,%f,%f,%d)", table.x_min, table.x_max, table.y_min, table.y_max,
+                 static_cast<int>(table.number));
+        const int index = table.is_inCell(x_min, x_max, y_min, y_max);
+        if (index >= 0)
+            return table.number * kCellIdFactor + index;
+    }
+    return 0;
+}
+
+} // namespace pdfr

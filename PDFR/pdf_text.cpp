@@ -1,0 +1,685 @@
+// Page text collection: characters drawn by the page interpreter become
+// words, and finished words are filed by rotation and baseline.
+//
+//   updateFont   the current font record (one per library font object) and
+//                the size words will carry
+//   beginWord    a word starts at the text position; its rotation comes from
+//                the font transform (0 left to right, 1 top to bottom, 2
+//                upside down, 3 bottom to top)
+//   addChar      the character is moved to device space and either dropped
+//                (off the page, or a tiny one past the limit), ends the word
+//                (a space), or joins the current word, which ends first when
+//                the character does not continue it:
+//
+//                    word ......|        new character
+//                    xMax       |<-sp->| x1        sp < -0.2 or > 0.1 x size
+//                    last edge  |<---delta--->|    |delta| < 0.1 x size and
+//                                                  the same baseline: a
+//                                                  duplicate (fake bold)
+//                    baseline moved by more than 0.5 pt, or a new font size
+//   endWord      the word goes into the pool of its rotation: buckets of 4
+//                points of baseline, each sorted along the primary axis
+//
+// A new word also classifies its face (pdf_face.cpp) and measures a space
+// in it, and asks the ruling-line processor, character by character,
+// whether a rule lies under it. All positions are device space of the
+// 72-dpi pass, in points.
+#include "pdf_text.h"
+
+#include "pdf_ulin.h"
+#include "tk_excep.h"
+#include "tk_trace.h"
+
+#include <poppler/GfxFont.h>
+#include <poppler/GfxState.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace pdfr {
+
+namespace {
+
+// Word breaks, in units of the current word's font size.
+constexpr double kDupMaxPriDelta = 0.1;       // a duplicate starts this close to the last character
+constexpr double kDupMaxSecDelta = 0.2;       // ... on a baseline this close
+constexpr double kMinDupBreakOverlap = 0.2;   // an overlap this deep ends the word
+constexpr double kMinWordBreakSpace = 0.1;    // a gap this wide ends the word
+constexpr double kMaxBaseShift = 0.5;         // points of baseline a word may drift
+
+// Vertical extent of a word without a font, x font size.
+constexpr double kDefaultAscent = 0.95;
+constexpr double kDefaultDescent = -0.35;
+
+// Type 3 fonts carry no usable size: a generic width of the letter "m",
+// of any letter and of any glyph, as a fraction of the em.
+constexpr double kGenericMWidth = 0.6;
+constexpr double kGenericLetterWidth = 0.5;
+constexpr double kGenericGlyphWidth = 0.5;
+
+// Codes and code points drawn as list bullets.
+constexpr unsigned kBulletCodes[] = {1, 2, 3, 4, 128, 149, 150, 165, 183, 216, 8226};
+
+bool is_bullet(unsigned code)
+{
+    return std::find(std::begin(kBulletCodes), std::end(kBulletCodes), code) != std::end(kBulletCodes);
+}
+
+// A Type 3 font's size says nothing about its glyphs: scale it by the width
+// of a typical glyph against a generic width, then by the font matrix's
+// aspect.
+double type3_font_size(const GfxFont& gfxFont, double size)
+{
+    const auto* font8 = dynamic_cast<const Gfx8BitFont*>(&gfxFont);
+    if (font8 != nullptr) {
+        int mCode = -1;
+        int letterCode = -1;
+        int anyCode = -1;
+        for (int code = 0; code < 256; ++code) {
+            const char* name = font8->getCharName(code);
+            if (name == nullptr)
+                continue;
+            const bool one_letter = name[0] != '\0' && name[1] == '\0' &&
+                                    ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+            if (mCode < 0 && std::strcmp(name, "m") == 0)
+                mCode = code;
+            if (letterCode < 0 && one_letter)
+                letterCode = code;
+            if (anyCode < 0 && font8->getWidth(static_cast<unsigned char>(code)) > 0)
+                anyCode = code;
+        }
+        auto width_of = [font8](int code) {
+            return code < 0 ? 0.0 : font8->getWidth(static_cast<unsigned char>(code));
+        };
+        if (width_of(mCode) > 0)
+            size *= width_of(mCode) / kGenericMWidth;
+        else if (width_of(letterCode) > 0)
+            size *= width_of(letterCode) / kGenericLetterWidth;
+        else if (width_of(anyCode) > 0)
+            size *= width_of(anyCode) / kGenericGlyphWidth;
+    }
+    const double* fm = gfxFont.getFontMatrix();
+    if (fm[0] != 0)
+        size *= std::fabs(fm[3] / fm[0]);
+    return size;
+}
+
+template <class T>
+void delete_chain(T* head)
+{
+    while (head != nullptr) {
+        T* next = head->next;
+        delete head;
+        head = next;
+    }
+}
+
+int sign_of(double difference)
+{
+    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+// ---- interval measures --------------------------------------------------
+
+namespace {
+
+double interval_ratio(double a, double b, double c, double d, bool larger_for_overlap)
+{
+    if ((a == b && c <= a && a <= d) || (c == d && a <= c && c <= b))
+        return 1;
+    if (a == b || c == d)
+        return 0;
+    const double overlap = std::min(std::max(a, b), std::max(c, d)) - std::max(std::min(a, b), std::min(c, d));
+    const double r1 = overlap / (std::max(a, b) - std::min(a, b));
+    const double r2 = overlap / (std::max(c, d) - std::min(c, d));
+    const bool larger = (overlap >= 0) == larger_for_overlap;
+    return larger ? std::max(r1, r2) : std::min(r1, r2);
+}
+
+}  // namespace
+
+double interval_overlap(double a, double b, double c, double d)
+{
+    return interval_ratio(a, b, c, d, true);
+}
+
+double interval_overlap_min(double a, double b, double c, double d)
+{
+    return interval_ratio(a, b, c, d, false);
+}
+
+// ---- TextFontInfo -------------------------------------------------------
+
+TextFontInfo::TextFontInfo(GfxState* state) : font(state->getFont()) {}
+
+bool TextFontInfo::matches(const GfxState* state) const
+{
+    return state->getFont() == font;
+}
+
+// ---- TextWord -----------------------------------------------------------
+
+TextWord::TextWord(GfxState* state, int rotA, double x, double y, int charPosA, TextFontInfo* fontA,
+                   double fontSizeA)
+    : rot(rotA), startX(x), startY(y), edge(1, 0.0), charPos(charPosA), font(fontA), fontSize(fontSizeA)
+{
+    double tx = 0;
+    double ty = 0;
+    state->transform(x, y, &tx, &ty);
+    startDevX = tx;
+    startDevY = ty;
+
+    // The library's colour components are fixed point, 65536 for full
+    // intensity: divided by 255 they run from 0 to 257.
+    GfxRGB rgb;
+    state->getFillRGB(&rgb);
+    colorR = std::clamp(rgb.r, 0, 65536) / 255;
+    colorG = std::clamp(rgb.g, 0, 65536) / 255;
+    colorB = std::clamp(rgb.b, 0, 65536) / 255;
+
+    const GfxFont* gfxFont = font != nullptr ? font->font.get() : nullptr;
+    classifyFace(gfxFont);
+    measureSpace();
+    setVerticalExtent(gfxFont, tx, ty);
+    vertKind = rot == 1 ? 3 : (rot == 3 ? 2 : 0);
+}
+
+void TextWord::setVerticalExtent(const GfxFont* gfxFont, double tx, double ty)
+{
+    double ascent = kDefaultAscent * fontSize;
+    double descent = kDefaultDescent * fontSize;
+    if (gfxFont != nullptr) {
+        ascent = gfxFont->getAscent() * fontSize;
+        descent = gfxFont->getDescent() * fontSize;
+    }
+    xMin = xMax = tx;
+    yMin = yMax = ty;
+    switch (rot) {
+    case 0:
+        yMin = ty - ascent;
+        yMax = ty - descent;
+        base = ty;
+        break;
+    case 1:
+        xMin = tx + descent;
+        xMax = tx + ascent;
+        base = tx;
+        break;
+    case 2:
+        yMin = ty + descent;
+        yMax = ty + ascent;
+        base = ty;
+        break;
+    default:
+        xMin = tx - ascent;
+        xMax = tx - descent;
+        base = tx;
+        break;
+    }
+    // A font without extent still gets a box one point deep, so nothing
+    // later divides by its height.
+    if (rot == 0 || rot == 2) {
+        if (yMin == yMax) {
+            yMin = ty;
+            yMax = ty + 1;
+        }
+    } else if (xMin == xMax) {
+        xMin = tx;
+        xMax = tx + 1;
+    }
+}
+
+void TextWord::addChar(double x, double y, double dx, double dy, Unicode u)
+{
+    if (len == size) {
+        size += 16;
+        text.resize(static_cast<std::size_t>(size));
+        edge.resize(static_cast<std::size_t>(size) + 1);
+    }
+    const auto at = static_cast<std::size_t>(len);
+    text[at] = u;
+    switch (rot) {
+    case 0:
+        if (len == 0)
+            xMin = x;
+        edge[at] = x;
+        xMax = edge[at + 1] = x + dx;
+        break;
+    case 1:
+        if (len == 0)
+            yMin = y;
+        edge[at] = y;
+        yMax = edge[at + 1] = y + dy;
+        break;
+    case 2:
+        if (len == 0)
+            xMax = x;
+        edge[at] = x;
+        xMin = edge[at + 1] = x + dx;
+        break;
+    default:
+        if (len == 0)
+            yMax = y;
+        edge[at] = y;
+        yMin = edge[at + 1] = y + dy;
+        break;
+    }
+    ++len;
+
+    if (pdf_uline_processor::exists() &&
+        pdf_uline_processor::get().process_as_underline(std::min(x, xMin), x + dx, y, colorR, colorG, colorB))
+        ruleUnderlined = 1;
+}
+
+void TextWord::merge(const TextWord& other)
+{
+    tk_trace(1, "TextWord::merge");
+    xMin = std::min(xMin, other.xMin);
+    yMin = std::min(yMin, other.yMin);
+    xMax = std::max(xMax, other.xMax);
+    yMax = std::max(yMax, other.yMax);
+    if (other.len > 0) {
+        const int total = len + other.len;
+        if (total > size) {
+            size = total;
+            text.resize(static_cast<std::size_t>(size));
+            edge.resize(static_cast<std::size_t>(size) + 1);
+        }
+        const auto from = static_cast<std::size_t>(len);
+        const auto count = static_cast<std::size_t>(other.len);
+        std::copy_n(other.text.begin(), count, text.begin() + static_cast<std::ptrdiff_t>(from));
+        std::copy_n(other.edge.begin(), count + 1, edge.begin() + static_cast<std::ptrdiff_t>(from));
+        len = total;
+    }
+    charLen += other.charLen;
+}
+
+int TextWord::primaryCmp(const TextWord* word) const
+{
+    switch (rot) {
+    case 0:
+        return sign_of(xMin - word->xMin);
+    case 1:
+        return sign_of(yMin - word->yMin);
+    case 2:
+        return sign_of(word->xMax - xMax);
+    default:
+        return sign_of(word->yMax - yMax);
+    }
+}
+
+double TextWord::primaryDelta(const TextWord* word) const
+{
+    switch (rot) {
+    case 0:
+        return word->xMin - xMax;
+    case 1:
+        return word->yMin - yMax;
+    case 2:
+        return xMin - word->xMax;
+    default:
+        return yMin - word->yMax;
+    }
+}
+
+// ---- TextPool -----------------------------------------------------------
+
+TextPool::TextPool() = default;
+
+TextPool::~TextPool()
+{
+    for (TextWord* head : pool)
+        delete_chain(head);
+}
+
+int TextPool::getBaseIdx(double base)
+{
+    // Bases of kept characters lie within a page's width or height of the
+    // page; this bound leaves room for that and keeps the bucket array
+    // small whatever a damaged file says.
+    constexpr double kBaseLimit = 4 * TextPage::kMaxPageSize;
+    if (!(base > -kBaseLimit))
+        base = -kBaseLimit;
+    else if (base > kBaseLimit)
+        base = kBaseLimit;
+    return static_cast<int>(base / kBucketStep);
+}
+
+void TextPool::addWord(TextWord* word)
+{
+    const int wordBaseIdx = getBaseIdx(word->base);
+    if (minBaseIdx > maxBaseIdx) {
+        minBaseIdx = wordBaseIdx - kBucketMargin;
+        maxBaseIdx = wordBaseIdx + kBucketMargin;
+        pool.assign(static_cast<std::size_t>(maxBaseIdx - minBaseIdx + 1), nullptr);
+    } else if (wordBaseIdx < minBaseIdx) {
+        const int newMinBaseIdx = wordBaseIdx - kBucketMargin;
+        pool.insert(pool.begin(), static_cast<std::size_t>(minBaseIdx - newMinBaseIdx), nullptr);
+        minBaseIdx = newMinBaseIdx;
+    } else if (wordBaseIdx > maxBaseIdx) {
+        maxBaseIdx = wordBaseIdx + kBucketMargin;
+        pool.resize(static_cast<std::size_t>(maxBaseIdx - minBaseIdx + 1), nullptr);
+    }
+
+    // Runs of words in content order mostly land right after the previous
+    // one: start there when that is allowed.
+    TextWord* w0 = nullptr;
+    TextWord* w1 = getPool(wordBaseIdx);
+    if (cursor != nullptr && wordBaseIdx == cursorBaseIdx && word->primaryCmp(cursor) > 0) {
+        w0 = cursor;
+        w1 = cursor->next;
+    }
+    while (w1 != nullptr && word->primaryCmp(w1) > 0) {
+        w0 = w1;
+        w1 = w1->next;
+    }
+    word->next = w1;
+    if (w0 != nullptr)
+        w0->next = word;
+    else
+        setPool(wordBaseIdx, word);
+    cursor = word;
+    cursorBaseIdx = wordBaseIdx;
+}
+
+// ---- TextLine, TextBlock, TextFlow ---------------------------------------
+
+TextLine::TextLine(TextBlock* blkA, int rotA, double baseA) : base(baseA), blk(blkA), rot(rotA) {}
+
+TextLine::~TextLine()
+{
+    delete_chain(words);
+}
+
+TextBlock::TextBlock(TextPage* pageA, int rotA)
+    : page(pageA), rot(rotA), priMax(pageA != nullptr ? pageA->pageWidth : 0), pool(std::make_unique<TextPool>())
+{
+}
+
+TextBlock::~TextBlock()
+{
+    delete_chain(lines);
+}
+
+TextFlow::TextFlow(TextPage* pageA, TextBlock* blk)
+    : page(pageA), xMin(blk->xMin), xMax(blk->xMax), yMin(blk->yMin), yMax(blk->yMax), priMin(blk->priMin),
+      priMax(blk->priMax), blocks(blk), lastBlk(blk)
+{
+    // The block leaves whatever list it was in.
+    blk->next = nullptr;
+}
+
+TextFlow::~TextFlow()
+{
+    delete_chain(blocks);
+}
+
+// ---- TextColumn, TextRegion, ColumnGrid, PageRegionsBuilding ---------------
+
+TextColumn::TextColumn() = default;
+TextColumn::~TextColumn() = default;
+
+TextRegion::TextRegion(int idA) : id(idA)
+{
+    columns.reserve(kInitialColumns);
+}
+TextRegion::~TextRegion() = default;
+
+ColumnGrid::ColumnGrid() = default;
+ColumnGrid::~ColumnGrid() = default;
+
+PageRegionsBuilding::PageRegionsBuilding() = default;
+PageRegionsBuilding::~PageRegionsBuilding() = default;
+
+// ---- TextPage -----------------------------------------------------------
+
+TextPage::TextPage(bool rawOrderA) : rawOrder(rawOrderA)
+{
+    makePools();
+}
+
+TextPage::~TextPage()
+{
+    clear();
+}
+
+void TextPage::makePools()
+{
+    for (auto& p : pools)
+        p = rawOrder ? nullptr : std::make_unique<TextPool>();
+}
+
+void TextPage::startPage(GfxState* state)
+{
+    clear();
+    if (state != nullptr) {
+        pageWidth = std::min(state->getPageWidth(), kMaxPageSize);
+        pageHeight = std::min(state->getPageHeight(), kMaxPageSize);
+    } else {
+        pageWidth = 0;
+        pageHeight = 0;
+    }
+}
+
+void TextPage::clear()
+{
+    curWord.reset();
+    delete_chain(flows);
+    flows = nullptr;
+    blocks.clear();
+    nBlocks = 0;
+    delete_chain(rawWords);
+    rawWords = nullptr;
+    rawLastWord = nullptr;
+    makePools();
+    // Words point at their font records: the records go last.
+    curFont = nullptr;
+    fonts.clear();
+    curFontSize = 0;
+    charPos = 0;
+    nest = 0;
+    nTinyChars = 0;
+    lastCharOverlap = false;
+    primaryRot = -1;
+    primaryLR = true;
+}
+
+void TextPage::updateFont(GfxState* state)
+{
+    curFont = nullptr;
+    for (const auto& info : fonts) {
+        if (info->matches(state)) {
+            curFont = info.get();
+            break;
+        }
+    }
+    if (curFont == nullptr) {
+        fonts.push_back(std::make_unique<TextFontInfo>(state));
+        curFont = fonts.back().get();
+    }
+
+    curFontSize = state->getTransformedFontSize();
+    const GfxFont* gfxFont = state->getFont().get();
+    if (gfxFont != nullptr && gfxFont->getType() == fontType3)
+        curFontSize = type3_font_size(*gfxFont, curFontSize);
+}
+
+void TextPage::beginWord(GfxState* state, double x, double y)
+{
+    // A word begun while one is in progress (a Type 3 glyph that draws
+    // text) only nests.
+    if (curWord) {
+        ++nest;
+        return;
+    }
+
+    double m[4];
+    state->getFontTransMat(&m[0], &m[1], &m[2], &m[3]);
+    const GfxFont* gfxFont = state->getFont().get();
+    if (gfxFont != nullptr && gfxFont->getType() == fontType3) {
+        const double* fm = gfxFont->getFontMatrix();
+        const double m0 = fm[0] * m[0] + fm[1] * m[2];
+        const double m1 = fm[0] * m[1] + fm[1] * m[3];
+        const double m2 = fm[2] * m[0] + fm[3] * m[2];
+        const double m3 = fm[2] * m[1] + fm[3] * m[3];
+        m[0] = m0;
+        m[1] = m1;
+        m[2] = m2;
+        m[3] = m3;
+    }
+    int rot = 0;
+    if (std::fabs(m[0] * m[3]) > std::fabs(m[1] * m[2]))
+        rot = m[3] < 0 ? 0 : 2;
+    else
+        rot = m[2] > 0 ? 1 : 3;
+
+    curWord = std::make_unique<TextWord>(state, rot, x, y, charPos, curFont, curFontSize);
+}
+
+void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy, CharCode c, int nBytes,
+                       const Unicode* u, int uLen)
+{
+    // The advance without character and word spacing, then device space.
+    double sp = state->getCharSpace();
+    if (c == 0x20)
+        sp += state->getWordSpace();
+    double sdx = 0;
+    double sdy = 0;
+    state->textTransformDelta(sp * state->getHorizScaling(), 0, &sdx, &sdy);
+    dx -= sdx;
+    dy -= sdy;
+    double w1 = 0;
+    double h1 = 0;
+    double x1 = 0;
+    double y1 = 0;
+    state->transformDelta(dx, dy, &w1, &h1);
+    state->transform(x, y, &x1, &y1);
+
+    // Off the page (or not a position at all).
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(w1) || !std::isfinite(h1) || x1 + w1 < 0 ||
+        x1 > pageWidth || y1 + h1 < 0 || y1 > pageHeight || w1 > pageWidth || h1 > pageHeight) {
+        charPos += nBytes;
+        return;
+    }
+
+    // Tiny characters are kept up to a limit. The library has no setting
+    // to keep them all, so the limit always applies.
+    if (std::fabs(w1) < kTinyCharSize && std::fabs(h1) < kTinyCharSize) {
+        if (++nTinyChars > kMaxTinyChars) {
+            charPos += nBytes;
+            return;
+        }
+    }
+
+    // A space ends the word and belongs to it.
+    if (uLen == 1 && u[0] == 0x20) {
+        if (curWord)
+            ++curWord->charLen;
+        charPos += nBytes;
+        endWord();
+        return;
+    }
+
+    if (curWord && curWord->len > 0) {
+        const auto last = static_cast<std::size_t>(curWord->len - 1);
+        double base = 0;
+        double gap = 0;
+        double delta = 0;
+        switch (curWord->rot) {
+        case 0:
+            base = y1;
+            gap = x1 - curWord->xMax;
+            delta = x1 - curWord->edge[last];
+            break;
+        case 1:
+            base = x1;
+            gap = y1 - curWord->yMax;
+            delta = y1 - curWord->edge[last];
+            break;
+        case 2:
+            base = y1;
+            gap = curWord->xMin - x1;
+            delta = curWord->edge[last] - x1;
+            break;
+        default:
+            base = x1;
+            gap = curWord->yMin - y1;
+            delta = curWord->edge[last] - y1;
+            break;
+        }
+        const double size = curWord->fontSize;
+        const double baseDiff = std::fabs(base - curWord->base);
+        if (std::fabs(delta) < kDupMaxPriDelta * size && baseDiff < kDupMaxSecDelta * size) {
+            endWord();
+            lastCharOverlap = true;
+        } else if (lastCharOverlap || gap < -kMinDupBreakOverlap * size || gap > kMinWordBreakSpace * size ||
+                   baseDiff > kMaxBaseShift) {
+            endWord();
+            lastCharOverlap = false;
+        } else {
+            if (curFontSize != size)
+                endWord();
+            lastCharOverlap = false;
+        }
+    } else {
+        lastCharOverlap = false;
+    }
+
+    if (uLen > 0) {
+        if (!curWord)
+            beginWord(state, x, y);
+        // A character drawn against the word's direction starts a word of
+        // its own at its far end.
+        const int rot = curWord->rot;
+        if ((rot == 0 && w1 < 0) || (rot == 1 && h1 < 0) || (rot == 2 && w1 > 0) || (rot == 3 && h1 > 0)) {
+            endWord();
+            beginWord(state, x + dx, y + dy);
+            x1 += w1;
+            y1 += h1;
+            w1 = -w1;
+            h1 = -h1;
+        }
+        if (curWord->len == 0 && is_bullet(c) && is_bullet(u[0]))
+            curWord->bullet = 1;
+        const double w = w1 / uLen;
+        const double h = h1 / uLen;
+        for (int i = 0; i < uLen; ++i)
+            curWord->addChar(x1 + i * w, y1 + i * h, w, h, u[i]);
+    }
+    if (curWord)
+        curWord->charLen += nBytes;
+    charPos += nBytes;
+}
+
+void TextPage::endWord()
+{
+    // The end of a nested word start only unnests.
+    if (nest > 0) {
+        --nest;
+        return;
+    }
+    if (curWord)
+        addWord(std::move(curWord));
+}
+
+void TextPage::addWord(std::unique_ptr<TextWord> word)
+{
+    if (!word || word->len == 0)
+        return;
+    TK_CHECK(word->rot >= 0 && word->rot <= 3);
+    if (rawOrder) {
+        TextWord* w = word.release();
+        if (rawLastWord != nullptr)
+            rawLastWord->next = w;
+        else
+            rawWords = w;
+        rawLastWord = w;
+        return;
+    }
+    pools[static_cast<std::size_t>(word->rot)]->addWord(word.release());
+}
+
+}  // namespace pdfr

@@ -1,0 +1,404 @@
+// Words collected from fixture documents drawn at 72 dpi through the
+// shared text device.
+#include "pdf_tdev.h"
+#include "pdf_ulin.h"
+#include "pdf_wdth.h"
+#include "text_pages.h"
+#include "tk_excep.h"
+
+#include <poppler/Link.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using pdf_fixture::document;
+using pdf_fixture::font;
+using pdfr::TextWord;
+using text_test::find_word;
+
+constexpr double kLetterWidth = 612;
+constexpr double kLetterHeight = 792;
+
+class TextDevice : public testing::Test {
+protected:
+    void collect(const document& doc) { collector_.collect(device_, doc); }
+    void collect(const std::string& bytes) { collector_.collect(device_, bytes); }
+    const pdfr::TextPage& page() const { return device_.text_page(); }
+    std::vector<std::string> texts() const { return text_test::pooled_texts(page()); }
+
+    // The words whose baseline lies at device y = base.
+    std::vector<std::string> texts_on(double base) const
+    {
+        std::vector<std::string> found;
+        for (const auto* w : text_test::pooled_words(page()))
+            if (std::fabs(w->base - base) < 0.01)
+                found.push_back(text_test::utf8(*w));
+        return found;
+    }
+
+    text_test::page_collector collector_;
+    pdf_text_device device_{"ExcelOutputDev", false};
+};
+
+TEST_F(TextDevice, AnswersAsATextDevice)
+{
+    EXPECT_TRUE(device_.upsideDown());
+    EXPECT_TRUE(device_.useDrawChar());
+    EXPECT_FALSE(device_.interpretType3Chars());
+    EXPECT_FALSE(device_.needNonText());
+}
+
+TEST_F(TextDevice, SpacesEndWordsAndCountInTheirBytes)
+{
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, "Ab cd");
+    collect(doc);
+    const auto* ab = find_word(page(), "Ab");
+    const auto* cd = find_word(page(), "cd");
+    ASSERT_NE(ab, nullptr);
+    ASSERT_NE(cd, nullptr);
+    EXPECT_EQ(texts().size(), 2u);
+    EXPECT_EQ(ab->charPos, 0);
+    EXPECT_EQ(ab->charLen, 3);
+    EXPECT_EQ(cd->charPos, 3);
+    EXPECT_EQ(cd->charLen, 2);
+    EXPECT_EQ(page().charPos, 5);
+    EXPECT_DOUBLE_EQ(ab->base, kLetterHeight - 700);
+    EXPECT_DOUBLE_EQ(ab->xMin, 72);
+}
+
+struct spacing_case {
+    double tc;  // character spacing, points (Helvetica 12: "A" is 8.004 wide)
+    std::vector<std::string> words;
+    friend void PrintTo(const spacing_case& k, std::ostream* os) { *os << k.tc << " Tc"; }
+};
+
+class CharacterSpacing : public TextDevice, public testing::WithParamInterface<spacing_case> {};
+
+TEST_P(CharacterSpacing, GapsAndOverlapsInsideAStringEndWords)
+{
+    document doc;
+    auto& p = doc.add_page(kLetterWidth, kLetterHeight);
+    p.text(72, 750, "x");  // makes /F0 Helvetica
+    p.raw_content("BT /F0 12 Tf " + std::to_string(GetParam().tc) + " Tc 72 600 Td (AB) Tj ET");
+    collect(doc);
+    EXPECT_EQ(texts_on(kLetterHeight - 600), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spacings, CharacterSpacing,
+    testing::Values(spacing_case{0, {"AB"}}, spacing_case{1, {"AB"}}, spacing_case{1.5, {"A", "B"}},
+                    spacing_case{-2, {"AB"}}, spacing_case{-3, {"A", "B"}},
+                    // The second letter drawn on the first: a duplicate,
+                    // sorted before it (equal near edges).
+                    spacing_case{-8.004, {"B", "A"}}));
+
+TEST_F(TextDevice, FakeBoldCopiesStayApartWhileCollected)
+{
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight)
+        .text(72, 600, "Bold", {.face = font::helvetica_bold})
+        .text(72.3, 600, "Bold", {.face = font::helvetica_bold});
+    collect(doc);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Bold", "Bold"}));
+}
+
+TEST_F(TextDevice, WidePageKeepsCharactersUpTo1583Points)
+{
+    document doc;
+    // "M" is 10 points wide in Helvetica 12.
+    doc.add_page(2000, 2000)
+        .text(1500, 1900, "M")
+        .text(1575, 1900, "MMMM")
+        .text(1700, 1900, "Far")
+        .text(100, 100, "Low")  // device y 1900
+        .text(100, 1500, "High");
+    collect(doc);
+    EXPECT_EQ(page().pageWidth, 1583);
+    EXPECT_EQ(page().pageHeight, 1583);
+    EXPECT_EQ(texts_on(100), (std::vector<std::string>{"M", "M"}));
+    EXPECT_NE(find_word(page(), "High"), nullptr);
+    EXPECT_EQ(find_word(page(), "Low"), nullptr);
+    EXPECT_EQ(find_word(page(), "Far"), nullptr);
+}
+
+struct face_case {
+    font face;
+    const char* fontId;
+    const char* faceName;
+    int sansSerif, serif, bold, italic;
+    friend void PrintTo(const face_case& k, std::ostream* os) { *os << pdf_fixture::base_font_name(k.face); }
+};
+
+class FaceTable : public TextDevice, public testing::WithParamInterface<face_case> {
+protected:
+    pdfr::pdf_width_getter widths_;
+};
+
+TEST_P(FaceTable, NamesTheFamilyAndStyle)
+{
+    const auto& k = GetParam();
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, "Word", {.face = k.face});
+    collect(doc);
+    const auto* w = find_word(page(), "Word");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->fontId, k.fontId);
+    EXPECT_EQ(w->faceName, k.faceName);
+    EXPECT_EQ(w->sansSerif, k.sansSerif);
+    EXPECT_EQ(w->serif, k.serif);
+    EXPECT_EQ(w->bold, k.bold);
+    EXPECT_EQ(w->italic, k.italic);
+    EXPECT_EQ(w->decorative, 0);
+    EXPECT_DOUBLE_EQ(w->fontSize, 12);
+    // A space of the named face, measured: about a quarter of the size in
+    // the proportional faces, 0.6 in Courier New (its whole pixels at 16
+    // pixels to the em give 0.625).
+    if (std::string(k.fontId) == "f30")
+        EXPECT_NEAR(w->spaceWidth, 0.6, 0.03);
+    else
+        EXPECT_TRUE(w->spaceWidth > 0.2 && w->spaceWidth < 0.35) << w->spaceWidth;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandardFonts, FaceTable,
+    testing::Values(face_case{font::helvetica, "f10", "Arial", 1, 0, 0, 0},
+                    face_case{font::helvetica_bold, "f10", "Arial", 1, 0, 1, 0},
+                    face_case{font::helvetica_oblique, "f10", "Arial", 1, 0, 0, 1},
+                    face_case{font::times_roman, "f20", "Times New Roman", 0, 1, 0, 0},
+                    face_case{font::times_bold_italic, "f20", "Times New Roman", 0, 1, 1, 1},
+                    face_case{font::courier, "f30", "Courier New", 0, 0, 0, 0},
+                    face_case{font::courier_bold_oblique, "f30", "Courier New", 0, 0, 1, 1}));
+
+TEST_F(TextDevice, WithoutWidthMeasurerSpaceWidthIsZero)
+{
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, "Word");
+    collect(doc);
+    const auto* w = find_word(page(), "Word");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->spaceWidth, 0);
+}
+
+TEST_F(TextDevice, TinyTextIsKeptWithZeroSpaceWidth)
+{
+    pdfr::pdf_width_getter widths;
+    document doc;
+    // 0.5 points is less than one pixel: nothing to measure.
+    doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, "tiny", {.size = 0.5});
+    collect(doc);
+    const auto* w = find_word(page(), "tiny");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->spaceWidth, 0);
+    EXPECT_EQ(page().nTinyChars, 4);
+}
+
+struct colour_case {
+    pdf_fixture::rgb colour;
+    int r, g, b;
+};
+
+class FillColour : public TextDevice, public testing::WithParamInterface<colour_case> {};
+
+TEST_P(FillColour, ComponentsRunFromZeroTo257)
+{
+    const auto& k = GetParam();
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, "Ink", {.colour = k.colour});
+    collect(doc);
+    const auto* w = find_word(page(), "Ink");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->colorR, k.r);
+    EXPECT_EQ(w->colorG, k.g);
+    EXPECT_EQ(w->colorB, k.b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, FillColour,
+                         testing::Values(colour_case{pdf_fixture::black, 0, 0, 0},
+                                         colour_case{pdf_fixture::red, 257, 0, 0},
+                                         colour_case{pdf_fixture::white, 257, 257, 257},
+                                         colour_case{{0.5, 0.25, 1}, 128, 64, 257}));
+
+struct bullet_case {
+    const char* text;  // UTF-8, drawn in WinAnsiEncoding
+    int bullet;
+};
+
+class Bullet : public TextDevice, public testing::WithParamInterface<bullet_case> {};
+
+TEST_P(Bullet, CodeAndCodePointBothBulletsAtTheWordStart)
+{
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, GetParam().text);
+    collect(doc);
+    const auto* w = find_word(page(), GetParam().text);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->bullet, GetParam().bullet);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Bullet,
+                         testing::Values(bullet_case{"\u00B7", 1},   // code 183
+                                         bullet_case{"\u2022", 1},   // code 149, U+2022
+                                         bullet_case{"\u00B7x", 1},  // only the first character counts
+                                         bullet_case{"x\u00B7", 0},
+                                         bullet_case{"\u2013", 0},  // code 150 is, U+2013 is not
+                                         bullet_case{"o", 0}));
+
+struct rotation_case {
+    double angle;  // counter-clockwise, degrees
+    int rot;
+    int vertKind;
+};
+
+class Rotation : public TextDevice, public testing::WithParamInterface<rotation_case> {};
+
+TEST_P(Rotation, FollowsTheTextDirection)
+{
+    const auto& k = GetParam();
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight).text(300, 400, "Turn", {.angle_degrees = k.angle});
+    collect(doc);
+    const auto* w = find_word(page(), "Turn");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->rot, k.rot);
+    EXPECT_EQ(w->vertKind, k.vertKind);
+    const double x = 300;
+    const double y = kLetterHeight - 400;
+    EXPECT_NEAR(w->startDevX, x, 1e-6);
+    EXPECT_NEAR(w->startDevY, y, 1e-6);
+    // The baseline lies across the reading direction; the word runs from
+    // its start along it.
+    switch (k.rot) {
+    case 0:
+        EXPECT_NEAR(w->base, y, 1e-6);
+        EXPECT_NEAR(w->xMin, x, 1e-6);
+        break;
+    case 1:
+        EXPECT_NEAR(w->base, x, 1e-6);
+        EXPECT_NEAR(w->yMin, y, 1e-6);
+        break;
+    case 2:
+        EXPECT_NEAR(w->base, y, 1e-6);
+        EXPECT_NEAR(w->xMax, x, 1e-6);
+        break;
+    default:
+        EXPECT_NEAR(w->base, x, 1e-6);
+        EXPECT_NEAR(w->yMax, y, 1e-6);
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Angles, Rotation,
+                         testing::Values(rotation_case{0, 0, 0}, rotation_case{90, 3, 2}, rotation_case{180, 2, 0},
+                                         rotation_case{270, 1, 3}));
+
+TEST_F(TextDevice, Type3SizeComesFromTheWidthOfItsM)
+{
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight).type3_text(72, 600, "AB", 10);
+    collect(doc);
+    const auto* w = find_word(page(), "AB");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->rot, 0);
+    // The "m" advances one em against a generic 0.6.
+    EXPECT_NEAR(w->fontSize, 10 / 0.6, 1e-9);
+}
+
+TEST_F(TextDevice, RuleUnderAWordMarksItUnderlined)
+{
+    // A black rule of the raster pass (pixels of 0.48 points) from x 70 to
+    // 110 points, one point below the baseline of "Under".
+    pdfr::pdf_uline_processor rules(false);
+    rules.set_line(70 / pdfr::kPixelToPoint, 110 / pdfr::kPixelToPoint, 193, 195,
+                   std::make_unique<pdfr::pending_stroke>());
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, "Under").text(200, 700, "Apart").text(72, 600, "Below");
+    collect(doc);
+    for (const auto& [text, underlined] : {std::pair{"Under", 1}, {"Apart", 0}, {"Below", 0}}) {
+        const auto* w = find_word(page(), text);
+        ASSERT_NE(w, nullptr) << text;
+        EXPECT_EQ(w->ruleUnderlined, underlined) << text;
+    }
+}
+
+// ---- links ------------------------------------------------------------------
+
+const char kLinkedUri[] = "https://example.org/linked";
+
+// "Linked" is drawn under a transform that moves it by (100, -50): its
+// start point is (172, 650) in default user space. One link covers that
+// place; another covers (72, 700), where the word would be if the
+// transform were ignored.
+document linked_page(int page_rotation)
+{
+    document doc;
+    auto& p = doc.add_page(kLetterWidth, kLetterHeight);
+    p.rotate(page_rotation);
+    p.raw_content("q 1 0 0 1 100 -50 cm");
+    p.text(72, 700, "Linked");
+    p.raw_content("Q");
+    p.text(72, 500, "Plain");
+    p.link_uri({170, 645, 60, 20}, kLinkedUri);
+    p.link_uri({70, 695, 60, 20}, "https://example.org/user-space");
+    return doc;
+}
+
+class Links : public TextDevice, public testing::WithParamInterface<int> {};
+
+TEST_P(Links, MatchWordStartsInDeviceSpace)
+{
+    collect(linked_page(GetParam()));
+    const auto* linked = find_word(page(), "Linked");
+    const auto* plain = find_word(page(), "Plain");
+    ASSERT_NE(linked, nullptr);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(linked->uriAction, nullptr);
+    EXPECT_EQ(linked->uriAction->getURI(), kLinkedUri);
+    EXPECT_EQ(plain->uriAction, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(PageRotations, Links, testing::Values(0, 90));
+
+TEST_F(TextDevice, LinkWithoutActionIsIgnored)
+{
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, "Here").link_uri({70, 690, 60, 20}, kLinkedUri);
+    std::string bytes = doc.bytes();
+    // Blank the action out; offsets stay right.
+    const auto at = bytes.find("/A <<");
+    ASSERT_NE(at, std::string::npos);
+    const auto end = bytes.find(">>", at);
+    ASSERT_NE(end, std::string::npos);
+    bytes.replace(at, end + 2 - at, std::string(end + 2 - at, ' '));
+    EXPECT_NO_THROW(collect(bytes));
+    const auto* w = find_word(page(), "Here");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->uriAction, nullptr);
+}
+
+TEST_F(TextDevice, OnlyUriLinksCount)
+{
+    document doc;
+    doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, "Next").link_page({70, 690, 60, 20}, 1);
+    doc.add_page(kLetterWidth, kLetterHeight);
+    collect(doc);
+    const auto* w = find_word(page(), "Next");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->uriAction, nullptr);
+}
+
+TEST_F(TextDevice, MissingLinkIsAnInternalError)
+{
+    EXPECT_THROW(device_.drawLink(nullptr), tk_mail_assertion);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+// layout_dump: runs the two passes of a conversion over pages of a PDF and
+// prints what the layout core made of them, for checking fixtures and real
+// pages by eye and by test:
+//   - the raster pass at 150 dpi: the thin rules it deferred (pixels);
+//   - the page start of the text pass: the ruled tables and their cells;
+//   - the text pass at 72 dpi: every word with its box, face, size, colour,
+//     underline, ruled cell and stack mark (points).
+//
+// usage: layout_dump FILE.pdf [FIRST [LAST]] [--pswd=PASSWORD]
+#include "pdf_doc.h"
+#include "pdf_rast.h"
+#include "pdf_tdev.h"
+#include "pdf_text.h"
+#include "pdf_ulin.h"
+#include "pdf_wdth.h"
+#include "tk_excep.h"
+
+
+#include <poppler/PDFDoc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace {
+
+constexpr double kRasterDpi = 150;
+
+std::string utf8(const pdfr::TextWord& word)
+{
+    std::string out;
+    for (int i = 0; i < word.len; ++i) {
+        const Unicode u = word.text[static_cast<std::size_t>(i)];
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (u >> 18));
+            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+void dump_rules(const pdfr::pdf_uline_processor& processor)
+{
+    std::printf("rules %zu (pixels)\n", processor.candidates().size());
+    for (const pdfr::line_item& rule : processor.candidates())
+        std::printf("  rule x %.0f..%.0f y %.0f..%.0f group %d\n", rule.x_min, rule.x_max, rule.y_min, rule.y_max,
+                    rule.group);
+}
+
+void dump_tables(const pdfr::pdf_uline_processor& processor)
+{
+    std::printf("tables %zu\n", processor.reg_items().size());
+    for (const pdfr::reg_item& table : processor.reg_items()) {
+        std::printf("  table %d box %.2f,%.2f..%.2f,%.2f edges %d x %d border %.2f cells %zu\n", table.number,
+                    table.x_min, table.y_min, table.x_max, table.y_max, table.row_edges, table.column_edges,
+                    table.border_width, table.cells.size());
+        for (std::size_t i = 0; i < table.cells.size(); ++i) {
+            const pdfr::reg_cell& cell = table.cells[i];
+            std::printf("    cell %d %.2f,%.2f..%.2f,%.2f\n", table.number * 10000 + static_cast<int>(i), cell.x_min,
+                        cell.y_min, cell.x_max, cell.y_max);
+        }
+    }
+}
+
+void dump_words(const pdfr::TextPage& page)
+{
+    for (int rot = 0; rot < 4; ++rot) {
+        const pdfr::TextPool* pool = page.pools[static_cast<std::size_t>(rot)].get();
+        if (pool == nullptr)
+            continue;
+        for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx) {
+            for (const pdfr::TextWord* w = pool->getPool(idx); w != nullptr; w = w->next) {
+                const int cell = pdfr::pdf_uline_processor::get().process_is_inCell(w->xMin, w->xMax, w->yMin, w->yMax);
+                std::printf("  word \"%s\" rot %d box %.2f,%.2f..%.2f,%.2f base %.2f %s/%s%s%s size %.2f "
+                            "colour %d,%d,%d%s cell %d\n",
+                            utf8(*w).c_str(), w->rot, w->xMin, w->yMin, w->xMax, w->yMax, w->base, w->fontId.c_str(),
+                            w->faceName.c_str(), w->bold ? " bold" : "", w->italic ? " italic" : "", w->fontSize,
+                            w->colorR, w->colorG, w->colorB, w->ruleUnderlined ? " underlined" : "", cell);
+            }
+        }
+    }
+}
+
+int dump(const std::string& file, int first, int last, const std::optional<std::string>& password)
+{
+    pdf_global_params params;
+    const auto doc = pdf_open_document(file, password, password);
+    const int count = doc->getNumPages();
+    if (last <= 0 || last > count)
+        last = count;
+    pdfr::pdf_uline_processor processor(true);
+    pdfr::pdf_width_getter widths;
+    SplashColor paper = {255, 255, 255};
+    pdfr::pdf_raster_dev raster(paper);
+    raster.startDoc(doc.get());
+    pdf_text_device text("layout_dump", false);
+    for (int page = first; page <= last; ++page) {
+        std::printf("page %d\n", page);
+        doc->displayPage(&raster, page, kRasterDpi, kRasterDpi, 0, false, true, false);
+        dump_rules(processor);
+        processor.tableBuilding();
+        dump_tables(processor);
+        text.collect_page(*doc, page);
+        std::printf("underlines %zu\n", processor.underlines().size());
+        dump_words(text.text_page());
+        processor.undo_lines(raster.getBitmap());
+        processor.flush();
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string file;
+    std::optional<std::string> password;
+    int numbers[2] = {1, 0};
+    int given = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--pswd=", 0) == 0)
+            password = arg.substr(7);
+        else if (file.empty())
+            file = arg;
+        else if (given < 2)
+            numbers[given++] = std::atoi(arg.c_str());
+    }
+    if (file.empty()) {
+        std::fprintf(stderr, "usage: layout_dump FILE.pdf [FIRST [LAST]] [--pswd=PASSWORD]\n");
+        return 2;
+    }
+    try {
+        return dump(file, numbers[0] < 1 ? 1 : numbers[0], given >= 2 ? numbers[1] : (given == 1 ? numbers[0] : 0),
+                    password);
+    } catch (const tk_exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+}
