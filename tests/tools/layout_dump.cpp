@@ -6,7 +6,8 @@
 //   - the text pass at 72 dpi: every word with its box, face, size, colour,
 //     underline, ruled cell and stack mark (points).
 //
-// usage: layout_dump FILE.pdf [FIRST [LAST]] [--pswd=PASSWORD]
+// usage: layout_dump FILE.pdf [FIRST [LAST]] [--pswd=PASSWORD] [--quiet]
+// --quiet runs the passes and prints nothing (for timing).
 #include "pdf_doc.h"
 #include "pdf_rast.h"
 #include "pdf_tdev.h"
@@ -26,6 +27,7 @@
 namespace {
 
 constexpr double kRasterDpi = 150;
+bool quiet = false;
 
 std::string utf8(const pdfr::TextWord& word)
 {
@@ -53,6 +55,8 @@ std::string utf8(const pdfr::TextWord& word)
 
 void dump_rules(const pdfr::pdf_uline_processor& processor)
 {
+    if (quiet)
+        return;
     std::printf("rules %zu (pixels)\n", processor.candidates().size());
     for (const pdfr::line_item& rule : processor.candidates())
         std::printf("  rule x %.0f..%.0f y %.0f..%.0f group %d\n", rule.x_min, rule.x_max, rule.y_min, rule.y_max,
@@ -61,6 +65,8 @@ void dump_rules(const pdfr::pdf_uline_processor& processor)
 
 void dump_tables(const pdfr::pdf_uline_processor& processor)
 {
+    if (quiet)
+        return;
     std::printf("tables %zu\n", processor.reg_items().size());
     for (const pdfr::reg_item& table : processor.reg_items()) {
         std::printf("  table %d box %.2f,%.2f..%.2f,%.2f edges %d x %d border %.2f cells %zu\n", table.number,
@@ -76,6 +82,8 @@ void dump_tables(const pdfr::pdf_uline_processor& processor)
 
 void dump_words(const pdfr::TextPage& page)
 {
+    if (quiet)
+        return;
     for (int rot = 0; rot < 4; ++rot) {
         const pdfr::TextPool* pool = page.pools[static_cast<std::size_t>(rot)].get();
         if (pool == nullptr)
@@ -107,13 +115,15 @@ int dump(const std::string& file, int first, int last, const std::optional<std::
     raster.startDoc(doc.get());
     pdf_text_device text("layout_dump", false);
     for (int page = first; page <= last; ++page) {
-        std::printf("page %d\n", page);
+        if (!quiet)
+            std::printf("page %d\n", page);
         doc->displayPage(&raster, page, kRasterDpi, kRasterDpi, 0, false, true, false);
         dump_rules(processor);
         processor.tableBuilding();
         dump_tables(processor);
         text.collect_page(*doc, page);
-        std::printf("underlines %zu\n", processor.underlines().size());
+        if (!quiet)
+            std::printf("underlines %zu\n", processor.underlines().size());
         dump_words(text.text_page());
         processor.undo_lines(raster.getBitmap());
         processor.flush();
@@ -131,7 +141,9 @@ int main(int argc, char** argv)
     int given = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--pswd=", 0) == 0)
+        if (arg == "--quiet")
+            quiet = true;
+        else if (arg.rfind("--pswd=", 0) == 0)
             password = arg.substr(7);
         else if (file.empty())
             file = arg;
