@@ -38,6 +38,7 @@ class TextFlow;
 class TextLine;
 class TextPage;
 class TextRegion;
+struct reg_item;  // one ruled table (pdf_ulin.h)
 
 // How much the interval a..b covers the interval c..d: the overlap relative
 // to the shorter interval, or, for disjoint intervals, the gap relative to
@@ -304,6 +305,9 @@ public:
     // Lays the collected words out into blocks, lines and flows
     // (pdf_flows.cpp). Neither flag changes the layout.
     void coalesce(bool physLayout, bool doHTML);
+    // How a region is written (pdf_grid.cpp): 0 as columns of running text,
+    // else as a grid of cells, its line count (plus 0.4 for a strong grid).
+    static double getRegionKind(const TextRegion& region);
 
     bool rawOrder;
     double pageWidth = 0;
@@ -333,9 +337,31 @@ private:
 class TextColumn {
 public:
     TextColumn();
+    // A column of one line (pdf_regn.cpp): its box, baseline, group mark,
+    // rotation and block; the line's row offset is counted and reset.
+    explicit TextColumn(TextLine* line);
     ~TextColumn();
     TextColumn(const TextColumn&) = delete;
     TextColumn& operator=(const TextColumn&) = delete;
+
+    // An empty column of a ruled table: one cell wide (x0..x1), the
+    // table's height (y0..y1).
+    static std::unique_ptr<TextColumn> fromCell(double x0, double x1, double y0, double y1);
+
+    // Appends a line and widens over it. A line in a ruled cell of
+    // `tables` also widens the column to the cell and is marked taken (its
+    // cellId negated). tables null: the ruling-line processor's.
+    void addLine(TextLine* line, const std::vector<reg_item>* tables = nullptr);
+    // Left (right) aligned: 3 lines or more whose xMin (xMax) agree.
+    void updateAlignment();
+    // Widens the column over its nested region, or when none over the
+    // region it kept last.
+    void updateFromSubRegion();
+    void updateFromSubRegion(const TextRegion& sub);
+    // Settles the nested region: kept (unless fold) when it is ruled or has
+    // two columns and one of them two lines; else its lines move into this
+    // column, sorted by baseline, and it is freed.
+    void mergeSubRegion(bool fold, const std::vector<reg_item>* tables = nullptr);
 
     double xMin = 0, xMax = 0;
     double baseMin = 0, baseMax = 0;
@@ -351,6 +377,11 @@ public:
     std::vector<TextLine*> lines;                     // not owned
 };
 
+// -1, 0, 1 along the columns' rotation (0: xMin, 1: yMin, 2: xMax and
+// 3: yMax reversed); starts within 1.1 points compare equal, so this is no
+// strict weak order: sort with std::stable_sort only.
+int compare_columns_x(const TextColumn& a, const TextColumn& b);
+
 // A rectangular part of the page laid out as columns or as a grid.
 class TextRegion {
 public:
@@ -361,6 +392,19 @@ public:
     ~TextRegion();
     TextRegion(const TextRegion&) = delete;
     TextRegion& operator=(const TextRegion&) = delete;
+
+    // Appends a column (pdf_regn.cpp); the first column of an unruled
+    // region sets its rotation, box and ranges, later ones widen them.
+    void addColumn(std::unique_ptr<TextColumn> column);
+    // Widens the region over column i and raises maxLines to its lines.
+    void updateFromColumn(int i);
+    int getMaxLines();
+    // Some column overlaps the line horizontally.
+    bool overlapsColumn(const TextLine& line) const;
+    // Columns in order along the rotation, then box and alignment updated.
+    void sortColumns();
+    // Column k takes the line.
+    bool acceptsLine(const TextLine& line, int k);
 
     int id;
     int rot = 0;
@@ -382,6 +426,16 @@ public:
     ColumnGrid(const ColumnGrid&) = delete;
     ColumnGrid& operator=(const ColumnGrid&) = delete;
 
+    // The boundaries of all regions but the rotated one (pdf_grid.cpp).
+    void build(const std::vector<std::unique_ptr<TextRegion>>& pageRegions);
+    // Adds the boundaries a and b (a <= b, both at or right of xMin) of a
+    // new column where they lie far enough from those already there.
+    // A building step: count holds boundaries until build ends.
+    void addEdge(double a, double b);
+    // The grid column a cell starting (ending) at x falls in.
+    int findColumnStart(double x) const;
+    int findColumnEnd(double x) const;
+
     std::vector<double> edges;         // ascending x boundaries
     std::vector<unsigned char> used;   // per grid column: a cell starts there
     double xMin = 9999;
@@ -389,19 +443,67 @@ public:
     int capacity = 0;
     int count = 0;                     // boundaries while built, then columns
     const std::vector<std::unique_ptr<TextRegion>>* regions = nullptr;  // not owned
+
+private:
+    void placeBoundary(double v, double tolerance);
+    void insertBoundary(int j, double v);
+    void addColumnEdges(const TextRegion& region);
+    void addNestedEdges(const TextColumn& column, const TextRegion& nested);
 };
 
 // The region builder and its result.
 class PageRegionsBuilding {
 public:
     PageRegionsBuilding();
+    // Builds the regions of a page from its block array (pdf_regn.cpp).
+    // tables: the ruled tables the lines' cellIds name; null takes the
+    // ruling-line processor's (none when it does not exist).
+    PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, const std::vector<reg_item>* tables = nullptr);
     ~PageRegionsBuilding();
     PageRegionsBuilding(const PageRegionsBuilding&) = delete;
     PageRegionsBuilding& operator=(const PageRegionsBuilding&) = delete;
 
+    // The steps, for lines[i]. spansTwoColumns also records the row
+    // offsets of the lines it scans.
+    bool spansTwoColumns(const TextRegion& region, int i);
+    int countColumnHits(const TextColumn& column, int i) const;
+    int regionSplitKind(const TextRegion& region, int i) const;
+    static bool overlapsRegion(const TextRegion& region, const TextColumn& column);
+    bool startsNewRegion(const TextRegion& region, int i);
+    // Settles the regions nested in its columns and appends it to regions.
+    void closeRegion(std::unique_ptr<TextRegion> region);
+
     std::vector<std::unique_ptr<TextRegion>> regions;
     std::vector<TextLine*> lines;  // the page's non-rotated lines; not owned
     int nLines = 0;                // lines.size()
+
+private:
+    // Phases of the construction.
+    void collectRotatedText(TextBlock* const* blocks, int nBlocks);
+    void collectPageLines(TextBlock* const* blocks, int nBlocks);
+    void placeLines();
+    void closeLastRegion();
+
+    void openRegion();
+    void closeAndOpen();
+    int rowScanEnd(int i) const;
+    static bool bindsToColumnEdge(const TextRegion& region, const TextLine& line);
+    void settleNested(TextRegion& region, int k);
+    static int firstAcceptingColumn(TextRegion& region, const TextLine& line);
+
+    static std::unique_ptr<TextRegion> makeTableRegion(const reg_item& table);
+    int hostColumn(const TextRegion& table) const;
+    void placeRuledTable(int i, const reg_item& table);
+    void fillTable(TextRegion& region, int number, int i);
+    void finishNestedTable(const TextRegion& table);
+
+    void placeLine(int i);
+    bool joinNested(TextRegion& region, int k, int i);
+    void placeInNewColumn(int i);
+
+    const std::vector<reg_item>* tables_ = nullptr;
+    std::unique_ptr<TextRegion> open_;  // the region lines go into
+    int nextId_ = 0;
 };
 
 }  // namespace pdfr

@@ -1,0 +1,284 @@
+// What the spreadsheet page makes of the regions: how each region is
+// written, and one set of column boundaries for the whole page.
+//
+// Region kind (TextPage::getRegionKind). Each column is read top to bottom:
+// its rows (lines clearly below the previous one), lines out of order,
+// lines with a neighbour at a slightly different baseline (offset lines),
+// the longest line, and nested regions. Running text in columns (kind 0)
+// is a region of two well-filled columns of at least kMinTextRows rows, or
+// one whose columns have many offset lines, or one that keeps nested
+// tables; ruled tables and regions nested in a multi-column region are
+// never running text. Anything else is a grid: its line count, plus
+// kStrongGridBonus when it is ruled or at least three columns are well
+// filled.
+//
+// Column grid (ColumnGrid). Every column of every region (or, inside a
+// column that keeps nested regions, every nested column) contributes the
+// pair (its left edge, the next column's left edge or its own right edge).
+// addEdge merges the pair into the ascending boundary list, keeping new
+// boundaries away from the old ones by a tolerance that shrinks with the
+// pair's width:
+//
+//     width w >= 9:  k = 1         tolerance t = 10
+//     width w < 9:   k = the smallest k >= 2 with w >= 9 / k,  t = 10 / k
+//
+//     0          50   55        100        boundaries 0 and 100, pair (50, 55):
+//     |----------|----:---------|          w = 5, k = 2, t = 5: 50 goes in,
+//                                          55 lies within 5 of 50 and does not
+//
+// Units: points of the 72-dpi pass; x grows to the right.
+#include "pdf_text.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace pdfr {
+
+namespace {
+
+// ---- Region kind ---------------------------------------------------------
+
+constexpr int kMisalignedPercent = 15;      // offset lines, percent of a column's lines
+constexpr double kNoSizeRows = 8;           // points: size of a line without size
+constexpr double kRowStepFactor = 0.6;      // x size: baseline step that makes a new row
+constexpr int kNarrowMaxChars = 2;          // a column of shorter lines is narrow ...
+constexpr double kNarrowMaxSize = 30;       // ... unless its last line is this large (points)
+constexpr double kFillRatio = 0.3;          // rows against columns x the fullest column's rows
+constexpr int kMinTextRows = 5;             // rows of a two-column text region
+constexpr int kTextColumns = 2;             // columns of a running-text region
+constexpr int kMaxMisalignedColumns = 5;    // fewer columns: offset lines mean running text
+constexpr int kMinParentColumns = 2;        // a region nested in this many columns is a grid
+constexpr int kStrongGridColumns = 3;
+constexpr double kStrongGridRows = 3;       // ratio x the fullest column's rows
+constexpr double kStrongGridFill = 2;       // ratio x columns
+constexpr double kStrongGridBonus = 0.4;
+
+// ---- Column grid ---------------------------------------------------------
+
+constexpr double kWideColumn = 9;           // points: a pair this wide has k = 1
+constexpr double kToleranceUnit = 10;       // points: tolerance t = this / k
+constexpr int kMaxDivisions = 900;          // largest k: narrower pairs (< 0.01 pt) add nothing
+constexpr double kSeparateGap = 10;         // points: a gap wider gets a grid column of its own
+constexpr int kGridGrowth = 5;              // boundaries added when the grid is full
+constexpr double kStartSlack = 3;           // points a cell may start left of its column
+constexpr double kEndSlack = 1;             // points a cell may reach into the next column
+
+struct ColumnShape {
+    int lines = 0;
+    int rows = 0;
+    bool misaligned = false;
+    bool nested = false;
+    bool disorder = false;
+    bool narrow = true;
+};
+
+ColumnShape shapeOf(const TextColumn& column)
+{
+    ColumnShape shape;
+    shape.lines = static_cast<int>(column.lines.size());
+    if (shape.lines >= 1)
+        shape.misaligned = column.offsetLines * 100 / shape.lines > kMisalignedPercent;
+    shape.nested = !column.regions.empty();
+
+    double previous = 0;
+    double size = kNoSizeRows;
+    int longest = 0;
+    for (const TextLine* line : column.lines) {
+        size = line->words != nullptr ? line->getAvgFontSize() : 0;
+        if (!(size > 0))
+            size = kNoSizeRows;
+        if (kRowStepFactor * size + line->base < previous)
+            shape.disorder = true;
+        if (previous + kRowStepFactor * size < line->base)
+            ++shape.rows;
+        longest = std::max(longest, line->len);
+        previous = line->base;
+    }
+    shape.narrow = shape.lines == 0 || (longest < kNarrowMaxChars && size < kNarrowMaxSize);
+    return shape;
+}
+
+}  // namespace
+
+double TextPage::getRegionKind(const TextRegion& region)
+{
+    int totalLines = 0;
+    int totalRows = 0;
+    int maxRows = 0;
+    bool misaligned = false;
+    bool nested = false;
+    bool disorder = false;
+    bool narrow = false;
+    for (const auto& column : region.columns) {
+        const ColumnShape shape = shapeOf(*column);
+        totalLines += shape.lines;
+        totalRows += shape.rows;
+        maxRows = std::max(maxRows, shape.rows);
+        misaligned = misaligned || shape.misaligned;
+        nested = nested || shape.nested;
+        disorder = disorder || shape.disorder;
+        narrow = narrow || shape.narrow;
+    }
+    const int columns = region.nColumns;
+    const double ratio = maxRows > 0 ? static_cast<double>(totalRows) / (columns * maxRows) : 0;
+    const bool wellFilled = maxRows > 0 && ratio > kFillRatio;
+    const bool ruled = region.ruleWidth20 != 0;
+
+    if (!ruled && region.parentColumns < kMinParentColumns) {
+        const bool textColumns =
+            !disorder && !narrow && wellFilled && maxRows >= kMinTextRows && columns == kTextColumns;
+        if (textColumns || (misaligned && columns < kMaxMisalignedColumns) || nested)
+            return 0;
+    }
+    double kind = totalLines;
+    if (ruled || (columns >= kStrongGridColumns && wellFilled && ratio * maxRows >= kStrongGridRows &&
+                  ratio * columns > kStrongGridFill))
+        kind += kStrongGridBonus;
+    return kind;
+}
+
+// ---- ColumnGrid ----------------------------------------------------------
+
+void ColumnGrid::build(const std::vector<std::unique_ptr<TextRegion>>& pageRegions)
+{
+    regions = &pageRegions;
+    xMin = 9999;
+    xMax = 0;
+    int worstColumns = 0;
+    for (const auto& region : pageRegions) {
+        if (region->id == TextRegion::kRotatedRegionId || region->nColumns == 0)
+            continue;
+        xMin = std::min(xMin, region->xMin);
+        xMax = std::max(xMax, region->xMax);
+        for (const auto& column : region->columns) {
+            int widest = 1;
+            for (const auto& kept : column->regions)
+                widest = std::max(widest, kept->nColumns);
+            worstColumns += widest;
+        }
+    }
+    capacity = 2 * worstColumns + kGridGrowth;
+    edges.assign(static_cast<std::size_t>(capacity), 0);
+    used.assign(static_cast<std::size_t>(capacity), 0);
+    count = 0;
+
+    for (const auto& region : pageRegions)
+        if (region->id != TextRegion::kRotatedRegionId)
+            addColumnEdges(*region);
+    count = std::max(0, count - 1);
+}
+
+void ColumnGrid::addColumnEdges(const TextRegion& region)
+{
+    for (int j = 0; j < region.nColumns; ++j) {
+        const TextColumn& column = *region.columns[static_cast<std::size_t>(j)];
+        if (!column.regions.empty()) {
+            for (const auto& kept : column.regions)
+                addNestedEdges(column, *kept);
+            continue;
+        }
+        const bool last = j + 1 == region.nColumns;
+        addEdge(column.xMin, last ? column.xMax : region.columns[static_cast<std::size_t>(j) + 1]->xMin);
+    }
+}
+
+void ColumnGrid::addNestedEdges(const TextColumn& column, const TextRegion& nested)
+{
+    if (nested.nColumns == 0)
+        return;
+    const TextColumn& first = *nested.columns.front();
+    const TextColumn& last = *nested.columns.back();
+    if (first.xMin - column.xMin > kSeparateGap)
+        addEdge(column.xMin, first.xMin);
+    for (int j = 0; j < nested.nColumns; ++j) {
+        const TextColumn& inner = *nested.columns[static_cast<std::size_t>(j)];
+        const bool isLast = j + 1 == nested.nColumns;
+        addEdge(inner.xMin, isLast ? inner.xMax : nested.columns[static_cast<std::size_t>(j) + 1]->xMin);
+    }
+    if (column.xMax - last.xMax > kSeparateGap)
+        addEdge(last.xMax, column.xMax);
+}
+
+void ColumnGrid::addEdge(double a, double b)
+{
+    if (!(b >= a))  // reversed, or not a number
+        return;
+    const double width = b - a;
+    int k = 1;
+    if (width < kWideColumn) {
+        // A pair too narrow for any k up to kMaxDivisions (a zero-width
+        // pair has none at all) adds nothing.
+        k = 0;
+        for (int divisions = 2; divisions <= kMaxDivisions && k == 0; ++divisions)
+            if (width >= kWideColumn / divisions)
+                k = divisions;
+        if (k == 0)
+            return;
+    }
+    const double tolerance = kToleranceUnit / k;
+
+    if (count == 0) {
+        insertBoundary(count, xMin);
+        if (a - xMin > kSeparateGap)
+            insertBoundary(count, a);
+        insertBoundary(count, b);
+        return;
+    }
+    placeBoundary(a, tolerance);
+    placeBoundary(b, tolerance);
+}
+
+void ColumnGrid::placeBoundary(double v, double tolerance)
+{
+    int j = 0;
+    while (j < count && edges[static_cast<std::size_t>(j)] <= v)
+        ++j;
+    if (j == count) {
+        double& lastEdge = edges[static_cast<std::size_t>(count) - 1];
+        if (v > lastEdge + tolerance)
+            insertBoundary(count, v);
+        else if (v > lastEdge)
+            lastEdge = v;
+        return;
+    }
+    // Left of the first boundary, the left edge of all regions: nothing
+    // of the page lies there.
+    if (j == 0)
+        return;
+    if (v > edges[static_cast<std::size_t>(j) - 1] + tolerance && v + tolerance < edges[static_cast<std::size_t>(j)])
+        insertBoundary(j, v);
+}
+
+void ColumnGrid::insertBoundary(int j, double v)
+{
+    if (count >= static_cast<int>(edges.size())) {
+        capacity = static_cast<int>(edges.size()) * 2 + kGridGrowth;
+        edges.resize(static_cast<std::size_t>(capacity), 0);
+        used.resize(static_cast<std::size_t>(capacity), 0);
+    }
+    const auto at = edges.begin() + j;
+    std::move_backward(at, edges.begin() + count, edges.begin() + count + 1);
+    *at = v;
+    ++count;
+}
+
+int ColumnGrid::findColumnStart(double x) const
+{
+    int column = 0;
+    for (int c = 0; c < count && c < static_cast<int>(edges.size()); ++c)
+        if (edges[static_cast<std::size_t>(c)] < x + kStartSlack)
+            column = c;
+    return column;
+}
+
+int ColumnGrid::findColumnEnd(double x) const
+{
+    int column = 0;
+    for (int c = 0; c < count && c < static_cast<int>(edges.size()); ++c)
+        if (edges[static_cast<std::size_t>(c)] < x - kEndSlack)
+            column = c;
+    return column;
+}
+
+}  // namespace pdfr

@@ -1,0 +1,234 @@
+// Ruled cells and stacks of aligned words: what the ruling-line processor's
+// tables change in the layout, and that nothing changes without them.
+#include "lines_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace lines_test;
+using pdfr::pdf_uline_processor;
+using Texts = std::vector<std::string>;
+
+enum class rules { none, without_tables, with_tables };
+
+std::ostream& operator<<(std::ostream& os, rules r)
+{
+    return os << (r == rules::none ? "no processor" : (r == rules::without_tables ? "no tables" : "tables"));
+}
+
+// The processor as a conversion would have it, or none.
+std::unique_ptr<pdf_uline_processor> make_processor(rules r)
+{
+    if (r == rules::none)
+        return nullptr;
+    return std::make_unique<pdf_uline_processor>(r == rules::with_tables);
+}
+
+// ---- ruled cells ---------------------------------------------------------
+
+// Two rows of two cells: x from 96 to 192 and 192 to 288 points, y from
+// 96 to 144 and 144 to 192 (raster pixels 200 to 600 and 200 to 400).
+constexpr double kTableX = 200, kTableY = 200, kCellW = 200, kCellH = 100;  // pixels
+
+struct cell_case {
+    rules setup;
+    bool table;
+    Texts lines;
+    int leftCell, rightCell;
+};
+
+class RuledCells : public testing::TestWithParam<cell_case> {};
+
+TEST_P(RuledCells, WordsOfTwoCellsNeverShareALine)
+{
+    const auto& c = GetParam();
+    auto processor = make_processor(c.setup);
+    if (c.table)
+        rule_table(*processor, kTableX, kTableY, kCellW, kCellH, 2, 2);
+    word_page words;
+    // 5 points apart on one baseline, either side of the rule at x = 192.
+    words.add_all({{"abcd", 170, 125}, {"efgh", 195, 125}});
+    const auto& page = words.layout();
+
+    ASSERT_EQ(page.nBlocks, 1);
+    EXPECT_EQ(line_texts(*page.blocks[0]), c.lines);
+    EXPECT_EQ(laid_word(page, "abcd")->cellId, c.leftCell);
+    EXPECT_EQ(laid_word(page, "efgh")->cellId, c.rightCell);
+    EXPECT_EQ(page.blocks[0]->lines->cellId, c.leftCell);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Setups, RuledCells,
+    testing::Values(cell_case{rules::with_tables, true, {"abcd", "efgh"}, 10000, 10001},
+                    cell_case{rules::with_tables, false, {"abcd efgh"}, 0, 0},
+                    cell_case{rules::without_tables, true, {"abcd efgh"}, 0, 0},
+                    cell_case{rules::none, false, {"abcd efgh"}, 0, 0}));
+
+// ---- stacks --------------------------------------------------------------
+
+struct stack_case {
+    const char* name;
+    std::vector<word_spec> words;
+    // Texts of words that share one non-zero mark, and of unmarked words.
+    Texts marked;
+    Texts unmarked;
+    friend void PrintTo(const stack_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class Stacks : public testing::TestWithParam<stack_case> {};
+
+TEST_P(Stacks, LeftAlignedWordsShareAMark)
+{
+    const auto& c = GetParam();
+    pdf_uline_processor processor(true);
+    word_page words;
+    words.add_all(c.words);
+    const auto& page = words.layout();
+
+    std::optional<int> mark;
+    for (const auto& text : c.marked) {
+        const auto* w = laid_word(page, text);
+        ASSERT_NE(w, nullptr) << text;
+        EXPECT_NE(w->groupMark, 0) << text;
+        if (!mark)
+            mark = w->groupMark;
+        EXPECT_EQ(w->groupMark, *mark) << text;
+    }
+    for (const auto& text : c.unmarked) {
+        const auto* w = laid_word(page, text);
+        ASSERT_NE(w, nullptr) << text;
+        EXPECT_EQ(w->groupMark, 0) << text;
+    }
+}
+
+// Size 10: a stack continues over baseline gaps up to 40 points.
+INSTANTIATE_TEST_SUITE_P(
+    Columns, Stacks,
+    testing::Values(
+        stack_case{"four_numbers",
+                   {{"1", 300, 100}, {"22", 300, 114}, {"333", 300, 128}, {"4444", 300, 142}},
+                   {"1", "22", "333", "4444"},
+                   {}},
+        stack_case{"left_edges_within_a_tenth_of_a_point",
+                   {{"1", 300, 100}, {"22", 300.04, 114}, {"333", 299.96, 128}, {"4444", 300, 142}},
+                   {"1", "22", "333", "4444"},
+                   {}},
+        stack_case{"two_words_of_one_width_far_apart",
+                   {{"ab", 72, 100}, {"cd", 72, 300}, {"x", 400, 500}, {"yy", 450, 600}},
+                   {"ab", "cd"},
+                   {"x", "yy"}},
+        stack_case{"two_words_of_two_widths",
+                   {{"ab", 72, 100}, {"cdef", 72, 300}, {"x", 400, 500}, {"yy", 450, 600}},
+                   {},
+                   {"ab", "cdef", "x", "yy"}},
+        stack_case{"three_words_then_a_far_one",
+                   {{"1", 300, 100}, {"22", 300, 114}, {"333", 300, 128}, {"4444", 300, 400}},
+                   {},
+                   {"1", "22", "333", "4444"}},
+        stack_case{"four_words_then_a_far_one",
+                   {{"1", 300, 100}, {"22", 300, 114}, {"333", 300, 128}, {"4444", 300, 142}, {"55555", 300, 400}},
+                   {"1", "22", "333", "4444", "55555"},
+                   {}},
+        stack_case{"too_few_words_on_the_page",
+                   {{"ab", 72, 100}, {"cd", 72, 300}, {"x", 400, 500}},
+                   {},
+                   {"ab", "cd", "x"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+class NoTables : public testing::TestWithParam<rules> {};
+
+TEST_P(NoTables, NoCellsAndNoMarks)
+{
+    auto processor = make_processor(GetParam());
+    word_page words;
+    words.add_all({{"1", 300, 100}, {"22", 300, 114}, {"333", 300, 128}, {"4444", 300, 142}});
+    const auto& page = words.layout();
+    ASSERT_EQ(laid_words(page).size(), 4u);
+    for (const auto* w : laid_words(page)) {
+        EXPECT_EQ(w->cellId, 0) << text_of(*w);
+        EXPECT_EQ(w->groupMark, 0) << text_of(*w);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, NoTables, testing::Values(rules::none, rules::without_tables));
+
+// ---- a grid of two close columns -------------------------------------------
+
+struct grid_case {
+    rules setup;
+    Texts lines;
+    std::vector<int> firstColumns;  // of the lines, in reading order
+};
+
+class CloseColumns : public testing::TestWithParam<grid_case> {};
+
+TEST_P(CloseColumns, StacksKeepTheColumnsApart)
+{
+    const auto& c = GetParam();
+    auto processor = make_processor(c.setup);
+    word_page words;
+    // Numbers from 72 to 82, codes from 87 to 97: 5 points apart.
+    const Texts numbers{"10", "20", "30"};
+    const Texts codes{"ab", "cd", "ef"};
+    for (std::size_t row = 0; row < numbers.size(); ++row) {
+        const double base = 100 + 14.0 * static_cast<double>(row);
+        words.add({numbers[row], 72, base});
+        words.add({codes[row], 87, base});
+    }
+    const auto& page = words.layout();
+    ASSERT_EQ(page.nBlocks, 1);
+    EXPECT_EQ(line_texts(*page.blocks[0]), c.lines);
+    std::vector<int> columns;
+    for (const pdfr::TextLine* l = page.blocks[0]->lines; l != nullptr; l = l->next)
+        columns.push_back(l->col.front());
+    EXPECT_EQ(columns, c.firstColumns);
+}
+
+// With tables each column is a stack: a code's line starts one column past
+// the end of the number before it.
+INSTANTIATE_TEST_SUITE_P(Setups, CloseColumns,
+                         testing::Values(grid_case{rules::with_tables,
+                                                   {"10", "ab", "20", "cd", "30", "ef"},
+                                                   {0, 3, 0, 3, 0, 3}},
+                                         grid_case{rules::without_tables, {"10 ab", "20 cd", "30 ef"}, {0, 0, 0}},
+                                         grid_case{rules::none, {"10 ab", "20 cd", "30 ef"}, {0, 0, 0}}));
+
+TEST(StackMarks, CloseFollowerTakesTheMarkOfTheWordBeforeIt)
+{
+    pdf_uline_processor processor(true);
+    word_page words;
+    // A stack of four numbers; "apple" follows the first closer than a
+    // third of its size, "pear" the second further off.
+    words.add_all({{"1", 72, 100}, {"2", 72, 114}, {"3", 72, 128}, {"4", 72, 142}});
+    words.add_all({{"apple", 79.5, 100}, {"pear", 81, 114}});
+    // Four fruit from x = 82 are a stack of their own, "kiwi" right after "3".
+    words.add_all({{"kiwi", 82, 128}, {"figs", 82, 142}, {"plum", 82, 156}, {"lime", 82, 170}});
+    const auto& page = words.layout();
+
+    const int numbers = laid_word(page, "1")->groupMark;
+    EXPECT_NE(numbers, 0);
+    EXPECT_EQ(laid_word(page, "apple")->groupMark, numbers);
+    const int fruit = laid_word(page, "kiwi")->groupMark;
+    EXPECT_NE(fruit, 0);
+    EXPECT_NE(fruit, numbers);
+
+    // "pear" (no mark of its own) joins its number's line; "kiwi" (another
+    // mark) stays apart from its number.
+    Texts lines;
+    for (const pdfr::TextBlock* blk : page.blocks)
+        for (const auto& t : line_texts(*blk))
+            lines.push_back(t);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "2 pear"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "kiwi"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "3"), lines.end());
+}
+
+}  // namespace
