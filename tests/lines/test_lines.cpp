@@ -42,7 +42,8 @@ struct window_case {
 
 class BaselineWindow : public testing::TestWithParam<window_case> {};
 
-// 0.7 x size up to 25 points, 0.49 x size above.
+// 0.7 x size up to 25 points, 0.49 x size above. A wide line below keeps
+// all three words in one block, so only the line's own window decides.
 TEST_P(BaselineWindow, FollowingWordJoinsWithinTheWindow)
 {
     const auto& c = GetParam();
@@ -50,11 +51,12 @@ TEST_P(BaselineWindow, FollowingWordJoinsWithinTheWindow)
     const word_spec first{"first", 72, 200, c.size};
     words.add(first);
     words.add({"second", after(first, 4), 200 + c.drop, c.size});
+    words.add({"belowbelowbelow", 72, 200 + 1.45 * c.size, c.size});
     const Texts lines = all_lines(words.layout());
     if (c.oneLine)
-        EXPECT_EQ(lines, (Texts{"first second"}));
+        EXPECT_EQ(lines, (Texts{"first second", "belowbelowbelow"}));
     else
-        EXPECT_EQ(lines, (Texts{"first", "second"}));
+        EXPECT_EQ(lines, (Texts{"first", "second", "belowbelowbelow"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BaselineWindow,
@@ -103,6 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         script_case{"smaller_word_before_a_higher_one_is_subscript", 8, 100, 12, 97, 0, 10, 0, 0},
         // larger word reaching lower only: (12 - 8) + 109.2 - 102.8 = 10.4
         script_case{"smaller_word_before_a_lower_one_is_superscript", 8, 100, 12, 105, 10, 0, 0, 0},
+        // larger word reaching both ways: only the first rule applies,
+        // (12 - 8) + 92.4 - 91.6 = 4.8
+        script_case{"smaller_word_within_a_larger_one_is_subscript", 8, 100, 12, 103, 0, 4, 0, 0},
         script_case{"same_sizes_have_no_offsets", 10, 100, 10, 97, 0, 0, 0, 0},
         script_case{"shift_of_at_most_0_7_pt_is_none", 12, 100, 8, 99.5, 0, 0, 0, 0},
         script_case{"shift_of_the_smaller_size_is_none", 12, 100, 8, 91.8, 0, 0, 0, 0}),

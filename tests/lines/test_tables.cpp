@@ -201,34 +201,47 @@ INSTANTIATE_TEST_SUITE_P(Setups, CloseColumns,
                                          grid_case{rules::without_tables, {"10 ab", "20 cd", "30 ef"}, {0, 0, 0}},
                                          grid_case{rules::none, {"10 ab", "20 cd", "30 ef"}, {0, 0, 0}}));
 
-TEST(StackMarks, CloseFollowerTakesTheMarkOfTheWordBeforeIt)
+TEST(CloseColumns, WordsBesideABlockInMoreThanThreeRowsAreABlockOfTheirOwn)
 {
+    word_page words;
+    for (int row = 0; row < 4; ++row) {
+        words.add({"1" + std::to_string(row), 72, 100 + 14.0 * row});
+        words.add({"c" + std::to_string(row), 87, 100 + 14.0 * row});
+    }
+    const auto& page = words.layout();
+    EXPECT_EQ(block_texts(page), (std::vector<Texts>{{"10", "11", "12", "13"}, {"c0", "c1", "c2", "c3"}}));
+}
+
+struct follower_case {
+    double gap;  // points from a number to the word after it
+    Texts lines;
+};
+
+class Followers : public testing::TestWithParam<follower_case> {};
+
+// Numbers and fruit are two stacks with marks of their own. A fruit less
+// than a third of its size after its number takes the number's mark and
+// joins its line; one further off stays on a line of its own.
+TEST_P(Followers, CloseFollowerTakesTheMarkOfTheWordBeforeIt)
+{
+    const auto& c = GetParam();
     pdf_uline_processor processor(true);
     word_page words;
-    // A stack of four numbers; "apple" follows the first closer than a
-    // third of its size, "pear" the second further off.
-    words.add_all({{"1", 72, 100}, {"2", 72, 114}, {"3", 72, 128}, {"4", 72, 142}});
-    words.add_all({{"apple", 79.5, 100}, {"pear", 81, 114}});
-    // Four fruit from x = 82 are a stack of their own, "kiwi" right after "3".
-    words.add_all({{"kiwi", 82, 128}, {"figs", 82, 142}, {"plum", 82, 156}, {"lime", 82, 170}});
+    const Texts numbers{"1", "2", "3"};
+    const Texts fruit{"kiwi", "figs", "plum"};
+    for (std::size_t row = 0; row < numbers.size(); ++row) {
+        const double base = 100 + 14.0 * static_cast<double>(row);
+        const word_spec number{numbers[row], 72, base};
+        words.add(number);
+        words.add({fruit[row], after(number, c.gap), base});
+    }
     const auto& page = words.layout();
-
-    const int numbers = laid_word(page, "1")->groupMark;
-    EXPECT_NE(numbers, 0);
-    EXPECT_EQ(laid_word(page, "apple")->groupMark, numbers);
-    const int fruit = laid_word(page, "kiwi")->groupMark;
-    EXPECT_NE(fruit, 0);
-    EXPECT_NE(fruit, numbers);
-
-    // "pear" (no mark of its own) joins its number's line; "kiwi" (another
-    // mark) stays apart from its number.
-    Texts lines;
-    for (const pdfr::TextBlock* blk : page.blocks)
-        for (const auto& t : line_texts(*blk))
-            lines.push_back(t);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "2 pear"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "kiwi"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "3"), lines.end());
+    ASSERT_EQ(page.nBlocks, 1);
+    EXPECT_EQ(line_texts(*page.blocks[0]), c.lines);
 }
+
+INSTANTIATE_TEST_SUITE_P(Gaps, Followers,
+                         testing::Values(follower_case{2.9, {"1 kiwi", "2 figs", "3 plum"}},
+                                         follower_case{5, {"1", "kiwi", "2", "figs", "3", "plum"}}));
 
 }  // namespace

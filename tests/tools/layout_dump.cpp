@@ -4,10 +4,14 @@
 //   - the raster pass at 150 dpi: the thin rules it deferred (pixels);
 //   - the page start of the text pass: the ruled tables and their cells;
 //   - the text pass at 72 dpi: every word with its box, face, size, colour,
-//     underline, ruled cell and stack mark (points).
+//     underline and ruled cell (points);
+//   - the layout: blocks with their lines, then the regions (kind, columns,
+//     lines per column, nested and ruled-table regions) and the page's
+//     column grid.
 //
-// usage: layout_dump FILE.pdf [FIRST [LAST]] [--pswd=PASSWORD] [--quiet]
-// --quiet runs the passes and prints nothing (for timing).
+// usage: layout_dump FILE.pdf [FIRST [LAST]] [--pswd=PASSWORD] [--quiet] [--text-only]
+// --quiet runs the passes and prints nothing (for timing); --text-only
+// leaves out the raster pass (and so the rules and ruled tables).
 #include "pdf_doc.h"
 #include "pdf_rast.h"
 #include "pdf_tdev.h"
@@ -28,12 +32,13 @@ namespace {
 
 constexpr double kRasterDpi = 150;
 bool quiet = false;
+bool text_only = false;
 
-std::string utf8(const pdfr::TextWord& word)
+std::string utf8(const std::vector<Unicode>& text, int len)
 {
     std::string out;
-    for (int i = 0; i < word.len; ++i) {
-        const Unicode u = word.text[static_cast<std::size_t>(i)];
+    for (int i = 0; i < len; ++i) {
+        const Unicode u = text[static_cast<std::size_t>(i)];
         if (u < 0x80) {
             out += static_cast<char>(u);
         } else if (u < 0x800) {
@@ -93,12 +98,58 @@ void dump_words(const pdfr::TextPage& page)
                 const int cell = pdfr::pdf_uline_processor::get().process_is_inCell(w->xMin, w->xMax, w->yMin, w->yMax);
                 std::printf("  word \"%s\" rot %d box %.2f,%.2f..%.2f,%.2f base %.2f %s/%s%s%s size %.2f "
                             "colour %d,%d,%d%s cell %d\n",
-                            utf8(*w).c_str(), w->rot, w->xMin, w->yMin, w->xMax, w->yMax, w->base, w->fontId.c_str(),
+                            utf8(w->text, w->len).c_str(), w->rot, w->xMin, w->yMin, w->xMax, w->yMax, w->base, w->fontId.c_str(),
                             w->faceName.c_str(), w->bold ? " bold" : "", w->italic ? " italic" : "", w->fontSize,
                             w->colorR, w->colorG, w->colorB, w->ruleUnderlined ? " underlined" : "", cell);
             }
         }
     }
+}
+
+void dump_blocks(const pdfr::TextPage& page)
+{
+    std::printf("blocks %d primaryRot %d %s\n", page.nBlocks, page.primaryRot, page.primaryLR ? "LR" : "RL");
+    for (const pdfr::TextBlock* block : page.blocks) {
+        std::printf("  block rot %d box %.2f,%.2f..%.2f,%.2f lines %d columns %d..%d\n", block->rot, block->xMin,
+                    block->yMin, block->xMax, block->yMax, block->nLines, block->col,
+                    block->col + block->nColumns);
+        for (const pdfr::TextLine* line = block->lines; line != nullptr; line = line->next)
+            std::printf("    line base %.2f box %.2f,%.2f..%.2f,%.2f cell %d mark %d \"%s\"\n", line->base,
+                        line->xMin, line->yMin, line->xMax, line->yMax, line->cellId, line->groupMark,
+                        utf8(line->text, line->len).c_str());
+    }
+}
+
+void dump_region(const pdfr::TextRegion& region, int depth)
+{
+    const std::string indent(static_cast<std::size_t>(2 * depth), ' ');
+    std::printf("%sregion %d kind %.1f columns %d box %.2f,%.2f..%.2f,%.2f%s\n", indent.c_str(), region.id,
+                pdfr::TextPage::getRegionKind(region), region.nColumns, region.xMin, region.yMin, region.xMax,
+                region.yMax, region.ruleWidth20 != 0 ? " ruled" : "");
+    for (const auto& column : region.columns) {
+        std::printf("%s  column %.2f..%.2f lines %zu%s%s\n", indent.c_str(), column->xMin, column->xMax,
+                    column->lines.size(), column->leftAligned ? " left" : "", column->rightAligned ? " right" : "");
+        for (const pdfr::TextLine* line : column->lines)
+            std::printf("%s    \"%s\"\n", indent.c_str(), utf8(line->text, line->len).c_str());
+        for (const auto& nested : column->regions)
+            dump_region(*nested, depth + 2);
+    }
+}
+
+void dump_regions(const pdfr::TextPage& page)
+{
+    pdfr::PageRegionsBuilding builder(page.blocks.data(), page.nBlocks);
+    pdfr::ColumnGrid grid;
+    grid.build(builder.regions);
+    if (quiet)
+        return;
+    std::printf("regions %zu\n", builder.regions.size());
+    for (const auto& region : builder.regions)
+        dump_region(*region, 1);
+    std::printf("grid %d columns:", grid.count);
+    for (int i = 0; i <= grid.count && i < static_cast<int>(grid.edges.size()); ++i)
+        std::printf(" %.2f", grid.edges[static_cast<std::size_t>(i)]);
+    std::printf("\n");
 }
 
 int dump(const std::string& file, int first, int last, const std::optional<std::string>& password)
@@ -117,16 +168,24 @@ int dump(const std::string& file, int first, int last, const std::optional<std::
     for (int page = first; page <= last; ++page) {
         if (!quiet)
             std::printf("page %d\n", page);
-        doc->displayPage(&raster, page, kRasterDpi, kRasterDpi, 0, false, true, false);
-        dump_rules(processor);
-        processor.tableBuilding();
-        dump_tables(processor);
+        if (!text_only) {
+            doc->displayPage(&raster, page, kRasterDpi, kRasterDpi, 0, false, true, false);
+            dump_rules(processor);
+            processor.tableBuilding();
+            dump_tables(processor);
+        }
         text.collect_page(*doc, page);
         if (!quiet)
             std::printf("underlines %zu\n", processor.underlines().size());
         dump_words(text.text_page());
-        processor.undo_lines(raster.getBitmap());
+        text.text_page().coalesce(true, false);
+        if (!quiet)
+            dump_blocks(text.text_page());
+        dump_regions(text.text_page());
+        if (!text_only)
+            processor.undo_lines(raster.getBitmap());
         processor.flush();
+        pdfr::pdf_uline_processor::clear_min_table_top();
     }
     return 0;
 }
@@ -143,6 +202,8 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--quiet")
             quiet = true;
+        else if (arg == "--text-only")
+            text_only = true;
         else if (arg.rfind("--pswd=", 0) == 0)
             password = arg.substr(7);
         else if (file.empty())
