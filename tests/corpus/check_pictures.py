@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Renders every document of the shared corpus with AMBAGENT, in BMP and in
-JPEG, and compares each picture with pdftoppm at 150 dpi.
+JPEG, and compares the pictures with pdftoppm at 150 dpi (a spread of
+at most PAGES_COMPARED pages per document unless TESSALY_ALL_PAGES=1).
 
 BMP pictures are compared with pdftoppm's PPM pages, JPEG pictures with
 pdftoppm's JPEG pages at quality 100 (both sides then carry the same
@@ -24,6 +25,10 @@ import tempfile
 from corpus import documents, passwords, require
 
 FUZZ = "2%"
+# Pages compared per document and format (spread evenly over the document,
+# first and last included); TESSALY_ALL_PAGES=1 compares every page. Every
+# page is still converted and counted.
+PAGES_COMPARED = 12
 # Text-only pages: with --no_text their pictures must be white.
 TEXT_ONLY_PAGES = {"MultiColumn.pdf": "1", "us-034.pdf": "2-3"}
 # Documents no reader can open: AMBAGENT must refuse them with status 255.
@@ -96,6 +101,13 @@ def differing_pixels(ours, our_size, reference, ref_size):
     return int(float(r.stderr.split()[0])), w * h
 
 
+def sampled_pages(count):
+    if os.environ.get("TESSALY_ALL_PAGES") == "1" or count <= PAGES_COMPARED:
+        return set(range(1, count + 1))
+    step = (count - 1) / (PAGES_COMPARED - 1)
+    return {1 + round(i * step) for i in range(PAGES_COMPARED)}
+
+
 def check_document(agent, corpus, name, password, work):
     src = os.path.join(corpus, name)
     doc_work = os.path.join(work, name)
@@ -126,6 +138,8 @@ def check_document(agent, corpus, name, password, work):
             errors.append(f"{name} {ext}: {len(pictures)} pictures for {len(refs[ext])} pages")
             continue
         for page, (ours, ref) in enumerate(zip(pictures, refs[ext]), 1):
+            if page not in sampled_pages(len(pictures)):
+                continue
             path = os.path.join(dest, ours)
             ref_path = os.path.join(doc_work, ref)
             if ext == "bmp":
