@@ -1,0 +1,63 @@
+// quilan_convertor: a PDF document becomes an XML document of pages,
+// paragraphs, lines, tables, column runs and rows.
+//
+// Each page is drawn twice: at 150 dpi into the raster device, whose thin
+// rules go to the ruling-line processor (the picture itself is not used),
+// then at 72 dpi into the XML device, which builds the page's ruled tables
+// at its start, collects the words, and at the page end lays the page out
+// and appends it to the document.
+#pragma once
+
+#include "xml_tags.h"
+
+#include "pdf_doc.h"
+#include "tk_conv.h"
+#include "tk_regk.h"
+#include "tk_singl.h"
+
+#include <string>
+
+class PDFDoc;
+class XMLOutputDev;
+class qln_raster_dev;
+
+extern const char kCannotCreateXmlDestination[];
+extern const char kCannotWriteXmlDestination[];
+
+class quilan_convertor : public tk_converter, public singleton<quilan_convertor> {
+public:
+    static constexpr int kRenderResolution = 150;  // dots per inch of the raster pass
+    static constexpr double kTextResolution = 72;  // dots per inch: the layout works in points
+
+    // remember: load the settings at construction and store them at
+    // destruction (the wizard); the agent keeps nothing.
+    explicit quilan_convertor(bool remember = false);
+    ~quilan_convertor() override;
+
+    void operator()() override;
+    bool serialize(bool store);
+
+    void set_page_range(const std::string& text) { pages_.set_page_range(text); }
+    double get_progress() const { return pages_.get_progress(); }
+    convertor_pages& pages() { return pages_; }
+    xml_tags& tags() { return tags_; }
+    bool graph_tables() const { return graph_; }
+
+    // Draws the page into the raster device, then into the XML device, and
+    // appends it to the document. An error met inside the library's
+    // drawing is raised once the drawing has returned.
+    void convert_page(XMLOutputDev& device, qln_raster_dev& raster, PDFDoc& doc, int page);
+
+    std::string password;
+    bool open_on_exit = true;
+
+private:
+    void convert();
+
+    tk_reg_key key_;
+    convertor_pages pages_;
+    bool graph_ = true;
+    bool remember_;
+    xml_tags tags_;
+    pdf_global_params params_;
+};

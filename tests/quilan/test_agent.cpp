@@ -1,0 +1,340 @@
+// QLNAGENT end to end on fixture documents: the XML it writes, the element
+// names it takes, and its refusals with their streams and status.
+#include "pdf_fixture.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::run_program;
+
+namespace {
+
+constexpr int kFailureStatus = 255;
+
+const char kUsage[] =
+    "QLNAGENT v2.1\n"
+    "Usage: QLNAGENT.EXE OPTIONS\n"
+    "\n"
+    "   --dest=...       path to the destination XML file\n"
+    "   --help           display this help message and exit\n"
+    "   --pages=...      page numbers and/or pages ranges separated by commas.\n"
+    "                    For example: 1,3,5-10\n"
+    "   --pswd=...       password for the source PDF document (if any)\n"
+    "   --src=...        path to the source PDF document\n"
+    "   --tag_cell=...   tag for table's cells (default value is 'cell')\n"
+    "   --tag_column=... tag for table's column (default value is 'column')\n"
+    "   --tag_line=...   tag for text line (default value is 'line')\n"
+    "   --tag_par=...    tag for paragraph (default value is 'par')\n"
+    "   --tag_page=...   tag for page (default value is 'page')\n"
+    "   --tag_row=...    tag for table's row (default value is 'row')\n"
+    "   --tag_table=...  tag for table (default value is 'table')\n"
+    "\n"
+    "NOTES:\n"
+    "  1) Command line parameters that contain spaces should be enclosed in\n"
+    "     quotes (for example --dest=\"c:\\my documents\\my report.xml\")\n"
+    "  2) It is necessary to specify XML tags only if it differs from default\n"
+    "  3) You can avoid any tag specifying it as blank (for example --tag_row=)\n"
+    "\n"
+    "\n";
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::size_t count_of(const std::string& text, const std::string& piece)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
+bool is_ascii(const std::string& text)
+{
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) > 0x7F)
+            return false;
+    return true;
+}
+
+bool has_xmllint()
+{
+    return std::system("command -v xmllint >/dev/null 2>&1") == 0;
+}
+
+// A ruled grid of rows x columns cells of 100 x 30 points, its top left
+// corner at (72, 600), each cell holding "r<row>c<column>".
+void ruled_grid(pdf_fixture::page& p, int rows, int columns)
+{
+    constexpr double kLeft = 72, kTop = 600, kWidth = 100, kHeight = 30;
+    for (int r = 0; r <= rows; ++r)
+        p.line(kLeft, kTop - r * kHeight, kLeft + columns * kWidth, kTop - r * kHeight, 0.5);
+    for (int c = 0; c <= columns; ++c)
+        p.line(kLeft + c * kWidth, kTop, kLeft + c * kWidth, kTop - rows * kHeight, 0.5);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            p.text(kLeft + c * kWidth + 10, kTop - (r + 1) * kHeight + 10,
+                   "r" + std::to_string(r + 1) + "c" + std::to_string(c + 1));
+}
+
+class XmlAgent : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = fs::temp_directory_path() / ("qlnagent_test_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        using namespace pdf_fixture;
+        document three;
+        for (int i = 1; i <= 3; ++i) {
+            three.add_page(612, 792)
+                .text(72, 700, "Page " + std::to_string(i))
+                .text(72, 680, "Fish & chips <cheap> caf\xC3\xA9")
+                .text(72, 660, "Third line of the page");
+        }
+        three.save(folder_ / "three.pdf");
+        document grid;
+        ruled_grid(grid.add_page(612, 792), 3, 3);
+        grid.save(folder_ / "grid.pdf");
+        document blank;
+        blank.add_page(612, 792);
+        blank.save(folder_ / "blank.pdf");
+        document locked;
+        locked.add_page(612, 792).text(72, 700, "Secret");
+        locked.encrypt("user-secret", "owner-secret");
+        locked.save(folder_ / "locked.pdf");
+        write_file(folder_ / "zero.pdf", "");
+        write_file(folder_ / "garbage.pdf", damage::garbage(4000));
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+    void SetUp() override
+    {
+        work_ = folder_ / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+        env_ = {{"HOME", work_.string()}, {"XDG_CONFIG_HOME", (work_ / "config").string()}};
+    }
+
+    test_support::program_result qlnagent(const std::vector<std::string>& args) const
+    {
+        return run_program(QLNAGENT_PATH, args, env_);
+    }
+    static std::string src(const char* name) { return "--src=" + (folder_ / name).string(); }
+    std::string dest() const { return "--dest=" + (work_ / "out.xml").string(); }
+    std::string output() const { return read_file(work_ / "out.xml"); }
+
+    // Converts and checks what every document must be.
+    std::string convert(const std::vector<std::string>& args, std::size_t pages, const std::string& page_tag = "page")
+    {
+        std::vector<std::string> all = {dest()};
+        all.insert(all.end(), args.begin(), args.end());
+        const auto r = qlnagent(all);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out + r.err, "");
+        const std::string xml = output();
+        EXPECT_TRUE(xml.starts_with("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<document>\n")) << xml;
+        EXPECT_TRUE(xml.ends_with("\n</document>")) << xml;
+        EXPECT_TRUE(is_ascii(xml));
+        if (has_xmllint()) {
+            EXPECT_EQ(std::system(("xmllint --noout '" + (work_ / "out.xml").string() + "'").c_str()), 0) << xml;
+        }
+        if (!page_tag.empty()) {
+            EXPECT_EQ(count_of(xml, "</" + page_tag + ">"), pages) << xml;
+        }
+        return xml;
+    }
+
+    static inline fs::path folder_;
+    fs::path work_;
+    test_support::environment env_;
+};
+
+TEST_F(XmlAgent, WritesOnePageElementPerConvertedPage)
+{
+    const std::string xml = convert({src("three.pdf")}, 3);
+    for (const char* text : {"Page 1", "Page 2", "Page 3", "Third line of the page"})
+        EXPECT_NE(xml.find(text), std::string::npos) << text;
+    // Markup characters and letters outside ASCII become references.
+    EXPECT_NE(xml.find("Fish &#x26; chips &#x3C;cheap&#x3E; caf&#xE9;"), std::string::npos) << xml;
+    EXPECT_LT(xml.find("Page 1"), xml.find("Page 2"));
+}
+
+TEST_F(XmlAgent, PageListKeepsItsOrder)
+{
+    const std::string xml = convert({src("three.pdf"), "--pages=3,1,99"}, 2);
+    EXPECT_EQ(xml.find("Page 2"), std::string::npos);
+    EXPECT_LT(xml.find("Page 3"), xml.find("Page 1"));
+}
+
+TEST_F(XmlAgent, PageWithoutTextHasOnlyItsTags)
+{
+    EXPECT_EQ(convert({src("blank.pdf")}, 1),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<document>\n<page>\n</page>\n</document>");
+}
+
+TEST_F(XmlAgent, CustomTagNamesReplaceTheDefaults)
+{
+    const std::string xml = convert({src("three.pdf"), "--tag_page=sheet", "--tag_par=para", "--tag_line=ln",
+                                     "--tag_table=tab", "--tag_column=col", "--tag_row=r_1", "--tag_cell=c"},
+                                    3, "sheet");
+    EXPECT_EQ(count_of(xml, "<sheet>"), 3u);
+    EXPECT_EQ(xml.find("<page>"), std::string::npos);
+    EXPECT_EQ(xml.find("<par>"), std::string::npos);
+    EXPECT_NE(xml.find("<para>"), std::string::npos);
+    EXPECT_TRUE(xml.find("<ln>\nPage 1\n</ln>") != std::string::npos ||
+                xml.find("<r_1>\nPage 1 \n</r_1>") != std::string::npos)
+        << xml;
+}
+
+TEST_F(XmlAgent, EmptyTagNamesLeaveTheirElementsOut)
+{
+    const std::string xml = convert({src("three.pdf"), "--tag_par=", "--tag_page=", "--tag_row=", "--tag_line="}, 3, "");
+    for (const char* tag : {"<par>", "<page>", "<row>", "<line>", "</par>", "</page>"})
+        EXPECT_EQ(xml.find(tag), std::string::npos) << tag;
+    EXPECT_NE(xml.find("Page 2"), std::string::npos);
+}
+
+TEST_F(XmlAgent, RuledGridBecomesOneTableOfCells)
+{
+    const std::string xml = convert({src("grid.pdf")}, 1);
+    // One par per row of the table, one line element per cell.
+    std::string expected = "<page>\n";
+    for (int r = 1; r <= 3; ++r) {
+        expected += "<par>\n";
+        for (int c = 1; c <= 3; ++c)
+            expected += "<line>\nr" + std::to_string(r) + "c" + std::to_string(c) + "\n</line>\n";
+        expected += "</par>\n";
+    }
+    expected += "</page>\n";
+    EXPECT_NE(xml.find(expected), std::string::npos) << xml;
+}
+
+TEST_F(XmlAgent, DefaultDestinationIsBesideTheSource)
+{
+    fs::copy_file(folder_ / "three.pdf", work_ / "report.pdf");
+    const auto r = qlnagent({"--src=" + (work_ / "report.pdf").string()});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(read_file(work_ / "report.xml").ends_with("</document>"));
+}
+
+TEST_F(XmlAgent, DashDestinationWritesPagesToStandardOutput)
+{
+    const auto r = qlnagent({src("three.pdf"), "--dest=-", "--pages=2"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.starts_with("<page>\n")) << r.out;
+    EXPECT_TRUE(r.out.ends_with("</page>\n")) << r.out;
+    EXPECT_NE(r.out.find("Page 2"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(XmlAgent, AgentKeepsNoSettings)
+{
+    const auto r = qlnagent({src("three.pdf"), dest(), "--tag_par=p", "--pswd=secret"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_FALSE(fs::exists(work_ / "config"));
+}
+
+struct refusal_case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+};
+
+void PrintTo(const refusal_case& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class XmlRefusal : public XmlAgent, public testing::WithParamInterface<refusal_case> {
+protected:
+    std::string expand(std::string text) const
+    {
+        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{folder}", folder_.string()},
+                                        std::pair<std::string, std::string>{"{work}", work_.string()}}) {
+            for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
+                text.replace(at, key.size(), value);
+        }
+        return text;
+    }
+};
+
+TEST_P(XmlRefusal, MessageAndStatus)
+{
+    const auto& c = GetParam();
+    std::ofstream(work_ / "readonly.xml") << "keep me";
+    fs::permissions(work_ / "readonly.xml", fs::perms::owner_read | fs::perms::group_read);
+    std::vector<std::string> args;
+    for (const std::string& a : c.args)
+        args.push_back(expand(a));
+    const auto r = qlnagent(args);
+    EXPECT_EQ(r.status, kFailureStatus);
+    EXPECT_EQ(r.out, expand(c.out));
+    EXPECT_EQ(r.err, expand(c.err));
+    EXPECT_EQ(read_file(work_ / "readonly.xml"), "keep me");
+    EXPECT_FALSE(fs::exists(work_ / "o.xml"));
+}
+
+const char kCannotRead[] =
+    "Error:\nThe program cannot read PDF document. It might be corrupted or does not comply with Adobe PDF "
+    "format.\n";
+const char kInvalidTag[] =
+    "Error:\nXML tag is not valid. You can use only alphanumeric symbols  (A-Z, a-z, 0-9) and underscore (_) to "
+    "compose XML tags.\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, XmlRefusal,
+    testing::Values(
+        refusal_case{"no_arguments", {}, "", kUsage},
+        refusal_case{"help_after_options", {"--src={folder}/three.pdf", "--helpme"}, "", kUsage},
+        refusal_case{"unknown_option", {"--src={folder}/three.pdf", "--verbose"}, "", kUsage},
+        refusal_case{"twelve_options",
+                     {"--src={folder}/three.pdf", "--dest={work}/o.xml", "--pswd=", "--pages=1", "--tag_cell=a",
+                      "--tag_column=b", "--tag_line=c", "--tag_par=d", "--tag_page=e", "--tag_row=f", "--tag_table=g",
+                      "--pages=1"},
+                     "",
+                     kUsage},
+        refusal_case{"no_source", {"--dest={work}/o.xml"}, "", "You should specify source file\n"},
+        refusal_case{"missing_source",
+                     {"--src={work}/missing.pdf"},
+                     "",
+                     "Source file does not exist.\nPlease verify the correct file name was given.\n"},
+        refusal_case{"invalid_page_range", {"--src={folder}/three.pdf", "--pages=3-1"}, "Error:\nInvalid page range\n",
+                     ""},
+        refusal_case{"hyphen_in_tag", {"--tag_par=a-b", "--src={work}/missing.pdf"}, kInvalidTag, ""},
+        refusal_case{"blank_in_tag", {"--src={folder}/three.pdf", "--tag_page=a b"}, kInvalidTag, ""},
+        refusal_case{"accent_in_tag", {"--src={folder}/three.pdf", "--tag_row=caf\xC3\xA9"}, kInvalidTag, ""},
+        refusal_case{"digit_first_in_tag", {"--src={folder}/three.pdf", "--tag_line=1st"}, kInvalidTag, ""},
+        refusal_case{"empty_file", {"--src={folder}/zero.pdf", "--dest={work}/o.xml"}, kCannotRead, ""},
+        refusal_case{"malformed_file", {"--src={folder}/garbage.pdf", "--dest={work}/o.xml"}, kCannotRead, ""},
+        refusal_case{"wrong_password",
+                     {"--src={folder}/locked.pdf", "--dest={work}/o.xml", "--pswd=guess"},
+                     "Error:\nIncorrect password\n",
+                     ""},
+        refusal_case{"missing_destination_folder",
+                     {"--src={folder}/three.pdf", "--dest={work}/missing/o.xml"},
+                     "Error:\nDestination path does not exist. Please verify the correct path was given.\n",
+                     ""},
+        refusal_case{"read_only_destination",
+                     {"--src={folder}/three.pdf", "--dest={work}/readonly.xml"},
+                     "Error:\nDestination name specifies an existing read-only file.\n",
+                     ""},
+        refusal_case{"destination_is_a_folder",
+                     {"--src={folder}/three.pdf", "--dest={work}"},
+                     "Error:\nDestination name should specify a file, not folder.\n",
+                     ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
