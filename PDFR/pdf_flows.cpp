@@ -204,6 +204,23 @@ bool overlaps_primary(const TextBlock& blk, const TextWord& word, double margin)
     return word.yMin < blk.yMax + margin && word.yMax > blk.yMin - margin;
 }
 
+// A pool bucket is sorted along the primary axis (TextWord::primaryCmp):
+// once a word starts past the block's far edge widened by margin, so does
+// every word after it in the bucket, and none of them overlaps the block.
+bool starts_past(const TextBlock& blk, const TextWord& word, double margin)
+{
+    switch (blk.rot) {
+    case 0:
+        return !(word.xMin < blk.xMax + margin);
+    case 1:
+        return !(word.yMin < blk.yMax + margin);
+    case 2:
+        return !(word.xMax > blk.xMin - margin);
+    default:
+        return !(word.yMax > blk.yMin - margin);
+    }
+}
+
 // Lines above (direction -1) or below (+1) the block's baseline range.
 bool take_adjacent_lines(block_growth& g, int direction)
 {
@@ -218,7 +235,7 @@ bool take_adjacent_lines(block_growth& g, int direction)
         const int idx = direction < 0 ? range.last - step : range.first + step;
         TextWord* prev = nullptr;
         TextWord* word = g.pool.getPool(idx);
-        while (word != nullptr) {
+        while (word != nullptr && !starts_past(g.blk, *word, 0)) {
             TextWord* next = word->next;
             const bool inRange = direction < 0 ? word->base < from && word->base >= to : word->base > from && word->base <= to;
             if (inRange && overlaps_primary(g.blk, *word, 0) && g.similar(*word, kLineSizeDelta)) {
@@ -245,7 +262,7 @@ bool take_same_lines(block_growth& g)
     for (int idx = range.first; idx <= range.last; ++idx) {
         TextWord* prev = nullptr;
         TextWord* word = g.pool.getPool(idx);
-        while (word != nullptr) {
+        while (word != nullptr && !starts_past(g.blk, *word, kColSpace1 * g.size)) {
             TextWord* next = word->next;
             if (word->base >= lo && word->base <= hi && overlaps_primary(g.blk, *word, kColSpace1 * g.size) &&
                 g.similar(*word, kSameLineSizeDelta)) {

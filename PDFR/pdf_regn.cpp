@@ -122,6 +122,83 @@ double yOverlap(const A& a, const B& b)
     return interval_overlap(a.yMin, a.yMax, b.yMin, b.yMax);
 }
 
+// An x range as the hit tests see it: low and high end, and whether it
+// is finite and of some length.
+struct x_span {
+    double lo;
+    double hi;
+    bool plain;
+};
+
+template <class A>
+x_span xSpanOf(const A& a)
+{
+    return {std::min(a.xMin, a.xMax), std::max(a.xMin, a.xMax),
+            a.xMin != a.xMax && std::isfinite(a.xMin) && std::isfinite(a.xMax)};
+}
+
+// Two plain ranges that do not overlap: their x-overlap is then no more
+// than 0, which no hit test accepts, so the hit tests skip the division.
+bool xApart(const x_span& a, const x_span& b)
+{
+    return a.plain && b.plain && std::min(a.hi, b.hi) - std::max(a.lo, b.lo) <= 0;
+}
+
+template <class A, class B>
+bool xApart(const A& a, const B& b)
+{
+    return xApart(xSpanOf(a), xSpanOf(b));
+}
+
+// All the spans are plain and both their ends ascend: then the spans that
+// are not apart from a plain span form one run of them.
+bool ascending(const std::vector<x_span>& spans)
+{
+    for (std::size_t n = 0; n < spans.size(); ++n) {
+        if (!spans[n].plain)
+            return false;
+        if (n > 0 && !(spans[n - 1].lo <= spans[n].lo && spans[n - 1].hi <= spans[n].hi))
+            return false;
+    }
+    return true;
+}
+
+// The run of ascending spans not apart from the plain span q: every span
+// outside it lies wholly on one side of q. (Plain ranges are not apart
+// exactly when each starts before the other ends.)
+std::pair<std::size_t, std::size_t> unapartRun(const std::vector<x_span>& spans, const x_span& q)
+{
+    const auto first =
+        std::partition_point(spans.begin(), spans.end(), [&q](const x_span& s) { return s.hi <= q.lo; });
+    const auto last = std::partition_point(first, spans.end(), [&q](const x_span& s) { return s.lo < q.hi; });
+    return {static_cast<std::size_t>(first - spans.begin()), static_cast<std::size_t>(last - spans.begin())};
+}
+
+// PageRegionsBuilding::countColumnHits with the x ranges of the row's
+// lines from i on.
+int countHits(const std::vector<TextLine*>& lines, const TextColumn& column, int i,
+              const std::vector<x_span>& lineSpans, bool linesAscending)
+{
+    const x_span columnSpan = xSpanOf(column);
+    std::pair<std::size_t, std::size_t> run{0, lineSpans.size()};
+    if (linesAscending && columnSpan.plain)
+        run = unapartRun(lineSpans, columnSpan);
+    int hits = 0;
+    int firstMark = 0;
+    for (std::size_t n = run.first; n < run.second; ++n) {
+        if (xApart(columnSpan, lineSpans[n]))
+            continue;
+        const TextLine& line = *lines[static_cast<std::size_t>(i) + n];
+        if (xOverlap(column, line) < kHitOverlap)
+            continue;
+        if (firstMark == 0)
+            firstMark = line.groupMark;
+        if (++hits == 2)
+            return line.groupMark != 0 && firstMark != 0 && line.groupMark != firstMark ? 2 : 1;
+    }
+    return 0;
+}
+
 bool withinAlign(double a, double b)
 {
     return std::abs(a - b) <= kAlignTolerance;
@@ -403,7 +480,9 @@ int TextRegion::getMaxLines()
 bool TextRegion::overlapsColumn(const TextLine& line) const
 {
     return std::any_of(columns.begin(), columns.end(),
-                       [&line](const auto& column) { return xOverlap(line, *column) > kHitOverlap; });
+                       [&line](const auto& column) {
+                           return !xApart(line, *column) && xOverlap(line, *column) > kHitOverlap;
+                       });
 }
 
 void TextRegion::sortColumns()
@@ -438,6 +517,18 @@ bool TextRegion::acceptsLine(const TextLine& line, int k)
 
 int PageRegionsBuilding::rowScanEnd(int i) const
 {
+    // While placeLines runs the lines do not move: each row's end is
+    // found once.
+    if (rowEnds_.empty())
+        return scanRowEnd(i);
+    int& cached = rowEnds_[static_cast<std::size_t>(i)];
+    if (cached < 0)
+        cached = scanRowEnd(i);
+    return cached;
+}
+
+int PageRegionsBuilding::scanRowEnd(int i) const
+{
     const TextLine& start = *lines[static_cast<std::size_t>(i)];
     int m = i;
     for (; m < nLines; ++m) {
@@ -454,15 +545,25 @@ bool PageRegionsBuilding::spansTwoColumns(const TextRegion& region, int i)
 {
     TextLine& start = *lines[static_cast<std::size_t>(i)];
     const int end = rowScanEnd(i);
+    std::vector<x_span> columnSpans;
+    columnSpans.reserve(region.columns.size());
+    for (const auto& column : region.columns)
+        columnSpans.push_back(xSpanOf(*column));
+    const bool columnsAscending = ascending(columnSpans);
     for (int m = i; m < end; ++m) {
         TextLine& line = *lines[static_cast<std::size_t>(m)];
         const int offset = rowOffsetOf(std::abs(line.base - start.base));
         start.rowOffset = std::max(start.rowOffset, offset);
         line.rowOffset = std::max(line.rowOffset, offset);
-        const auto hit = std::count_if(region.columns.begin(), region.columns.end(),
-                                       [&line](const auto& column) { return xOverlap(line, *column) > kHitOverlap; });
-        if (hit >= 2)
-            return true;
+        // Two hits decide.
+        const x_span lineSpan = xSpanOf(line);
+        std::pair<std::size_t, std::size_t> run{0, columnSpans.size()};
+        if (columnsAscending && lineSpan.plain)
+            run = unapartRun(columnSpans, lineSpan);
+        int hit = 0;
+        for (std::size_t k = run.first; k < run.second; ++k)
+            if (!xApart(lineSpan, columnSpans[k]) && xOverlap(line, *region.columns[k]) > kHitOverlap && ++hit == 2)
+                return true;
     }
     return false;
 }
@@ -470,24 +571,23 @@ bool PageRegionsBuilding::spansTwoColumns(const TextRegion& region, int i)
 int PageRegionsBuilding::countColumnHits(const TextColumn& column, int i) const
 {
     const int end = rowScanEnd(i);
-    int hits = 0;
-    int firstMark = 0;
-    for (int m = i; m < end; ++m) {
-        const TextLine& line = *lines[static_cast<std::size_t>(m)];
-        if (xOverlap(column, line) < kHitOverlap)
-            continue;
-        if (firstMark == 0)
-            firstMark = line.groupMark;
-        if (++hits == 2)
-            return line.groupMark != 0 && firstMark != 0 && line.groupMark != firstMark ? 2 : 1;
-    }
-    return 0;
+    std::vector<x_span> lineSpans;
+    lineSpans.reserve(static_cast<std::size_t>(end - i));
+    for (int m = i; m < end; ++m)
+        lineSpans.push_back(xSpanOf(*lines[static_cast<std::size_t>(m)]));
+    return countHits(lines, column, i, lineSpans, ascending(lineSpans));
 }
 
 int PageRegionsBuilding::regionSplitKind(const TextRegion& region, int i) const
 {
+    const int end = rowScanEnd(i);
+    std::vector<x_span> lineSpans;
+    lineSpans.reserve(static_cast<std::size_t>(end - i));
+    for (int m = i; m < end; ++m)
+        lineSpans.push_back(xSpanOf(*lines[static_cast<std::size_t>(m)]));
+    const bool linesAscending = ascending(lineSpans);
     for (const auto& column : region.columns) {
-        const int kind = countColumnHits(*column, i);
+        const int kind = countHits(lines, *column, i, lineSpans, linesAscending);
         if (kind != 0)
             return kind;
     }
@@ -497,7 +597,9 @@ int PageRegionsBuilding::regionSplitKind(const TextRegion& region, int i) const
 bool PageRegionsBuilding::overlapsRegion(const TextRegion& region, const TextColumn& column)
 {
     return std::any_of(region.columns.begin(), region.columns.end(),
-                       [&column](const auto& other) { return xOverlap(column, *other) >= kHitOverlap; });
+                       [&column](const auto& other) {
+                           return !xApart(column, *other) && xOverlap(column, *other) >= kHitOverlap;
+                       });
 }
 
 bool PageRegionsBuilding::bindsToColumnEdge(const TextRegion& region, const TextLine& line)
@@ -637,6 +739,7 @@ void PageRegionsBuilding::placeLines()
         return;
     if (lines.front()->cellId < kCellIdBase)
         openRegion();
+    rowEnds_.assign(static_cast<std::size_t>(nLines), -1);
     for (int i = 0; i < nLines; ++i) {
         const TextLine& line = *lines[static_cast<std::size_t>(i)];
         const bool tiny = line.len == 1 && line.xMax - line.xMin < kTinyLineWidth;
@@ -647,6 +750,7 @@ void PageRegionsBuilding::placeLines()
         else
             placeLine(i);
     }
+    rowEnds_.clear();
 }
 
 void PageRegionsBuilding::closeLastRegion()

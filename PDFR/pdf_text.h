@@ -487,6 +487,7 @@ private:
     void openRegion();
     void closeAndOpen();
     int rowScanEnd(int i) const;
+    int scanRowEnd(int i) const;
     static bool bindsToColumnEdge(const TextRegion& region, const TextLine& line);
     void settleNested(TextRegion& region, int k);
     static int firstAcceptingColumn(TextRegion& region, const TextLine& line);
@@ -504,6 +505,7 @@ private:
     const std::vector<reg_item>* tables_ = nullptr;
     std::unique_ptr<TextRegion> open_;  // the region lines go into
     int nextId_ = 0;
+    mutable std::vector<int> rowEnds_;  // rowScanEnd by line while placeLines runs, -1: not yet
 };
 
 }  // namespace pdfr
