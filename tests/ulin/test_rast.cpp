@@ -391,3 +391,52 @@ INSTANTIATE_TEST_SUITE_P(
                                    type3_page("1000 0 0 0 1000 60 d1 0 0 1000 60 re f"), false}));
 
 } // namespace
+
+// A table as documents draw it: every rule a stroke of its own, half a
+// point wide, through the raster pass and then cut into cells.
+TEST_F(RasterHooks, RuledGridOfThreeByThreeCellsGivesNineCells)
+{
+    constexpr double kLeft = 100, kBottom = 300, kCell = 100;  // points, PDF space
+    pdf_fixture::document doc;
+    pdf_fixture::page& page = doc.add_page(612, 792);
+    for (int i = 0; i <= 3; ++i) {
+        page.line(kLeft, kBottom + i * kCell, kLeft + 3 * kCell, kBottom + i * kCell, 0.5);
+        page.line(kLeft + i * kCell, kBottom, kLeft + i * kCell, kBottom + 3 * kCell, 0.5);
+    }
+    rendering r = render(doc.bytes(), true);
+    r.lines->tableBuilding();
+    ASSERT_EQ(r.lines->reg_items().size(), 1u);
+    const pdfr::reg_item& table = r.lines->reg_items()[0];
+    EXPECT_EQ(table.number, 1);
+    EXPECT_EQ(table.row_edges, 4);
+    EXPECT_EQ(table.column_edges, 4);
+    ASSERT_EQ(table.cells.size(), 9u);
+    // Cells row by row from the top; device space has y downwards.
+    const double top = 792 - (kBottom + 3 * kCell);
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            const double x = kLeft + col * kCell + 10, y = top + row * kCell + 10;
+            EXPECT_EQ(r.lines->process_is_inCell(x, x + 30, y, y + 12), 10000 + 3 * row + col) << row << "," << col;
+        }
+    }
+    // The rules became the table: nothing left to repaint.
+    EXPECT_TRUE(r.lines->candidates().empty());
+}
+
+TEST_F(RasterHooks, PlainBoxOfFourRulesGivesNoCells)
+{
+    pdf_fixture::document doc;
+    doc.add_page(612, 792)
+        .line(100, 300, 400, 300, 0.5)
+        .line(100, 600, 400, 600, 0.5)
+        .line(100, 300, 100, 600, 0.5)
+        .line(400, 300, 400, 600, 0.5);
+    rendering r = render(doc.bytes(), true);
+    ASSERT_EQ(r.lines->candidates().size(), 4u);
+    r.lines->tableBuilding();
+    ASSERT_EQ(r.lines->reg_items().size(), 1u);
+    EXPECT_EQ(r.lines->reg_items()[0].number, 0);
+    EXPECT_TRUE(r.lines->reg_items()[0].cells.empty());
+    EXPECT_EQ(r.lines->process_is_inCell(150, 200, 300, 312), 0);
+    EXPECT_EQ(r.lines->candidates().size(), 4u);
+}
