@@ -57,6 +57,13 @@ pdf_global_params::~pdf_global_params()
     globalParams.reset();
 }
 
+std::optional<std::string> pdf_password(const std::string& typed)
+{
+    if (typed.empty())
+        return std::nullopt;
+    return typed;
+}
+
 std::string pdf_password_mask(const std::optional<std::string>& password)
 {
     if (!password)

@@ -30,5 +30,8 @@ std::unique_ptr<PDFDoc> pdf_open_document(const std::string& path,
                                           const std::optional<std::string>& owner_password,
                                           const std::optional<std::string>& user_password);
 
+// A password as typed: the empty text means none.
+std::optional<std::string> pdf_password(const std::string& typed);
+
 // What traces write in place of a password.
 std::string pdf_password_mask(const std::optional<std::string>& password);

@@ -607,16 +607,7 @@ bool TextBlock::isBelow(const TextBlock* blk) const
 
 int TextBlock::primaryCmp(const TextBlock* blk) const
 {
-    switch (rot) {
-    case 0:
-        return sign_of(xMin - blk->xMin);
-    case 1:
-        return sign_of(yMin - blk->yMin);
-    case 2:
-        return sign_of(blk->xMax - xMax);
-    default:
-        return sign_of(blk->yMax - yMax);
-    }
+    return primary_box_cmp(rot, *this, *blk);
 }
 
 double TextBlock::secondaryDelta(const TextBlock* blk) const

@@ -115,11 +115,6 @@ void delete_chain(T* head)
     }
 }
 
-int sign_of(double difference)
-{
-    return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
-}
-
 }  // namespace
 
 // ---- interval measures --------------------------------------------------
@@ -299,16 +294,7 @@ void TextWord::merge(const TextWord& other)
 
 int TextWord::primaryCmp(const TextWord* word) const
 {
-    switch (rot) {
-    case 0:
-        return sign_of(xMin - word->xMin);
-    case 1:
-        return sign_of(yMin - word->yMin);
-    case 2:
-        return sign_of(word->xMax - xMax);
-    default:
-        return sign_of(word->yMax - yMax);
-    }
+    return primary_box_cmp(rot, *this, *word);
 }
 
 double TextWord::primaryDelta(const TextWord* word) const

@@ -105,7 +105,7 @@ void fenkor_convertor::convert()
         throw tk_exception(kCannotCreateDestination, 1);
     std::fclose(empty);
 
-    const std::optional<std::string> pw = password.empty() ? std::nullopt : std::optional(password);
+    const std::optional<std::string> pw = pdf_password(password);
     const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
     const int page_count = doc->getNumPages();
     pdf_count_pages(pages_, page_count);

@@ -85,8 +85,7 @@ void check_and_run(int argc, const char* const* argv, fenkor_convertor& converto
     if (!tk_is_file_exist(options.source, kFileReadOnly))
         exit_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
 
-    const std::optional<std::string> password =
-        options.password.empty() ? std::nullopt : std::optional(options.password);
+    const std::optional<std::string> password = pdf_password(options.password);
     pdf_open_document(options.source, password, password);
 
     // The checks look at the destination the run will write: the one given,
