@@ -1,5 +1,6 @@
 #include "pdf_tdev.h"
 
+#include "pdf_ulin.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
@@ -12,6 +13,11 @@
 #include <utility>
 
 namespace {
+
+// A line laid out without a baseline gets one at this share of its box,
+// from the top.
+constexpr double kRepairBaseFromTop = 0.72;
+constexpr double kRepairBaseFromBottom = 0.28;
 
 struct device_box {
     double x_min;
@@ -137,4 +143,35 @@ void pdf_text_device::collect_page(PDFDoc& doc, int page, bool (*abortCheck)(voi
 {
     doc.displayPage(this, page, kTextDpi, kTextDpi, 0, true, false, false, abortCheck, abortData);
     doc.processLinks(this, page);
+}
+
+void pdf_text_device::repair_lines()
+{
+    tk_trace(1, "> \"undoing\" the layout");
+    for (pdfr::TextBlock* block : text_.blocks) {
+        pdfr::TextLine* previous = nullptr;
+        pdfr::TextLine* line = block->lines;
+        while (line != nullptr) {
+            pdfr::TextLine* next = line->next;
+            if (line->words == nullptr) {
+                (previous != nullptr ? previous->next : block->lines) = next;
+                if (block->curLine == line)
+                    block->curLine = previous;
+                line->next = nullptr;
+                delete line;
+                --block->nLines;
+            } else {
+                if (line->base < 0)
+                    line->base = kRepairBaseFromTop * line->yMax + kRepairBaseFromBottom * line->yMin;
+                previous = line;
+            }
+            line = next;
+        }
+    }
+}
+
+const std::vector<pdfr::reg_item>& pdf_text_device::page_tables()
+{
+    static const std::vector<pdfr::reg_item> none;
+    return pdfr::pdf_uline_processor::exists() ? pdfr::pdf_uline_processor::get().reg_items() : none;
 }

@@ -21,6 +21,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 class PDFDoc;
 
@@ -61,6 +62,14 @@ public:
     // library's link pass over it. abortCheck, when given, is the library's
     // abort callback for a long page.
     void collect_page(PDFDoc& doc, int page, bool (*abortCheck)(void* data) = nullptr, void* abortData = nullptr);
+
+    // Before the page is written: a line the layout left without a
+    // baseline gets one at 0.72 of its box from the top, and lines without
+    // words leave their block.
+    void repair_lines();
+    // The ruled tables of the page: the ruling-line processor's, or none
+    // when it does not exist.
+    static const std::vector<pdfr::reg_item>& page_tables();
 
     pdfr::TextPage& text_page() { return text_; }
     const pdfr::TextPage& text_page() const { return text_; }

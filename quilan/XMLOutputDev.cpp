@@ -15,50 +15,6 @@
 
 #include <cstring>
 
-using pdfr::TextLine;
-
-namespace {
-
-// A line laid out without a baseline gets one at this share of its box,
-// from the top.
-constexpr double kRepairBaseFromTop = 0.72;
-constexpr double kRepairBaseFromBottom = 0.28;
-
-const std::vector<pdfr::reg_item>& page_tables()
-{
-    static const std::vector<pdfr::reg_item> none;
-    return pdfr::pdf_uline_processor::exists() ? pdfr::pdf_uline_processor::get().reg_items() : none;
-}
-
-// Lines the layout left without a baseline get one; lines without words
-// leave their block.
-void repair_lines(pdfr::TextPage& page)
-{
-    tk_trace(1, "> \"undoing\" the layout");
-    for (pdfr::TextBlock* block : page.blocks) {
-        TextLine* previous = nullptr;
-        TextLine* line = block->lines;
-        while (line != nullptr) {
-            TextLine* next = line->next;
-            if (line->words == nullptr) {
-                (previous != nullptr ? previous->next : block->lines) = next;
-                if (block->curLine == line)
-                    block->curLine = previous;
-                line->next = nullptr;
-                delete line;
-                --block->nLines;
-            } else {
-                if (line->base < 0)
-                    line->base = kRepairBaseFromTop * line->yMax + kRepairBaseFromBottom * line->yMin;
-                previous = line;
-            }
-            line = next;
-        }
-    }
-}
-
-}  // namespace
-
 XMLOutputDev::XMLOutputDev(const char* destination, bool physLayout, bool rawOrder, bool append)
     : pdf_text_device("XMLOutputDev", rawOrder), physical_layout_(physLayout)
 {
@@ -190,7 +146,7 @@ std::string XMLOutputDev::dump_page()
         return out;
     const xml_tags& tags = xml_tags::get();
     xml_put(out, tags.open_page());
-    repair_lines(page);
+    repair_lines();
     const std::vector<pdfr::reg_item>& tables = page_tables();
     pdfr::PageRegionsBuilding built(page.blocks.data(), static_cast<int>(page.blocks.size()), &tables);
     pdfr::ColumnGrid grid;

@@ -2,7 +2,7 @@
 
 #include "XMLOutputDev.h"
 
-#include "qln_rast.h"
+#include "pdf_grast.h"
 #include "pdf_run.h"
 #include "pdf_ulin.h"
 #include "tk_excep.h"
@@ -90,7 +90,7 @@ void quilan_convertor::convert()
 
     pdfr::pdf_uline_processor processor(true);
     SplashColor paper = {255, 255, 255};
-    qln_raster_dev raster(paper);
+    pdfr::pdf_guarded_raster_dev raster(paper);
     raster.startDoc(doc.get());
     XMLOutputDev device(destination.c_str(), false, false, false);
     // A destination that cannot be opened ends the run before any page.
@@ -103,7 +103,7 @@ void quilan_convertor::convert()
         throw tk_exception(kCannotWriteXmlDestination, 1);
 }
 
-void quilan_convertor::convert_page(XMLOutputDev& device, qln_raster_dev& raster, PDFDoc& doc, int page)
+void quilan_convertor::convert_page(XMLOutputDev& device, pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page)
 {
     tk_trace(1, "quilan_convertor::convert_page(%d)", page);
     doc.displayPage(&raster, page, kRenderResolution, kRenderResolution, 0, false, true, false);

@@ -19,7 +19,9 @@
 
 class PDFDoc;
 class XMLOutputDev;
-class qln_raster_dev;
+namespace pdfr {
+class pdf_guarded_raster_dev;
+}
 
 extern const char kCannotCreateXmlDestination[];
 extern const char kCannotWriteXmlDestination[];
@@ -46,7 +48,7 @@ public:
     // Draws the page into the raster device, then into the XML device, and
     // appends it to the document. An error met inside the library's
     // drawing is raised once the drawing has returned.
-    void convert_page(XMLOutputDev& device, qln_raster_dev& raster, PDFDoc& doc, int page);
+    void convert_page(XMLOutputDev& device, pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page);
 
     std::string password;
     bool open_on_exit = true;

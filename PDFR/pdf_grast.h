@@ -1,17 +1,19 @@
-// qln_raster_dev: the raster pass of the XML run. It paints as the shared
-// raster device does; an exception raised while a page is drawn (the
-// ruling-line processor's checks) is kept instead of travelling through
-// the PDF library, and rethrow_pending() raises it once the library's
-// drawing has returned.
+// pdf_guarded_raster_dev: the raster pass of the runs that lay pages out
+// (spreadsheet, XML). It paints as pdf_raster_dev does; an exception raised
+// while a page is drawn (the ruling-line processor's checks) is kept
+// instead of travelling through the PDF library, and rethrow_pending()
+// raises it once the library's drawing has returned.
 #pragma once
 
 #include "pdf_rast.h"
 
 #include <exception>
 
-class qln_raster_dev : public pdfr::pdf_raster_dev {
+namespace pdfr {
+
+class pdf_guarded_raster_dev : public pdf_raster_dev {
 public:
-    explicit qln_raster_dev(SplashColorPtr paper_colour) : pdf_raster_dev(paper_colour) {}
+    explicit pdf_guarded_raster_dev(SplashColorPtr paper_colour) : pdf_raster_dev(paper_colour) {}
 
     void startPage(int page_number, GfxState* state, XRef* document_xref) override
     {
@@ -55,3 +57,5 @@ private:
 
     std::exception_ptr pending_;
 };
+
+}  // namespace pdfr
