@@ -83,7 +83,7 @@ void quilan_convertor::operator()()
 
 void quilan_convertor::convert()
 {
-    const std::optional<std::string> pw(password);
+    const std::optional<std::string> pw = pdf_password(password);
     const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
     const int page_count = doc->getNumPages();
     pdf_count_pages(pages_, page_count);

@@ -66,6 +66,18 @@ std::size_t decode(std::string_view text, std::size_t i, char32_t& c)
 
 } // namespace
 
+char32_t cp1252_char(unsigned char b)
+{
+    if (b >= 0x80 && b < 0xA0)
+        return kHighControls[b - 0x80];
+    return b;
+}
+
+bool cp1252_has(char32_t c)
+{
+    return c == static_cast<unsigned char>(kUnmappable) || to_cp1252(c) != kUnmappable;
+}
+
 void utf8_to_cp1252(std::string_view utf8, std::string& out)
 {
     out.reserve(out.size() + utf8.size());

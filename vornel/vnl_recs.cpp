@@ -15,15 +15,14 @@ std::uint64_t written_record_size(std::uint64_t data_length)
 
 void record_buffer::append_u16(std::uint16_t value)
 {
-    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
-    bytes_.insert(bytes_.end(), bytes, bytes + 2);
+    bytes_.push_back(static_cast<std::uint8_t>(value));
+    bytes_.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
 void record_buffer::append_u32(std::uint32_t value)
 {
-    const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                   static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-    bytes_.insert(bytes_.end(), bytes, bytes + 4);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes_.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void record_buffer::append_double(double value)

@@ -1,0 +1,93 @@
+// Walking a laid-out page's regions the way the spreadsheet and XML page
+// writers both do: the cells of a grid region, the grid columns a cell
+// spans, the runs of a column with its nested regions between them, and
+// the visual lines of a run.
+//
+// Grid regions: the lines are numbered as cells, row by row. A ruled
+// region takes the cell numbers of its table (table x 10000 + cell in the
+// lines' cellId); any other grid, or a ruled one whose lines do not all
+// name existing cells of one table, is numbered from the lines' places:
+// the next column of the region is the next cell, a column to the left or
+// a line lower down in the same column starts a new row.
+#pragma once
+
+#include "pdf_text.h"
+#include "pdf_ulin.h"
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+namespace pdfr {
+
+inline constexpr int kCellIdFactor = 10000;  // ruled-cell identifier: table x 10000 + cell
+
+// Thresholds of the cell walk and the visual lines.
+inline constexpr double kRowStepFactor = 0.5;       // x the line's font size: a new grid row
+inline constexpr double kNarrowColumn = 10;         // points: a column that joins its cell
+inline constexpr double kLastColumnOverlap = 0.55;  // below: the cell ends one grid column earlier
+inline constexpr double kTinyCharWidth = 0.3;       // points: a one-character line skipped
+inline constexpr double kSideBySideOverlap = 0.3;   // below: lines side by side
+inline constexpr double kSideBySideBase = 0.6;      // x font size of baseline difference
+inline constexpr double kSideBySideVertical = 0.6;  // vertical overlap of side-by-side lines
+inline constexpr double kSameBase = 0.1;            // points: the same baseline
+inline constexpr double kSameVertical = 0.9;        // vertical overlap of one visual line
+inline constexpr double kLimitSlack = 0.1;          // points
+
+struct cell_line {
+    TextLine* line = nullptr;
+    int index = 0;  // row x region columns + column
+};
+
+// The grid columns of a cell: start to end, both included.
+struct column_span {
+    int start = 0;
+    int end = 0;
+};
+
+// Orders lines by a comparator with a tolerance (stable, as it must be).
+void sort_lines(std::vector<TextLine*>& lines, int (*cmp)(const TextLine*, const TextLine*));
+
+// The lines of a grid region in cell order, each line's rowOffset set to
+// its region column. `table` is the ruled table the numbers belong to, or
+// none when the region was numbered from the lines' places.
+std::vector<cell_line> region_cell_lines(const TextRegion& region, const std::vector<reg_item>& tables,
+                                         const reg_item*& table);
+
+// The x range of the region column a line lies in (its own box when the
+// column is unknown).
+void region_column_box(const TextRegion& region, const TextLine& line, double& x_min, double& x_max);
+
+// The grid columns of x_min to x_max; past_first and a previous cell of
+// the row ending at or past the start move the start one column on.
+column_span grid_span(const ColumnGrid& grid, double x_min, double x_max, int previous_end, bool past_first);
+
+// How much of grid column `column` the range x_min to x_max covers.
+double grid_column_overlap(const ColumnGrid& grid, int column, double x_min, double x_max);
+
+// The end (exclusive) of the run of cells[i]'s lines: the lines of the
+// same cell, and after them the lines of narrow region columns that lie
+// within the cell's span. When the next line's column is wide and starts
+// inside the span while the cell covers little of its last grid column,
+// the span ends one grid column earlier.
+std::size_t cell_run_end(const TextRegion& region, const ColumnGrid& grid, const std::vector<cell_line>& cells,
+                         std::size_t i, double x_min, double x_max, column_span& span);
+
+// Walks a column of a column-layout region from top to bottom: the runs
+// of its lines (sorted for writing) and, between them, its nested regions
+// in their places. Lines below everything are handed over at the end, so
+// none is skipped.
+void walk_column(const TextRegion& region, const TextColumn& column,
+                 const std::function<void(std::vector<TextLine*>& run)>& on_lines,
+                 const std::function<void(const TextRegion& nested)>& on_region);
+
+// A line the visual-line writers skip: no words, or one character under
+// kTinyCharWidth wide.
+bool skipped_line(const TextLine& line);
+
+// The end (exclusive) of the visual line starting at lines[first]: the
+// following lines on its baseline, or beside it to the right. font_size
+// stands in for lines that have none.
+std::size_t visual_line_end(const std::vector<TextLine*>& lines, std::size_t first, double font_size);
+
+}  // namespace pdfr

@@ -1,0 +1,79 @@
+// ExcelOutputDev: the spreadsheet product's device for the 72-dpi pass.
+//
+// It collects the page's words (the shared text pass of pdf_text_device;
+// the ruled tables are built by the ruling-line processor at the page start
+// while the convertor's graphical-tables switch is on) and at the page end
+// lays the page out and adds it to the workbook as a new worksheet
+// ("Page_1", "Page_2", ... by pages converted). The workbook reaches the
+// disk at the end of the run (finish), written to a temporary file beside
+// the destination and renamed over it, so a failed write never leaves a
+// broken destination. A device destroyed without finish (an exception
+// ended the run) still writes the pages converted so far.
+//
+// No exception ever travels through the PDF library: one raised inside a
+// callback is kept and rethrown by rethrow_pending() once the library's
+// drawing has returned.
+#pragma once
+
+#include "pdf_tdev.h"
+#include "tk_singl.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+
+class workbook;
+namespace pdfr {
+class pdf_width_getter;
+}
+
+class ExcelOutputDev : public pdf_text_device, public singleton<ExcelOutputDev> {
+public:
+    // destination: the workbook's path; empty gives a device that is not
+    // ok and writes nothing. The last argument is not used.
+    ExcelOutputDev(const std::string& destination, bool physLayout, bool rawOrder, int unused = 0);
+    ~ExcelOutputDev() override;
+
+    virtual bool isOk() const { return ok_; }
+    // Lays out the collected page and adds its worksheet.
+    virtual void rtfEndPage();
+
+    // Writes the workbook: 0 (wb_ok) or the workbook writer's code; a
+    // rename that fails gives wb_write_failed. Later calls do nothing and
+    // give the first result.
+    int finish();
+
+    // Rethrows the first exception met inside the library's drawing.
+    void rethrow_pending();
+
+    void startPage(int pageNum, GfxState* state, XRef* xref) override;
+    void updateFont(GfxState* state) override;
+    void beginString(GfxState* state, const GooString* s) override;
+    void endString(GfxState* state) override;
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                  CharCode c, int nBytes, const Unicode* u, int uLen) override;
+    // Links and drawings are not part of the workbook.
+    void stroke(GfxState*) override {}
+    void fill(GfxState*) override {}
+    void eoFill(GfxState*) override {}
+    void processLink(AnnotLink*) override {}
+
+    int pages_written() const { return pageCount_; }
+    workbook* book() { return book_.get(); }
+
+private:
+    template <class Callback>
+    void guarded(Callback&& callback);
+    // The laid-out page as a new worksheet.
+    void dump_page();
+
+    std::string destination_;
+    std::unique_ptr<workbook> book_;
+    bool physical_layout_;
+    bool ok_ = false;
+    bool finished_ = false;
+    int result_ = 0;
+    int pageCount_ = 0;
+    std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
+    std::exception_ptr pending_;
+};

@@ -1,0 +1,349 @@
+#include "vnl_regn.h"
+
+#include "vnl_sheet.h"
+#include "vnl_text.h"
+
+#include "tk_trace.h"
+
+#include <algorithm>
+#include <cstdio>
+
+using pdfr::TextColumn;
+using pdfr::TextLine;
+using pdfr::TextRegion;
+
+namespace {
+
+// Cell formats of the page writer.
+constexpr int kAlignLeft = 1;
+constexpr int kAlignTop = 0;
+constexpr int kWeightBold = 0;  // 700
+constexpr int kBorderColour = 0;
+constexpr int kBorderSides = 4;  // bottom, top, left, right
+constexpr double kTwipsPerPoint = 20;
+constexpr int kRuleTwentieths = 20;  // ruleWidth20 per point
+
+// The workbook font of a layout face.
+struct face_font {
+    const char* font_id;
+    const char* name;
+};
+constexpr face_font kFaceFonts[] = {
+    {"f10", "Arial"},    {"f20", "Times New Roman"}, {"f30", "Courier New"}, {"f21", "Garamond"},
+    {"f60", "Impact"},   {"f31", "Lucida Console"},  {"f40", "Symbol"},
+};
+
+bool single_word(const TextLine& line)
+{
+    return line.words != nullptr && line.words->next == nullptr;
+}
+
+}  // namespace
+
+// ---- the no-overwrite rule -------------------------------------------------
+
+const sheet_cells::slot* sheet_cells::find(int row, int column) const
+{
+    const auto it = slots_.find({row, column});
+    return it == slots_.end() ? nullptr : &it->second;
+}
+
+bool sheet_cells::holds_text(int row, int column) const
+{
+    const slot* s = find(row, column);
+    return s != nullptr && s->has_text;
+}
+
+bool sheet_cells::free_for_text(int row, int column) const
+{
+    const slot* s = find(row, column);
+    return s == nullptr || (!s->has_text && s->merged_into < 0);
+}
+
+bool sheet_cells::merge(int row, int first, int last)
+{
+    if (first >= last || first < 0 || last > kLastColumn)
+        return false;
+    for (int c = first; c <= last; ++c) {
+        const slot* s = find(row, c);
+        if (s == nullptr)
+            continue;
+        if (s->merged_into >= 0 || s->merge_last >= 0 || (c > first && s->has_text))
+            return false;
+    }
+    if (sheet_.merge(row, first, row, last) != 0)
+        return false;
+    slots_[{row, first}].merge_last = last;
+    for (int c = first + 1; c <= last; ++c)
+        slots_[{row, c}].merged_into = first;
+    return true;
+}
+
+sheet_cells::placed sheet_cells::put_text(int row, int first, int last, const std::string& text,
+                                          std::optional<double> number)
+{
+    first = std::clamp(first, 0, kLastColumn);
+    last = std::clamp(last, first, kLastColumn);
+    int column = first;
+    while (column <= kLastColumn && !free_for_text(row, column))
+        ++column;
+
+    if (column > kLastColumn) {
+        // No room left in the row: the text joins the cell it would have
+        // replaced (the first cell of its range, when it lies in one).
+        const slot* taken = find(row, first);
+        const int owner_column = taken != nullptr && taken->merged_into >= 0 ? taken->merged_into : first;
+        slot& owner = slots_[{row, owner_column}];
+        if (!owner.text.empty() && owner.text.back() != ' ')
+            owner.text += ' ';
+        owner.text += text;
+        owner.target = sheet_.label(row, owner_column, owner.text,
+                                    owner.target != nullptr ? owner.target->xf() : nullptr);
+        owner.has_text = true;
+        tk_trace(2, "sheet_cells: (%d, %d) taken, the text joins column %d", row, first, owner_column);
+        return {owner.target, owner_column, owner_column};
+    }
+
+    int end = std::max(last, column);
+    if (const slot* here = find(row, column); here != nullptr && here->merge_last >= 0) {
+        // An empty merged range starts here: the text takes it as it is.
+        end = here->merge_last;
+    } else {
+        int covered = column;
+        while (covered < end) {
+            const slot* next = find(row, covered + 1);
+            if (next != nullptr && (next->has_text || next->merged_into >= 0 || next->merge_last >= 0))
+                break;
+            ++covered;
+        }
+        end = covered;
+        if (end > column && !merge(row, column, end))
+            end = column;
+    }
+
+    slot& s = slots_[{row, column}];
+    s.target = number.has_value() ? static_cast<cell*>(sheet_.number(row, column, *number))
+                                  : static_cast<cell*>(sheet_.label(row, column, text));
+    s.text = text;
+    s.has_text = true;
+    return {s.target, column, end};
+}
+
+cell* sheet_cells::put_empty(int row, int column)
+{
+    if (column < 0 || column > kLastColumn || holds_text(row, column))
+        return nullptr;
+    slot& s = slots_[{row, column}];
+    s.target = sheet_.label(row, column, "");
+    return s.target;
+}
+
+// ---- the page writer ------------------------------------------------------
+
+vnl_region_writer::vnl_region_writer(worksheet& sheet, pdfr::ColumnGrid& grid,
+                                     const std::vector<pdfr::reg_item>& tables, double font_size)
+    : cells_(sheet), grid_(grid), tables_(tables), font_size_(font_size)
+{
+}
+
+int vnl_region_writer::column_width(double d)
+{
+    return static_cast<int>(std::max(kColumnWidthMin, d) * kPointsToCharacters + 0.5);
+}
+
+int vnl_region_writer::border_style(int ruleWidth20)
+{
+    return std::clamp((ruleWidth20 + kRuleTwentieths / 2) / kRuleTwentieths, 1, kMaxBorderStyle);
+}
+
+void vnl_region_writer::append_line_text(std::string& text, const TextLine& line)
+{
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max(line.len, 0)), line.text.size());
+    for (std::size_t i = 0; i < n; ++i)
+        appendCellText(text, line.text[i]);
+}
+
+void vnl_region_writer::set_borders(cell& target, int border)
+{
+    for (int side = 0; side < kBorderSides; ++side)
+        target.set_border(side, border, kBorderColour);
+}
+
+void vnl_region_writer::setCellFormat(const TextLine& line, cell& target)
+{
+    const pdfr::TextWord* first = line.words;
+    if (first == nullptr || first->len <= 0)
+        return;
+    target.set_font_height(static_cast<int>(line.getAvgFontSize() * kTwipsPerPoint));
+    for (const face_font& face : kFaceFonts) {
+        if (first->fontId == face.font_id) {
+            target.set_font_name(face.name);
+            break;
+        }
+    }
+    if (first->bold != 0)
+        target.set_font_weight(kWeightBold);
+    if (first->italic != 0)
+        target.set_italic(true);
+    target.set_vertical_alignment(kAlignTop);
+}
+
+int vnl_region_writer::dumpRegion(const TextRegion& region, int rowOffset)
+{
+    tk_trace(1, "TextPage::dumpRegion(%d)", rowOffset);
+    if (pdfr::TextPage::getRegionKind(region) == 0)
+        return dump_columns(region, rowOffset);
+    return dump_grid(region, rowOffset);
+}
+
+void vnl_region_writer::put_empty_cell(int row, const pdfr::column_span& span, int border)
+{
+    if (span.start < span.end)
+        cells_.merge(row, span.start, span.end);
+    if (cell* c = cells_.put_empty(row, span.start)) {
+        c->set_wrap(true);
+        set_borders(*c, border);
+    }
+    for (int k = span.start + 1; k <= span.end; ++k)
+        if (cell* c = cells_.put_empty(row, k))
+            set_borders(*c, border);
+}
+
+int vnl_region_writer::dump_grid(const TextRegion& region, int rowOffset)
+{
+    tk_trace(1, "*** PROCESS TABLES ***");
+    const pdfr::reg_item* table = nullptr;
+    const std::vector<pdfr::cell_line> cells = pdfr::region_cell_lines(region, tables_, table);
+    const int columns = std::max(region.nColumns, 1);
+    const int border = border_style(region.ruleWidth20);
+
+    int last = -1;
+    int lastEnd = -1;
+    int rows = 0;
+    int bottom = 0;  // the lowest row written, empty cells included
+
+    auto write_empty = [&](int e) {
+        const pdfr::reg_cell& box = table->cells[static_cast<std::size_t>(e)];
+        const int row = e / columns;
+        const pdfr::column_span span = pdfr::grid_span(grid_, box.x_min, box.x_max, e % columns == 0 ? -1 : lastEnd,
+                                                       true);
+        lastEnd = span.end;
+        put_empty_cell(rowOffset + row, span, border);
+        bottom = std::max(bottom, row);
+    };
+
+    std::size_t i = 0;
+    while (i < cells.size()) {
+        const int index = cells[i].index;
+        const int row = index / columns;
+        const TextLine& line = *cells[i].line;
+
+        if (table != nullptr)
+            for (int e = last + 1; e < index; ++e)
+                write_empty(e);
+        if (row > rows) {
+            rows = row;
+            lastEnd = -1;
+        }
+
+        double x0 = 0;
+        double x1 = 0;
+        if (table != nullptr) {
+            const pdfr::reg_cell& box = table->cells[static_cast<std::size_t>(index)];
+            x0 = box.x_min;
+            x1 = box.x_max;
+            cells_.sheet().rowheight(rowOffset + row, static_cast<int>(box.y_max - box.y_min));
+        } else {
+            pdfr::region_column_box(region, line, x0, x1);
+        }
+        pdfr::column_span span = pdfr::grid_span(grid_, x0, x1, lastEnd, i > 0);
+        const std::size_t j = pdfr::cell_run_end(region, grid_, cells, i, x0, x1, span);
+        if (span.start >= 0 && static_cast<std::size_t>(span.start) < grid_.used.size())
+            grid_.used[static_cast<std::size_t>(span.start)] = 1;
+
+        std::string text;
+        append_line_text(text, line);
+        std::optional<double> number;
+        if (j - i > 1) {
+            text += ' ';
+            for (std::size_t k = i + 1; k < j; ++k) {
+                text += ' ';
+                append_line_text(text, *cells[k].line);
+                text += ' ';
+            }
+        } else if (single_word(line)) {
+            number = parse_cell_number(text);
+        }
+
+        const sheet_cells::placed put = cells_.put_text(rowOffset + row, span.start, span.end, text, number);
+        if (put.target != nullptr) {
+            put.target->set_horizontal_alignment(kAlignLeft);
+            setCellFormat(line, *put.target);
+            if (table != nullptr) {
+                put.target->set_wrap(true);
+                set_borders(*put.target, border);
+                for (int k = put.first + 1; k <= put.last; ++k)
+                    if (cell* c = cells_.put_empty(rowOffset + row, k))
+                        set_borders(*c, border);
+            }
+        }
+        bottom = std::max(bottom, row);
+
+        last = index;
+        lastEnd = span.end;
+        i = j;
+    }
+
+    if (table != nullptr)
+        for (int e = last + 1; e < static_cast<int>(table->cells.size()); ++e)
+            write_empty(e);
+    // Rows left empty at the table's foot still belong to it.
+    return std::max(rows, bottom) + 1;
+}
+
+int vnl_region_writer::dump_columns(const TextRegion& region, int rowOffset)
+{
+    tk_trace(1, "*** PROCESS COLUMNS ***");
+    int used = 0;
+    for (const auto& column : region.columns) {
+        int r = 0;
+        pdfr::walk_column(
+            region, *column,
+            [&](std::vector<TextLine*>& run) { r += dumpLines(rowOffset + r, column->xMin, column->xMax, run); },
+            [&](const TextRegion& nested) { r += dumpRegion(nested, rowOffset + r); });
+        used = std::max(used, r);
+    }
+    return used;
+}
+
+int vnl_region_writer::dumpLines(int row, double x0, double x1, const std::vector<TextLine*>& lines)
+{
+    tk_trace(1, "TextPage::dumpLines(%d)", static_cast<int>(lines.size()));
+    const int s = grid_.findColumnStart(x0);
+    const int e = grid_.findColumnEnd(x1);
+    int written = 0;
+    std::size_t k = 0;
+    while (k < lines.size()) {
+        const std::size_t first = k;
+        if (pdfr::skipped_line(*lines[first])) {
+            ++k;
+            continue;
+        }
+        k = pdfr::visual_line_end(lines, first, font_size_);
+        std::string text;
+        for (std::size_t m = first; m < k; ++m) {
+            append_line_text(text, *lines[m]);
+            text += ' ';
+        }
+        if (text.size() > kLongCellText)
+            std::fputs("error in TextPage::dumpLines(...)\n", stdout);
+        const std::optional<double> number = parse_cell_number(std::string_view(text).substr(0, text.size() - 1));
+        const sheet_cells::placed put = cells_.put_text(row + written, s, e, text, number);
+        if (put.target != nullptr) {
+            put.target->set_horizontal_alignment(kAlignLeft);
+            setCellFormat(*lines[first], *put.target);
+        }
+        ++written;
+    }
+    return written;
+}
