@@ -121,6 +121,26 @@ std::size_t worksheet::cell_count()
     return cells_.size();
 }
 
+cell* worksheet::find(int row, int column)
+{
+    if (!inside_sheet(row, column))
+        return nullptr;
+    sort_cells();
+    const std::uint32_t key = static_cast<std::uint32_t>(row) << 8 | static_cast<std::uint32_t>(column);
+    const auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                                     [](const cell* c, std::uint32_t k) { return c->key() < k; });
+    return it != cells_.end() && (*it)->key() == key ? *it : nullptr;
+}
+
+const merged_range* worksheet::merge_at(int row, int column) const
+{
+    for (const merged_range& range : merges_)
+        if (row >= range.first_row && row <= range.last_row && column >= range.first_column &&
+            column <= range.last_column)
+            return &range;
+    return nullptr;
+}
+
 int worksheet::colwidth(int column, int width)
 {
     if (column < 0 || column > biff::kLastColumn || width < 0) {

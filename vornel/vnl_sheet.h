@@ -83,6 +83,10 @@ public:
     void restart();
 
     std::size_t cell_count();
+    // The cell at (row, column), or none.
+    cell* find(int row, int column);
+    // The merged range that holds (row, column), or none.
+    const merged_range* merge_at(int row, int column) const;
     std::size_t merge_count() const { return merges_.size(); }
 
 private:
