@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the dependencies, builds the suite and converts the sample
-# document into page pictures under out/.
+# document, whose first page holds a ruled table, into a workbook under out/.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build
-rm -rf out/sample-pictures
-build/ambrot/AMBAGENT --src=samples/sample.pdf --dest=out/sample-pictures --format=1
-echo "Pictures of samples/sample.pdf:"
-ls -l out/sample-pictures
+mkdir -p out
+rm -f out/sample.xls
+build/vornel/VNLAGENT --src=samples/sample.pdf --dest=out/sample.xls
+echo "Workbook of samples/sample.pdf (one worksheet per page):"
+ls -l out/sample.xls

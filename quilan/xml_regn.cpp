@@ -57,6 +57,16 @@ void xml_region_writer::write_grid(const TextRegion& region)
     int last = -1;
     int previous_end = -1;
     int max_row = -1;
+    // Each row of a grid of several columns is a par of its own, also a
+    // row that has nothing in its first column.
+    int par_row = -1;
+    auto enter_row = [&](int row) {
+        if (region.nColumns > 1 && par_row >= 0 && row > par_row) {
+            xml_put(out_, tags_.close_par());
+            xml_put(out_, tags_.open_par());
+        }
+        par_row = std::max(par_row, row);
+    };
     std::size_t i = 0;
     while (i < cells.size()) {
         const int index = cells[i].index;
@@ -67,6 +77,7 @@ void xml_region_writer::write_grid(const TextRegion& region)
                 const pdfr::reg_cell& box = table->cells[static_cast<std::size_t>(e)];
                 const int end_before = e % columns == 0 ? -1 : previous_end;
                 const pdfr::column_span span = pdfr::grid_span(grid_, box.x_min, box.x_max, end_before, i > 0);
+                enter_row(e / columns);
                 write_empty_cell(1 + std::max(span.end - span.start, 0));
                 previous_end = span.end;
             }
@@ -88,10 +99,7 @@ void xml_region_writer::write_grid(const TextRegion& region)
         pdfr::column_span span = pdfr::grid_span(grid_, x_min, x_max, previous_end, i > 0);
         const std::size_t j = pdfr::cell_run_end(region, grid_, cells, i, x_min, x_max, span);
 
-        if (index % columns == 0 && last != -1 && region.nColumns > 1) {
-            xml_put(out_, tags_.close_par());
-            xml_put(out_, tags_.open_par());
-        }
+        enter_row(row);
         std::string text;
         append_line_text(text, *cells[i].line);
         if (j - i > 1) {
@@ -111,9 +119,12 @@ void xml_region_writer::write_grid(const TextRegion& region)
         i = j;
     }
 
-    if (table != nullptr)
-        for (int e = last + 1; e < static_cast<int>(table->cells.size()); ++e)
+    if (table != nullptr) {
+        for (int e = last + 1; e < static_cast<int>(table->cells.size()); ++e) {
+            enter_row(e / columns);
             write_empty_cell(1);
+        }
+    }
 }
 
 // ---- column layout --------------------------------------------------------

@@ -189,6 +189,21 @@ TEST_F(RegionWriter, RuledTableWritesEveryCellInOrder)
               "<line>\nd\n</line>\n</par>\n<par>\n<line>\ne\n</line>\n<line>\nf\n</line>\n</par>\n");
 }
 
+TEST_F(RegionWriter, RowWithoutFirstCellStillStartsAPar)
+{
+    // Rows 2 and 3 have nothing in their first column: each is still a
+    // par of its own, its empty cell first.
+    const pdfr::reg_item table = regions_test::ruled_table(1, 3, 2, 72, 272, 100, 190);
+    std::vector<line_spec> specs = regions_test::cell_lines(table, 3, 2);
+    specs.erase(specs.begin() + 4);
+    specs.erase(specs.begin() + 2);
+    page_.block(specs);
+    name_lines({"a", "b", "d", "f"});
+    EXPECT_EQ(write_page({table}),
+              "<par>\n<line>\na\n</line>\n<line>\nb\n</line>\n</par>\n<par>\n<line>\n</line>\n"
+              "<line>\nd\n</line>\n</par>\n<par>\n<line>\n</line>\n<line>\nf\n</line>\n</par>\n");
+}
+
 TEST_F(RegionWriter, RuledTableWithUnknownNumberIsStillWritten)
 {
     // The lines name table 7, which the page does not have: their text is
