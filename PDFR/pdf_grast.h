@@ -5,19 +5,18 @@
 // raises it once the library's drawing has returned.
 #pragma once
 
+#include "pdf_pend.h"
 #include "pdf_rast.h"
-
-#include <exception>
 
 namespace pdfr {
 
-class pdf_guarded_raster_dev : public pdf_raster_dev {
+class pdf_guarded_raster_dev : public pdf_raster_dev, public pdf_pending_error {
 public:
     explicit pdf_guarded_raster_dev(SplashColorPtr paper_colour) : pdf_raster_dev(paper_colour) {}
 
     void startPage(int page_number, GfxState* state, XRef* document_xref) override
     {
-        pending_ = nullptr;
+        forget_pending();
         pdf_raster_dev::startPage(page_number, state, document_xref);
     }
     void stroke(GfxState* state) override
@@ -32,30 +31,6 @@ public:
     {
         guarded([&] { pdf_raster_dev::eoFill(state); });
     }
-
-    void rethrow_pending()
-    {
-        if (pending_) {
-            std::exception_ptr e = pending_;
-            pending_ = nullptr;
-            std::rethrow_exception(e);
-        }
-    }
-
-private:
-    template <class Callback>
-    void guarded(Callback&& callback)
-    {
-        if (pending_)
-            return;
-        try {
-            callback();
-        } catch (...) {
-            pending_ = std::current_exception();
-        }
-    }
-
-    std::exception_ptr pending_;
 };
 
 }  // namespace pdfr

@@ -16,7 +16,7 @@
 #include <cstring>
 
 XMLOutputDev::XMLOutputDev(const char* destination, bool physLayout, bool rawOrder, bool append)
-    : pdf_text_device("XMLOutputDev", rawOrder), physical_layout_(physLayout)
+    : pdf_layout_device("XMLOutputDev", rawOrder), physical_layout_(physLayout)
 {
     tk_trace(2, "XMLOutputDev::ctor(%d, %d, %d)", physLayout ? 1 : 0, rawOrder ? 1 : 0, append ? 1 : 0);
     TK_CHECK(destination != nullptr);
@@ -72,68 +72,9 @@ bool XMLOutputDev::finish()
     return ok_ && !write_failed_;
 }
 
-template <class Callback>
-void XMLOutputDev::guarded(Callback&& callback)
+bool XMLOutputDev::graph_tables() const
 {
-    if (pending_)
-        return;
-    try {
-        callback();
-    } catch (...) {
-        pending_ = std::current_exception();
-    }
-}
-
-void XMLOutputDev::rethrow_pending()
-{
-    if (pending_) {
-        std::exception_ptr e = pending_;
-        pending_ = nullptr;
-        std::rethrow_exception(e);
-    }
-}
-
-void XMLOutputDev::startPage(int pageNum, GfxState* state, XRef* xref)
-{
-    guarded([&] {
-        tk_trace(1, "XMLOutputDev::startPage(%d)", pageNum);
-        if (pdfr::pdf_uline_processor::exists() && pdfr::pdf_uline_processor::get().with_tables() &&
-            quilan_convertor::get().graph_tables())
-            pdfr::pdf_uline_processor::get().tableBuilding();
-    });
-    // The text page starts in any case, so a failed page leaves no words
-    // of the page before.
-    pdf_text_device::startPage(pageNum, state, xref);
-}
-
-void XMLOutputDev::updateFont(GfxState* state)
-{
-    guarded([&] {
-        tk_trace(1, "XMLOutputDev::updateFont");
-        pdf_text_device::updateFont(state);
-    });
-}
-
-void XMLOutputDev::beginString(GfxState* state, const GooString* s)
-{
-    guarded([&] {
-        tk_trace(1, "XMLOutputDev::beginString(%s)", s != nullptr ? s->c_str() : "");
-        pdf_text_device::beginString(state, s);
-    });
-}
-
-void XMLOutputDev::endString(GfxState* state)
-{
-    guarded([&] {
-        tk_trace(1, "XMLOutputDev::endString");
-        pdf_text_device::endString(state);
-    });
-}
-
-void XMLOutputDev::drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
-                            double originY, CharCode c, int nBytes, const Unicode* u, int uLen)
-{
-    guarded([&] { pdf_text_device::drawChar(state, x, y, dx, dy, originX, originY, c, nBytes, u, uLen); });
+    return quilan_convertor::get().graph_tables();
 }
 
 std::string XMLOutputDev::dump_page()

@@ -11,16 +11,13 @@
 //   </document>                                written by finish()
 //
 // The destination "-" is standard output and gets the page elements only.
-// No exception ever travels through the PDF library: one raised inside a
-// callback is kept and rethrown by rethrow_pending() once the library's
-// drawing has returned.
+// No exception ever travels through the PDF library (pdf_layout_device).
 #pragma once
 
-#include "pdf_tdev.h"
+#include "pdf_ldev.h"
 #include "tk_singl.h"
 
 #include <cstdio>
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -28,7 +25,7 @@ namespace pdfr {
 class pdf_width_getter;
 }
 
-class XMLOutputDev : public pdf_text_device, public singleton<XMLOutputDev> {
+class XMLOutputDev : public pdf_layout_device, public singleton<XMLOutputDev> {
 public:
     XMLOutputDev(const char* destination, bool physLayout, bool rawOrder, bool append);
     ~XMLOutputDev() override;
@@ -42,26 +39,12 @@ public:
     // was not finished, without reporting.
     bool finish();
 
-    // Rethrows the first exception met inside the library's drawing.
-    void rethrow_pending();
-
-    void startPage(int pageNum, GfxState* state, XRef* xref) override;
-    void updateFont(GfxState* state) override;
-    void beginString(GfxState* state, const GooString* s) override;
-    void endString(GfxState* state) override;
-    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
-                  CharCode c, int nBytes, const Unicode* u, int uLen) override;
-    // The document carries no links and no drawings.
-    void stroke(GfxState*) override {}
-    void fill(GfxState*) override {}
-    void eoFill(GfxState*) override {}
-    void processLink(AnnotLink*) override {}
-
     int pages_written() const { return page_counter_; }
 
+protected:
+    bool graph_tables() const override;
+
 private:
-    template <class Callback>
-    void guarded(Callback&& callback);
     // The XML of the laid-out page, exactly as it goes to the file.
     std::string dump_page();
     void write(const std::string& text);
@@ -74,5 +57,4 @@ private:
     bool write_failed_ = false;
     int page_counter_ = 0;
     std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
-    std::exception_ptr pending_;
 };

@@ -10,7 +10,6 @@
 #include "tk_trace.h"
 
 #include <poppler/GlobalParams.h>
-#include <poppler/goo/GooString.h>
 
 #include <cstdio>
 #include <string>
@@ -24,15 +23,10 @@ std::string temporary_path(const std::string& destination)
     return destination + ".part~" + std::to_string(static_cast<long>(::getpid()));
 }
 
-bool graph_tables_on()
-{
-    return !vornel_convertor::exists() || vornel_convertor::get().graph_tables();
-}
-
 }  // namespace
 
 ExcelOutputDev::ExcelOutputDev(const std::string& destination, bool physLayout, bool rawOrder, int /*unused*/)
-    : pdf_text_device("ExcelOutputDev", rawOrder), destination_(destination), physical_layout_(physLayout)
+    : pdf_layout_device("ExcelOutputDev", rawOrder), destination_(destination), physical_layout_(physLayout)
 {
     tk_trace(2, "ExcelOutputDev::ctor(%d, %d)", physLayout ? 1 : 0, rawOrder ? 1 : 0);
     if (!pdfr::pdf_width_getter::exists())
@@ -71,59 +65,10 @@ int ExcelOutputDev::finish()
     return result_;
 }
 
-template <class Callback>
-void ExcelOutputDev::guarded(Callback&& callback)
+bool ExcelOutputDev::graph_tables() const
 {
-    if (pending_)
-        return;
-    try {
-        callback();
-    } catch (...) {
-        pending_ = std::current_exception();
-    }
-}
-
-void ExcelOutputDev::rethrow_pending()
-{
-    if (pending_) {
-        std::exception_ptr e = pending_;
-        pending_ = nullptr;
-        std::rethrow_exception(e);
-    }
-}
-
-void ExcelOutputDev::startPage(int pageNum, GfxState* state, XRef* xref)
-{
-    guarded([&] {
-        tk_trace(1, "ExcelOutputDev::startPage(%d)", pageNum);
-        if (pdfr::pdf_uline_processor::exists() && pdfr::pdf_uline_processor::get().with_tables() &&
-            graph_tables_on())
-            pdfr::pdf_uline_processor::get().tableBuilding();
-    });
-    // The text page starts in any case, so a failed page leaves no words
-    // of the page before.
-    pdf_text_device::startPage(pageNum, state, xref);
-}
-
-void ExcelOutputDev::updateFont(GfxState* state)
-{
-    guarded([&] { pdf_text_device::updateFont(state); });
-}
-
-void ExcelOutputDev::beginString(GfxState* state, const GooString* s)
-{
-    guarded([&] { pdf_text_device::beginString(state, s); });
-}
-
-void ExcelOutputDev::endString(GfxState* state)
-{
-    guarded([&] { pdf_text_device::endString(state); });
-}
-
-void ExcelOutputDev::drawChar(GfxState* state, double x, double y, double dx, double dy, double originX,
-                              double originY, CharCode c, int nBytes, const Unicode* u, int uLen)
-{
-    guarded([&] { pdf_text_device::drawChar(state, x, y, dx, dy, originX, originY, c, nBytes, u, uLen); });
+    // Without a convertor (the device on its own) ruled tables are built.
+    return !vornel_convertor::exists() || vornel_convertor::get().graph_tables();
 }
 
 void ExcelOutputDev::dump_page()

@@ -10,15 +10,12 @@
 // broken destination. A device destroyed without finish (an exception
 // ended the run) still writes the pages converted so far.
 //
-// No exception ever travels through the PDF library: one raised inside a
-// callback is kept and rethrown by rethrow_pending() once the library's
-// drawing has returned.
+// No exception ever travels through the PDF library (pdf_layout_device).
 #pragma once
 
-#include "pdf_tdev.h"
+#include "pdf_ldev.h"
 #include "tk_singl.h"
 
-#include <exception>
 #include <memory>
 #include <string>
 
@@ -27,7 +24,7 @@ namespace pdfr {
 class pdf_width_getter;
 }
 
-class ExcelOutputDev : public pdf_text_device, public singleton<ExcelOutputDev> {
+class ExcelOutputDev : public pdf_layout_device, public singleton<ExcelOutputDev> {
 public:
     // destination: the workbook's path; empty gives a device that is not
     // ok and writes nothing. The last argument is not used.
@@ -43,27 +40,13 @@ public:
     // give the first result.
     int finish();
 
-    // Rethrows the first exception met inside the library's drawing.
-    void rethrow_pending();
-
-    void startPage(int pageNum, GfxState* state, XRef* xref) override;
-    void updateFont(GfxState* state) override;
-    void beginString(GfxState* state, const GooString* s) override;
-    void endString(GfxState* state) override;
-    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
-                  CharCode c, int nBytes, const Unicode* u, int uLen) override;
-    // Links and drawings are not part of the workbook.
-    void stroke(GfxState*) override {}
-    void fill(GfxState*) override {}
-    void eoFill(GfxState*) override {}
-    void processLink(AnnotLink*) override {}
-
     int pages_written() const { return pageCount_; }
     workbook* book() { return book_.get(); }
 
+protected:
+    bool graph_tables() const override;
+
 private:
-    template <class Callback>
-    void guarded(Callback&& callback);
     // The laid-out page as a new worksheet.
     void dump_page();
 
@@ -75,5 +58,4 @@ private:
     int result_ = 0;
     int pageCount_ = 0;
     std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
-    std::exception_ptr pending_;
 };

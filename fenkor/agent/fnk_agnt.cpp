@@ -2,17 +2,15 @@
 // the page, from the command line. Its settings are the text wizard's: the
 // convertor loads them at its start and stores the agent's at its end.
 #include "fnk_conv.h"
-#include "pdf_doc.h"
+#include "pdf_agnt.h"
 #include "tk_agent.h"
 #include "tk_cmdli.h"
 #include "tk_fname.h"
 #include "tk_trace.h"
 #include "tk_utils.h"
 
-#include <poppler/PDFDoc.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
 namespace {
@@ -44,11 +42,7 @@ std::string usage()
            "   --pswd=...  password for the source PDF document (if any)\n";
 }
 
-struct agent_options {
-    std::string source;
-    std::string destination;
-    std::string password;
-};
+using agent_options = pdf_agent_files;
 
 bool parse_cmd_line(int argc, const char* const* argv, fenkor_convertor& convertor, agent_options& options)
 {
@@ -80,22 +74,8 @@ void check_and_run(int argc, const char* const* argv, fenkor_convertor& converto
     agent_options options;
     if (argc < kMinArguments || argc > kMaxArguments || !parse_cmd_line(argc, argv, convertor, options))
         exit_with_message(usage());
-    if (options.source.empty())
-        exit_with_message("You should specify source file");
-    if (!tk_is_file_exist(options.source, kFileReadOnly))
-        exit_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
-
-    const std::optional<std::string> password = pdf_password(options.password);
-    pdf_open_document(options.source, password, password);
-
-    // The checks look at the destination the run will write: the one given,
-    // or the source's name with ".txt".
-    std::string destination = options.destination;
-    if (destination.empty()) {
-        tk_fname name(options.source);
-        name.set_ext(".txt");
-        destination = name.get_path();
-    }
+    const std::string destination = pdf_check_agent_source(options, ".txt");
+    // The checks look at the destination the run will write.
     if (tk_is_file_exist(destination, kFileReadOnly) && !tk_is_file_exist(destination, kFileReadWrite))
         exit_with_message("Destination name specifies an existing read-only file.");
     if (!tk_is_path_exist(tk_fname(destination).get_folder()))

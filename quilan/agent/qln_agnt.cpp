@@ -4,16 +4,13 @@
 #include "qln_conv.h"
 #include "xml_tags.h"
 
-#include "pdf_doc.h"
+#include "pdf_agnt.h"
 #include "tk_agent.h"
 #include "tk_cmdli.h"
 #include "tk_fname.h"
-#include "tk_utils.h"
 
-#include <poppler/PDFDoc.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
 namespace {
@@ -76,11 +73,7 @@ std::string usage()
            "\n";
 }
 
-struct agent_options {
-    std::string source;
-    std::string destination;
-    std::string password;
-};
+using agent_options = pdf_agent_files;
 
 bool parse_cmd_line(int argc, const char* const* argv, quilan_convertor& convertor, agent_options& options)
 {
@@ -138,20 +131,7 @@ void check_and_run(int argc, const char* const* argv, quilan_convertor& converto
     agent_options options;
     if (argc < kMinArguments || argc > kMaxArguments || !parse_cmd_line(argc, argv, convertor, options))
         exit_with_message(usage());
-    if (options.source.empty())
-        exit_with_message("You should specify source file");
-    if (!tk_is_file_exist(options.source, kFileReadOnly))
-        exit_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
-
-    const std::optional<std::string> password = pdf_password(options.password);
-    pdf_open_document(options.source, password, password);
-
-    std::string destination = options.destination;
-    if (destination.empty()) {
-        tk_fname name(options.source);
-        name.set_ext(".xml");
-        destination = name.get_path();
-    }
+    const std::string destination = pdf_check_agent_source(options, ".xml");
     common_check_dest(destination);
 
     convertor.source = options.source;

@@ -2,17 +2,14 @@
 // command line. The agent keeps no settings and writes no trace.
 #include "vnl_conv.h"
 
-#include "pdf_doc.h"
+#include "pdf_agnt.h"
 #include "tk_agent.h"
 #include "tk_cmdli.h"
 #include "tk_fname.h"
 #include "tk_trace.h"
-#include "tk_utils.h"
 
-#include <poppler/PDFDoc.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 
 namespace {
@@ -57,11 +54,7 @@ std::string usage()
            "quotes (for example --dest=\"c:\\my documents\\my report.xls\")";
 }
 
-struct agent_options {
-    std::string source;
-    std::string destination;
-    std::string password;
-};
+using agent_options = pdf_agent_files;
 
 bool parse_cmd_line(int argc, const char* const* argv, vornel_convertor& convertor, agent_options& options)
 {
@@ -101,20 +94,7 @@ void check_and_run(int argc, const char* const* argv, vornel_convertor& converto
     agent_options options;
     if (argc < kMinArguments || argc > kMaxArguments || !parse_cmd_line(argc, argv, convertor, options))
         exit_with_message(usage());
-    if (options.source.empty())
-        exit_with_message("You should specify source file");
-    if (!tk_is_file_exist(options.source, kFileReadOnly))
-        exit_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
-
-    const std::optional<std::string> password = pdf_password(options.password);
-    pdf_open_document(options.source, password, password);
-
-    std::string destination = options.destination;
-    if (destination.empty()) {
-        tk_fname name(options.source);
-        name.set_ext(".xls");
-        destination = name.get_path();
-    }
+    const std::string destination = pdf_check_agent_source(options, ".xls");
     common_check_dest(destination);
 
     convertor.source = options.source;
