@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr std::size_t kTextBlock = 64 * 1024; // bytes
+// Text blocks start small (most pages hold a few kilobytes of text) and
+// double up to the largest size.
+constexpr std::size_t kFirstTextBlock = 2 * 1024;  // bytes
+constexpr std::size_t kLargestTextBlock = 64 * 1024;
 constexpr std::uint32_t kBofSize = 12;        // bytes, header included
 constexpr std::uint32_t kIndexFixedData = 12; // bytes before the DBCELL positions
 constexpr std::uint32_t kWindow2Size = 14;
@@ -31,9 +34,11 @@ const char* worksheet::text_pool::store(std::string_view text)
     if (text.empty())
         return "";
     if (capacity_ - used_ < text.size()) {
-        blocks_.push_back(std::make_unique<char[]>(kTextBlock));
+        const std::size_t next = capacity_ == 0 ? kFirstTextBlock : std::min(2 * capacity_, kLargestTextBlock);
+        const std::size_t size = std::max(next, text.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
         used_ = 0;
-        capacity_ = kTextBlock;
+        capacity_ = size;
     }
     char* place = blocks_.back().get() + used_;
     std::memcpy(place, text.data(), text.size());
