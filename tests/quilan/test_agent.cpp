@@ -1,6 +1,7 @@
 // QLNAGENT end to end on fixture documents: the XML it writes, the element
 // names it takes, and its refusals with their streams and status.
 #include "pdf_fixture.h"
+#include "agent_cases.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -74,21 +75,6 @@ bool has_xmllint()
     return std::system("command -v xmllint >/dev/null 2>&1") == 0;
 }
 
-// A ruled grid of rows x columns cells of 100 x 30 points, its top left
-// corner at (72, 600), each cell holding "r<row>c<column>".
-void ruled_grid(pdf_fixture::page& p, int rows, int columns)
-{
-    constexpr double kLeft = 72, kTop = 600, kWidth = 100, kHeight = 30;
-    for (int r = 0; r <= rows; ++r)
-        p.line(kLeft, kTop - r * kHeight, kLeft + columns * kWidth, kTop - r * kHeight, 0.5);
-    for (int c = 0; c <= columns; ++c)
-        p.line(kLeft + c * kWidth, kTop, kLeft + c * kWidth, kTop - rows * kHeight, 0.5);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            p.text(kLeft + c * kWidth + 10, kTop - (r + 1) * kHeight + 10,
-                   "r" + std::to_string(r + 1) + "c" + std::to_string(c + 1));
-}
-
 class XmlAgent : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -105,7 +91,7 @@ protected:
         }
         three.save(folder_ / "three.pdf");
         document grid;
-        ruled_grid(grid.add_page(612, 792), 3, 3);
+        test_support::ruled_grid(grid.add_page(612, 792), 3, 3);
         grid.save(folder_ / "grid.pdf");
         document blank;
         blank.add_page(612, 792);
@@ -246,28 +232,13 @@ TEST_F(XmlAgent, AgentKeepsNoSettings)
     EXPECT_FALSE(fs::exists(work_ / "config"));
 }
 
-struct refusal_case {
-    const char* name;
-    std::vector<std::string> args;
-    std::string out;
-    std::string err;
-};
-
-void PrintTo(const refusal_case& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using test_support::refusal_case;
 
 class XmlRefusal : public XmlAgent, public testing::WithParamInterface<refusal_case> {
 protected:
-    std::string expand(std::string text) const
+    std::string expand(const std::string& text) const
     {
-        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{folder}", folder_.string()},
-                                        std::pair<std::string, std::string>{"{work}", work_.string()}}) {
-            for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
-                text.replace(at, key.size(), value);
-        }
-        return text;
+        return test_support::expand_places(text, folder_.string(), work_.string());
     }
 };
 
