@@ -3,6 +3,7 @@ a command, the best wall time and the largest peak over repeated runs."""
 import os
 import shutil
 import sys
+import tempfile
 import time
 
 
@@ -46,6 +47,56 @@ def compare(name, ours, reference, repeat, work, time_target, memory_target, env
           f"time ratio {time_ratio:.3f} (target {time_target}), "
           f"memory ratio {memory_ratio:.3f} (target {memory_target})")
     return time_ratio <= time_target and memory_ratio <= memory_target
+
+
+def best(cmd_for, repeat, work, env=None):
+    """The best wall time and the largest peak of REPEAT runs; cmd_for(work)
+    gives the command, and the folder work is emptied before each run."""
+    walls, peaks = [], []
+    for _ in range(repeat):
+        shutil.rmtree(work, ignore_errors=True)
+        os.makedirs(work)
+        wall, peak = measure(cmd_for(work), env)
+        walls.append(wall)
+        peaks.append(peak)
+    return min(walls), max(peaks)
+
+
+def layout_agent_bench(name, extension, time_target, memory_target, usage, first_pages="1-10"):
+    """An agent of the products that lay pages out against what its two
+    passes compare with: pdftoppm -r 150 (the raster pass) plus pdftotext
+    (the text pass), and its peak memory for all pages against that for the
+    first pages. Reads AGENT [PDF] [REPEAT] from the command line, prints
+    the figures and exits 0 when both ratios meet their targets."""
+    if len(sys.argv) < 2:
+        sys.exit(usage)
+    agent = os.path.abspath(sys.argv[1])
+    pdf = sys.argv[2] if len(sys.argv) > 2 else default_document(os.path.dirname(__file__))
+    repeat = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+    work = tempfile.mkdtemp(prefix="layout-bench-")
+    home = os.path.join(work, "home")
+    os.makedirs(home)
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+    out = os.path.join(work, "out")
+    print(f"document: {pdf}, best of {repeat}")
+
+    def agent_cmd(*extra):
+        return lambda d: [agent, "--src=" + pdf, "--dest=" + d + "/out" + extension, *extra]
+
+    ours, ours_peak = best(agent_cmd(), repeat, out, env)
+    raster, _ = best(lambda d: ["pdftoppm", "-r", "150", pdf, d + "/p"], repeat, out)
+    text, _ = best(lambda d: ["pdftotext", pdf, d + "/out.txt"], repeat, out)
+    first, first_peak = best(agent_cmd("--pages=" + first_pages), repeat, out, env)
+    shutil.rmtree(work, ignore_errors=True)
+
+    time_ratio = ours / (raster + text)
+    memory_ratio = ours_peak / first_peak
+    print(f"{name} {ours:.2f} s; pdftoppm -r 150 {raster:.2f} s + pdftotext {text:.2f} s = "
+          f"{raster + text:.2f} s; time ratio {time_ratio:.3f} (target {time_target})")
+    print(f"{name} pages {first_pages} {first:.2f} s")
+    print(f"peak memory: pages {first_pages} {first_peak / 1024:.1f} MiB, all pages {ours_peak / 1024:.1f} MiB; "
+          f"ratio {memory_ratio:.3f} (target {memory_target})")
+    sys.exit(0 if time_ratio <= time_target and memory_ratio <= memory_target else 1)
 
 
 def default_document(here):
