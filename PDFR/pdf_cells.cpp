@@ -180,6 +180,8 @@ void walk_column(const TextRegion& region, const TextColumn& column,
     }
 }
 
+namespace {
+
 bool skipped_line(const TextLine& line)
 {
     return line.words == nullptr || line.len <= 0 || (line.len == 1 && line.xMax - line.xMin < kTinyCharWidth);
@@ -205,6 +207,24 @@ std::size_t visual_line_end(const std::vector<TextLine*>& lines, std::size_t fir
         ++k;
     }
     return k;
+}
+
+}  // namespace
+
+std::vector<visual_line> visual_lines(const std::vector<TextLine*>& lines, double font_size)
+{
+    std::vector<visual_line> out;
+    std::size_t k = 0;
+    while (k < lines.size()) {
+        const std::size_t first = k;
+        if (skipped_line(*lines[first])) {
+            ++k;
+            continue;
+        }
+        k = visual_line_end(lines, first, font_size);
+        out.push_back({first, k});
+    }
+    return out;
 }
 
 }  // namespace pdfr

@@ -81,13 +81,16 @@ void walk_column(const TextRegion& region, const TextColumn& column,
                  const std::function<void(std::vector<TextLine*>& run)>& on_lines,
                  const std::function<void(const TextRegion& nested)>& on_region);
 
-// A line the visual-line writers skip: no words, or one character under
-// kTinyCharWidth wide.
-bool skipped_line(const TextLine& line);
+// One visual line of a run: lines[first] to lines[end - 1].
+struct visual_line {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
 
-// The end (exclusive) of the visual line starting at lines[first]: the
-// following lines on its baseline, or beside it to the right. font_size
-// stands in for lines that have none.
-std::size_t visual_line_end(const std::vector<TextLine*>& lines, std::size_t first, double font_size);
+// The visual lines of a run of lines sorted top to bottom: a line and the
+// following lines on its baseline or beside it to the right. A line with
+// no words, or of one character under kTinyCharWidth wide, starts none.
+// font_size stands in for lines that have none.
+std::vector<visual_line> visual_lines(const std::vector<TextLine*>& lines, double font_size);
 
 }  // namespace pdfr

@@ -1,8 +1,10 @@
 #include "pdf_ldev.h"
 
+#include "pdf_grast.h"
 #include "pdf_ulin.h"
 #include "tk_trace.h"
 
+#include <poppler/PDFDoc.h>
 #include <poppler/goo/GooString.h>
 
 void pdf_layout_device::startPage(int pageNum, GfxState* state, XRef* xref)
@@ -40,4 +42,13 @@ void pdf_layout_device::drawChar(GfxState* state, double x, double y, double dx,
                                  double originY, CharCode c, int nBytes, const Unicode* u, int uLen)
 {
     guarded([&] { pdf_text_device::drawChar(state, x, y, dx, dy, originX, originY, c, nBytes, u, uLen); });
+}
+
+void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,
+                          double render_dpi)
+{
+    doc.displayPage(&raster, page, render_dpi, render_dpi, 0, false, true, false);
+    raster.rethrow_pending();
+    doc.displayPage(&device, page, pdf_text_device::kTextDpi, pdf_text_device::kTextDpi, 0, false, true, true);
+    device.rethrow_pending();
 }

@@ -13,6 +13,11 @@
 #include <string>
 #include <utility>
 
+class PDFDoc;
+namespace pdfr {
+class pdf_guarded_raster_dev;
+}
+
 class pdf_layout_device : public pdf_text_device, public pdf_pending_error {
 public:
     pdf_layout_device(std::string name, bool rawOrder) : pdf_text_device(std::move(name), rawOrder) {}
@@ -32,3 +37,10 @@ protected:
     // True while the product recognises ruled tables.
     virtual bool graph_tables() const { return true; }
 };
+
+// Draws one page of a layout run: at render_dpi into the raster device,
+// whose thin rules go to the ruling-line processor, then at the text
+// resolution into the device. An error met inside either drawing is raised
+// once that drawing has returned.
+void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,
+                          double render_dpi);

@@ -106,10 +106,7 @@ void quilan_convertor::convert()
 void quilan_convertor::convert_page(XMLOutputDev& device, pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page)
 {
     tk_trace(1, "quilan_convertor::convert_page(%d)", page);
-    doc.displayPage(&raster, page, kRenderResolution, kRenderResolution, 0, false, true, false);
-    raster.rethrow_pending();
-    doc.displayPage(&device, page, kTextResolution, kTextResolution, 0, false, true, true);
-    device.rethrow_pending();
+    pdf_draw_layout_page(doc, raster, device, page, kRenderResolution);
     tk_trace(2, "Right after processing page #%d", page);
     XMLOutputDev::get().rtfEndPage();
 }

@@ -29,7 +29,6 @@ extern const char kCannotWriteXmlDestination[];
 class quilan_convertor : public tk_converter, public singleton<quilan_convertor> {
 public:
     static constexpr int kRenderResolution = 150;  // dots per inch of the raster pass
-    static constexpr double kTextResolution = 72;  // dots per inch: the layout works in points
 
     // remember: load the settings at construction and store them at
     // destruction (the wizard); the agent keeps nothing.

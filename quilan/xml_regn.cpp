@@ -151,16 +151,9 @@ void xml_region_writer::write_lines(const std::vector<TextLine*>& lines)
     if (lines.empty())
         return;
     xml_put(out_, tags_.open_column());
-    std::size_t k = 0;
-    while (k < lines.size()) {
-        const std::size_t first = k;
-        if (pdfr::skipped_line(*lines[first])) {
-            ++k;
-            continue;
-        }
-        k = pdfr::visual_line_end(lines, first, font_size_);
+    for (const pdfr::visual_line& visual : pdfr::visual_lines(lines, font_size_)) {
         std::string text;
-        for (std::size_t m = first; m < k; ++m) {
+        for (std::size_t m = visual.first; m < visual.end; ++m) {
             append_line_text(text, *lines[m]);
             text += ' ';
         }

@@ -100,10 +100,7 @@ void vornel_convertor::convert_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& r
 {
     tk_trace(1, "vornel_convertor::convert_page(%d)", page);
     ExcelOutputDev& device = ExcelOutputDev::get();
-    doc.displayPage(&raster, page, kRenderResolution, kRenderResolution, 0, false, true, false);
-    raster.rethrow_pending();
-    doc.displayPage(&device, page, kTextResolution, kTextResolution, 0, false, true, true);
-    device.rethrow_pending();
+    pdf_draw_layout_page(doc, raster, device, page, kRenderResolution);
     tk_trace(2, "Right after processing page #%d", page);
     pdfr::pdf_uline_processor::get().undo_lines(raster.page_bitmap());
     device.rtfEndPage();

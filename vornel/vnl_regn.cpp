@@ -322,16 +322,9 @@ int vnl_region_writer::dumpLines(int row, double x0, double x1, const std::vecto
     const int s = grid_.findColumnStart(x0);
     const int e = grid_.findColumnEnd(x1);
     int written = 0;
-    std::size_t k = 0;
-    while (k < lines.size()) {
-        const std::size_t first = k;
-        if (pdfr::skipped_line(*lines[first])) {
-            ++k;
-            continue;
-        }
-        k = pdfr::visual_line_end(lines, first, font_size_);
+    for (const pdfr::visual_line& visual : pdfr::visual_lines(lines, font_size_)) {
         std::string text;
-        for (std::size_t m = first; m < k; ++m) {
+        for (std::size_t m = visual.first; m < visual.end; ++m) {
             append_line_text(text, *lines[m]);
             text += ' ';
         }
@@ -341,7 +334,7 @@ int vnl_region_writer::dumpLines(int row, double x0, double x1, const std::vecto
         const sheet_cells::placed put = cells_.put_text(row + written, s, e, text, number);
         if (put.target != nullptr) {
             put.target->set_horizontal_alignment(kAlignLeft);
-            setCellFormat(*lines[first], *put.target);
+            setCellFormat(*lines[visual.first], *put.target);
         }
         ++written;
     }
