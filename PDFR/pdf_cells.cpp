@@ -15,7 +15,7 @@ std::vector<cell_line> ruled_cells(std::vector<TextLine*>& lines, const std::vec
 {
     table = nullptr;
     sort_lines(lines, &TextLine::cmpCellYX);
-    const int number = std::abs(lines.front()->cellId) / kCellIdFactor;
+    const int number = cell_id::table_of(std::abs(lines.front()->cellId));
     for (const reg_item& item : tables)
         if (item.number == number && number != 0)
             table = &item;
@@ -23,7 +23,7 @@ std::vector<cell_line> ruled_cells(std::vector<TextLine*>& lines, const std::vec
         return {};
     std::vector<cell_line> cells;
     for (TextLine* line : lines) {
-        const int index = std::abs(line->cellId) - number * kCellIdFactor;
+        const int index = std::abs(line->cellId) - cell_id::make(number, 0);
         // A line of another table, or past this one's cells, leaves the
         // region to the numbering by places.
         if (index < 0 || index >= static_cast<int>(table->cells.size())) {
@@ -139,6 +139,77 @@ std::size_t cell_run_end(const TextRegion& region, const ColumnGrid& grid, const
         break;
     }
     return j;
+}
+
+int walk_grid(const TextRegion& region, ColumnGrid& grid, const std::vector<reg_item>& tables,
+              const std::function<void(const grid_cell&)>& on_empty,
+              const std::function<void(const grid_cell&)>& on_cell, bool empty_cells_clear_from_start)
+{
+    const reg_item* table = nullptr;
+    const std::vector<cell_line> cells = region_cell_lines(region, tables, table);
+    const int columns = std::max(region.nColumns, 1);
+
+    int last = -1;           // the cell written last
+    int previous_end = -1;   // the grid column where the row's previous cell ended
+    int text_row = -1;       // the lowest row of a text cell so far
+    int bottom = 0;          // the lowest row used, empty cells included
+
+    // An empty ruled cell may not start in the grid column where the cell
+    // before it in its row ended: once the walk is past its first text
+    // cell, or from the start.
+    std::size_t i = 0;
+    auto empty_cell = [&](int e, bool after_text) {
+        grid_cell cell;
+        cell.index = e;
+        cell.row = e / columns;
+        cell.box = &table->cells[static_cast<std::size_t>(e)];
+        cell.span = grid_span(grid, cell.box->x_min, cell.box->x_max, e % columns == 0 ? -1 : previous_end,
+                              i > 0 || empty_cells_clear_from_start);
+        cell.after_text = after_text;
+        previous_end = cell.span.end;
+        bottom = std::max(bottom, cell.row);
+        on_empty(cell);
+    };
+
+    while (i < cells.size()) {
+        grid_cell cell;
+        cell.index = cells[i].index;
+        cell.row = cell.index / columns;
+        if (table != nullptr)
+            for (int e = last + 1; e < cell.index; ++e)
+                empty_cell(e, false);
+        if (cell.row > text_row) {
+            text_row = cell.row;
+            previous_end = -1;
+        }
+
+        double x_min = 0;
+        double x_max = 0;
+        if (table != nullptr) {
+            cell.box = &table->cells[static_cast<std::size_t>(cell.index)];
+            x_min = cell.box->x_min;
+            x_max = cell.box->x_max;
+        } else {
+            region_column_box(region, *cells[i].line, x_min, x_max);
+        }
+        cell.span = grid_span(grid, x_min, x_max, previous_end, i > 0);
+        const std::size_t j = cell_run_end(region, grid, cells, i, x_min, x_max, cell.span);
+        if (cell.span.start >= 0 && static_cast<std::size_t>(cell.span.start) < grid.used.size())
+            grid.used[static_cast<std::size_t>(cell.span.start)] = 1;
+        for (std::size_t k = i; k < j; ++k)
+            cell.lines.push_back(cells[k].line);
+        bottom = std::max(bottom, cell.row);
+        on_cell(cell);
+
+        last = cell.index;
+        previous_end = cell.span.end;
+        i = j;
+    }
+
+    if (table != nullptr)
+        for (int e = last + 1; e < static_cast<int>(table->cells.size()); ++e)
+            empty_cell(e, true);
+    return bottom + 1;
 }
 
 void walk_column(const TextRegion& region, const TextColumn& column,

@@ -4,8 +4,8 @@
 // the visual lines of a run.
 //
 // Grid regions: the lines are numbered as cells, row by row. A ruled
-// region takes the cell numbers of its table (table x 10000 + cell in the
-// lines' cellId); any other grid, or a ruled one whose lines do not all
+// region takes the cell numbers of its table (the cell_id in the lines'
+// cellId); any other grid, or a ruled one whose lines do not all
 // name existing cells of one table, is numbered from the lines' places:
 // the next column of the region is the next cell, a column to the left or
 // a line lower down in the same column starts a new row.
@@ -19,8 +19,6 @@
 #include <vector>
 
 namespace pdfr {
-
-inline constexpr int kCellIdFactor = 10000;  // ruled-cell identifier: table x 10000 + cell
 
 // Thresholds of the cell walk and the visual lines.
 inline constexpr double kRowStepFactor = 0.5;       // x the line's font size: a new grid row
@@ -72,6 +70,30 @@ double grid_column_overlap(const ColumnGrid& grid, int column, double x_min, dou
 // the span ends one grid column earlier.
 std::size_t cell_run_end(const TextRegion& region, const ColumnGrid& grid, const std::vector<cell_line>& cells,
                          std::size_t i, double x_min, double x_max, column_span& span);
+
+// One cell of a grid region as walk_grid hands it over: a cell with text
+// (its lines, in the order they are joined) or an empty cell of a ruled
+// table.
+struct grid_cell {
+    int index = 0;                   // row x region columns + column
+    int row = 0;                     // index / region columns
+    column_span span;                // the grid columns it covers
+    const reg_cell* box = nullptr;   // its ruled cell; none in an unruled grid
+    std::vector<const TextLine*> lines;  // none: an empty ruled cell
+    bool after_text = false;         // an empty cell after the region's last text cell
+};
+
+// Walks the cells of a grid region in cell order: the empty cells of a
+// ruled table (before, between and after the text cells) go to on_empty,
+// each text cell (a run of lines, cell_run_end) to on_cell. Marks the grid
+// columns where a text cell starts. Returns the rows the region uses, at
+// least one. A cell does not start in the grid column where the previous
+// cell of its row ended once the walk is past its first text cell; with
+// empty_cells_clear_from_start (the spreadsheet's rule) the empty cells
+// before it keep clear too.
+int walk_grid(const TextRegion& region, ColumnGrid& grid, const std::vector<reg_item>& tables,
+              const std::function<void(const grid_cell&)>& on_empty,
+              const std::function<void(const grid_cell&)>& on_cell, bool empty_cells_clear_from_start = false);
 
 // Walks a column of a column-layout region from top to bottom: the runs
 // of its lines (sorted for writing) and, between them, its nested regions

@@ -1,27 +1,15 @@
-// The face a word is written in: the family the writers name for a PDF
-// font, and the width of a space in it.
-//
-// The font's own name and the name of its embedded font program are
-// searched for keywords (case-sensitive substrings):
-//   1. the face table, row by row: the first row with a keyword names the
-//      face, and its id's family digit sets the family flag (1 sans serif,
-//      2 serif, 6 decorative);
-//   2. else the serif keywords, then the sans-serif ones, name Times New
-//      Roman or Arial and set that flag;
-//   3. else the font's descriptor flags choose Courier New (fixed pitch),
-//      Times New Roman (serif) or Arial, and no family flag is set.
-// Bold and italic start from the descriptor flags and are also set by
-// their keywords. A word drawn without a font is Arial.
-#include "pdf_text.h"
+// The face a word is written in (the classifier and its tables, see
+// pdf_face.h) and the width of a space in it.
+#include "pdf_face.h"
 
+#include "pdf_text.h"
 #include "pdf_wdth.h"
 
 #include <poppler/GfxFont.h>
 #include <goo/GooString.h>
 
 #include <algorithm>
-#include <span>
-#include <string_view>
+#include <string>
 
 namespace pdfr {
 
@@ -31,19 +19,12 @@ constexpr double kPointsPerInch = 72;
 
 using keywords = std::span<const std::string_view>;
 
-// The face family the writers name for a PDF font, found by keywords in
-// its names (case-sensitive substrings), searched in this order.
-struct face_row {
-    const char* fontId;
-    const char* faceName;
-    keywords words;
-};
-
 constexpr std::string_view kNarrowWords[] = {"Narrow", "MSTT", "Cond"};
 constexpr std::string_view kArialWords[] = {"Arial", "Tahoma", "Helvetica"};
 constexpr std::string_view kFranklinWords[] = {"FranklinGothic"};
 constexpr std::string_view kVerdanaWords[] = {"Verdana"};
 constexpr std::string_view kTimesWords[] = {"Roman", "Times", "CMR", "CMBX", "CMCSC"};
+constexpr std::string_view kWordTimesWords[] = {"Roman", "Times", "CMR", "CMBX", "CMCSC", "Univers"};
 constexpr std::string_view kGaramondWords[] = {"Garamond"};
 constexpr std::string_view kPalatinoWords[] = {"Palatino"};
 constexpr std::string_view kCourierWords[] = {"Courier", "CMTT", "Pica", "Elite"};
@@ -52,23 +33,37 @@ constexpr std::string_view kSymbolWords[] = {"Symbol", "CMSY", "Technical"};
 constexpr std::string_view kScriptWords[] = {"Minion", "Script", "CMMI", "CMTI", "Cursive"};
 constexpr std::string_view kImpactWords[] = {"Haettenschweiler", "Condensed", "Impact"};
 
-constexpr face_row kFaceTable[] = {
-    {"f11", "Arial Narrow", kNarrowWords},
-    {"f10", "Arial", kArialWords},
-    {"f12", "Franklin Gothic", kFranklinWords},
-    {"f12", "Verdana", kVerdanaWords},
-    {"f20", "Times New Roman", kTimesWords},
-    {"f21", "Garamond", kGaramondWords},
-    {"f22", "Palatino Linotype", kPalatinoWords},
-    {"f30", "Courier New", kCourierWords},
-    {"f31", "Lucida Console", kConsoleWords},
-    {"f40", "Symbol", kSymbolWords},
-    {"f50", "Garamond", kScriptWords},
-    {"f60", "Haettenschweiler", kImpactWords},
+// The layout core's faces: a space is always measured in them.
+constexpr face_row kSharedFaces[] = {
+    {"f11", "Arial Narrow", kNarrowWords, 0, ""},
+    {"f10", "Arial", kArialWords, 0, ""},
+    {"f12", "Franklin Gothic", kFranklinWords, 0, ""},
+    {"f12", "Verdana", kVerdanaWords, 0, ""},
+    {"f20", "Times New Roman", kTimesWords, 0, ""},
+    {"f21", "Garamond", kGaramondWords, 0, ""},
+    {"f22", "Palatino Linotype", kPalatinoWords, 0, ""},
+    {"f30", "Courier New", kCourierWords, 0, ""},
+    {"f31", "Lucida Console", kConsoleWords, 0, ""},
+    {"f40", "Symbol", kSymbolWords, 0, ""},
+    {"f50", "Garamond", kScriptWords, 0, ""},
+    {"f60", "Haettenschweiler", kImpactWords, 0, ""},
 };
-constexpr std::size_t kSansSerifRow = 1;
-constexpr std::size_t kSerifRow = 4;
-constexpr std::size_t kFixedPitchRow = 7;
+
+// The word processor's faces: the document's font table, row for row.
+constexpr face_row kWordFaces[] = {
+    {"f11", "Arial Narrow", kNarrowWords, 0.11, "{\\f11\\fswiss\\fcharset0 Arial Narrow;}"},
+    {"f10", "Arial", kArialWords, 0.145, "{\\f10\\fswiss\\fcharset0 Arial;}"},
+    {"f12", "Franklin Gothic", kFranklinWords, 0.14, "{\\f12\\fswiss\\fcharset0 Franklin Gothic;}"},
+    {"f13", "Verdana", kVerdanaWords, 0.3, "{\\f13\\fswiss\\fcharset0 Verdana;}"},
+    {"f20", "Times New Roman", kWordTimesWords, 0.14, "{\\f20\\froman\\fcharset0 Times New Roman;}"},
+    {"f21", "Garamond", kGaramondWords, 0.134, "{\\f21\\froman\\fcharset0 Garamond;}"},
+    {"f22", "Palatino Linotype", kPalatinoWords, 0.15, "{\\f22\\froman\\fcharset0 Palatino Linotype;}"},
+    {"f30", "Courier New", kCourierWords, 0.323, "{\\f30\\fmodern\\fcharset0 Courier New;}"},
+    {"f31", "Lucida Console", kConsoleWords, 0.31, "{\\f31\\fmodern\\fcharset0 Lucida Console;}"},
+    {"f40", "Symbol", kSymbolWords, 0.14, "{\\f40\\ftech\\fcharset2 Symbol;}"},
+    {"f50", "Garamond", kScriptWords, 0.1486, "{\\f50\\fscript\\fcharset0 Garamond;}"},
+    {"f60", "Haettenschweiler", kImpactWords, 0.1, "{\\f60 Haettenschweiler;}"},
+};
 
 // Fallbacks when no row matched, and the style words.
 constexpr std::string_view kSerifWords[] = {"Roman",    "CMR",      "CMCSC",   "CMBX",
@@ -77,6 +72,13 @@ constexpr std::string_view kSansSerifWords[] = {"Arial",     "Century Gothic", "
                                                 "Helvetica", "FranklinGothic", "Tahoma", "Verdana", "Trebuchet"};
 constexpr std::string_view kItalicWords[] = {"CMTI", "CMMI", "Italic", "Oblique", "CMSL"};
 constexpr std::string_view kBoldWords[] = {"CMBX", "Bold", "Chicago"};
+
+constexpr std::string_view kSansSerifId = "f10";
+constexpr std::string_view kSerifId = "f20";
+constexpr char kSansSerifFamily = '1';
+constexpr char kSerifFamily = '2';
+constexpr char kFixedPitchFamily = '3';
+constexpr char kDecorativeFamily = '6';
 
 // The two names of a font the keywords are looked for in: its own name and
 // the name of its embedded font program.
@@ -92,57 +94,98 @@ struct font_names {
     }
 };
 
+char family_of(const face_row& row)
+{
+    return row.fontId.size() > 1 ? row.fontId[1] : '\0';
+}
+
+const face_row* row_with_id(face_table table, std::string_view id)
+{
+    const auto found = std::find_if(table.begin(), table.end(), [id](const face_row& row) { return row.fontId == id; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+const face_row* row_of_family(face_table table, char family)
+{
+    const auto found =
+        std::find_if(table.begin(), table.end(), [family](const face_row& row) { return family_of(row) == family; });
+    return found == table.end() ? nullptr : &*found;
+}
+
 }  // namespace
 
-void TextWord::classifyFace(const GfxFont* gfxFont)
+face_table shared_face_table()
 {
-    if (gfxFont == nullptr) {
-        fontId = kFaceTable[kSansSerifRow].fontId;
-        faceName = kFaceTable[kSansSerifRow].faceName;
-        return;
+    return kSharedFaces;
+}
+
+face_table word_face_table()
+{
+    return kWordFaces;
+}
+
+face_choice classify_face(const GfxFont* font, face_table table, face_style style)
+{
+    face_choice choice;
+    const face_row* sans = row_with_id(table, kSansSerifId);
+    if (font == nullptr) {
+        choice.row = sans;
+        return choice;
     }
-    const int flags = gfxFont->getFlags();
-    bold = (flags & fontBold) != 0 ? 1 : 0;
-    italic = (flags & fontItalic) != 0 ? 1 : 0;
+    const int flags = font->getFlags();
+    if (style == face_style::descriptor_and_keywords) {
+        choice.bold = (flags & fontBold) != 0 ? 1 : 0;
+        choice.italic = (flags & fontItalic) != 0 ? 1 : 0;
+    }
 
     font_names names;
-    if (gfxFont->getName())
-        names.name = *gfxFont->getName();
-    if (const GooString* embedded = gfxFont->getEmbeddedFontName())
-        names.embedded = embedded->toStr();
+    std::string embedded;
+    if (font->getName())
+        names.name = *font->getName();
+    if (const GooString* program = font->getEmbeddedFontName()) {
+        embedded = program->toStr();
+        names.embedded = embedded;
+    }
 
-    const face_row* row = nullptr;
-    for (const face_row& candidate : kFaceTable) {
-        if (names.has_any(candidate.words)) {
-            row = &candidate;
-            break;
-        }
-    }
-    if (row != nullptr) {
-        const char family = row->fontId[1];
-        sansSerif = family == '1' ? 1 : 0;
-        serif = family == '2' ? 1 : 0;
-        decorative = family == '6' ? 1 : 0;
+    const auto matched =
+        std::find_if(table.begin(), table.end(), [&names](const face_row& row) { return names.has_any(row.words); });
+    if (matched != table.end()) {
+        choice.row = &*matched;
+        const char family = family_of(*choice.row);
+        choice.sansSerif = family == kSansSerifFamily ? 1 : 0;
+        choice.serif = family == kSerifFamily ? 1 : 0;
+        choice.decorative = family == kDecorativeFamily ? 1 : 0;
     } else if (names.has_any(kSerifWords)) {
-        serif = 1;
-        row = &kFaceTable[kSerifRow];
+        choice.serif = 1;
+        choice.row = row_with_id(table, kSerifId);
     } else if (names.has_any(kSansSerifWords)) {
-        sansSerif = 1;
-        row = &kFaceTable[kSansSerifRow];
+        choice.sansSerif = 1;
+        choice.row = sans;
     } else if ((flags & fontFixedWidth) != 0) {
-        row = &kFaceTable[kFixedPitchRow];
+        choice.row = row_of_family(table, kFixedPitchFamily);
     } else if ((flags & fontSerif) != 0) {
-        row = &kFaceTable[kSerifRow];
-    } else {
-        row = &kFaceTable[kSansSerifRow];
+        choice.row = row_of_family(table, kSerifFamily);
     }
-    fontId = row->fontId;
-    faceName = row->faceName;
+    if (choice.row == nullptr)
+        choice.row = sans;
 
     if (names.has_any(kItalicWords))
-        italic = 1;
+        choice.italic = 1;
     if (names.has_any(kBoldWords))
-        bold = 1;
+        choice.bold = 1;
+    return choice;
+}
+
+void TextWord::classifyFace(const GfxFont* gfxFont, face_table faces)
+{
+    const face_choice choice = classify_face(gfxFont, faces);
+    fontId = choice.row->fontId;
+    faceName = choice.row->faceName;
+    sansSerif = choice.sansSerif;
+    serif = choice.serif;
+    decorative = choice.decorative;
+    bold = choice.bold;
+    italic = choice.italic;
 }
 
 // The width of a space in the word's face, as a fraction of its size. No

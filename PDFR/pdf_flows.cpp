@@ -37,6 +37,8 @@
 //                    free range follows it, with no larger text, again and
 //                    again (a stack lets a flow go back up to a wider block)
 //
+// Blocks, lines and flows are made in the page's arena; the result (flows,
+// block array, primary rotation and direction) is the page's layout().
 // Positions are points of the 72-dpi device space; "size" is a word's font
 // size. Rotations 1 to 3 mirror rotation 0 along their primary axis.
 #include "pdf_text.h"
@@ -49,6 +51,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace pdfr {
@@ -85,16 +88,6 @@ constexpr double kBlockSpace = 2.5;
 int sign_of(double difference)
 {
     return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
-}
-
-template <class T>
-void delete_chain(T* head)
-{
-    while (head != nullptr) {
-        T* next = head->next;
-        delete head;
-        head = next;
-    }
 }
 
 // Ranges of the words between baselines lo and hi.
@@ -159,9 +152,10 @@ void mark_stacks(std::vector<TextWord*>& words)
     }
 }
 
-void mark_cells_and_stacks(TextPage& page, const pdf_uline_processor& processor)
+void mark_cells_and_stacks(const std::array<std::unique_ptr<TextPool>, 4>& pools,
+                           const pdf_uline_processor& processor)
 {
-    for (const auto& pool : page.pools) {
+    for (const auto& pool : pools) {
         std::vector<TextWord*> words;
         for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx) {
             for (TextWord* word = pool->getPool(idx); word != nullptr; word = word->next) {
@@ -341,29 +335,38 @@ void grow_block(block_growth& g)
     } while (taken);
 }
 
-void build_blocks(TextPage& page, const UnicodeMap* uMap, std::vector<std::unique_ptr<TextBlock>>& blocks)
+// What the block building works on: the page the blocks belong to, its
+// pools and its arena; primaryRot follows the blocks as they are made.
+struct block_building {
+    TextPage& page;
+    const std::array<std::unique_ptr<TextPool>, 4>& pools;
+    TextArena& arena;
+    int& primaryRot;
+};
+
+void build_blocks(const block_building& b, const UnicodeMap* uMap, std::vector<TextBlock*>& blocks)
 {
     std::array<int, 4> chars{};
     for (int rot = 0; rot < 4; ++rot) {
-        TextPool& pool = *page.pools[static_cast<std::size_t>(rot)];
+        TextPool& pool = *b.pools[static_cast<std::size_t>(rot)];
         int firstIdx = pool.minBaseIdx;
         for (;;) {
             const int idx = pool.startBucket(firstIdx);
             if (idx > pool.maxBaseIdx)
                 break;
             TextWord* first = pool.getPool(idx);
-            auto blk = std::make_unique<TextBlock>(&page, rot);
+            TextBlock* blk = b.arena.make<TextBlock>(&b.page, rot);
             pool.removeWord(idx, nullptr, first);
             blk->addWord(first);
             block_growth growth{*blk, pool, first->fontSize, first->base, first->base};
             grow_block(growth);
-            blk->coalesce(uMap);
+            blk->coalesce(uMap, b.arena, b.page.profile());
 
             int& count = chars[static_cast<std::size_t>(rot)];
             count += blk->charCount;
-            if (page.primaryRot < 0 || count > chars[static_cast<std::size_t>(page.primaryRot)])
-                page.primaryRot = rot;
-            blocks.push_back(std::move(blk));
+            if (b.primaryRot < 0 || count > chars[static_cast<std::size_t>(b.primaryRot)])
+                b.primaryRot = rot;
+            blocks.push_back(blk);
         }
     }
 }
@@ -409,10 +412,10 @@ int letter_direction(Unicode u)
     return in_ranges(kLeftToRight, u) ? 1 : 0;
 }
 
-bool left_to_right_dominates(const std::vector<std::unique_ptr<TextBlock>>& blocks)
+bool left_to_right_dominates(const std::vector<TextBlock*>& blocks)
 {
     long long balance = 0;
-    for (const auto& blk : blocks)
+    for (const TextBlock* blk : blocks)
         for (const TextLine* line = blk->lines; line != nullptr; line = line->next)
             for (const TextWord* word = line->words; word != nullptr; word = word->next)
                 for (int i = 0; i < word->len; ++i)
@@ -449,7 +452,7 @@ int column_after(const TextBlock& blk, const TextBlock& e, int primaryRot)
     return e.col + scaled_columns(into / (eMax - eMin), e.nColumns);
 }
 
-void assign_block_columns(const std::vector<std::unique_ptr<TextBlock>>& sorted, int primaryRot)
+void assign_block_columns(const std::vector<TextBlock*>& sorted, int primaryRot)
 {
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         TextBlock& blk = *sorted[i];
@@ -464,12 +467,10 @@ void assign_block_columns(const std::vector<std::unique_ptr<TextBlock>>& sorted,
 }
 
 template <class Cmp>
-void sort_blocks(std::vector<std::unique_ptr<TextBlock>>& blocks, Cmp cmp)
+void sort_blocks(std::vector<TextBlock*>& blocks, Cmp cmp)
 {
     std::stable_sort(blocks.begin(), blocks.end(),
-                     [cmp](const std::unique_ptr<TextBlock>& a, const std::unique_ptr<TextBlock>& b) {
-                         return cmp(a.get(), b.get()) < 0;
-                     });
+                     [cmp](const TextBlock* a, const TextBlock* b) { return cmp(a, b) < 0; });
 }
 
 // ---- 6 flows ---------------------------------------------------------------
@@ -484,22 +485,25 @@ double first_line_size(const TextBlock& blk)
     return blk.lines != nullptr ? blk.lines->getAvgFontSize() : 0;
 }
 
-// The remaining blocks are those still held in `blocks`; a block placed in
-// a flow leaves a null behind.
+// The remaining blocks are those still in `blocks`; a block placed in a
+// flow leaves a null behind. The flows, made in the arena, are chained
+// from `flows`.
 class flow_builder {
 public:
-    flow_builder(TextPage& page, std::vector<std::unique_ptr<TextBlock>>& blocks) : page_(page), blocks_(blocks) {}
+    flow_builder(TextPage& page, TextArena& arena, std::vector<TextBlock*>& blocks, TextFlow*& flows)
+        : page_(page), arena_(arena), blocks_(blocks), flows_(flows)
+    {
+    }
 
     void build()
     {
         TextFlow* lastFlow = nullptr;
         while (skip_placed()) {
             const std::size_t choice = top_left_block();
-            auto flow = std::make_unique<TextFlow>(&page_, blocks_[choice].get());
-            TextBlock* stack = blocks_[choice].release();
+            TextBlock* stack = std::exchange(blocks_[choice], nullptr);
+            TextFlow* placed = arena_.make<TextFlow>(&page_, stack);
             stack->stackNext = nullptr;
-            TextFlow* placed = flow.release();
-            (lastFlow != nullptr ? lastFlow->next : page_.flows) = placed;
+            (lastFlow != nullptr ? lastFlow->next : flows_) = placed;
             lastFlow = placed;
             follow_down(*placed, stack);
         }
@@ -521,9 +525,9 @@ private:
         for (std::size_t i = first_ + 1; i < blocks_.size(); ++i) {
             if (!blocks_[i])
                 continue;
-            if (blocks_[choice]->secondaryDelta(blocks_[i].get()) > 0)
+            if (blocks_[choice]->secondaryDelta(blocks_[i]) > 0)
                 break;
-            if (blocks_[i]->primaryCmp(blocks_[choice].get()) < 0)
+            if (blocks_[i]->primaryCmp(blocks_[choice]) < 0)
                 choice = i;
         }
         return choice;
@@ -536,14 +540,14 @@ private:
         const double blkSpace = kBlockSpace * first_word_size(top);
         std::size_t best = blocks_.size();
         for (std::size_t i = first_; i < blocks_.size(); ++i) {
-            const TextBlock* blk = blocks_[i].get();
+            const TextBlock* blk = blocks_[i];
             if (blk == nullptr)
                 continue;
             if (top.secondaryDelta(blk) > blkSpace)
                 break;
             if (best < blocks_.size() && blocks_[best]->secondaryDelta(blk) > 0)
                 break;
-            if (blk->isBelow(&top) && (best == blocks_.size() || blk->primaryCmp(blocks_[best].get()) < 0))
+            if (blk->isBelow(&top) && (best == blocks_.size() || blk->primaryCmp(blocks_[best]) < 0))
                 best = i;
         }
         return best;
@@ -553,8 +557,8 @@ private:
     {
         while (stack != nullptr) {
             const std::size_t below = block_below(*stack);
-            if (below < blocks_.size() && flow.blockFits(blocks_[below].get(), stack)) {
-                TextBlock* blk = blocks_[below].release();
+            if (below < blocks_.size() && flow.blockFits(blocks_[below], stack)) {
+                TextBlock* blk = std::exchange(blocks_[below], nullptr);
                 flow.addBlock(blk);
                 blk->stackNext = stack;
                 stack = blk;
@@ -565,7 +569,9 @@ private:
     }
 
     TextPage& page_;
-    std::vector<std::unique_ptr<TextBlock>>& blocks_;
+    TextArena& arena_;
+    std::vector<TextBlock*>& blocks_;
+    TextFlow*& flows_;
     std::size_t first_ = 0;
 };
 
@@ -575,7 +581,7 @@ private:
 
 void TextBlock::updatePriMinMax(const TextBlock* blk)
 {
-    const int primaryRot = page->primaryRot;
+    const int primaryRot = page->layout().primaryRot;
     const bool horizontal = primaryRot == 0 || primaryRot == 2;
     const double lo = horizontal ? xMin : yMin;
     const double hi = horizontal ? xMax : yMax;
@@ -593,7 +599,7 @@ void TextBlock::updatePriMinMax(const TextBlock* blk)
 
 bool TextBlock::isBelow(const TextBlock* blk) const
 {
-    switch (page->primaryRot) {
+    switch (page->layout().primaryRot) {
     case 0:
         return xMin >= blk->priMin && xMax <= blk->priMax && yMin > blk->yMin;
     case 1:
@@ -628,7 +634,7 @@ int TextBlock::cmpXYPrimaryRot(const TextBlock* a, const TextBlock* b)
 {
     double first = 0;
     double second = 0;
-    switch (a->page->primaryRot) {
+    switch (a->page->layout().primaryRot) {
     case 0:
         first = a->xMin - b->xMin;
         second = a->yMin - b->yMin;
@@ -653,7 +659,7 @@ int TextBlock::cmpYXPrimaryRot(const TextBlock* a, const TextBlock* b)
 {
     double first = 0;
     double second = 0;
-    switch (a->page->primaryRot) {
+    switch (a->page->layout().primaryRot) {
     case 0:
         first = a->yMin - b->yMin;
         second = a->xMin - b->xMin;
@@ -695,7 +701,7 @@ bool TextFlow::blockFits(const TextBlock* blk, [[maybe_unused]] const TextBlock*
     // Text below a flow's last block is no larger.
     if (first_line_size(*blk) > first_line_size(*lastBlk))
         return false;
-    if (page->primaryRot == 0 || page->primaryRot == 2)
+    if (page->layout().primaryRot == 0 || page->layout().primaryRot == 2)
         return blk->xMin >= priMin && blk->xMax <= priMax;
     return blk->yMin >= priMin && blk->yMax <= priMax;
 }
@@ -704,44 +710,43 @@ bool TextFlow::blockFits(const TextBlock* blk, [[maybe_unused]] const TextBlock*
 
 void TextPage::coalesce([[maybe_unused]] bool physLayout, [[maybe_unused]] bool doHTML)
 {
+    layout_.lastFontSize = collector_.curFontSize;
     if (rawOrder) {
-        primaryRot = 0;
-        primaryLR = true;
+        layout_.primaryRot = 0;
+        layout_.primaryLR = true;
         return;
     }
     // The encoding belongs to the library's global parameters.
     const UnicodeMap* uMap = globalParams ? globalParams->getTextEncoding() : nullptr;
 
     // A page is laid out from its pools; a previous layout (which emptied
-    // them) is given up.
-    delete_chain(flows);
-    flows = nullptr;
-    blocks.clear();
-    nBlocks = 0;
-    primaryRot = -1;
+    // them) is given up, its records left in the arena.
+    layout_.flows = nullptr;
+    layout_.blocks.clear();
+    layout_.nBlocks = 0;
+    layout_.primaryRot = -1;
 
     if (pdf_uline_processor::exists() && pdf_uline_processor::get().with_tables())
-        mark_cells_and_stacks(*this, pdf_uline_processor::get());
+        mark_cells_and_stacks(collector_.pools, pdf_uline_processor::get());
 
-    std::vector<std::unique_ptr<TextBlock>> laid;
-    build_blocks(*this, uMap, laid);
-    primaryLR = left_to_right_dominates(laid);
+    std::vector<TextBlock*> laid;
+    build_blocks({*this, collector_.pools, arena_, layout_.primaryRot}, uMap, laid);
+    layout_.primaryLR = left_to_right_dominates(laid);
     if (laid.empty())
         return;
 
     sort_blocks(laid, &TextBlock::cmpXYPrimaryRot);
-    assign_block_columns(laid, primaryRot);
+    assign_block_columns(laid, layout_.primaryRot);
 
     sort_blocks(laid, &TextBlock::cmpYXPrimaryRot);
-    for (const auto& blk : laid)
-        blocks.push_back(blk.get());
-    nBlocks = static_cast<int>(blocks.size());
-    for (TextBlock* blk : blocks)
-        for (const TextBlock* other : blocks)
+    layout_.blocks = laid;
+    layout_.nBlocks = static_cast<int>(layout_.blocks.size());
+    for (TextBlock* blk : layout_.blocks)
+        for (const TextBlock* other : layout_.blocks)
             if (other != blk)
                 blk->updatePriMinMax(other);
 
-    flow_builder(*this, laid).build();
+    flow_builder(*this, arena_, laid, layout_.flows).build();
 }
 
 }  // namespace pdfr

@@ -1,8 +1,15 @@
-// pdf_guarded_raster_dev: the raster pass of the runs that lay pages out
-// (spreadsheet, XML). It paints as pdf_raster_dev does; an exception raised
-// while a page is drawn (the ruling-line processor's checks) is kept
-// instead of travelling through the PDF library, and rethrow_pending()
-// raises it once the library's drawing has returned.
+// pdf_guarded_raster_dev: the raster pass of every run. It paints as
+// pdf_raster_dev does (thin rules go to the ruling-line processor while one
+// exists); an exception raised while a page is drawn (the ruling-line
+// processor's checks) is kept instead of travelling through the PDF
+// library, and rethrow_pending() raises it once the library's drawing has
+// returned.
+//
+// Glyph-free, it draws no glyph of the page's fonts: the pictures of the
+// word-processor and HTML pages lie behind the real text, and the image
+// product's graphics-only pictures leave it out. Type 3 glyphs are drawn by
+// the page's own drawing operators (the library runs their procedures, not
+// drawChar), so they stay, and so do the thin rules.
 #pragma once
 
 #include "pdf_pend.h"
@@ -10,9 +17,14 @@
 
 namespace pdfr {
 
+enum class raster_text { drawn, glyph_free };
+
 class pdf_guarded_raster_dev : public pdf_raster_dev, public pdf_pending_error {
 public:
-    explicit pdf_guarded_raster_dev(SplashColorPtr paper_colour) : pdf_raster_dev(paper_colour) {}
+    explicit pdf_guarded_raster_dev(SplashColorPtr paper_colour, raster_text text = raster_text::drawn)
+        : pdf_raster_dev(paper_colour), text_(text)
+    {
+    }
 
     void startPage(int page_number, GfxState* state, XRef* document_xref) override
     {
@@ -31,6 +43,17 @@ public:
     {
         guarded([&] { pdf_raster_dev::eoFill(state); });
     }
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
+                  CharCode code, int bytes, const Unicode* u, int u_len) override
+    {
+        if (text_ == raster_text::drawn)
+            pdf_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
+    }
+
+    bool glyph_free() const { return text_ == raster_text::glyph_free; }
+
+private:
+    raster_text text_;
 };
 
 }  // namespace pdfr

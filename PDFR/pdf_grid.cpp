@@ -5,12 +5,14 @@
 // its rows (lines clearly below the previous one), lines out of order,
 // lines with a neighbour at a slightly different baseline (offset lines),
 // the longest line, and nested regions. Running text in columns (kind 0)
-// is a region of two well-filled columns of at least kMinTextRows rows, or
-// one whose columns have many offset lines, or one that keeps nested
-// tables; ruled tables and regions nested in a multi-column region are
-// never running text. Anything else is a grid: its line count, plus
+// is a region of well-filled columns (two in the shared layout) of at
+// least kMinTextRows rows, or one whose columns have many offset lines, or
+// one that keeps nested tables; ruled tables and regions nested in a
+// multi-column region (in the word processor's layout: any nested region)
+// are never running text. Anything else is a grid: its line count, plus
 // kStrongGridBonus when it is ruled or at least three columns are well
-// filled.
+// filled (the word processor's layout without tables never adds it). The
+// layout_profile holds the numbers in which the builds differ.
 //
 // Column grid (ColumnGrid). Every column of every region (or, inside a
 // column that keeps nested regions, every nested column) contributes the
@@ -45,10 +47,7 @@ constexpr double kRowStepFactor = 0.6;      // x size: baseline step that makes 
 constexpr int kNarrowMaxChars = 2;          // a column of shorter lines is narrow ...
 constexpr double kNarrowMaxSize = 30;       // ... unless its last line is this large (points)
 constexpr double kFillRatio = 0.3;          // rows against columns x the fullest column's rows
-constexpr int kMinTextRows = 5;             // rows of a two-column text region
-constexpr int kTextColumns = 2;             // columns of a running-text region
-constexpr int kMaxMisalignedColumns = 5;    // fewer columns: offset lines mean running text
-constexpr int kMinParentColumns = 2;        // a region nested in this many columns is a grid
+constexpr int kMinTextRows = 5;             // rows of a well-filled text region
 constexpr int kStrongGridColumns = 3;
 constexpr double kStrongGridRows = 3;       // ratio x the fullest column's rows
 constexpr double kStrongGridFill = 2;       // ratio x columns
@@ -101,7 +100,7 @@ ColumnShape shapeOf(const TextColumn& column)
 
 }  // namespace
 
-double TextPage::getRegionKind(const TextRegion& region)
+double TextPage::getRegionKind(const TextRegion& region, const layout_profile& profile)
 {
     int totalLines = 0;
     int totalRows = 0;
@@ -125,15 +124,16 @@ double TextPage::getRegionKind(const TextRegion& region)
     const bool wellFilled = maxRows > 0 && ratio > kFillRatio;
     const bool ruled = region.ruleWidth20 != 0;
 
-    if (!ruled && region.parentColumns < kMinParentColumns) {
-        const bool textColumns =
-            !disorder && !narrow && wellFilled && maxRows >= kMinTextRows && columns == kTextColumns;
-        if (textColumns || (misaligned && columns < kMaxMisalignedColumns) || nested)
+    if (!ruled && region.parentColumns <= profile.textMaxParentColumns) {
+        const bool textColumns = !disorder && !narrow && wellFilled && maxRows >= kMinTextRows &&
+                                 columns >= profile.textMinColumns && columns <= profile.textMaxColumns;
+        if (textColumns || (misaligned && columns <= profile.misalignedMaxColumns) || nested)
             return 0;
     }
     double kind = totalLines;
-    if (ruled || (columns >= kStrongGridColumns && wellFilled && ratio * maxRows >= kStrongGridRows &&
-                  ratio * columns > kStrongGridFill))
+    const bool strong = ruled || (columns >= kStrongGridColumns && wellFilled && ratio * maxRows >= kStrongGridRows &&
+                                  ratio * columns > kStrongGridFill);
+    if (strong && profile.strongGridMark)
         kind += kStrongGridBonus;
     return kind;
 }

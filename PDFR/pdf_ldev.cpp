@@ -4,15 +4,51 @@
 #include "pdf_ulin.h"
 #include "tk_trace.h"
 
+#include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
 #include <poppler/goo/GooString.h>
+
+// ---- laid_out_page -----------------------------------------------------------
+
+laid_out_page::laid_out_page(pdfr::TextPage& pageA, const std::vector<pdfr::reg_item>& tablesA,
+                             const pdfr::layout_profile& profile, int numberA)
+    : page(pageA), tables(tablesA),
+      built(page.layout().blocks.data(), static_cast<int>(page.layout().blocks.size()), &tables, profile),
+      number(numberA)
+{
+    grid.build(built.regions);
+}
+
+std::vector<const pdfr::TextRegion*> laid_out_page::written_regions() const
+{
+    std::vector<const pdfr::TextRegion*> regions;
+    for (const auto& region : built.regions)
+        if (region->nColumns != 0 && !region->columns.empty() && region->id != pdfr::TextRegion::kRotatedRegionId)
+            regions.push_back(region.get());
+    return regions;
+}
+
+const pdfr::TextRegion* laid_out_page::rotated_region() const
+{
+    for (const auto& region : built.regions)
+        if (region->id == pdfr::TextRegion::kRotatedRegionId)
+            return region.get();
+    return nullptr;
+}
+
+// ---- pdf_layout_device ----------------------------------------------------------
+
+pdf_layout_device::pdf_layout_device(std::string name, const layout_device_settings& settings)
+    : pdf_text_device(std::move(name), settings.raw_order, *settings.profile), settings_(settings)
+{
+}
 
 void pdf_layout_device::startPage(int pageNum, GfxState* state, XRef* xref)
 {
     guarded([&] {
         tk_trace(1, "%s::startPage(%d)", name().c_str(), pageNum);
         if (pdfr::pdf_uline_processor::exists() && pdfr::pdf_uline_processor::get().with_tables() &&
-            graph_tables())
+            settings_.graph_tables)
             pdfr::pdf_uline_processor::get().tableBuilding();
     });
     // The text page starts in any case, so a failed page leaves no words
@@ -44,11 +80,40 @@ void pdf_layout_device::drawChar(GfxState* state, double x, double y, double dx,
     guarded([&] { pdf_text_device::drawChar(state, x, y, dx, dy, originX, originY, c, nBytes, u, uLen); });
 }
 
-void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,
-                          double render_dpi)
+void pdf_layout_device::processLink(AnnotLink* link)
 {
-    doc.displayPage(&raster, page, render_dpi, render_dpi, 0, false, true, false);
+    if (settings_.profile->links)
+        guarded([&] { pdf_text_device::processLink(link); });
+}
+
+void pdf_layout_device::rtfEndPage()
+{
+    tk_trace(2, "%s::rtfEndPage", name().c_str());
+    pdfr::TextPage& page = text_page();
+    page.coalesce(settings_.physical_layout, false);
+    ++pages_ended_;
+    // Without an output encoding the library knows, the page adds nothing.
+    if (globalParams != nullptr && globalParams->getTextEncoding() != nullptr) {
+        tk_trace(1, "TextPage::dump(pageNum=%d)", pages_ended_);
+        repair_lines();
+        laid_out_page laid(page, page_tables(), *settings_.profile, pages_ended_);
+        write_page(laid);
+    }
+    pdfr::pdf_uline_processor::clear_min_table_top();
+    if (pdfr::pdf_uline_processor::exists())
+        pdfr::pdf_uline_processor::get().flush();
+}
+
+void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,
+                          double render_dpi, bool (*abort_check)(void* data), void* abort_data)
+{
+    doc.displayPage(&raster, page, render_dpi, render_dpi, 0, false, true, false, abort_check, abort_data);
     raster.rethrow_pending();
-    doc.displayPage(&device, page, pdf_text_device::kTextDpi, pdf_text_device::kTextDpi, 0, false, true, true);
+    doc.displayPage(&device, page, pdf_text_device::kTextDpi, pdf_text_device::kTextDpi, 0, false, true, true,
+                    abort_check, abort_data);
     device.rethrow_pending();
+    if (device.settings().profile->links) {
+        doc.processLinks(&device, page);
+        device.rethrow_pending();
+    }
 }

@@ -1,26 +1,72 @@
 // pdf_layout_device: the 72-dpi pass of the products that lay pages out
-// (spreadsheet, XML): the shared text pass, with the page's ruled tables
-// built by the ruling-line processor when the page starts (while the
-// product wants them), and every callback of the PDF library guarded, so
-// that no exception travels through the library: the first one is kept
-// and rethrow_pending() raises it once the drawing has returned.
-// Drawings and links are not part of these products' output.
+// (spreadsheet, XML, word processor) and their one page end.
+//
+// The pass is the shared text pass of pdf_text_device, with the page's
+// ruled tables built by the ruling-line processor when the page starts
+// (while the product wants them) and every callback of the PDF library
+// guarded, so that no exception travels through the library: the first one
+// is kept and rethrow_pending() raises it once the drawing has returned.
+// Links reach the words only when the device's profile asks for them.
+//
+// The page end (rtfEndPage) is the same for every product:
+//
+//   coalesce      words into lines, blocks and flows (the profile's layout)
+//   repair        lines without a baseline get one, empty lines go
+//   regions       PageRegionsBuilding over the blocks and the page's ruled
+//                 tables, and the page-wide ColumnGrid
+//   write         the product's write_page, unless the library has no
+//                 output encoding (then the page adds nothing)
+//   forget        the page's rules and tables
+//
+// A product device implements write_page, says whether its destination
+// opened (isOk) and ends the document with finish_run, which raises the
+// product's error when the document could not be written whole.
 #pragma once
 
 #include "pdf_pend.h"
+#include "pdf_prof.h"
 #include "pdf_tdev.h"
 
+#include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class PDFDoc;
 namespace pdfr {
 class pdf_guarded_raster_dev;
 }
 
+// What a layout device is told by its convertor.
+struct layout_device_settings {
+    const pdfr::layout_profile* profile = &pdfr::shared_layout_profile();
+    bool graph_tables = true;      // ruled tables are built at the page start
+    bool physical_layout = false;  // handed to the layout, which does not change with it
+    bool raw_order = false;        // words in content order, not laid out
+};
+
+// A laid-out page as the product's writer receives it.
+class laid_out_page {
+public:
+    laid_out_page(pdfr::TextPage& page, const std::vector<pdfr::reg_item>& tables, const pdfr::layout_profile& profile,
+                  int number);
+
+    pdfr::TextPage& page;
+    const std::vector<pdfr::reg_item>& tables;  // the page's ruled tables
+    pdfr::PageRegionsBuilding built;            // owns the regions
+    pdfr::ColumnGrid grid;                      // over every region but rotated text
+    int number;                                 // 1 for the first page the device writes
+
+    // The regions the spreadsheet and XML writers write: those with
+    // columns, rotated text left out.
+    std::vector<const pdfr::TextRegion*> written_regions() const;
+    // The region of rotated text, or none.
+    const pdfr::TextRegion* rotated_region() const;
+};
+
 class pdf_layout_device : public pdf_text_device, public pdf_pending_error {
 public:
-    pdf_layout_device(std::string name, bool rawOrder) : pdf_text_device(std::move(name), rawOrder) {}
+    pdf_layout_device(std::string name, const layout_device_settings& settings);
 
     void startPage(int pageNum, GfxState* state, XRef* xref) override;
     void updateFont(GfxState* state) override;
@@ -31,16 +77,34 @@ public:
     void stroke(GfxState*) override {}
     void fill(GfxState*) override {}
     void eoFill(GfxState*) override {}
-    void processLink(AnnotLink*) override {}
+    // The library's link pass: the shared link logic when the profile asks
+    // for links, under the guard.
+    void processLink(AnnotLink* link) override;
+
+    // The destination could be opened.
+    virtual bool isOk() const { return true; }
+    // Lays out the collected page and hands it to write_page.
+    void rtfEndPage();
+    // Ends the document after the last page; raises the product's
+    // tk_exception when it could not be written whole.
+    virtual void finish_run() = 0;
+
+    int pages_ended() const { return pages_ended_; }
+    const layout_device_settings& settings() const { return settings_; }
 
 protected:
-    // True while the product recognises ruled tables.
-    virtual bool graph_tables() const { return true; }
+    virtual void write_page(laid_out_page& page) = 0;
+
+private:
+    layout_device_settings settings_;
+    int pages_ended_ = 0;
 };
 
 // Draws one page of a layout run: at render_dpi into the raster device,
 // whose thin rules go to the ruling-line processor, then at the text
-// resolution into the device. An error met inside either drawing is raised
-// once that drawing has returned.
+// resolution into the device, then (when the device's profile asks for
+// links) the library's link pass. An error met inside any of them is raised
+// once it has returned. abort_check, when given, is the library's abort
+// callback for a long page.
 void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,
-                          double render_dpi);
+                          double render_dpi, bool (*abort_check)(void* data) = nullptr, void* abort_data = nullptr);

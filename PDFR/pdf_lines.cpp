@@ -3,7 +3,7 @@
 // columns.
 //
 //   1 duplicates    a word drawn twice at the same place (fake bold) is
-//                   kept once
+//                   kept once: the copies leave the pool
 //   2 gap marks     a word less than a third of its size behind its bucket
 //                   neighbour takes the neighbour's stack mark, so the mark
 //                   of a table column spreads over the words of its cells
@@ -19,10 +19,10 @@
 //                   k = 0.7 up to 25 points, 0.49 above; -0.33 <= gap <
 //                   1.5 x size. Words of different stack marks or ruled
 //                   cells never share a line
-//   4 reading order each line goes into the block's list by cmpYX; its
-//                   words that continue each other in the content stream
-//                   merge, the others are separated by spaces, and the
-//                   line's text is built
+//   4 reading order each line (made in the page's arena) goes into the
+//                   block's list by cmpYX; its words that continue each
+//                   other in the content stream merge, the others are
+//                   separated by spaces, and the line's text is built
 //   5 text columns  with the lines sorted along the primary axis, a line
 //                   that starts past another one's end starts in the
 //                   column after that line's last; one that starts inside
@@ -33,6 +33,7 @@
 // word's font size. Rotations 1 to 3 mirror rotation 0 along their primary
 // axis.
 #include "pdf_text.h"
+#include "pdf_ulin.h"
 
 #include <poppler/UnicodeMap.h>
 
@@ -40,7 +41,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 namespace pdfr {
@@ -71,10 +71,10 @@ constexpr double kMinScriptShift = 0.7;
 
 // Spaces between words, x the line's first word's size: kTightSpace when
 // the line's spacing tells nothing, else kWideSpaceFactor x the narrowest
-// gap between its one-character words, at most kMaxWideSpace.
+// gap between its one-character words, at most the profile's cap (0.4 in
+// the shared layout).
 constexpr double kTightSpace = 0.1;
 constexpr double kWideSpaceFactor = 1.3;
-constexpr double kMaxWideSpace = 0.4;
 // Words closer than a space merge when their sizes differ by less than
 // this (x the first word's size) and their content bytes are contiguous.
 constexpr double kMaxMergeSizeDelta = 0.05;
@@ -95,9 +95,6 @@ constexpr double kRotatedRowOverlap = 0.5;
 
 // Bytes of one character in the output encoding, at most.
 constexpr int kMaxEncodedBytes = 8;
-
-// Ruled-cell identifiers: table number x kCellIdFactor + cell index.
-constexpr long long kCellIdFactor = 10000;
 
 int sign_of(double difference)
 {
@@ -147,10 +144,10 @@ bool is_duplicate(const TextWord& kept, const TextWord& other)
            std::fabs(kept.yMin - other.yMin) < yTol && std::fabs(kept.yMax - other.yMax) < yTol;
 }
 
-// Deletes the copies of `kept` (in bucket keptIdx) found after it in its
-// bucket and in the buckets towards its baseline + 0.2 x size (rotations 0
-// and 3) or - 0.2 x size (1 and 2).
-void delete_copies_of(TextPool& pool, int keptIdx, TextWord& kept)
+// Takes out of the pool the copies of `kept` (in bucket keptIdx) found
+// after it in its bucket and in the buckets towards its baseline + 0.2 x
+// size (rotations 0 and 3) or - 0.2 x size (1 and 2).
+void drop_copies_of(TextPool& pool, int keptIdx, TextWord& kept)
 {
     const double reach = kDupMaxSecondaryDelta * kept.fontSize;
     const bool upwards = kept.rot == 0 || kept.rot == 3;
@@ -162,22 +159,20 @@ void delete_copies_of(TextPool& pool, int keptIdx, TextWord& kept)
         TextWord* word = prev != nullptr ? prev->next : pool.getPool(idx);
         while (word != nullptr) {
             TextWord* next = word->next;
-            if (is_duplicate(kept, *word)) {
+            if (is_duplicate(kept, *word))
                 pool.removeWord(idx, prev, word);
-                delete word;
-            } else {
+            else
                 prev = word;
-            }
             word = next;
         }
     }
 }
 
-void delete_duplicates(TextPool& pool)
+void drop_duplicates(TextPool& pool)
 {
     for (int idx = pool.minBaseIdx; idx <= pool.maxBaseIdx; ++idx)
         for (TextWord* word = pool.getPool(idx); word != nullptr; word = word->next)
-            delete_copies_of(pool, idx, *word);
+            drop_copies_of(pool, idx, *word);
 }
 
 // ---- 2 gap marks ---------------------------------------------------------
@@ -261,7 +256,7 @@ void insert_in_reading_order(TextBlock& blk, TextLine* line)
     blk.curLine = line;
 }
 
-void build_lines(TextBlock& blk, const UnicodeMap* uMap)
+void build_lines(TextBlock& blk, const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile)
 {
     TextPool& pool = *blk.pool;
     int firstIdx = pool.minBaseIdx;
@@ -270,14 +265,13 @@ void build_lines(TextBlock& blk, const UnicodeMap* uMap)
         if (idx > pool.maxBaseIdx)
             return;
         TextWord* first = pool.getPool(idx);
-        auto line = std::make_unique<TextLine>(&blk, blk.rot, first->base);
+        TextLine* line = arena.make<TextLine>(&blk, blk.rot, first->base);
         pool.removeWord(idx, nullptr, first);
         line->addWord(first);
         gather_line(pool, *line, first->fontSize, first->base);
-        TextLine* kept = line.release();
-        insert_in_reading_order(blk, kept);
-        kept->coalesce(uMap);
-        blk.charCount += kept->len;
+        insert_in_reading_order(blk, line);
+        line->coalesce(uMap, profile);
+        blk.charCount += line->len;
         ++blk.nLines;
     }
 }
@@ -351,7 +345,7 @@ void assign_text_columns(TextBlock& blk)
 // ---- line text ---------------------------------------------------------------
 
 // The gap from which neighbouring words count as separated by a space.
-double space_threshold(const TextWord& first)
+double space_threshold(const TextWord& first, double maxWideSpace)
 {
     const TextWord& second = *first.next;
     double minSpace = 0;
@@ -368,7 +362,7 @@ double space_threshold(const TextWord& first)
     }
     if (minSpace <= 0)
         return kTightSpace * first.fontSize;
-    return std::min(kWideSpaceFactor * minSpace, kMaxWideSpace * first.fontSize);
+    return std::min(kWideSpaceFactor * minSpace, maxWideSpace * first.fontSize);
 }
 
 int encoded_length(const UnicodeMap* uMap, Unicode u)
@@ -468,11 +462,11 @@ void TextLine::addWord(TextWord* word)
     yMax = std::max(yMax, word->yMax);
 }
 
-void TextLine::coalesce(const UnicodeMap* uMap)
+void TextLine::coalesce(const UnicodeMap* uMap, const layout_profile& profile)
 {
     // Spaces and merges.
     if (words != nullptr && words->next != nullptr) {
-        const double space = space_threshold(*words);
+        const double space = space_threshold(*words, profile.maxWideSpace);
         const double maxSizeDelta = kMaxMergeSizeDelta * words->fontSize;
         TextWord* w0 = words;
         TextWord* w1 = w0->next;
@@ -482,11 +476,11 @@ void TextLine::coalesce(const UnicodeMap* uMap)
                 w0 = w1;
             } else if (w0->font == w1->font && std::fabs(w0->fontSize - w1->fontSize) < maxSizeDelta &&
                        w0->charPos + w0->charLen == w1->charPos) {
-                w0->merge(*w1);
+                // w1 leaves the chain; its characters live on in w0.
+                w0->merge(*w1, profile.mergeTakesStyle);
                 w0->next = w1->next;
                 if (lastWord == w1)
                     lastWord = w0;
-                delete w1;
             } else {
                 w0 = w1;
             }
@@ -588,11 +582,12 @@ int TextLine::cmpYX(const TextLine* a, const TextLine* b)
 
 int TextLine::cmpCellYX(const TextLine* a, const TextLine* b)
 {
-    // Orders by table, then by cell; a line a ruled table took keeps its
-    // place through the absolute value.
+    // Orders by table, then by cell (the identifier less its table
+    // number); a line a ruled table took keeps its place through the
+    // absolute value, which is wider than int for the most negative one.
     auto cell_key = [](int id) {
         const long long magnitude = std::llabs(static_cast<long long>(id));
-        return magnitude - magnitude / kCellIdFactor;
+        return magnitude - magnitude / cell_id::kFactor;
     };
     const long long ka = cell_key(a->cellId);
     const long long kb = cell_key(b->cellId);
@@ -619,11 +614,12 @@ void TextBlock::addWord(TextWord* word)
     }
 }
 
-void TextBlock::coalesce(const UnicodeMap* uMap)
+void TextBlock::coalesce(const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile)
 {
-    delete_duplicates(*pool);
-    spread_marks_across_gaps(*pool);
-    build_lines(*this, uMap);
+    drop_duplicates(*pool);
+    if (profile.spreadMarksAcrossGaps)
+        spread_marks_across_gaps(*pool);
+    build_lines(*this, uMap, arena, profile);
     assign_text_columns(*this);
 }
 

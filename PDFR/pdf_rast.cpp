@@ -186,6 +186,10 @@ bool pdf_raster_dev::on_page()
 void pdf_raster_dev::stroke(GfxState* state)
 {
     tk_trace(1, "SplashOutputDev::stroke");
+    if (!pdf_uline_processor::exists()) {
+        SplashOutputDev::stroke(state);
+        return;
+    }
     pdf_uline_processor& lines = pdf_uline_processor::get();
     if (lines.build() == uline_build::full && state->getStrokeColorSpace()->isNonMarking())
         return;
@@ -205,6 +209,10 @@ void pdf_raster_dev::stroke(GfxState* state)
 void pdf_raster_dev::fill(GfxState* state)
 {
     tk_trace(1, "SplashOutputDev::fill");
+    if (!pdf_uline_processor::exists()) {
+        SplashOutputDev::fill(state);
+        return;
+    }
     pdf_uline_processor& lines = pdf_uline_processor::get();
     lines.armed = state->getPath()->getNumSubpaths() == 1;
     if (!fill_area(state, lines))
@@ -213,6 +221,10 @@ void pdf_raster_dev::fill(GfxState* state)
 
 void pdf_raster_dev::eoFill(GfxState* state)
 {
+    if (!pdf_uline_processor::exists()) {
+        SplashOutputDev::eoFill(state);
+        return;
+    }
     pdf_uline_processor& lines = pdf_uline_processor::get();
     if (!fill_area(state, lines))
         SplashOutputDev::eoFill(state);

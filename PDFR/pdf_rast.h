@@ -3,9 +3,10 @@
 // It paints a page like the PDF library's own raster device (RGB, 8 bits a
 // channel, rows top down) except that thin rules drawn on the page bitmap
 // are not painted: their pixel boxes go to the ruling-line processor
-// (pdf_uline_processor, which must exist while the device draws) with what
+// (pdf_uline_processor) with what
 // they would have painted, and the layout decides later whether they are
-// underlines, table borders or pixels after all.
+// underlines, table borders or pixels after all. Without a processor (the
+// image run) it paints everything as the library does.
 #pragma once
 
 #include <poppler/SplashOutputDev.h>

@@ -17,7 +17,8 @@
 // PageRegionsBuilding makes them from the block array of the layout:
 //
 //   1. rotated text  every block of rotation 1 or 3 becomes one column of
-//                    the region 100000, which comes first in the list;
+//                    the region TextRegion::kRotatedRegionId, which comes
+//                    first in the list;
 //   2. line order    the lines of the other blocks, sorted top to bottom,
 //                    then left to right (TextLine::cmpYX);
 //   3. placement     each line in turn, into the open region:
@@ -54,9 +55,8 @@ namespace pdfr {
 
 namespace {
 
-// ---- Cell identifiers, sizes, offsets -----------------------------------
+// ---- Sizes, offsets ------------------------------------------------------
 
-constexpr int kCellIdBase = 10000;          // cellId = table number x this + cell index
 constexpr double kNoWordsSize = 7;          // points: size of a line without words
 constexpr int kNewColumnOffsetMin = 3;      // points: smallest row offset a new column counts
 constexpr int kAddedLineOffsetMin = 2;      // points: smallest row offset addLine counts
@@ -85,7 +85,6 @@ constexpr double kAcceptLooseOverlap = 0.25;   // x-overlap and y-overlap togeth
 
 // ---- startsNewRegion -----------------------------------------------------
 
-constexpr double kInsideRegion = 0.45;         // y-overlap with the region: never a new region
 constexpr double kSameRowFactor = 0.4;         // x size: baseline distance to the previous line of a row
 constexpr double kSameRowNoWords = 4;          // points: the same for a line without words
 constexpr double kColumnEdgeFactor = 8;        // x size: how far below the region a column edge still binds
@@ -257,13 +256,13 @@ int tableColumns(const reg_item& table)
 // its cells, and the table must have a first row to make columns of.
 const reg_item* namedTable(const std::vector<reg_item>& tables, int cellId)
 {
-    if (cellId < kCellIdBase)
+    if (!cell_id::names_cell(cellId))
         return nullptr;
-    const int number = cellId / kCellIdBase;
+    const int number = cell_id::table_of(cellId);
     if (number > static_cast<int>(tables.size()))
         return nullptr;
     const reg_item& table = tables[static_cast<std::size_t>(number - 1)];
-    const int index = cellId - number * kCellIdBase;
+    const int index = cell_id::index_of(cellId);
     if (index >= static_cast<int>(table.cells.size()) || tableColumns(table) == 0)
         return nullptr;
     return &table;
@@ -274,7 +273,7 @@ const reg_cell* namedCell(const std::vector<reg_item>& tables, int cellId)
     const reg_item* table = namedTable(tables, cellId);
     if (table == nullptr)
         return nullptr;
-    return &table->cells[static_cast<std::size_t>(cellId % kCellIdBase)];
+    return &table->cells[static_cast<std::size_t>(cell_id::index_of(cellId))];
 }
 
 // Every line of a region, those of regions kept in its columns included.
@@ -343,15 +342,35 @@ void TextColumn::addLine(TextLine* line, const std::vector<reg_item>* tables)
     if (groupMark == 0)
         groupMark = line->groupMark;
 
-    if (line->cellId >= kCellIdBase) {
+    if (cell_id::names_cell(line->cellId)) {
         if (const reg_cell* cell = namedCell(tablesOrProcessors(tables), line->cellId)) {
             xMin = std::min(xMin, cell->x_min);
             xMax = std::max(xMax, cell->x_max);
             yMin = std::min(yMin, cell->y_min);
             yMax = std::max(yMax, cell->y_max);
-            line->cellId = -line->cellId;
+            line->cellId = cell_id::taken(line->cellId);
         }
     }
+}
+
+void TextColumn::joinColumn(TextColumn&& other)
+{
+    lines.insert(lines.end(), other.lines.begin(), other.lines.end());
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const TextLine* a, const TextLine* b) { return TextLine::cmpYX(a, b) < 0; });
+    xMin = std::min(xMin, other.xMin);
+    xMax = std::max(xMax, other.xMax);
+    yMin = std::min(yMin, other.yMin);
+    yMax = std::max(yMax, other.yMax);
+    baseMin = std::min(baseMin, other.baseMin);
+    baseMax = std::max(baseMax, other.baseMax);
+    offsetLines += other.offsetLines;
+    if (groupMark == 0)
+        groupMark = other.groupMark;
+    for (auto& kept : other.regions)
+        regions.push_back(std::move(kept));
+    other.lines.clear();
+    other.regions.clear();
 }
 
 void TextColumn::updateAlignment()
@@ -497,6 +516,29 @@ void TextRegion::sortColumns()
     }
 }
 
+void TextRegion::sortAndMergeColumns(double overlap)
+{
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const auto& a, const auto& b) { return compare_columns_x(*a, *b) < 0; });
+    std::vector<std::unique_ptr<TextColumn>> kept;
+    kept.reserve(columns.capacity());
+    for (auto& column : columns) {
+        if (!kept.empty()) {
+            TextColumn& previous = *kept.back();
+            if (!previous.nested && !column->nested &&
+                xOverlap(previous, *column) > overlap) {
+                previous.joinColumn(std::move(*column));
+                continue;
+            }
+        }
+        kept.push_back(std::move(column));
+    }
+    columns = std::move(kept);
+    nColumns = static_cast<int>(columns.size());
+    for (int i = 0; i < nColumns; ++i)
+        updateFromColumn(i);
+}
+
 bool TextRegion::acceptsLine(const TextLine& line, int k)
 {
     const TextColumn& column = *columns[static_cast<std::size_t>(k)];
@@ -624,7 +666,7 @@ bool PageRegionsBuilding::startsNewRegion(const TextRegion& region, int i)
 {
     const TextLine& line = *lines[static_cast<std::size_t>(i)];
     const double size = lineSize(line);
-    if (yOverlap(line, region) > kInsideRegion)
+    if (yOverlap(line, region) > profile_->insideRegionOverlap)
         return false;
 
     double previousSize = size;
@@ -656,6 +698,9 @@ bool PageRegionsBuilding::startsNewRegion(const TextRegion& region, int i)
         region.nColumns > kGridMinColumns)
         return true;
 
+    if (profile_->minColumnsToRowRatio > 0 && columnsToRow < profile_->minColumnsToRowRatio)
+        return true;
+
     const double sizeRatio = previousSize / size;
     if (sizeRatio < kSizeJumpLow || sizeRatio > kSizeJumpHigh)
         return true;
@@ -663,7 +708,15 @@ bool PageRegionsBuilding::startsNewRegion(const TextRegion& region, int i)
         return true;
     if (line.yMin - region.yMax > kGapFactor * size)
         return true;
-    return inRow >= kSplitMinRow && regionSplitKind(region, i) != 0;
+    return profile_->splitOfStacks && inRow >= kSplitMinRow && regionSplitKind(region, i) != 0;
+}
+
+void PageRegionsBuilding::sortColumns(TextRegion& region) const
+{
+    if (profile_->mergeOverlappingColumns)
+        region.sortAndMergeColumns(profile_->columnMergeOverlap);
+    else
+        region.sortColumns();
 }
 
 void PageRegionsBuilding::settleNested(TextRegion& region, int k)
@@ -675,7 +728,7 @@ void PageRegionsBuilding::settleNested(TextRegion& region, int k)
         column.nested.reset();
         return;
     }
-    column.nested->sortColumns();
+    sortColumns(*column.nested);
     column.nested->id = static_cast<int>(column.regions.size());
     column.mergeSubRegion(region.nColumns > kFoldAboveColumns, tables_);
     region.updateFromColumn(k);
@@ -690,8 +743,9 @@ void PageRegionsBuilding::closeRegion(std::unique_ptr<TextRegion> region)
 
 // ---- PageRegionsBuilding: the phases -------------------------------------
 
-PageRegionsBuilding::PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, const std::vector<reg_item>* tables)
-    : tables_(&tablesOrProcessors(tables))
+PageRegionsBuilding::PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, const std::vector<reg_item>* tables,
+                                         const layout_profile& profile)
+    : tables_(&tablesOrProcessors(tables)), profile_(&profile)
 {
     collectRotatedText(blocks, nBlocks);
     collectPageLines(blocks, nBlocks);
@@ -737,13 +791,13 @@ void PageRegionsBuilding::placeLines()
 {
     if (nLines == 0)
         return;
-    if (lines.front()->cellId < kCellIdBase)
+    if (!cell_id::names_cell(lines.front()->cellId))
         openRegion();
     rowEnds_.assign(static_cast<std::size_t>(nLines), -1);
     for (int i = 0; i < nLines; ++i) {
         const TextLine& line = *lines[static_cast<std::size_t>(i)];
         const bool tiny = line.len == 1 && line.xMax - line.xMin < kTinyLineWidth;
-        if (tiny || line.cellId < 0)
+        if (tiny || cell_id::is_taken(line.cellId))
             continue;
         if (const reg_item* table = namedTable(*tables_, line.cellId))
             placeRuledTable(i, *table);
@@ -756,7 +810,7 @@ void PageRegionsBuilding::placeLines()
 void PageRegionsBuilding::closeLastRegion()
 {
     if (open_ && open_->nColumns > 0) {
-        open_->sortColumns();
+        sortColumns(*open_);
         closeRegion(std::move(open_));
     }
     open_.reset();
@@ -769,7 +823,7 @@ void PageRegionsBuilding::openRegion()
 
 void PageRegionsBuilding::closeAndOpen()
 {
-    open_->sortColumns();
+    sortColumns(*open_);
     closeRegion(std::move(open_));
     openRegion();
 }
@@ -810,7 +864,7 @@ int PageRegionsBuilding::hostColumn(const TextRegion& table) const
 
 void PageRegionsBuilding::placeRuledTable(int i, const reg_item& table)
 {
-    const int number = lines[static_cast<std::size_t>(i)]->cellId / kCellIdBase;
+    const int number = cell_id::table_of(lines[static_cast<std::size_t>(i)]->cellId);
     std::unique_ptr<TextRegion> owned = makeTableRegion(table);
     TextRegion& region = *owned;
 
@@ -824,7 +878,7 @@ void PageRegionsBuilding::placeRuledTable(int i, const reg_item& table)
         column.nested = std::move(owned);
         column.mergeSubRegion(false, tables_);
     } else if (open_ && open_->nColumns > 0) {
-        open_->sortColumns();
+        sortColumns(*open_);
         closeRegion(std::move(open_));
         region.id = nextId_++;
     } else if (open_) {
@@ -848,10 +902,10 @@ void PageRegionsBuilding::fillTable(TextRegion& region, int number, int i)
 {
     for (int m = i; m < nLines; ++m) {
         TextLine* line = lines[static_cast<std::size_t>(m)];
-        if (line->cellId < kCellIdBase || line->cellId / kCellIdBase != number ||
+        if (!cell_id::names_cell(line->cellId) || cell_id::table_of(line->cellId) != number ||
             namedTable(*tables_, line->cellId) == nullptr)
             continue;
-        const int k = (line->cellId - number * kCellIdBase) % region.nColumns;
+        const int k = cell_id::index_of(line->cellId) % region.nColumns;
         region.columns[static_cast<std::size_t>(k)]->addLine(line, tables_);
         region.updateFromColumn(k);
     }
@@ -888,9 +942,12 @@ void PageRegionsBuilding::placeLine(int i)
 {
     if (!open_)
         openRegion();
-    if (open_->nColumns > 0 &&
-        (spansTwoColumns(*open_, i) || regionSplitKind(*open_, i) == 2 || startsNewRegion(*open_, i)))
-        closeAndOpen();
+    if (open_->nColumns > 0) {
+        const auto splitKind = [&] { return regionSplitKind(*open_, i); };
+        if (spansTwoColumns(*open_, i) || splitKind() == 2 || (profile_->splitKindOneCloses && splitKind() == 1) ||
+            startsNewRegion(*open_, i))
+            closeAndOpen();
+    }
 
     TextRegion& region = *open_;
     TextLine* line = lines[static_cast<std::size_t>(i)];
@@ -905,7 +962,7 @@ void PageRegionsBuilding::placeLine(int i)
             return;
         settleNested(region, k);
     }
-    if (countColumnHits(column, i) != 0) {
+    if (profile_->nestedRegions && countColumnHits(column, i) != 0) {
         // The row holds several lines over this column: a table inside it.
         auto nested = std::make_unique<TextRegion>(0);
         nested->parentColumns = region.nColumns;

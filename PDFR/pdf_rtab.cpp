@@ -28,7 +28,7 @@
 //
 //        x0      x1      x2
 //    y0  +-------+-------+      cell identifier of a word:
-//        |   0   |   1   |        table number x kCellIdFactor + index
+//        |   0   |   1   |        cell_id::make(table number, index)
 //    y1  +-------+-------+
 //        |   2   |   3   |      so the first table's cells are
 //    y2  +-------+-------+      10000, 10001, 10002, 10003
@@ -61,7 +61,6 @@ constexpr double kColumnBottomReach = 10;   // pixels from the table's bottom
 constexpr double kBorderGap = 10;           // pixels: a table side this far out is an edge
 constexpr std::size_t kMinEdges = 3;        // each way, for two rows and two columns
 constexpr double kMinBorderWidth = 0.3;     // points
-constexpr int kCellIdFactor = 10000;        // identifier = number x factor + index
 
 double width(const line_item& c)
 {
@@ -436,7 +435,7 @@ int pdf_uline_processor::process_is_inCell(double x_min, double x_max, double y_
                  static_cast<int>(table.number));
         const int index = table.is_inCell(x_min, x_max, y_min, y_max);
         if (index >= 0)
-            return table.number * kCellIdFactor + index;
+            return cell_id::make(table.number, index);
     }
     return 0;
 }

@@ -4,6 +4,11 @@
 #include "tk_initc.h"
 #include "tk_trace.h"
 
+const char kCannotCreateDestination[] =
+    "Cannot create the destination file.\nMake sure you have full access to the destination directory.";
+const char kCannotWriteDestination[] =
+    "Cannot write the destination file.\nMake sure you have full access to the destination directory and there is "
+    "enough room on the disk.";
 
 void pdf_trace_conversion_start(const std::string& source, const std::string& destination,
                                 bool spaced_paths)

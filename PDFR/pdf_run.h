@@ -8,6 +8,11 @@
 #include <functional>
 #include <string>
 
+// The destination messages of every product's writer: a file that cannot
+// be created (before any page), and one that could not be written whole.
+extern const char kCannotCreateDestination[];
+extern const char kCannotWriteDestination[];
+
 // "Conversion started on ..." and the two paths, at level 3. The HTML and
 // text runs write the paths with blanks around "=".
 void pdf_trace_conversion_start(const std::string& source, const std::string& destination,

@@ -30,8 +30,10 @@ public:
     static constexpr double kTextDpi = 72;  // device space in points
 
     // name: the device's name in its traces ("ExcelOutputDev"); rawOrder:
-    // keep the words in content order instead of pooling them for layout.
-    pdf_text_device(std::string name, bool rawOrder);
+    // keep the words in content order instead of pooling them for layout;
+    // profile: the layout's rules.
+    pdf_text_device(std::string name, bool rawOrder,
+                    const pdfr::layout_profile& profile = pdfr::shared_layout_profile());
     ~pdf_text_device() override;
     pdf_text_device(const pdf_text_device&) = delete;
     pdf_text_device& operator=(const pdf_text_device&) = delete;

@@ -17,8 +17,9 @@
 //                                                  the same baseline: a
 //                                                  duplicate (fake bold)
 //                    baseline moved by more than 0.5 pt, or a new font size
-//   endWord      the word goes into the pool of its rotation: buckets of 4
-//                points of baseline, each sorted along the primary axis
+//   endWord      the page's arena takes the word, and the pool of its
+//                rotation files it: buckets of 4 points of baseline, each
+//                sorted along the primary axis
 //
 // A new word also classifies its face (pdf_face.cpp) and measures a space
 // in it, and asks the ruling-line processor, character by character,
@@ -105,16 +106,6 @@ double type3_font_size(const GfxFont& gfxFont, double size)
     return size;
 }
 
-template <class T>
-void delete_chain(T* head)
-{
-    while (head != nullptr) {
-        T* next = head->next;
-        delete head;
-        head = next;
-    }
-}
-
 }  // namespace
 
 // ---- interval measures --------------------------------------------------
@@ -158,7 +149,7 @@ bool TextFontInfo::matches(const GfxState* state) const
 // ---- TextWord -----------------------------------------------------------
 
 TextWord::TextWord(GfxState* state, int rotA, double x, double y, int charPosA, TextFontInfo* fontA,
-                   double fontSizeA)
+                   double fontSizeA, const layout_profile& profile)
     : rot(rotA), startX(x), startY(y), edge(1, 0.0), charPos(charPosA), font(fontA), fontSize(fontSizeA)
 {
     double tx = 0;
@@ -176,7 +167,12 @@ TextWord::TextWord(GfxState* state, int rotA, double x, double y, int charPosA, 
     colorB = std::clamp(rgb.b, 0, 65536) / 255;
 
     const GfxFont* gfxFont = font != nullptr ? font->font.get() : nullptr;
-    classifyFace(gfxFont);
+    classifyFace(gfxFont, profile.faces);
+    if (profile.faceSpaceFactor) {
+        for (const face_row& row : profile.faces)
+            if (row.faceName == faceName && row.fontId == fontId)
+                spaceWidth = row.spaceFactor;
+    }
     measureSpace();
     setVerticalExtent(gfxFont, tx, ty);
     vertKind = rot == 1 ? 3 : (rot == 3 ? 2 : 0);
@@ -269,9 +265,25 @@ void TextWord::addChar(double x, double y, double dx, double dy, Unicode u)
         ruleUnderlined = 1;
 }
 
-void TextWord::merge(const TextWord& other)
+void TextWord::merge(const TextWord& other, bool takeStyle)
 {
     tk_trace(1, "TextWord::merge");
+    if (takeStyle) {
+        if (other.len > len) {
+            sansSerif = other.sansSerif;
+            serif = other.serif;
+            decorative = other.decorative;
+            bold = other.bold;
+            italic = other.italic;
+            ruleUnderlined = other.ruleUnderlined;
+        }
+        const bool black = colorR == 0 && colorG == 0 && colorB == 0;
+        if (black && (other.colorR != 0 || other.colorG != 0 || other.colorB != 0)) {
+            colorR = other.colorR;
+            colorG = other.colorG;
+            colorB = other.colorB;
+        }
+    }
     xMin = std::min(xMin, other.xMin);
     yMin = std::min(yMin, other.yMin);
     xMax = std::max(xMax, other.xMax);
@@ -314,12 +326,7 @@ double TextWord::primaryDelta(const TextWord* word) const
 // ---- TextPool -----------------------------------------------------------
 
 TextPool::TextPool() = default;
-
-TextPool::~TextPool()
-{
-    for (TextWord* head : pool)
-        delete_chain(head);
-}
+TextPool::~TextPool() = default;
 
 int TextPool::getBaseIdx(double base)
 {
@@ -371,23 +378,13 @@ void TextPool::addWord(TextWord* word)
     cursorBaseIdx = wordBaseIdx;
 }
 
-// ---- TextLine, TextBlock, TextFlow ---------------------------------------
+// ---- TextLine, TextBlock, TextFlow, TextArena ---------------------------
 
 TextLine::TextLine(TextBlock* blkA, int rotA, double baseA) : base(baseA), blk(blkA), rot(rotA) {}
-
-TextLine::~TextLine()
-{
-    delete_chain(words);
-}
 
 TextBlock::TextBlock(TextPage* pageA, int rotA)
     : page(pageA), rot(rotA), priMax(pageA != nullptr ? pageA->pageWidth : 0), pool(std::make_unique<TextPool>())
 {
-}
-
-TextBlock::~TextBlock()
-{
-    delete_chain(lines);
 }
 
 TextFlow::TextFlow(TextPage* pageA, TextBlock* blk)
@@ -398,9 +395,20 @@ TextFlow::TextFlow(TextPage* pageA, TextBlock* blk)
     blk->next = nullptr;
 }
 
-TextFlow::~TextFlow()
+TextArena::TextArena() = default;
+TextArena::~TextArena() = default;
+
+void TextArena::clear()
 {
-    delete_chain(blocks);
+    flows_.clear();
+    blocks_.clear();
+    lines_.clear();
+    words_.clear();
+}
+
+std::size_t TextArena::size() const
+{
+    return words_.size() + lines_.size() + blocks_.size() + flows_.size();
 }
 
 // ---- TextColumn, TextRegion, ColumnGrid, PageRegionsBuilding ---------------
@@ -422,19 +430,16 @@ PageRegionsBuilding::~PageRegionsBuilding() = default;
 
 // ---- TextPage -----------------------------------------------------------
 
-TextPage::TextPage(bool rawOrderA) : rawOrder(rawOrderA)
+TextPage::TextPage(bool rawOrderA, const layout_profile& profile) : rawOrder(rawOrderA), profile_(&profile)
 {
     makePools();
 }
 
-TextPage::~TextPage()
-{
-    clear();
-}
+TextPage::~TextPage() = default;
 
 void TextPage::makePools()
 {
-    for (auto& p : pools)
+    for (auto& p : collector_.pools)
         p = rawOrder ? nullptr : std::make_unique<TextPool>();
 }
 
@@ -452,53 +457,39 @@ void TextPage::startPage(GfxState* state)
 
 void TextPage::clear()
 {
-    curWord.reset();
-    delete_chain(flows);
-    flows = nullptr;
-    blocks.clear();
-    nBlocks = 0;
-    delete_chain(rawWords);
-    rawWords = nullptr;
-    rawLastWord = nullptr;
+    layout_ = TextLayout{};
+    // Words point at the collector's font records: those go last.
+    arena_.clear();
+    collector_ = TextCollector{};
     makePools();
-    // Words point at their font records: the records go last.
-    curFont = nullptr;
-    fonts.clear();
-    curFontSize = 0;
-    charPos = 0;
-    nest = 0;
-    nTinyChars = 0;
-    lastCharOverlap = false;
-    primaryRot = -1;
-    primaryLR = true;
 }
 
 void TextPage::updateFont(GfxState* state)
 {
-    curFont = nullptr;
-    for (const auto& info : fonts) {
+    collector_.curFont = nullptr;
+    for (const auto& info : collector_.fonts) {
         if (info->matches(state)) {
-            curFont = info.get();
+            collector_.curFont = info.get();
             break;
         }
     }
-    if (curFont == nullptr) {
-        fonts.push_back(std::make_unique<TextFontInfo>(state));
-        curFont = fonts.back().get();
+    if (collector_.curFont == nullptr) {
+        collector_.fonts.push_back(std::make_unique<TextFontInfo>(state));
+        collector_.curFont = collector_.fonts.back().get();
     }
 
-    curFontSize = state->getTransformedFontSize();
+    collector_.curFontSize = state->getTransformedFontSize();
     const GfxFont* gfxFont = state->getFont().get();
     if (gfxFont != nullptr && gfxFont->getType() == fontType3)
-        curFontSize = type3_font_size(*gfxFont, curFontSize);
+        collector_.curFontSize = type3_font_size(*gfxFont, collector_.curFontSize);
 }
 
 void TextPage::beginWord(GfxState* state, double x, double y)
 {
     // A word begun while one is in progress (a Type 3 glyph that draws
     // text) only nests.
-    if (curWord) {
-        ++nest;
+    if (collector_.curWord) {
+        ++collector_.nest;
         return;
     }
 
@@ -522,7 +513,9 @@ void TextPage::beginWord(GfxState* state, double x, double y)
     else
         rot = m[2] > 0 ? 1 : 3;
 
-    curWord = std::make_unique<TextWord>(state, rot, x, y, charPos, curFont, curFontSize);
+    collector_.curWord =
+        std::make_unique<TextWord>(state, rot, x, y, collector_.charPos, collector_.curFont, collector_.curFontSize,
+                                   *profile_);
 }
 
 void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy, CharCode c, int nBytes,
@@ -544,82 +537,88 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
     state->transformDelta(dx, dy, &w1, &h1);
     state->transform(x, y, &x1, &y1);
 
-    // Off the page (or not a position at all).
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(w1) || !std::isfinite(h1) || x1 + w1 < 0 ||
-        x1 > pageWidth || y1 + h1 < 0 || y1 > pageHeight || w1 > pageWidth || h1 > pageHeight) {
-        charPos += nBytes;
+    // Off the page (or not a position at all): by the character's position
+    // and advance, or by its position only.
+    const bool unplaced = !std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(w1) || !std::isfinite(h1);
+    const bool off_page = profile_->dropByPositionOnly
+                              ? x1 < 0 || x1 > pageWidth || y1 < 0 || y1 > pageHeight
+                              : x1 + w1 < 0 || x1 > pageWidth || y1 + h1 < 0 || y1 > pageHeight || w1 > pageWidth ||
+                                    h1 > pageHeight;
+    if (unplaced || off_page) {
+        collector_.charPos += nBytes;
         return;
     }
 
     // Tiny characters are kept up to a limit. The library has no setting
     // to keep them all, so the limit always applies.
     if (std::fabs(w1) < kTinyCharSize && std::fabs(h1) < kTinyCharSize) {
-        if (++nTinyChars > kMaxTinyChars) {
-            charPos += nBytes;
+        if (++collector_.nTinyChars > kMaxTinyChars) {
+            collector_.charPos += nBytes;
             return;
         }
     }
 
     // A space ends the word and belongs to it.
     if (uLen == 1 && u[0] == 0x20) {
-        if (curWord)
-            ++curWord->charLen;
-        charPos += nBytes;
+        if (collector_.curWord)
+            ++collector_.curWord->charLen;
+        collector_.charPos += nBytes;
         endWord();
         return;
     }
 
-    if (curWord && curWord->len > 0) {
-        const auto last = static_cast<std::size_t>(curWord->len - 1);
+    if (collector_.curWord && collector_.curWord->len > 0) {
+        const TextWord& word = *collector_.curWord;
+        const auto last = static_cast<std::size_t>(word.len - 1);
         double base = 0;
         double gap = 0;
         double delta = 0;
-        switch (curWord->rot) {
+        switch (word.rot) {
         case 0:
             base = y1;
-            gap = x1 - curWord->xMax;
-            delta = x1 - curWord->edge[last];
+            gap = x1 - word.xMax;
+            delta = x1 - word.edge[last];
             break;
         case 1:
             base = x1;
-            gap = y1 - curWord->yMax;
-            delta = y1 - curWord->edge[last];
+            gap = y1 - word.yMax;
+            delta = y1 - word.edge[last];
             break;
         case 2:
             base = y1;
-            gap = curWord->xMin - x1;
-            delta = curWord->edge[last] - x1;
+            gap = word.xMin - x1;
+            delta = word.edge[last] - x1;
             break;
         default:
             base = x1;
-            gap = curWord->yMin - y1;
-            delta = curWord->edge[last] - y1;
+            gap = word.yMin - y1;
+            delta = word.edge[last] - y1;
             break;
         }
-        const double size = curWord->fontSize;
-        const double baseDiff = std::fabs(base - curWord->base);
+        const double size = word.fontSize;
+        const double baseDiff = std::fabs(base - word.base);
         if (std::fabs(delta) < kDupMaxPriDelta * size && baseDiff < kDupMaxSecDelta * size) {
             endWord();
-            lastCharOverlap = true;
-        } else if (lastCharOverlap || gap < -kMinDupBreakOverlap * size || gap > kMinWordBreakSpace * size ||
-                   baseDiff > kMaxBaseShift) {
+            collector_.lastCharOverlap = true;
+        } else if (collector_.lastCharOverlap || gap < -kMinDupBreakOverlap * size ||
+                   gap > kMinWordBreakSpace * size || baseDiff > kMaxBaseShift) {
             endWord();
-            lastCharOverlap = false;
+            collector_.lastCharOverlap = false;
         } else {
-            if (curFontSize != size)
+            if (profile_->fontSizeEndsWord && collector_.curFontSize != size)
                 endWord();
-            lastCharOverlap = false;
+            collector_.lastCharOverlap = false;
         }
     } else {
-        lastCharOverlap = false;
+        collector_.lastCharOverlap = false;
     }
 
     if (uLen > 0) {
-        if (!curWord)
+        if (!collector_.curWord)
             beginWord(state, x, y);
         // A character drawn against the word's direction starts a word of
         // its own at its far end.
-        const int rot = curWord->rot;
+        const int rot = collector_.curWord->rot;
         if ((rot == 0 && w1 < 0) || (rot == 1 && h1 < 0) || (rot == 2 && w1 > 0) || (rot == 3 && h1 > 0)) {
             endWord();
             beginWord(state, x + dx, y + dy);
@@ -628,27 +627,28 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
             w1 = -w1;
             h1 = -h1;
         }
-        if (curWord->len == 0 && is_bullet(c) && is_bullet(u[0]))
-            curWord->bullet = 1;
+        TextWord& word = *collector_.curWord;
+        if (word.len == 0 && is_bullet(c) && is_bullet(u[0]))
+            word.bullet = 1;
         const double w = w1 / uLen;
         const double h = h1 / uLen;
         for (int i = 0; i < uLen; ++i)
-            curWord->addChar(x1 + i * w, y1 + i * h, w, h, u[i]);
+            word.addChar(x1 + i * w, y1 + i * h, w, h, u[i]);
     }
-    if (curWord)
-        curWord->charLen += nBytes;
-    charPos += nBytes;
+    if (collector_.curWord)
+        collector_.curWord->charLen += nBytes;
+    collector_.charPos += nBytes;
 }
 
 void TextPage::endWord()
 {
     // The end of a nested word start only unnests.
-    if (nest > 0) {
-        --nest;
+    if (collector_.nest > 0) {
+        --collector_.nest;
         return;
     }
-    if (curWord)
-        addWord(std::move(curWord));
+    if (collector_.curWord)
+        addWord(std::move(collector_.curWord));
 }
 
 void TextPage::addWord(std::unique_ptr<TextWord> word)
@@ -656,16 +656,16 @@ void TextPage::addWord(std::unique_ptr<TextWord> word)
     if (!word || word->len == 0)
         return;
     TK_CHECK(word->rot >= 0 && word->rot <= 3);
+    TextWord* filed = arena_.adopt(std::move(word));
     if (rawOrder) {
-        TextWord* w = word.release();
-        if (rawLastWord != nullptr)
-            rawLastWord->next = w;
+        if (collector_.rawLastWord != nullptr)
+            collector_.rawLastWord->next = filed;
         else
-            rawWords = w;
-        rawLastWord = w;
+            collector_.rawWords = filed;
+        collector_.rawLastWord = filed;
         return;
     }
-    pools[static_cast<std::size_t>(word->rot)]->addWord(word.release());
+    collector_.pools[static_cast<std::size_t>(filed->rot)]->addWord(filed);
 }
 
 }  // namespace pdfr

@@ -12,18 +12,24 @@
 // their primary axis and y as the secondary one, 1 and 3 the reverse.
 //
 // Ownership: growable arrays are std::vector, owned single objects
-// std::unique_ptr. Words, lines, blocks and flows are chained through their
-// `next` links as the layout moves them from pool to block to line; a chain
-// belongs to the record holding its head (a pool bucket, a line, a block, a
-// flow, the page), whose destructor frees it. A `next` link itself owns
-// nothing.
+// std::unique_ptr. Words, lines, blocks and flows all belong to one
+// TextArena per page, which the page empties when a page starts or is
+// cleared. They are chained through their `next` links as the layout moves
+// them from pool to block to line; a link owns nothing, so a record taken
+// out of a chain (a duplicate, a merged word, a line without words) simply
+// leaves it and stays in the arena until the page is cleared.
 #pragma once
+
+#include "pdf_prof.h"
 
 #include <poppler/CharTypes.h>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class GfxFont;
@@ -33,6 +39,7 @@ class UnicodeMap;
 
 namespace pdfr {
 
+class TextArena;
 class TextBlock;
 class TextFlow;
 class TextLine;
@@ -89,8 +96,10 @@ public:
 class TextWord {
 public:
     // A word begun at text position (x, y) of user space; rot 0 to 3,
-    // charPos the page's running content byte count, fontSize in points.
-    TextWord(GfxState* state, int rot, double x, double y, int charPos, TextFontInfo* font, double fontSize);
+    // charPos the page's running content byte count, fontSize in points;
+    // its face comes from the profile's face table.
+    TextWord(GfxState* state, int rot, double x, double y, int charPos, TextFontInfo* font, double fontSize,
+             const layout_profile& profile = shared_layout_profile());
     TextWord(const TextWord&) = delete;
     TextWord& operator=(const TextWord&) = delete;
     ~TextWord() = default;
@@ -98,8 +107,10 @@ public:
     // Appends code point u at device position (x, y) with advance (dx, dy).
     void addChar(double x, double y, double dx, double dy, Unicode u);
     // Appends the characters of `other` (which stays as it is) and widens
-    // the box over it.
-    void merge(const TextWord& other);
+    // the box over it. takeStyle: the family, weight, slant and underline
+    // flags of the longer word and the colour of a coloured one over black
+    // are kept (the word processor's merge).
+    void merge(const TextWord& other, bool takeStyle = false);
 
     // -1, 0, 1 by the near edges along the rotation's primary axis.
     int primaryCmp(const TextWord* word) const;
@@ -124,7 +135,7 @@ public:
     double fontSize;
     double spaceWidth = 0;      // one space in faceName, as a fraction of fontSize
     bool spaceAfter = false;
-    TextWord* next = nullptr;   // in a pool bucket, a line or a list; owns nothing
+    TextWord* next = nullptr;   // in a pool bucket, a line or a list
     unsigned char sansSerif = 0;
     unsigned char serif = 0;
     unsigned char bold = 0;
@@ -138,20 +149,21 @@ public:
     std::string faceName;       // "Arial", ...
     int groupMark = 0;          // stack of vertically aligned words, 0: none
     int vertKind = 0;           // 3 for rotation 1, 2 for rotation 3
-    int cellId = 0;             // table x 10000 + cell index, 0: no ruled cell
+    int cellId = 0;             // ruled cell (cell_id in pdf_ulin.h), 0: none
     int colorR = 0;             // fill colour at the start, 0 to 257
     int colorG = 0;
     int colorB = 0;
 
 private:
     // The face table and the space measurement (pdf_face.cpp).
-    void classifyFace(const GfxFont* gfxFont);
+    void classifyFace(const GfxFont* gfxFont, face_table faces);
     void measureSpace();
     void setVerticalExtent(const GfxFont* gfxFont, double tx, double ty);
 };
 
 // The words of one rotation, in buckets of 4 points of baseline; inside a
-// bucket sorted by TextWord::primaryCmp.
+// bucket sorted by TextWord::primaryCmp. The buckets link words of the
+// page's arena; a word leaves its bucket when a block or a line takes it.
 class TextPool {
 public:
     static constexpr int kBucketStep = 4;       // points of baseline per bucket
@@ -167,10 +179,10 @@ public:
     // neighbourhood, so no index overflows).
     static int getBaseIdx(double base);
 
-    // Takes the word (it must not be in a list).
+    // Files the word (it must not be in a list).
     void addWord(TextWord* word);
-    // Gives up `word`, which follows `prev` in bucket baseIdx (prev null:
-    // the word heads the bucket). The caller takes it.
+    // Unlinks `word`, which follows `prev` in bucket baseIdx (prev null:
+    // the word heads the bucket).
     void removeWord(int baseIdx, TextWord* prev, TextWord* word);
     // The bucket whose first word starts the next line or block: among the
     // first non-empty bucket at or after firstIdx and the kStartBuckets - 1
@@ -186,7 +198,7 @@ public:
 
     int minBaseIdx = 0;          // empty pool: minBaseIdx > maxBaseIdx
     int maxBaseIdx = -1;
-    std::vector<TextWord*> pool;  // list heads, one per bucket; owned
+    std::vector<TextWord*> pool;  // list heads, one per bucket
     TextWord* cursor = nullptr;  // last inserted word
     int cursorBaseIdx = 0;
 };
@@ -194,17 +206,18 @@ public:
 class TextLine {
 public:
     TextLine(TextBlock* blk, int rot, double base);
-    ~TextLine();
+    ~TextLine() = default;
     TextLine(const TextLine&) = delete;
     TextLine& operator=(const TextLine&) = delete;
 
-    // Appends a word (the line takes it): base, cell, stack mark, super-
-    // and subscript offsets, box (pdf_lines.cpp).
+    // Appends a word to the chain: base, cell, stack mark, super- and
+    // subscript offsets, box (pdf_lines.cpp).
     void addWord(TextWord* word);
-    // Merges words that continue each other, marks spaces, and builds text,
-    // edge and col; col counts characters of the output encoding uMap
-    // (none: every character counts 0).
-    void coalesce(const UnicodeMap* uMap);
+    // Merges words that continue each other (a merged word leaves the
+    // chain), marks spaces, and builds text, edge and col; col counts
+    // characters of the output encoding uMap (none: every character
+    // counts 0). The profile caps the spacing and chooses the merge.
+    void coalesce(const UnicodeMap* uMap, const layout_profile& profile = shared_layout_profile());
     // The words' sizes weighted by their characters.
     double getAvgFontSize() const;
 
@@ -222,7 +235,7 @@ public:
     TextBlock* blk;
     int rot;
     double yMin = 0, yMax = -1;
-    TextWord* words = nullptr;   // owned chain
+    TextWord* words = nullptr;   // chain of the line's words
     TextWord* lastWord = nullptr;
     std::vector<Unicode> text;   // words' characters, U+0020 after spaceAfter words
     std::vector<double> edge;    // len + 1
@@ -239,14 +252,15 @@ public:
 class TextBlock {
 public:
     TextBlock(TextPage* page, int rot);
-    ~TextBlock();
+    ~TextBlock() = default;
     TextBlock(const TextBlock&) = delete;
     TextBlock& operator=(const TextBlock&) = delete;
 
-    // Gathers a word (the block takes it) and widens the box.
+    // Gathers a word into the block's pool and widens the box.
     void addWord(TextWord* word);
-    // Builds the lines from the gathered words (pdf_lines.cpp).
-    void coalesce(const UnicodeMap* uMap);
+    // Builds the lines, made in `arena`, from the gathered words
+    // (pdf_lines.cpp), by the profile's rules.
+    void coalesce(const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile = shared_layout_profile());
     // Narrows priMin..priMax by a neighbour on the same row (page's
     // primary rotation).
     void updatePriMinMax(const TextBlock* blk);
@@ -267,7 +281,7 @@ public:
     double yMin = 0, yMax = -1;
     double priMin = 0, priMax;   // free primary range left by neighbours
     std::unique_ptr<TextPool> pool;  // while words are gathered
-    TextLine* lines = nullptr;   // owned chain, reading order
+    TextLine* lines = nullptr;   // chain in reading order
     TextLine* curLine = nullptr;
     int nLines = 0;
     int charCount = 0;
@@ -279,13 +293,13 @@ public:
 
 class TextFlow {
 public:
-    // A flow opened by its first block, which it takes.
+    // A flow opened by its first block, which leaves any chain it was in.
     TextFlow(TextPage* page, TextBlock* blk);
-    ~TextFlow();
+    ~TextFlow() = default;
     TextFlow(const TextFlow&) = delete;
     TextFlow& operator=(const TextFlow&) = delete;
 
-    // Appends a block (the flow takes it) and widens the box (pdf_flows.cpp).
+    // Appends a block to the chain and widens the box (pdf_flows.cpp).
     void addBlock(TextBlock* blk);
     // blk may follow the flow's last block: no larger text, and within the
     // flow's free primary range. prevBlk is the block it would go under.
@@ -295,19 +309,107 @@ public:
     double xMin, xMax;
     double yMin, yMax;
     double priMin, priMax;
-    TextBlock* blocks;           // owned chain
+    TextBlock* blocks;           // chain in reading order
     TextBlock* lastBlk;
     TextFlow* next = nullptr;
 };
 
-// The page collector and the layout's result.
+// The owner of a page's words, lines, blocks and flows. A record lives
+// here from the moment it is made (or handed over) until clear, whatever
+// chain links it. Records that a page never sees (those of tests) may
+// live in an arena of their own.
+class TextArena {
+public:
+    TextArena();
+    ~TextArena();
+    TextArena(const TextArena&) = delete;
+    TextArena& operator=(const TextArena&) = delete;
+
+    // A new record made from the arguments.
+    template <class Record, class... Args>
+    Record* make(Args&&... args)
+    {
+        return adopt(std::make_unique<Record>(std::forward<Args>(args)...));
+    }
+    // Takes over a record made elsewhere.
+    template <class Record>
+    Record* adopt(std::unique_ptr<Record> record)
+    {
+        auto& held = records<Record>();
+        held.push_back(std::move(record));
+        return held.back().get();
+    }
+    // Frees every record.
+    void clear();
+    // Records held.
+    std::size_t size() const;
+
+private:
+    template <class Record>
+    std::vector<std::unique_ptr<Record>>& records()
+    {
+        if constexpr (std::is_same_v<Record, TextWord>)
+            return words_;
+        else if constexpr (std::is_same_v<Record, TextLine>)
+            return lines_;
+        else if constexpr (std::is_same_v<Record, TextBlock>)
+            return blocks_;
+        else {
+            static_assert(std::is_same_v<Record, TextFlow>, "a TextArena holds words, lines, blocks and flows");
+            return flows_;
+        }
+    }
+
+    std::vector<std::unique_ptr<TextWord>> words_;
+    std::vector<std::unique_ptr<TextLine>> lines_;
+    std::vector<std::unique_ptr<TextBlock>> blocks_;
+    std::vector<std::unique_ptr<TextFlow>> flows_;
+};
+
+// The collector's state while a page is drawn: the word in progress, the
+// running counts, the fonts met, and the finished words, filed by rotation
+// and baseline (or kept in content order). Only the page's collection
+// calls and its layout change it.
+struct TextCollector {
+    std::unique_ptr<TextWord> curWord;  // owned until handed to the arena
+    int charPos = 0;                    // content bytes drawn so far
+    TextFontInfo* curFont = nullptr;
+    double curFontSize = 0;
+    int nest = 0;                       // word starts inside the current word
+    int nTinyChars = 0;
+    bool lastCharOverlap = false;
+    std::array<std::unique_ptr<TextPool>, 4> pools;  // by rotation; none in raw order
+    TextWord* rawWords = nullptr;       // chain in content order, raw order only
+    TextWord* rawLastWord = nullptr;
+    std::vector<std::unique_ptr<TextFontInfo>> fonts;
+};
+
+// The layout's result, which the page writers read. Only TextPage::coalesce
+// sets it. The records it names carry scratch fields that the region
+// building and the writers fill (a line's rowOffset, a taken line's
+// cellId), so they stay writable through it.
+struct TextLayout {
+    TextFlow* flows = nullptr;       // chain in reading order
+    std::vector<TextBlock*> blocks;  // all blocks, rows in reading order
+    int nBlocks = 0;                 // blocks.size()
+    int primaryRot = -1;             // the rotation of most characters; -1 before layout
+    bool primaryLR = true;           // left-to-right letters dominate
+    // The collector's font size when the page was laid out: the writers'
+    // size for lines that have none.
+    double lastFontSize = 0;
+};
+
+// The page collector and the layout's result, kept apart: the collection
+// calls fill collector(), coalesce turns it into layout(), and from outside
+// both are read-only. (The records they link stay writable: the device's
+// link pass marks collected words, the writers fill lines' scratch fields.)
 class TextPage {
 public:
     static constexpr double kMaxPageSize = 1583;      // points, each way
     static constexpr int kMaxTinyChars = 50000;       // kept before dropping
     static constexpr double kTinyCharSize = 3;        // points, each way
 
-    explicit TextPage(bool rawOrder);
+    explicit TextPage(bool rawOrder, const layout_profile& profile = shared_layout_profile());
     ~TextPage();
     TextPage(const TextPage&) = delete;
     TextPage& operator=(const TextPage&) = delete;
@@ -324,37 +426,35 @@ public:
     void addChar(GfxState* state, double x, double y, double dx, double dy, CharCode c, int nBytes,
                  const Unicode* u, int uLen);
     void endWord();
-    // Files a finished word (an empty one is freed).
+    // Files a finished word, which the page's arena takes (an empty one
+    // is freed).
     void addWord(std::unique_ptr<TextWord> word);
     // Lays the collected words out into blocks, lines and flows
     // (pdf_flows.cpp). Neither flag changes the layout.
     void coalesce(bool physLayout, bool doHTML);
     // How a region is written (pdf_grid.cpp): 0 as columns of running text,
-    // else as a grid of cells, its line count (plus 0.4 for a strong grid).
-    static double getRegionKind(const TextRegion& region);
+    // else as a grid of cells, its line count (plus 0.4 for a strong grid),
+    // by the profile's rules.
+    static double getRegionKind(const TextRegion& region, const layout_profile& profile = shared_layout_profile());
+
+    const layout_profile& profile() const { return *profile_; }
+
+    const TextCollector& collector() const { return collector_; }
+    const TextLayout& layout() const { return layout_; }
+    // Words, lines, blocks and flows the page holds (none after clear).
+    std::size_t recordCount() const { return arena_.size(); }
 
     bool rawOrder;
     double pageWidth = 0;
     double pageHeight = 0;
-    std::unique_ptr<TextWord> curWord;
-    int charPos = 0;
-    TextFontInfo* curFont = nullptr;
-    double curFontSize = 0;
-    int nest = 0;
-    int nTinyChars = 0;
-    bool lastCharOverlap = false;
-    std::array<std::unique_ptr<TextPool>, 4> pools;  // by rotation; none in raw order
-    TextFlow* flows = nullptr;       // owned chain
-    std::vector<TextBlock*> blocks;  // all blocks after layout (the flows own them)
-    int nBlocks = 0;                 // blocks.size()
-    int primaryRot = -1;
-    bool primaryLR = true;
-    TextWord* rawWords = nullptr;    // owned chain, raw order only
-    TextWord* rawLastWord = nullptr;
-    std::vector<std::unique_ptr<TextFontInfo>> fonts;
 
 private:
     void makePools();
+
+    const layout_profile* profile_;
+    TextArena arena_;  // the page's records; emptied by clear
+    TextCollector collector_;
+    TextLayout layout_;
 };
 
 // One column of a region, or one cell column of a ruled table.
@@ -376,6 +476,9 @@ public:
     // `tables` also widens the column to the cell and is marked taken (its
     // cellId negated). tables null: the ruling-line processor's.
     void addLine(TextLine* line, const std::vector<reg_item>* tables = nullptr);
+    // Takes the lines and kept regions of `other` (lines sorted top to
+    // bottom again) and widens over it.
+    void joinColumn(TextColumn&& other);
     // Left (right) aligned: 3 lines or more whose xMin (xMax) agree.
     void updateAlignment();
     // Widens the column over its nested region, or when none over the
@@ -427,6 +530,12 @@ public:
     bool overlapsColumn(const TextLine& line) const;
     // Columns in order along the rotation, then box and alignment updated.
     void sortColumns();
+    // Columns in order along the rotation, then a column that overlaps the
+    // one before it by more than `overlap` (interval_overlap of their x
+    // ranges) joins it, its lines sorted top to bottom; the box is updated
+    // and no alignment computed. Columns still building a nested region
+    // stay apart.
+    void sortAndMergeColumns(double overlap);
     // Column k takes the line.
     bool acceptsLine(const TextLine& line, int k);
 
@@ -481,8 +590,10 @@ public:
     PageRegionsBuilding();
     // Builds the regions of a page from its block array (pdf_regn.cpp).
     // tables: the ruled tables the lines' cellIds name; null takes the
-    // ruling-line processor's (none when it does not exist).
-    PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, const std::vector<reg_item>* tables = nullptr);
+    // ruling-line processor's (none when it does not exist). The profile
+    // holds the rules in which the layouts differ.
+    PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, const std::vector<reg_item>* tables = nullptr,
+                        const layout_profile& profile = shared_layout_profile());
     ~PageRegionsBuilding();
     PageRegionsBuilding(const PageRegionsBuilding&) = delete;
     PageRegionsBuilding& operator=(const PageRegionsBuilding&) = delete;
@@ -526,7 +637,12 @@ private:
     bool joinNested(TextRegion& region, int k, int i);
     void placeInNewColumn(int i);
 
+    // Columns in order; the word processor's layout merges columns that
+    // overlap.
+    void sortColumns(TextRegion& region) const;
+
     const std::vector<reg_item>* tables_ = nullptr;
+    const layout_profile* profile_ = &shared_layout_profile();
     std::unique_ptr<TextRegion> open_;  // the region lines go into
     int nextId_ = 0;
     mutable std::vector<int> rowEnds_;  // rowScanEnd by line while placeLines runs, -1: not yet

@@ -87,8 +87,56 @@ struct reg_item {
 // narrow tall rules; the HTML program's only collects and forgets.
 enum class uline_build { full, word_processor, html };
 
+// The ruled-cell identifier that words and lines carry in their int
+// cellId: the table's number (from 1) x kFactor + the cell's index, row by
+// row; 0 outside any ruled cell. A line that a ruled-table region has
+// taken carries its identifier negated.
+//
+//     table 1: 10000 10001 10002 ...     table 2: 20000 20001 ...
+namespace cell_id {
+
+inline constexpr int kFactor = 10000;
+
+// The identifier of cell `index` of table `table`.
+constexpr int make(int table, int index)
+{
+    return table * kFactor + index;
+}
+
+// The identifier names a cell of a table (number 1 or more) and its line
+// is not taken.
+constexpr bool names_cell(int id)
+{
+    return id >= kFactor;
+}
+
+// The line carrying it was taken by a ruled-table region.
+constexpr bool is_taken(int id)
+{
+    return id < 0;
+}
+
+// What a line carries once a ruled-table region took it.
+constexpr int taken(int id)
+{
+    return -id;
+}
+
+// The table number and the cell index of an identifier that names a cell.
+constexpr int table_of(int id)
+{
+    return id / kFactor;
+}
+
+constexpr int index_of(int id)
+{
+    return id - table_of(id) * kFactor;
+}
+
+}  // namespace cell_id
+
 // Largest cell index a ruled-cell identifier can carry (four digits).
-inline constexpr int kMaxCellsPerTable = 9999;
+inline constexpr int kMaxCellsPerTable = cell_id::kFactor - 1;
 // A word is in a table or cell when it reaches less than this (points)
 // beyond each of its sides.
 inline constexpr double kCellMargin = 2.5;
@@ -119,8 +167,8 @@ public:
 
     // Ruled tables from the page's candidates (layout pass, page start).
     void tableBuilding();
-    // Ruled-cell identifier of a word's box (points): table number x 10000
-    // + cell index, or 0.
+    // Ruled-cell identifier of a word's box (points): cell_id::make(table
+    // number, cell index), or 0.
     int process_is_inCell(double x_min, double x_max, double y_min, double y_max) const;
 
     const std::vector<line_item>& candidates() const { return candidates_; }

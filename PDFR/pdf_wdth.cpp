@@ -19,6 +19,7 @@
 // pixels, the selection measures every text as 0.
 #include "pdf_wdth.h"
 
+#include "tk_cp1252.h"
 #include "tk_trace.h"
 
 #include <fontconfig/fontconfig.h>
@@ -46,20 +47,12 @@ constexpr int kMaxPixelHeight = 16384;
 // its strokes).
 constexpr int kSyntheticBoldExtra = 1;
 
-// Windows-1252 bytes 0x80 to 0x9F as code points; the five bytes the code
-// page leaves undefined map to themselves, as the system conversion does.
-constexpr std::array<std::uint16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  //
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  //
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  //
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
+// A Windows-1252 byte as a code point; the five bytes the code page
+// leaves undefined map to themselves, as the system conversion does.
 FT_ULong code_point_of(unsigned char byte)
 {
-    if (byte >= 0x80 && byte <= 0x9F)
-        return kWindows1252High[byte - 0x80];
-    return byte;
+    const char32_t c = tk_cp1252_char(byte);
+    return c != 0 || byte == 0 ? c : byte;
 }
 
 // -(size x 96 / 72) truncated toward zero, kept within what FreeType takes.

@@ -1,12 +1,23 @@
 #include "tk_agent.h"
 
+#include "tk_cmdli.h"
 #include "tk_trace.h"
 
-#include <string>
+#include <algorithm>
 
 namespace {
 const char kPasswordPrefix[] = "--pswd=";
 } // namespace
+
+tk_option_action tk_store_value(std::string& target)
+{
+    return [&target](const std::string& value) { target = value; };
+}
+
+tk_option_action tk_show_usage(const std::string& usage)
+{
+    return [usage](const std::string&) { exit_with_message(usage); };
+}
 
 void tk_trace_arguments(int argc, const char* const* argv)
 {
@@ -19,4 +30,59 @@ void tk_trace_arguments(int argc, const char* const* argv)
         else
             tk_trace(1, "parameter #%d: %s", i, argv[i]);
     }
+}
+
+bool tk_parse_agent_options(int argc, const char* const* argv, const std::vector<tk_agent_option>& options)
+{
+    tk_trace_arguments(argc, argv);
+    // The iterator's table: the rows' ids and prefixes, closed by the empty
+    // prefix that marks free arguments.
+    std::vector<tk_cmdli_option> table;
+    table.reserve(options.size() + 1);
+    for (const tk_agent_option& option : options) {
+        // Each row has its own id and a prefix that is not the closing one.
+        TK_CHECK(option.id != tk_cmdli::kFreeArgumentId && option.prefix != nullptr && *option.prefix != '\0');
+        TK_CHECK(std::none_of(table.begin(), table.end(),
+                              [&option](const tk_cmdli_option& earlier) { return earlier.id == option.id; }));
+        table.push_back({option.id, option.prefix});
+    }
+    table.push_back({0, ""});
+
+    tk_cmdli it(argc, argv, table.data());
+    for (; it.has_more(); it.next()) {
+        const int id = it.get_id();
+        if (id == tk_cmdli::kFreeArgumentId)
+            continue;  // counted by the iterator
+        const auto row = std::find_if(options.begin(), options.end(),
+                                      [id](const tk_agent_option& option) { return option.id == id; });
+        TK_CHECK(row != options.end());
+        if (row->apply)
+            row->apply(it.get_value());
+    }
+    return it.get_free_count() == 0;
+}
+
+void tk_read_agent_command_line(int argc, const char* const* argv, const tk_agent_command_line& line)
+{
+    if (argc < line.min_arguments || argc > line.max_arguments || !tk_parse_agent_options(argc, argv, line.options))
+        exit_with_message(line.usage);
+}
+
+int tk_run_agent(tk_reporter& reporter, const std::function<void()>& body, tk_agent_exceptions exceptions)
+{
+    error_handler handler(reporter);
+    try {
+        try {
+            body();
+        } catch (const tk_exception& e) {
+            if (exceptions == tk_agent_exceptions::as_fatal)
+                exit_with_message(e.what());
+            handler.handle(e, false);
+        } catch (const std::exception& e) {
+            exit_with_message(e.what());
+        }
+    } catch (const tk_exit_request& end) {
+        return end.status();
+    }
+    return 0;
 }

@@ -1,29 +1,77 @@
-// What every console agent does the same way: the trace of its command
-// line and the guarded body of its entry point.
+// The frame of every console agent's entry point, in the toolkit's part:
+// the command line read through a table of options with their actions,
+// and the guarded body with its error handler and its policy for the
+// exceptions that reach it.
+//
+// An agent's main, in order: its own objects (a logger, the convertor),
+// then tk_run_agent, which constructs the error handler over the given
+// reporter and runs the body:
+//
+//   tk_read_agent_command_line   count limits, then the options in
+//                                command-line order; the usage text as a
+//                                fatal message when either fails
+//   the agent's checks and run   (pdf_run_agent for the PDF agents)
+//
+// Where the agent ends, the reporter raises tk_exit_request; tk_run_agent
+// returns its status, so main returns it with every object's destructor
+// run on the way.
 #pragma once
 
 #include "tk_errh.h"
 
-#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+// What an option does with the text after its prefix (empty for a switch).
+using tk_option_action = std::function<void(const std::string& value)>;
+
+// One row of an agent's option table. An argument takes the first row
+// whose prefix starts it (tk_cmdli); one that matches none is a free
+// argument and makes the command line invalid.
+struct tk_agent_option {
+    int id;
+    const char* prefix;
+    tk_option_action apply;
+};
+
+struct tk_agent_command_line {
+    std::string usage;
+    // Argument counts allowed, the program name included; the count is
+    // tested before anything is parsed.
+    int min_arguments = 2;
+    int max_arguments = 0;
+    std::vector<tk_agent_option> options;  // in table order
+};
+
+// How the entry point reports a tk_exception that reaches it.
+enum class tk_agent_exceptions {
+    by_level,  // through the error handler, the caller unable to continue
+    as_fatal,  // its text as a fatal message (the error stream, -1)
+};
+
+// The action that keeps the value in target.
+tk_option_action tk_store_value(std::string& target);
+// The action of a help option: the usage text as a fatal message.
+tk_option_action tk_show_usage(const std::string& usage);
 
 // Traces "parse_cmd_line" and every argument, the program name included,
 // as "parameter #%d: %s"; the value of a password option is masked.
 void tk_trace_arguments(int argc, const char* const* argv);
 
-// Runs the agent's checks and conversion under the console error handler,
-// which is constructed here, after the convertor: a tk_exception is
-// reported with the caller unable to go on, any other standard exception
-// ends the process with its text. Returns the exit code of a normal end.
-template <class Body>
-int tk_run_agent(Body&& body)
-{
-    error_handler handler;
-    try {
-        body();
-    } catch (const tk_exception& e) {
-        handler.handle(e, false);
-    } catch (const std::exception& e) {
-        exit_with_message(e.what());
-    }
-    return 0;
-}
+// Traces the arguments and applies the option of each, in command-line
+// order; an action may throw, which leaves at once. Returns false when a
+// free argument was met.
+bool tk_parse_agent_options(int argc, const char* const* argv, const std::vector<tk_agent_option>& options);
+
+// The count test, then the options; the usage text through
+// exit_with_message when either fails.
+void tk_read_agent_command_line(int argc, const char* const* argv, const tk_agent_command_line& line);
+
+// Constructs the error handler over the reporter (after the caller's own
+// objects) and runs the body. A tk_exception goes by the policy, any other
+// standard exception is a fatal message with its text. Returns 0 after a
+// normal end (also after a level-0 report), else the status the reporter
+// ended the agent with.
+int tk_run_agent(tk_reporter& reporter, const std::function<void()>& body,
+                 tk_agent_exceptions exceptions = tk_agent_exceptions::by_level);

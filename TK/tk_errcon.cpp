@@ -1,50 +1,45 @@
-// The console build of the error handler: reports go to standard output,
-// fatal messages and the usage texts to the error stream.
-#include "tk_errh.h"
+#include "tk_errcon.h"
 
+#include "tk_errh.h"
 #include "tk_trace.h"
 
 #include <cstdio>
-#include <cstdlib>
 
-void error_handler::handle(const tk_exception& exception, bool /*can_continue*/)
+void tk_console_reporter::report_error(error_handler& handler, const tk_error_report& report)
 {
-    tk_trace(2, "error_handler::handle");
-    if (exception.level() == 2) {
-        tk_trace(3, "Internal error:\n%s", exception.what());
+    if (report.level == 2) {
         std::fputs("Internal error: ", stdout);
-        std::fputs(exception.what(), stdout);
+        std::fputs(report.message.c_str(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
-        std::exit(kExitFailure);
+        throw tk_exit_request(kExitFailure);
     }
 
-    const std::string message = compose_message(exception);
-    if (!quiet_) {
+    if (!handler.quiet()) {
         std::fputs("Error:\n", stdout);
         std::fflush(stdout);
-        std::fputs(message.c_str(), stdout);
+        std::fputs(report.message.c_str(), stdout);
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-    if (exception.level() == 1) {
+    if (report.level == 1) {
         tk_trace(1, "Got 1-level error");
-        std::exit(kExitFailure);
+        throw tk_exit_request(kExitFailure);
     }
     tk_trace(1, "Got 0-level error");
 }
 
-void exit_with_message(const std::string& message)
+void tk_console_reporter::report_fatal(const std::string& message)
 {
-    tk_trace(3, "%s", message.c_str());
     std::fputs(message.c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
-    std::exit(kExitFailure);
+    throw tk_exit_request(kExitFailure);
 }
 
-void report_unexpected_exception(const std::string& text)
+void tk_console_reporter::report_unexpected(const std::string& text)
 {
-    tk_trace(3, "ERROR:\n%s", text.c_str());
-    exit_with_message(text);
+    // Told as the agent's own fatal message, with its trace.
+    tk_trace(3, "%s", text.c_str());
+    report_fatal(text);
 }

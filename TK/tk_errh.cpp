@@ -19,7 +19,7 @@ std::string tk_error_converter::convert(int code) const
     return found->second;
 }
 
-error_handler::error_handler()
+error_handler::error_handler(tk_reporter& reporter) : reporter_(&reporter)
 {
     tk_trace(2, "error_handler::empty ctor");
 }
@@ -39,4 +39,34 @@ std::string error_handler::compose_message(const tk_exception& exception) const
             c = ' ';
     }
     return message;
+}
+
+void error_handler::handle(const tk_exception& exception, bool can_continue)
+{
+    tk_trace(2, "error_handler::handle");
+    tk_error_report report;
+    report.level = exception.level();
+    report.code = exception.code();
+    report.can_continue = can_continue;
+    if (exception.level() == 2) {
+        tk_trace(3, "Internal error:\n%s", exception.what());
+        report.message = exception.what();
+    } else {
+        report.message = compose_message(exception);
+    }
+    reporter_->report_error(*this, report);
+}
+
+void exit_with_message(const std::string& message)
+{
+    tk_trace(3, "%s", message.c_str());
+    error_handler::get().reporter().report_fatal(message);
+    // The program's path ends here whatever the reporter did.
+    throw tk_exit_request(kExitFailure);
+}
+
+void report_unexpected_exception(const std::string& text)
+{
+    tk_trace(3, "ERROR:\n%s", text.c_str());
+    error_handler::get().reporter().report_unexpected(text);
 }

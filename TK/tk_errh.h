@@ -1,12 +1,14 @@
 // error_handler: turns a caught tk_exception into what the user sees.
 //
-// One class in two builds: this header and tk_errh.cpp hold what both
-// share (members, construction, the composition of the message); the
-// reporting itself, error_handler::handle, comes from the console build
-// (tk_errcon.cpp, the agents) or the wizards' build.
+// One class for every program: this header and tk_errh.cpp hold the
+// members, construction, the composition of the message and the steps of
+// handle() that every program shares. What the user sees comes from the
+// reporter the entry point gives the handler (tk_report.h): the console
+// build's reporter (tk_errcon.h, the agents) or the wizards' own.
 #pragma once
 
 #include "tk_excep.h"
+#include "tk_report.h"
 #include "tk_singl.h"
 
 #include <map>
@@ -25,17 +27,20 @@ private:
 
 class error_handler : public singleton<error_handler> {
 public:
-    error_handler();
+    // The reporter outlives the handler.
+    explicit error_handler(tk_reporter& reporter);
     ~error_handler() override;
 
-    // Reports the exception by its level. Returns for a level-0 report;
-    // the console build ends the process for levels 1 and 2.
+    // Traces the exception, composes its message (an internal error keeps
+    // its own text) and hands both to the reporter, which returns for a
+    // report the caller may pass; the console's ends levels 1 and 2.
     void handle(const tk_exception& exception, bool can_continue);
 
     // The message as the user sees it: the context, the converter's text
     // or the exception's own text, each line feed turned into a blank.
     std::string compose_message(const tk_exception& exception) const;
 
+    tk_reporter& reporter() const { return *reporter_; }
     bool quiet() const { return quiet_; }
     void set_quiet() { quiet_ = true; }
     const std::string& context() const { return context_; }
@@ -44,14 +49,16 @@ public:
     const std::map<int, int>& help_topics() const { return help_topics_; }
 
 private:
+    tk_reporter* reporter_;
     std::string context_;
     bool quiet_ = false;
     std::map<int, int> help_topics_;
     tk_error_converter converter_;
 };
 
-// The agents' fatal path: the message and a line feed on the error stream,
-// then the process ends with -1.
+// The fatal path of an entry point (usage text, failed checks): traces the
+// message and hands it to the handler's reporter; the program ends with -1
+// (tk_exit_request, turned into the status by the entry point's frame).
 [[noreturn]] void exit_with_message(const std::string& message);
 
 // A standard exception that is not a tk_exception ended a conversion: the

@@ -1,7 +1,8 @@
 #include "amb_conv.h"
 
 #include "bmp_24w.h"
-#include "jpeg_wr.h"
+#include "pdf_grast.h"
+#include "pdf_pict.h"
 #include "pdf_run.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
@@ -12,34 +13,14 @@
 #include <splash/SplashBitmap.h>
 
 #include <cstdio>
-#include <vector>
+#include <optional>
+
 
 namespace {
 
 const char kKeyPath[] = "Software\\Tessaly\\Ambrot";
 const char kCannotStoreGraphics[] =
     "Cannot create file to store graphics.\nMake sure you have full access to the destination directory.";
-
-// The raster device of the image run. With graphics only it draws no
-// glyphs of the page's fonts; Type 3 glyphs are drawn by the page's own
-// drawing operators, never through drawChar, so they stay.
-class amb_raster : public SplashOutputDev {
-public:
-    amb_raster(bool graphics_only, SplashColorPtr paper)
-        : SplashOutputDev(splashModeRGB8, 1, false, paper, true), graphics_only_(graphics_only)
-    {
-    }
-
-    void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x,
-                  double origin_y, CharCode code, int bytes, const Unicode* u, int u_len) override
-    {
-        if (!graphics_only_)
-            SplashOutputDev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
-    }
-
-private:
-    bool graphics_only_;
-};
 
 bool abort_requested(void* runner)
 {
@@ -105,23 +86,28 @@ void ambrot_convertor::operator()()
     pdf_run_guarded([this] {
         if (graphics_only == 0)
             globalParams->setupBaseFonts(nullptr);
-        const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, password, password);
+        const std::optional<std::string> pw = pdf_password(password);
+        const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
         const int page_count = doc->getNumPages();
         pdf_count_pages(pages_, page_count);
 
+        // Graphics only: no glyphs of the page's fonts (Type 3 glyphs are
+        // drawn by the page's own operators and stay).
         SplashColor paper = {255, 255, 255};
-        amb_raster raster(graphics_only != 0, paper);
+        pdfr::pdf_guarded_raster_dev raster(paper, graphics_only != 0 ? pdfr::raster_text::glyph_free
+                                                                      : pdfr::raster_text::drawn);
         raster.startDoc(doc.get());
         pdf_walk_pages(pages_, page_count, *this,
                        [&](int page) { convert_page(raster, *doc, page); });
     });
 }
 
-void ambrot_convertor::convert_page(SplashOutputDev& raster, PDFDoc& doc, int page)
+void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page)
 {
     tk_trace(2, "ambrot_convertor::convert_page(%d)", page);
     doc.displayPage(&raster, page, render_resolution, render_resolution, 0, false, true, false,
                     abort_requested, this);
+    raster.rethrow_pending();
     if (stop_requested())
         return;
     const std::string file_name = page_file_name(page);
@@ -144,30 +130,8 @@ void ambrot_convertor::write_bmp(SplashOutputDev& raster, const std::string& fil
 
 void ambrot_convertor::write_jpeg_file(SplashOutputDev& raster, const std::string& file_name)
 {
-    FILE* file = std::fopen(file_name.c_str(), "wb+");
-    if (file == nullptr) {
-        tk_trace(1, "Cannot open file %s\n", file_name.c_str());
-        throw tk_exception(kCannotStoreGraphics, 1);
-    }
-    SplashBitmap* bitmap = raster.getBitmap();
-    const int width = bitmap->getWidth();
-    const int height = bitmap->getHeight();
-    const std::size_t packed_row = 3 * static_cast<std::size_t>(width);
-    const std::size_t row_size = static_cast<std::size_t>(bitmap->getRowSize());
-    const unsigned char* rows = bitmap->getDataPtr();
-    std::vector<unsigned char> packed;
-    if (row_size != packed_row) {
-        // Row padding is 1, so the rows are packed already; copy otherwise.
-        packed.resize(packed_row * static_cast<std::size_t>(height));
-        for (int y = 0; y < height; ++y)
-            std::copy_n(rows + static_cast<std::size_t>(y) * row_size, packed_row,
-                        packed.data() + static_cast<std::size_t>(y) * packed_row);
-        rows = packed.data();
-    }
     std::string reason;
-    const int written = write_jpeg(width, height, 255, kRawRgbFormat, rows, file, &reason);
-    const bool closed = std::fclose(file) == 0;
-    if (written != 0 || !closed) {
+    if (pdfr::pdf_write_page_jpeg(*raster.getBitmap(), file_name, &reason) != pdfr::picture_result::written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
         throw tk_exception(kCannotStoreGraphics, 1);
     }

@@ -14,6 +14,9 @@
 
 class PDFDoc;
 class SplashOutputDev;
+namespace pdfr {
+class pdf_guarded_raster_dev;
+}
 
 // Where the convertor's settings come from: the wizard remembers them in
 // the settings store, the agent takes them from its command line only.
@@ -41,7 +44,7 @@ public:
     unsigned char open_on_exit = 1;
     int render_resolution = kResolution;
 
-    void convert_page(SplashOutputDev& raster, PDFDoc& doc, int page);
+    void convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page);
 
     // The file a page is written to: "<folder>/page0007.bmp".
     std::string page_file_name(int page) const;

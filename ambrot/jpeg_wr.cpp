@@ -11,7 +11,8 @@
 //   4. start the compressor on the caller's file with all tables written;
 //   5. build a rescaling table 0..maxval -> 0..255 in the image pool;
 //   6. hand the rows to the library one at a time, top first, each rescaled
-//      through the table;
+//      through the table (with maxval 255 the caller's rows go as they are,
+//      read in place at their stride);
 //   7. finish and destroy the compressor.
 //
 // Library errors leave through longjmp from the error manager back into
@@ -20,6 +21,7 @@
 // which jpeg_destroy_compress releases.
 #include "jpeg_wr.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 
@@ -91,7 +93,7 @@ JSAMPLE* make_rescale_table(jpeg_compress_struct& cinfo, int maxval)
     return table;
 }
 
-void write_rows(jpeg_compress_struct& cinfo, const unsigned char* rows, int maxval,
+void write_rows(jpeg_compress_struct& cinfo, const unsigned char* rows, std::size_t stride, int maxval,
                 const JSAMPLE* rescale)
 {
     const std::size_t row_length = static_cast<std::size_t>(cinfo.image_width) * kComponents;
@@ -99,7 +101,7 @@ void write_rows(jpeg_compress_struct& cinfo, const unsigned char* rows, int maxv
         // The table is the identity: the input rows go to the library as
         // they are (it only reads them).
         while (cinfo.next_scanline < cinfo.image_height) {
-            JSAMPROW row = const_cast<JSAMPLE*>(rows + static_cast<std::size_t>(cinfo.next_scanline) * row_length);
+            JSAMPROW row = const_cast<JSAMPLE*>(rows + static_cast<std::size_t>(cinfo.next_scanline) * stride);
             jpeg_write_scanlines(&cinfo, &row, 1);
         }
         return;
@@ -109,7 +111,7 @@ void write_rows(jpeg_compress_struct& cinfo, const unsigned char* rows, int maxv
                                                    static_cast<JDIMENSION>(row_length), 1);
     const auto top = static_cast<unsigned char>(maxval);
     while (cinfo.next_scanline < cinfo.image_height) {
-        const unsigned char* in = rows + static_cast<std::size_t>(cinfo.next_scanline) * row_length;
+        const unsigned char* in = rows + static_cast<std::size_t>(cinfo.next_scanline) * stride;
         for (std::size_t i = 0; i < row_length; ++i)
             buffer[0][i] = rescale[in[i] > top ? top : in[i]];
         jpeg_write_scanlines(&cinfo, buffer, 1);
@@ -118,7 +120,7 @@ void write_rows(jpeg_compress_struct& cinfo, const unsigned char* rows, int maxv
 
 // The libjpeg part. Returns 0 or, after a library error, -1 with the
 // reason in errors.message.
-int compress_raster(int width, int height, int maxval, const unsigned char* rows,
+int compress_raster(int width, int height, int maxval, const unsigned char* rows, std::size_t stride,
                     std::FILE* file, ErrorManager& errors)
 {
     jpeg_compress_struct cinfo{};
@@ -137,7 +139,7 @@ int compress_raster(int width, int height, int maxval, const unsigned char* rows
     jpeg_stdio_dest(&cinfo, file);
     jpeg_start_compress(&cinfo, TRUE);
     const JSAMPLE* rescale = make_rescale_table(cinfo, maxval);
-    write_rows(cinfo, rows, maxval, rescale);
+    write_rows(cinfo, rows, stride, maxval, rescale);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return 0;
@@ -145,7 +147,7 @@ int compress_raster(int width, int height, int maxval, const unsigned char* rows
 
 // The reason the arguments cannot be compressed, or nullptr when they can.
 const char* argument_problem(int width, int height, int maxval, int format,
-                             const unsigned char* rows, std::FILE* file)
+                             const unsigned char* rows, std::FILE* file, std::size_t stride)
 {
     if (format != kRawRgbFormat)
         return "unsupported raster format";
@@ -155,21 +157,25 @@ const char* argument_problem(int width, int height, int maxval, int format,
         return "negative picture size";
     if (rows == nullptr || file == nullptr)
         return "no raster or no output file";
+    if (stride < static_cast<std::size_t>(width) * kComponents)
+        return "rows shorter than the picture";
     return nullptr;
 }
 
 }  // namespace
 
 int write_jpeg(int width, int height, int maxval, int format,
-               const unsigned char* rows, std::FILE* file, std::string* message)
+               const unsigned char* rows, std::FILE* file, std::string* message, std::size_t row_stride)
 {
-    if (const char* problem = argument_problem(width, height, maxval, format, rows, file)) {
+    const std::size_t stride =
+        row_stride != 0 ? row_stride : static_cast<std::size_t>(std::max(width, 0)) * kComponents;
+    if (const char* problem = argument_problem(width, height, maxval, format, rows, file, stride)) {
         if (message != nullptr)
             *message = problem;
         return -1;
     }
     ErrorManager errors;
-    const int result = compress_raster(width, height, maxval, rows, file, errors);
+    const int result = compress_raster(width, height, maxval, rows, stride, file, errors);
     if (message != nullptr)
         *message = errors.message;
     return result;

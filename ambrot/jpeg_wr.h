@@ -1,12 +1,14 @@
 // Baseline JFIF output for page pictures through libjpeg.
 //
-// The raster is packed 8-bit RGB: rows of width pixels, three bytes R, G, B
-// each, top row first, no padding between rows (a row is 3 x width bytes).
+// The raster is 8-bit RGB: rows of width pixels, three bytes R, G, B each,
+// top row first, packed (a row is 3 x width bytes) or row_stride bytes
+// apart (a rendered page as the raster device holds it, read in place).
 // The compression settings are fixed (quality 100, baseline, standard
 // Huffman tables, accurate integer DCT, YCbCr with the library's default
 // sampling); callers have nothing to choose.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -20,7 +22,8 @@ constexpr int kRawRgbFormat = 0x5036;
 // failure: bad arguments, a library error such as a failed write or an
 // exhausted memory pool. It never prints and never ends the process. When
 // message is given it receives the library's last message (the reason of a
-// failure, or a warning), empty when there was none.
+// failure, or a warning), empty when there was none. row_stride 0 means
+// packed rows; a stride shorter than a row is a bad argument.
 int write_jpeg(int width, int height, int maxval, int format,
                const unsigned char* rows, std::FILE* file,
-               std::string* message = nullptr);
+               std::string* message = nullptr, std::size_t row_stride = 0);

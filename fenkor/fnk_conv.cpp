@@ -13,8 +13,6 @@
 #include <filesystem>
 #include <optional>
 
-const char kCannotCreateDestination[] =
-    "Cannot create the destination file.\nMake sure you have full access to the destination directory.";
 const char kDestinationIsSource[] =
     "The destination is the source PDF document itself.\nPlease choose another destination file.";
 
@@ -56,7 +54,8 @@ fenkor_convertor::fenkor_convertor() : key_(kKeyPath), pages_("fenkor_convertor"
 
 fenkor_convertor::~fenkor_convertor()
 {
-    serialize(true);
+    if (store_on_exit_)
+        serialize(true);
 }
 
 bool fenkor_convertor::serialize(bool store)

@@ -18,6 +18,9 @@ public:
 
     void operator()() override;
     bool serialize(bool store);
+    // Whether the destructor stores the settings (on by default); a
+    // program that ended with a failure keeps the stored ones as they were.
+    void set_store_on_exit(bool store) { store_on_exit_ = store; }
 
     void set_page_range(const std::string& text) { pages_.set_page_range(text); }
     double get_progress() const;
@@ -29,11 +32,11 @@ public:
 private:
     void convert();
 
+    bool store_on_exit_ = true;
     tk_reg_key key_;
     convertor_pages pages_;
     pdf_global_params params_;
     pdf_text_settings text_settings_;
 };
 
-extern const char kCannotCreateDestination[];
 extern const char kDestinationIsSource[];

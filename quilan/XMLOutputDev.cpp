@@ -1,24 +1,22 @@
 #include "XMLOutputDev.h"
 
-#include "qln_conv.h"
 #include "xml_regn.h"
 #include "xml_tags.h"
 #include "xml_text.h"
 
-#include "pdf_ulin.h"
+#include "pdf_run.h"
 #include "pdf_wdth.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
-#include <poppler/GlobalParams.h>
-#include <poppler/goo/GooString.h>
-
 #include <cstring>
 
-XMLOutputDev::XMLOutputDev(const char* destination, bool physLayout, bool rawOrder, bool append)
-    : pdf_layout_device("XMLOutputDev", rawOrder), physical_layout_(physLayout)
+XMLOutputDev::XMLOutputDev(const char* destination, const xml_tags& tags, bool append,
+                           const layout_device_settings& settings)
+    : pdf_layout_device("XMLOutputDev", settings), tags_(tags)
 {
-    tk_trace(2, "XMLOutputDev::ctor(%d, %d, %d)", physLayout ? 1 : 0, rawOrder ? 1 : 0, append ? 1 : 0);
+    tk_trace(2, "XMLOutputDev::ctor(%d, %d, %d)", settings.physical_layout ? 1 : 0, settings.raw_order ? 1 : 0,
+             append ? 1 : 0);
     TK_CHECK(destination != nullptr);
     if (std::strcmp(destination, "-") == 0) {
         file_ = stdout;
@@ -72,43 +70,20 @@ bool XMLOutputDev::finish()
     return ok_ && !write_failed_;
 }
 
-bool XMLOutputDev::graph_tables() const
+void XMLOutputDev::finish_run()
 {
-    return quilan_convertor::get().graph_tables();
+    if (!finish())
+        throw tk_exception(kCannotWriteDestination, 1);
 }
 
-std::string XMLOutputDev::dump_page()
+void XMLOutputDev::write_page(laid_out_page& page)
 {
-    pdfr::TextPage& page = text_page();
-    tk_trace(1, "TextPage::dump(pageNum=%d)", page_counter_ + 1);
-    std::string out;
-    // Without an output encoding the library knows, the page is not written.
-    if (globalParams == nullptr || globalParams->getTextEncoding() == nullptr)
-        return out;
-    const xml_tags& tags = xml_tags::get();
-    xml_put(out, tags.open_page());
-    repair_lines();
-    const std::vector<pdfr::reg_item>& tables = page_tables();
-    pdfr::PageRegionsBuilding built(page.blocks.data(), static_cast<int>(page.blocks.size()), &tables);
-    pdfr::ColumnGrid grid;
-    grid.build(built.regions);
-    xml_region_writer writer(out, tags, grid, tables, page.curFontSize);
-    for (const auto& region : built.regions) {
-        if (region->nColumns == 0 || region->columns.empty() || region->id == pdfr::TextRegion::kRotatedRegionId)
-            continue;
-        writer.write_region(*region);
-    }
-    xml_put(out, tags.close_page());
-    return out;
-}
-
-void XMLOutputDev::rtfEndPage()
-{
-    tk_trace(2, "XMLOutputDev::rtfEndPage");
     TK_CHECK(ok_);
-    text_page().coalesce(physical_layout_, false);
-    write(dump_page());
-    ++page_counter_;
-    pdfr::pdf_uline_processor::clear_min_table_top();
-    pdfr::pdf_uline_processor::get().flush();
+    std::string out;
+    xml_put(out, tags_.open_page());
+    xml_region_writer writer(out, tags_, page.grid, page.tables, page.page.layout().lastFontSize);
+    for (const pdfr::TextRegion* region : page.written_regions())
+        writer.write_region(*region);
+    xml_put(out, tags_.close_page());
+    write(out);
 }

@@ -2,21 +2,11 @@
 
 #include "XMLOutputDev.h"
 
-#include "pdf_grast.h"
+#include "pdf_lrun.h"
 #include "pdf_run.h"
-#include "pdf_ulin.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
-#include <poppler/PDFDoc.h>
-#include <poppler/SplashOutputDev.h>
-
-#include <optional>
-
-const char kCannotCreateXmlDestination[] =
-    "Cannot create the destination file.\nMake sure you have full access to the destination directory.";
-const char kCannotWriteXmlDestination[] =
-    "Cannot write the destination file.\nMake sure there is enough room on the disk.";
 
 namespace {
 
@@ -83,30 +73,10 @@ void quilan_convertor::operator()()
 
 void quilan_convertor::convert()
 {
-    const std::optional<std::string> pw = pdf_password(password);
-    const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
-    const int page_count = doc->getNumPages();
-    pdf_count_pages(pages_, page_count);
-
-    pdfr::pdf_uline_processor processor(true);
-    SplashColor paper = {255, 255, 255};
-    pdfr::pdf_guarded_raster_dev raster(paper);
-    raster.startDoc(doc.get());
-    XMLOutputDev device(destination.c_str(), false, false, false);
-    // A destination that cannot be opened ends the run before any page.
-    if (!device.isOk())
-        throw tk_exception(kCannotCreateXmlDestination, 1);
-
-    pdf_walk_pages(pages_, page_count, *this,
-                   [&](int page) { convert_page(device, raster, *doc, page); });
-    if (!device.finish())
-        throw tk_exception(kCannotWriteXmlDestination, 1);
-}
-
-void quilan_convertor::convert_page(XMLOutputDev& device, pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page)
-{
-    tk_trace(1, "quilan_convertor::convert_page(%d)", page);
-    pdf_draw_layout_page(doc, raster, device, page, kRenderResolution);
-    tk_trace(2, "Right after processing page #%d", page);
-    XMLOutputDev::get().rtfEndPage();
+    layout_run_options options;
+    options.render_dpi = kRenderResolution;
+    layout_device_settings settings;
+    settings.graph_tables = graph_;
+    pdf_run_layout(source, password, pages_, *this, options,
+                   [&] { return std::make_unique<XMLOutputDev>(destination.c_str(), tags_, false, settings); });
 }

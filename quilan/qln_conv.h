@@ -17,14 +17,6 @@
 
 #include <string>
 
-class PDFDoc;
-class XMLOutputDev;
-namespace pdfr {
-class pdf_guarded_raster_dev;
-}
-
-extern const char kCannotCreateXmlDestination[];
-extern const char kCannotWriteXmlDestination[];
 
 class quilan_convertor : public tk_converter, public singleton<quilan_convertor> {
 public:
@@ -43,11 +35,6 @@ public:
     convertor_pages& pages() { return pages_; }
     xml_tags& tags() { return tags_; }
     bool graph_tables() const { return graph_; }
-
-    // Draws the page into the raster device, then into the XML device, and
-    // appends it to the document. An error met inside the library's
-    // drawing is raised once the drawing has returned.
-    void convert_page(XMLOutputDev& device, pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page);
 
     std::string password;
     bool open_on_exit = true;

@@ -14,7 +14,7 @@ using pdfr::TextLine;
 using pdfr::TextRegion;
 
 
-xml_region_writer::xml_region_writer(std::string& out, const xml_tags& tags, const pdfr::ColumnGrid& grid,
+xml_region_writer::xml_region_writer(std::string& out, const xml_tags& tags, pdfr::ColumnGrid& grid,
                                      const std::vector<pdfr::reg_item>& tables, double font_size)
     : out_(out), tags_(tags), grid_(grid), tables_(tables), font_size_(font_size)
 {
@@ -50,13 +50,6 @@ void xml_region_writer::write_empty_cell(int count)
 void xml_region_writer::write_grid(const TextRegion& region)
 {
     tk_trace(1, "*** PROCESS TABLES ***");
-    const pdfr::reg_item* table = nullptr;
-    const std::vector<pdfr::cell_line> cells = pdfr::region_cell_lines(region, tables_, table);
-    const int columns = std::max(region.nColumns, 1);
-
-    int last = -1;
-    int previous_end = -1;
-    int max_row = -1;
     // Each row of a grid of several columns is a par of its own, also a
     // row that has nothing in its first column.
     int par_row = -1;
@@ -67,64 +60,29 @@ void xml_region_writer::write_grid(const TextRegion& region)
         }
         par_row = std::max(par_row, row);
     };
-    std::size_t i = 0;
-    while (i < cells.size()) {
-        const int index = cells[i].index;
-        const int row = index / columns;
-
-        if (table != nullptr) {
-            for (int e = last + 1; e < index; ++e) {
-                const pdfr::reg_cell& box = table->cells[static_cast<std::size_t>(e)];
-                const int end_before = e % columns == 0 ? -1 : previous_end;
-                const pdfr::column_span span = pdfr::grid_span(grid_, box.x_min, box.x_max, end_before, i > 0);
-                enter_row(e / columns);
-                write_empty_cell(1 + std::max(span.end - span.start, 0));
-                previous_end = span.end;
-            }
-        }
-        if (row > max_row) {
-            max_row = row;
-            previous_end = -1;
-        }
-
-        double x_min = 0;
-        double x_max = 0;
-        if (table != nullptr) {
-            const pdfr::reg_cell& box = table->cells[static_cast<std::size_t>(index)];
-            x_min = box.x_min;
-            x_max = box.x_max;
-        } else {
-            pdfr::region_column_box(region, *cells[i].line, x_min, x_max);
-        }
-        pdfr::column_span span = pdfr::grid_span(grid_, x_min, x_max, previous_end, i > 0);
-        const std::size_t j = pdfr::cell_run_end(region, grid_, cells, i, x_min, x_max, span);
-
-        enter_row(row);
+    auto on_empty = [&](const pdfr::grid_cell& cell) {
+        enter_row(cell.row);
+        // An empty cell before a text cell is one line per grid column it
+        // covers; after the last text cell, one line.
+        write_empty_cell(cell.after_text ? 1 : 1 + std::max(cell.span.end - cell.span.start, 0));
+    };
+    auto on_cell = [&](const pdfr::grid_cell& cell) {
+        enter_row(cell.row);
         std::string text;
-        append_line_text(text, *cells[i].line);
-        if (j - i > 1) {
+        append_line_text(text, *cell.lines.front());
+        if (cell.lines.size() > 1) {
             text += ' ';
-            for (std::size_t k = i + 1; k < j; ++k) {
+            for (std::size_t k = 1; k < cell.lines.size(); ++k) {
                 text += ' ';
-                append_line_text(text, *cells[k].line);
+                append_line_text(text, *cell.lines[k]);
                 text += ' ';
             }
         }
         xml_put(out_, tags_.open_line());
         xml_put(out_, text);
         xml_put(out_, tags_.close_line());
-
-        last = index;
-        previous_end = span.end;
-        i = j;
-    }
-
-    if (table != nullptr) {
-        for (int e = last + 1; e < static_cast<int>(table->cells.size()); ++e) {
-            enter_row(e / columns);
-            write_empty_cell(1);
-        }
-    }
+    };
+    pdfr::walk_grid(region, grid_, tables_, on_empty, on_cell);
 }
 
 // ---- column layout --------------------------------------------------------

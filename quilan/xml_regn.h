@@ -31,7 +31,7 @@ class xml_region_writer {
 public:
     // tables: the page's ruled tables; font_size: the page's current font
     // size, for lines that have none of their own.
-    xml_region_writer(std::string& out, const xml_tags& tags, const pdfr::ColumnGrid& grid,
+    xml_region_writer(std::string& out, const xml_tags& tags, pdfr::ColumnGrid& grid,
                       const std::vector<pdfr::reg_item>& tables, double font_size);
 
     void write_region(const pdfr::TextRegion& region);
@@ -48,7 +48,7 @@ private:
 
     std::string& out_;
     const xml_tags& tags_;
-    const pdfr::ColumnGrid& grid_;
+    pdfr::ColumnGrid& grid_;
     const std::vector<pdfr::reg_item>& tables_;
     double font_size_;
 };

@@ -1,19 +1,19 @@
 #include "ExcelOutputDev.h"
 
 #include "vnl_book.h"
-#include "vnl_conv.h"
+#include "vnl_rcod.h"
 #include "vnl_regn.h"
 
-#include "pdf_ulin.h"
+#include "pdf_run.h"
 #include "pdf_wdth.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
-#include <poppler/GlobalParams.h>
-
 #include <cstdio>
 #include <string>
 #include <unistd.h>
+
+const char kNoPageConverted[] = "None of the pages to convert is in the document.";
 
 namespace {
 
@@ -25,10 +25,10 @@ std::string temporary_path(const std::string& destination)
 
 }  // namespace
 
-ExcelOutputDev::ExcelOutputDev(const std::string& destination, bool physLayout, bool rawOrder, int /*unused*/)
-    : pdf_layout_device("ExcelOutputDev", rawOrder), destination_(destination), physical_layout_(physLayout)
+ExcelOutputDev::ExcelOutputDev(const std::string& destination, const layout_device_settings& settings)
+    : pdf_layout_device("ExcelOutputDev", settings), destination_(destination)
 {
-    tk_trace(2, "ExcelOutputDev::ctor(%d, %d)", physLayout ? 1 : 0, rawOrder ? 1 : 0);
+    tk_trace(2, "ExcelOutputDev::ctor(%d, %d)", settings.physical_layout ? 1 : 0, settings.raw_order ? 1 : 0);
     if (!pdfr::pdf_width_getter::exists())
         width_getter_ = std::make_unique<pdfr::pdf_width_getter>();
     if (!destination_.empty()) {
@@ -65,48 +65,29 @@ int ExcelOutputDev::finish()
     return result_;
 }
 
-bool ExcelOutputDev::graph_tables() const
+void ExcelOutputDev::finish_run()
 {
-    // Without a convertor (the device on its own) ruled tables are built.
-    return !vornel_convertor::exists() || vornel_convertor::get().graph_tables();
+    const int written = finish();
+    if (written == wb_no_sheet)
+        throw tk_exception(kNoPageConverted, 1);
+    if (written != wb_ok)
+        throw tk_exception(kCannotWriteDestination, 1);
 }
 
-void ExcelOutputDev::dump_page()
+void ExcelOutputDev::write_page(laid_out_page& page)
 {
-    tk_trace(2, "TextPage::dump");
-    // Without an output encoding the library knows, the page adds nothing.
-    if (globalParams == nullptr || globalParams->getTextEncoding() == nullptr)
-        return;
-    repair_lines();
+    TK_CHECK(ok_);
     char name[32];
-    std::snprintf(name, sizeof name, "Page_%d", pageCount_ + 1);
+    std::snprintf(name, sizeof name, "Page_%d", page.number);
     worksheet* sheet = book_->sheet(name);
 
-    pdfr::TextPage& page = text_page();
-    const std::vector<pdfr::reg_item>& tables = page_tables();
-    pdfr::PageRegionsBuilding built(page.blocks.data(), static_cast<int>(page.blocks.size()), &tables);
-    pdfr::ColumnGrid grid;
-    grid.build(built.regions);
+    const pdfr::ColumnGrid& grid = page.grid;
     for (int i = 0; i < grid.count && i + 1 < static_cast<int>(grid.edges.size()); ++i) {
         const double d = grid.edges[static_cast<std::size_t>(i + 1)] - grid.edges[static_cast<std::size_t>(i)];
         sheet->colwidth(i, vnl_region_writer::column_width(d));
     }
-    vnl_region_writer writer(*sheet, grid, tables, page.curFontSize);
+    vnl_region_writer writer(*sheet, page.grid, page.tables, page.page.layout().lastFontSize);
     int rowOffset = 0;
-    for (const auto& region : built.regions) {
-        if (region->nColumns == 0 || region->columns.empty() || region->id == pdfr::TextRegion::kRotatedRegionId)
-            continue;
+    for (const pdfr::TextRegion* region : page.written_regions())
         rowOffset += writer.dumpRegion(*region, rowOffset);
-    }
-}
-
-void ExcelOutputDev::rtfEndPage()
-{
-    tk_trace(2, "ExcelOutputDev::rtfEndPage");
-    TK_CHECK(ok_);
-    text_page().coalesce(physical_layout_, false);
-    dump_page();
-    ++pageCount_;
-    pdfr::pdf_uline_processor::clear_min_table_top();
-    pdfr::pdf_uline_processor::get().flush();
 }

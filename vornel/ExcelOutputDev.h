@@ -1,16 +1,14 @@
 // ExcelOutputDev: the spreadsheet product's device for the 72-dpi pass.
 //
-// It collects the page's words (the shared text pass of pdf_text_device;
-// the ruled tables are built by the ruling-line processor at the page start
-// while the convertor's graphical-tables switch is on) and at the page end
-// lays the page out and adds it to the workbook as a new worksheet
-// ("Page_1", "Page_2", ... by pages converted). The workbook reaches the
-// disk at the end of the run (finish), written to a temporary file beside
-// the destination and renamed over it, so a failed write never leaves a
-// broken destination. A device destroyed without finish (an exception
-// ended the run) still writes the pages converted so far.
-//
-// No exception ever travels through the PDF library (pdf_layout_device).
+// It collects the page's words and lays the page out like every layout
+// device (pdf_layout_device: the ruled tables are built at the page start
+// while the convertor's graphical-tables switch is on) and writes each
+// laid-out page as a new worksheet ("Page_1", "Page_2", ... by pages
+// converted). The workbook reaches the disk at the end of the run (finish),
+// written to a temporary file beside the destination and renamed over it,
+// so a failed write never leaves a broken destination. A device destroyed
+// without finish (an exception ended the run) still writes the pages
+// converted so far.
 #pragma once
 
 #include "pdf_ldev.h"
@@ -24,38 +22,36 @@ namespace pdfr {
 class pdf_width_getter;
 }
 
+extern const char kNoPageConverted[];
+
 class ExcelOutputDev : public pdf_layout_device, public singleton<ExcelOutputDev> {
 public:
     // destination: the workbook's path; empty gives a device that is not
-    // ok and writes nothing. The last argument is not used.
-    ExcelOutputDev(const std::string& destination, bool physLayout, bool rawOrder, int unused = 0);
+    // ok and writes nothing.
+    ExcelOutputDev(const std::string& destination, const layout_device_settings& settings = {});
     ~ExcelOutputDev() override;
 
-    virtual bool isOk() const { return ok_; }
-    // Lays out the collected page and adds its worksheet.
-    virtual void rtfEndPage();
+    bool isOk() const override { return ok_; }
 
     // Writes the workbook: 0 (wb_ok) or the workbook writer's code; a
     // rename that fails gives wb_write_failed. Later calls do nothing and
     // give the first result.
     int finish();
+    // The run's end: kNoPageConverted when no worksheet was made, the
+    // destination's write error when the workbook could not be written.
+    void finish_run() override;
 
-    int pages_written() const { return pageCount_; }
+    int pages_written() const { return pages_ended(); }
     workbook* book() { return book_.get(); }
 
 protected:
-    bool graph_tables() const override;
+    void write_page(laid_out_page& page) override;
 
 private:
-    // The laid-out page as a new worksheet.
-    void dump_page();
-
     std::string destination_;
     std::unique_ptr<workbook> book_;
-    bool physical_layout_;
     bool ok_ = false;
     bool finished_ = false;
     int result_ = 0;
-    int pageCount_ = 0;
     std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
 };

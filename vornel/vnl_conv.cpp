@@ -3,21 +3,11 @@
 #include "ExcelOutputDev.h"
 #include "vnl_rcod.h"
 
-#include "pdf_grast.h"
+#include "pdf_lrun.h"
 #include "pdf_run.h"
-#include "pdf_ulin.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
-#include <poppler/PDFDoc.h>
-#include <poppler/SplashOutputDev.h>
-
-#include <optional>
-
-const char kCannotWriteWorkbook[] =
-    "Cannot write the destination file.\nMake sure you have full access to the destination directory and there is "
-    "enough room on the disk.";
-const char kNoPageConverted[] = "None of the pages to convert is in the document.";
 
 namespace {
 
@@ -76,32 +66,14 @@ void vornel_convertor::operator()()
 
 void vornel_convertor::convert()
 {
-    const std::optional<std::string> pw = pdf_password(password);
-    const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
-    const int page_count = doc->getNumPages();
-    pdf_count_pages(pages_, page_count);
-
-    pdfr::pdf_uline_processor processor(true);
-    SplashColor paper = {255, 255, 255};
-    pdfr::pdf_guarded_raster_dev raster(paper);
-    raster.startDoc(doc.get());
-    ExcelOutputDev device(destination, false, false, 0);
-
-    pdf_walk_pages(pages_, page_count, *this, [&](int page) { convert_page(*doc, raster, page); });
-    // The run ends with the workbook on the disk, or with an error.
-    const int written = device.finish();
-    if (written == wb_no_sheet)
-        throw tk_exception(kNoPageConverted, 1);
-    if (written != wb_ok)
-        throw tk_exception(kCannotWriteWorkbook, 1);
-}
-
-void vornel_convertor::convert_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, int page)
-{
-    tk_trace(1, "vornel_convertor::convert_page(%d)", page);
-    ExcelOutputDev& device = ExcelOutputDev::get();
-    pdf_draw_layout_page(doc, raster, device, page, kRenderResolution);
-    tk_trace(2, "Right after processing page #%d", page);
-    pdfr::pdf_uline_processor::get().undo_lines(raster.page_bitmap());
-    device.rtfEndPage();
+    layout_run_options options;
+    options.render_dpi = kRenderResolution;
+    // The rules that became neither underline nor table go back into the
+    // page raster (the picture is not written, but the run is the
+    // spreadsheet program's as designed).
+    options.paint_unused_rules = true;
+    layout_device_settings settings;
+    settings.graph_tables = graph_;
+    pdf_run_layout(source, password, pages_, *this, options,
+                   [&] { return std::make_unique<ExcelOutputDev>(destination, settings); });
 }

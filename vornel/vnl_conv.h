@@ -16,14 +16,6 @@
 
 #include <string>
 
-class PDFDoc;
-class ExcelOutputDev;
-namespace pdfr {
-class pdf_guarded_raster_dev;
-}
-
-extern const char kCannotWriteWorkbook[];
-extern const char kNoPageConverted[];
 
 class vornel_convertor : public tk_converter, public singleton<vornel_convertor> {
 public:
@@ -43,11 +35,6 @@ public:
     // Recognise ruled ("graphical") tables.
     bool graph_tables() const { return graph_; }
     void set_graph_tables(bool on) { graph_ = on; }
-
-    // Draws the page into the raster device, then into the spreadsheet
-    // device, and adds its worksheet. An error met inside the library's
-    // drawing is raised once the drawing has returned.
-    void convert_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, int page);
 
     std::string password;
     bool open_on_exit = true;

@@ -1,25 +1,16 @@
 #include "vnl_cp.h"
 
+#include "tk_cp1252.h"
+
 #include <cstdint>
+#include <optional>
 
 namespace {
 
-// The characters that Windows-1252 places at 0x80 to 0x9F; 0 where it has none.
-constexpr char32_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80-87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,      // 88-8F
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90-97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178, // 98-9F
-};
-
 char to_cp1252(char32_t c)
 {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    for (unsigned i = 0; i < 32; ++i)
-        if (kHighControls[i] == c)
-            return static_cast<char>(0x80 + i);
-    return kUnmappable;
+    const std::optional<unsigned char> byte = tk_cp1252_byte(c);
+    return byte ? static_cast<char>(*byte) : kUnmappable;
 }
 
 bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -68,9 +59,7 @@ std::size_t decode(std::string_view text, std::size_t i, char32_t& c)
 
 char32_t cp1252_char(unsigned char b)
 {
-    if (b >= 0x80 && b < 0xA0)
-        return kHighControls[b - 0x80];
-    return b;
+    return tk_cp1252_char(b);
 }
 
 bool cp1252_has(char32_t c)

@@ -212,93 +212,42 @@ void vnl_region_writer::put_empty_cell(int row, const pdfr::column_span& span, i
 int vnl_region_writer::dump_grid(const TextRegion& region, int rowOffset)
 {
     tk_trace(1, "*** PROCESS TABLES ***");
-    const pdfr::reg_item* table = nullptr;
-    const std::vector<pdfr::cell_line> cells = pdfr::region_cell_lines(region, tables_, table);
-    const int columns = std::max(region.nColumns, 1);
     const int border = border_style(region.ruleWidth20);
 
-    int last = -1;
-    int lastEnd = -1;
-    int rows = 0;
-    int bottom = 0;  // the lowest row written, empty cells included
-
-    auto write_empty = [&](int e) {
-        const pdfr::reg_cell& box = table->cells[static_cast<std::size_t>(e)];
-        const int row = e / columns;
-        const pdfr::column_span span = pdfr::grid_span(grid_, box.x_min, box.x_max, e % columns == 0 ? -1 : lastEnd,
-                                                       true);
-        lastEnd = span.end;
-        put_empty_cell(rowOffset + row, span, border);
-        bottom = std::max(bottom, row);
-    };
-
-    std::size_t i = 0;
-    while (i < cells.size()) {
-        const int index = cells[i].index;
-        const int row = index / columns;
-        const TextLine& line = *cells[i].line;
-
-        if (table != nullptr)
-            for (int e = last + 1; e < index; ++e)
-                write_empty(e);
-        if (row > rows) {
-            rows = row;
-            lastEnd = -1;
-        }
-
-        double x0 = 0;
-        double x1 = 0;
-        if (table != nullptr) {
-            const pdfr::reg_cell& box = table->cells[static_cast<std::size_t>(index)];
-            x0 = box.x_min;
-            x1 = box.x_max;
-            cells_.sheet().rowheight(rowOffset + row, static_cast<int>(box.y_max - box.y_min));
-        } else {
-            pdfr::region_column_box(region, line, x0, x1);
-        }
-        pdfr::column_span span = pdfr::grid_span(grid_, x0, x1, lastEnd, i > 0);
-        const std::size_t j = pdfr::cell_run_end(region, grid_, cells, i, x0, x1, span);
-        if (span.start >= 0 && static_cast<std::size_t>(span.start) < grid_.used.size())
-            grid_.used[static_cast<std::size_t>(span.start)] = 1;
-
+    auto on_empty = [&](const pdfr::grid_cell& found) { put_empty_cell(rowOffset + found.row, found.span, border); };
+    auto on_cell = [&](const pdfr::grid_cell& found) {
+        const int row = rowOffset + found.row;
+        if (found.box != nullptr)
+            cells_.sheet().rowheight(row, static_cast<int>(found.box->y_max - found.box->y_min));
+        const TextLine& line = *found.lines.front();
         std::string text;
         append_line_text(text, line);
         std::optional<double> number;
-        if (j - i > 1) {
+        if (found.lines.size() > 1) {
             text += ' ';
-            for (std::size_t k = i + 1; k < j; ++k) {
+            for (std::size_t k = 1; k < found.lines.size(); ++k) {
                 text += ' ';
-                append_line_text(text, *cells[k].line);
+                append_line_text(text, *found.lines[k]);
                 text += ' ';
             }
         } else if (single_word(line)) {
             number = parse_cell_number(text);
         }
 
-        const sheet_cells::placed put = cells_.put_text(rowOffset + row, span.start, span.end, text, number);
-        if (put.target != nullptr) {
-            put.target->set_horizontal_alignment(kAlignLeft);
-            setCellFormat(line, *put.target);
-            if (table != nullptr) {
-                put.target->set_wrap(true);
-                set_borders(*put.target, border);
-                for (int k = put.first + 1; k <= put.last; ++k)
-                    if (cell* c = cells_.put_empty(rowOffset + row, k))
-                        set_borders(*c, border);
-            }
+        const sheet_cells::placed put = cells_.put_text(row, found.span.start, found.span.end, text, number);
+        if (put.target == nullptr)
+            return;
+        put.target->set_horizontal_alignment(kAlignLeft);
+        setCellFormat(line, *put.target);
+        if (found.box != nullptr) {
+            put.target->set_wrap(true);
+            set_borders(*put.target, border);
+            for (int k = put.first + 1; k <= put.last; ++k)
+                if (::cell* c = cells_.put_empty(row, k))
+                    set_borders(*c, border);
         }
-        bottom = std::max(bottom, row);
-
-        last = index;
-        lastEnd = span.end;
-        i = j;
-    }
-
-    if (table != nullptr)
-        for (int e = last + 1; e < static_cast<int>(table->cells.size()); ++e)
-            write_empty(e);
-    // Rows left empty at the table's foot still belong to it.
-    return std::max(rows, bottom) + 1;
+    };
+    return pdfr::walk_grid(region, grid_, tables_, on_empty, on_cell, true);
 }
 
 int vnl_region_writer::dump_columns(const TextRegion& region, int rowOffset)

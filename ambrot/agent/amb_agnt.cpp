@@ -1,18 +1,13 @@
 // AMBAGENT: renders the pages of one PDF document into picture files in a
 // destination folder, from the command line.
 #include "amb_conv.h"
-#include "pdf_doc.h"
-#include "tk_agent.h"
-#include "tk_cmdli.h"
-#include "tk_fname.h"
+#include "pdf_agnt.h"
+#include "tk_errcon.h"
 #include "tk_trace.h"
-#include "tk_utils.h"
 
-#include <poppler/PDFDoc.h>
-
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <optional>
 #include <string>
 
 namespace {
@@ -23,12 +18,7 @@ constexpr int kVersionMinor = 1;
 constexpr int kMinArguments = 2;
 constexpr int kMaxArguments = 7;
 
-enum option_id { kDest = 0, kFormat, kHelp, kNoText, kPages, kPswd, kSrc };
-
-const tk_cmdli_option kOptions[] = {
-    {kDest, "--dest="},   {kFormat, "--format="}, {kHelp, "--help"}, {kNoText, "--no_text"},
-    {kPages, "--pages="}, {kPswd, "--pswd="},     {kSrc, "--src="},  {0, ""},
-};
+enum option_id { kFormat = kFirstAgentOption, kNoText };
 
 std::string usage()
 {
@@ -50,75 +40,33 @@ std::string usage()
            "   --src=...    path to the source PDF document\n";
 }
 
-// What the command line gives besides the convertor's own switches.
-struct agent_options {
-    std::string source;
-    std::string destination;
-    std::string password;
-};
-
-bool parse_cmd_line(int argc, const char* const* argv, ambrot_convertor& convertor, agent_options& options)
+// AMBAGENT as the frame runs it. The destination is a folder: it must be
+// given (checked before the source is looked for) and is created when
+// missing, after the test open.
+pdf_agent ambagent(ambrot_convertor& convertor, pdf_agent_files& files)
 {
-    tk_trace_arguments(argc, argv);
-    tk_cmdli it(argc, argv, kOptions);
-    for (; it.has_more(); it.next()) {
-        switch (it.get_id()) {
-        case kDest:
-            options.destination = it.get_value();
-            break;
-        case kFormat:
-            tk_trace(2, "\tgot format version: %s", it.get_value());
-            convertor.picture_format = static_cast<std::uint32_t>(std::atoi(it.get_value()));
-            break;
-        case kHelp:
-            exit_with_message(usage());
-        case kNoText:
-            tk_trace(2, "\tconvert only PDF pictures and drawing primitives");
-            convertor.graphics_only = 1;
-            break;
-        case kPages:
-            convertor.set_page_range(it.get_value());
-            break;
-        case kPswd:
-            options.password = it.get_value();
-            break;
-        case kSrc:
-            options.source = it.get_value();
-            break;
-        default:
-            break;  // a free argument, counted by the iterator
-        }
-    }
-    return it.get_free_count() == 0;
-}
-
-void check_and_run(int argc, const char* const* argv, ambrot_convertor& convertor)
-{
-    agent_options options;
-    if (argc < kMinArguments || argc > kMaxArguments || !parse_cmd_line(argc, argv, convertor, options))
-        exit_with_message(usage());
-    if (options.source.empty())
-        exit_with_message("You should specify source file");
-    if (options.destination.empty())
-        exit_with_message("You should enter destination path");
-    if (!tk_is_file_exist(options.source, kFileReadOnly))
-        exit_with_message("Source file does not exist.\nPlease verify the correct file name was given.");
-
-    // Test open with the password as the run gives it, so a document
-    // protected by a user password only converts.
-    pdf_open_document(options.source, options.password, options.password);
-
-    if (!tk_is_path_exist(options.destination)) {
-        std::error_code ignored;
-        if (std::filesystem::exists(options.destination, ignored))
-            throw tk_exception("You should enter path to store images, not a file name", 1);
-        common_create_path(options.destination);
-    }
-
-    convertor.source = options.source;
-    convertor.destination = options.destination;
-    convertor.password = options.password;
-    convertor();
+    pdf_agent agent = pdf_describe_agent(
+        usage(), kMinArguments, kMaxArguments, files, convertor,
+        {
+            {kFormat, "--format=",
+             [&convertor](const std::string& format) {
+                 tk_trace(2, "\tgot format version: %s", format.c_str());
+                 convertor.picture_format = static_cast<std::uint32_t>(std::atoi(format.c_str()));
+             }},
+            {kNoText, "--no_text",
+             [&convertor](const std::string&) {
+                 tk_trace(2, "\tconvert only PDF pictures and drawing primitives");
+                 convertor.graphics_only = 1;
+             }},
+        });
+    agent.checks.before_source_lookup = [](const pdf_agent_files& f) {
+        if (f.destination.empty())
+            exit_with_message("You should enter destination path");
+    };
+    agent.checks.check_destination = [](const pdf_agent_files& f) {
+        pdf_agent_make_folder(f.destination, "You should enter path to store images, not a file name");
+    };
+    return agent;
 }
 
 } // namespace
@@ -126,5 +74,7 @@ void check_and_run(int argc, const char* const* argv, ambrot_convertor& converto
 int main(int argc, char** argv)
 {
     ambrot_convertor convertor(amb_build::agent);
-    return tk_run_agent([&] { check_and_run(argc, argv, convertor); });
+    pdf_agent_files files;
+    tk_console_reporter console;
+    return pdf_run_agent(argc, argv, ambagent(convertor, files), files, convertor, console);
 }

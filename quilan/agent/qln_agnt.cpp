@@ -5,10 +5,7 @@
 #include "xml_tags.h"
 
 #include "pdf_agnt.h"
-#include "tk_agent.h"
-#include "tk_cmdli.h"
-#include "tk_fname.h"
-
+#include "tk_errcon.h"
 
 #include <cstdio>
 #include <string>
@@ -22,25 +19,13 @@ constexpr int kMinArguments = 2;
 constexpr int kMaxArguments = 12;
 
 enum option_id {
-    kDest = 0,
-    kHelp = 1,
-    kPages = 3,
-    kPswd = 4,
-    kSrc = 5,
-    kTagCell = 6,
-    kTagColumn = 7,
-    kTagLine = 8,
-    kTagPar = 9,
-    kTagPage = 10,
-    kTagRow = 11,
-    kTagTable = 12,
-};
-
-const tk_cmdli_option kOptions[] = {
-    {kDest, "--dest="},          {kHelp, "--help"},           {kPages, "--pages="},       {kPswd, "--pswd="},
-    {kSrc, "--src="},            {kTagCell, "--tag_cell="},   {kTagColumn, "--tag_column="},
-    {kTagLine, "--tag_line="},   {kTagPar, "--tag_par="},     {kTagPage, "--tag_page="},
-    {kTagRow, "--tag_row="},     {kTagTable, "--tag_table="}, {0, ""},
+    kTagCell = kFirstAgentOption,
+    kTagColumn,
+    kTagLine,
+    kTagPar,
+    kTagPage,
+    kTagRow,
+    kTagTable,
 };
 
 std::string usage()
@@ -73,71 +58,29 @@ std::string usage()
            "\n";
 }
 
-using agent_options = pdf_agent_files;
-
-bool parse_cmd_line(int argc, const char* const* argv, quilan_convertor& convertor, agent_options& options)
+// QLNAGENT as the frame runs it: the options act on the convertor, its
+// element names and the files the checks take.
+pdf_agent qlnagent(quilan_convertor& convertor, pdf_agent_files& files)
 {
-    tk_trace_arguments(argc, argv);
-    xml_tags& tags = xml_tags::get();
-    tk_cmdli it(argc, argv, kOptions);
-    for (; it.has_more(); it.next()) {
-        const std::string value = it.get_value() != nullptr ? it.get_value() : "";
-        switch (it.get_id()) {
-        case kDest:
-            options.destination = value;
-            break;
-        case kHelp:
-            exit_with_message(usage());
-            break;
-        case kPages:
-            convertor.set_page_range(value);
-            break;
-        case kPswd:
-            options.password = value;
-            break;
-        case kSrc:
-            options.source = value;
-            break;
-        case kTagCell:
-            tags.set_cell(value);
-            break;
-        case kTagColumn:
-            tags.set_column(value);
-            break;
-        case kTagLine:
-            tags.set_line(value);
-            break;
-        case kTagPar:
-            tags.set_par(value);
-            break;
-        case kTagPage:
-            tags.set_page(value);
-            break;
-        case kTagRow:
-            tags.set_row(value);
-            break;
-        case kTagTable:
-            tags.set_table(value);
-            break;
-        default:
-            break;  // a free argument, counted by the iterator
-        }
-    }
-    return it.get_free_count() == 0;
-}
+    xml_tags& tags = convertor.tags();
+    // The action that renames one element.
+    const auto rename = [&tags](void (xml_tags::*set)(const std::string&)) -> tk_option_action {
+        return [&tags, set](const std::string& name) { (tags.*set)(name); };
+    };
 
-void check_and_run(int argc, const char* const* argv, quilan_convertor& convertor)
-{
-    agent_options options;
-    if (argc < kMinArguments || argc > kMaxArguments || !parse_cmd_line(argc, argv, convertor, options))
-        exit_with_message(usage());
-    const std::string destination = pdf_check_agent_source(options, ".xml");
-    common_check_dest(destination);
-
-    convertor.source = options.source;
-    convertor.destination = destination;
-    convertor.password = options.password;
-    convertor();
+    pdf_agent agent = pdf_describe_agent(usage(), kMinArguments, kMaxArguments, files, convertor,
+                                         {
+                                             {kTagCell, "--tag_cell=", rename(&xml_tags::set_cell)},
+                                             {kTagColumn, "--tag_column=", rename(&xml_tags::set_column)},
+                                             {kTagLine, "--tag_line=", rename(&xml_tags::set_line)},
+                                             {kTagPar, "--tag_par=", rename(&xml_tags::set_par)},
+                                             {kTagPage, "--tag_page=", rename(&xml_tags::set_page)},
+                                             {kTagRow, "--tag_row=", rename(&xml_tags::set_row)},
+                                             {kTagTable, "--tag_table=", rename(&xml_tags::set_table)},
+                                         });
+    agent.checks.default_extension = ".xml";
+    agent.checks.check_destination = pdf_agent_check_file;
+    return agent;
 }
 
 }  // namespace
@@ -145,5 +88,7 @@ void check_and_run(int argc, const char* const* argv, quilan_convertor& converto
 int main(int argc, char** argv)
 {
     quilan_convertor convertor;
-    return tk_run_agent([&] { check_and_run(argc, argv, convertor); });
+    pdf_agent_files files;
+    tk_console_reporter console;
+    return pdf_run_agent(argc, argv, qlnagent(convertor, files), files, convertor, console);
 }

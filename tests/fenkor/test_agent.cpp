@@ -160,6 +160,27 @@ TEST_F(TextAgent, SettingsAreKeptButNeverThePassword)
     EXPECT_EQ(stored.find("user-secret"), std::string::npos);
 }
 
+TEST_F(TextAgent, ConvertorToldNotToStoreLeavesTheStoredSettings)
+{
+    setenv("XDG_CONFIG_HOME", (work_ / "config").c_str(), 1);
+    setenv("HOME", (work_ / "home").c_str(), 1);
+    {
+        fenkor_convertor earlier;
+        earlier.source = "earlier.pdf";
+        earlier.set_page_range("2");
+    }
+    {
+        // What the agent does after a failure.
+        fenkor_convertor failed;
+        failed.source = "failed.pdf";
+        failed.set_page_range("3");
+        failed.set_store_on_exit(false);
+    }
+    fenkor_convertor after;
+    EXPECT_EQ(after.source, "earlier.pdf");
+    EXPECT_EQ(after.pages().text(), "2");
+}
+
 struct refusal_case {
     const char* name;
     std::vector<std::string> args;  // {folder}: fixtures, {work}: this test's folder

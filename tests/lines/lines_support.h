@@ -28,7 +28,7 @@ inline constexpr double kAdvance = 0.5;
 
 // A word to make. `at` is its near edge along the primary axis: the left
 // edge for rotation 0, the top for 1, the right edge for 2, the bottom for 3.
-struct word_spec {
+struct word_desc {
     std::string text;  // UTF-8
     double at = 0;
     double base = 0;
@@ -82,57 +82,65 @@ inline std::string text_of(const pdfr::TextLine& line)
 
 // A page of made words. Words take consecutive content bytes, each closed
 // by a space, as a content stream with one word per string would give.
+// Words and lines that never reach the page (those the tests chain by
+// hand) live in the object's own arena, as long as the object.
 class word_page {
 public:
-    word_page() : box_(0, 0, kPageWidth, kPageHeight), state_(72, 72, &box_, 0, true), page_(false)
+    explicit word_page(const pdfr::layout_profile& profile = pdfr::shared_layout_profile())
+        : box_(0, 0, kPageWidth, kPageHeight), state_(72, 72, &box_, 0, true), page_(false, profile), profile_(profile)
     {
         page_.pageWidth = kPageWidth;
         page_.pageHeight = kPageHeight;
     }
 
     // A word that is not on the page yet; it takes the next content bytes.
-    std::unique_ptr<pdfr::TextWord> make(const word_spec& spec)
+    std::unique_ptr<pdfr::TextWord> make(const word_desc& desc)
     {
-        auto word = std::make_unique<pdfr::TextWord>(&state_, spec.rot, 0, 0, charPos_, nullptr, spec.size);
-        const double s = spec.size;
+        auto word = std::make_unique<pdfr::TextWord>(&state_, desc.rot, 0, 0, charPos_, nullptr, desc.size, profile_);
+        const double s = desc.size;
         const double advance = kAdvance * s;
-        word->base = spec.base;
-        switch (spec.rot) {
+        word->base = desc.base;
+        switch (desc.rot) {
         case 0:
-            word->yMin = spec.base - kAscent * s;
-            word->yMax = spec.base + kDescent * s;
+            word->yMin = desc.base - kAscent * s;
+            word->yMax = desc.base + kDescent * s;
             break;
         case 1:
-            word->xMin = spec.base - kDescent * s;
-            word->xMax = spec.base + kAscent * s;
+            word->xMin = desc.base - kDescent * s;
+            word->xMax = desc.base + kAscent * s;
             break;
         case 2:
-            word->yMin = spec.base - kDescent * s;
-            word->yMax = spec.base + kAscent * s;
+            word->yMin = desc.base - kDescent * s;
+            word->yMax = desc.base + kAscent * s;
             break;
         default:
-            word->xMin = spec.base - kAscent * s;
-            word->xMax = spec.base + kDescent * s;
+            word->xMin = desc.base - kAscent * s;
+            word->xMax = desc.base + kDescent * s;
             break;
         }
-        const std::u32string text = decode(spec.text);
-        const double dir = spec.rot >= 2 ? -1 : 1;
+        const std::u32string text = decode(desc.text);
+        const double dir = desc.rot >= 2 ? -1 : 1;
         for (std::size_t i = 0; i < text.size(); ++i) {
-            const double along = spec.at + dir * static_cast<double>(i) * advance;
-            if (spec.rot == 0 || spec.rot == 2)
-                word->addChar(along, spec.base, dir * advance, 0, text[i]);
+            const double along = desc.at + dir * static_cast<double>(i) * advance;
+            if (desc.rot == 0 || desc.rot == 2)
+                word->addChar(along, desc.base, dir * advance, 0, text[i]);
             else
-                word->addChar(spec.base, along, 0, dir * advance, text[i]);
+                word->addChar(desc.base, along, 0, dir * advance, text[i]);
         }
         word->charLen = word->len + 1;
         charPos_ += word->charLen;
         return word;
     }
 
-    // Adds a word and returns it (the page owns it).
-    pdfr::TextWord* add(const word_spec& spec)
+    // A made word, and an empty line of no block, that stay off the page;
+    // the object keeps them.
+    pdfr::TextWord* loose_word(const word_desc& desc) { return records_.adopt(make(desc)); }
+    pdfr::TextLine* loose_line(int rot, double base) { return records_.make<pdfr::TextLine>(nullptr, rot, base); }
+
+    // Adds a word and returns it (the page keeps it).
+    pdfr::TextWord* add(const word_desc& desc)
     {
-        auto word = make(spec);
+        auto word = make(desc);
         pdfr::TextWord* kept = word.get();
         page_.addWord(std::move(word));
         return kept;
@@ -141,31 +149,36 @@ public:
     // Content bytes that no word takes (operators between two strings).
     void skip_bytes(int n) { charPos_ += n; }
 
-    void add_all(const std::vector<word_spec>& specs)
+    void add_all(const std::vector<word_desc>& descs)
     {
-        for (const auto& spec : specs)
-            add(spec);
+        for (const auto& desc : descs)
+            add(desc);
     }
 
-    pdfr::TextPage& layout()
+    // Lays the page out and returns the result.
+    const pdfr::TextLayout& layout()
     {
         page_.coalesce(false, false);
-        return page_;
+        return page_.layout();
     }
 
     pdfr::TextPage& page() { return page_; }
+    // The 72-dpi graphics state of the page, for drawing characters.
+    GfxState& state() { return state_; }
 
 private:
     pdf_global_params params_;  // the output encoding (UTF-8)
     PDFRectangle box_;
     GfxState state_;
     pdfr::TextPage page_;
+    const pdfr::layout_profile& profile_;
+    pdfr::TextArena records_;
     int charPos_ = 0;
 };
 
 // A word of the given characters, `gap` points after the previous one of
 // size `size` on a horizontal line: the near edge of the next word.
-inline double after(const word_spec& previous, double gap)
+inline double after(const word_desc& previous, double gap)
 {
     return previous.at + kAdvance * previous.size * static_cast<double>(decode(previous.text).size()) + gap;
 }
@@ -180,19 +193,19 @@ inline std::vector<std::string> line_texts(const pdfr::TextBlock& blk)
 }
 
 // Every block of the page array, as its line texts.
-inline std::vector<std::vector<std::string>> block_texts(const pdfr::TextPage& page)
+inline std::vector<std::vector<std::string>> block_texts(const pdfr::TextLayout& layout)
 {
     std::vector<std::vector<std::string>> texts;
-    for (const pdfr::TextBlock* blk : page.blocks)
+    for (const pdfr::TextBlock* blk : layout.blocks)
         texts.push_back(line_texts(*blk));
     return texts;
 }
 
 // Every flow, as the line texts of its blocks in order.
-inline std::vector<std::vector<std::string>> flow_texts(const pdfr::TextPage& page)
+inline std::vector<std::vector<std::string>> flow_texts(const pdfr::TextLayout& layout)
 {
     std::vector<std::vector<std::string>> texts;
-    for (const pdfr::TextFlow* flow = page.flows; flow != nullptr; flow = flow->next) {
+    for (const pdfr::TextFlow* flow = layout.flows; flow != nullptr; flow = flow->next) {
         texts.emplace_back();
         for (const pdfr::TextBlock* blk = flow->blocks; blk != nullptr; blk = blk->next)
             for (const auto& t : line_texts(*blk))
@@ -202,19 +215,19 @@ inline std::vector<std::vector<std::string>> flow_texts(const pdfr::TextPage& pa
 }
 
 // Every laid-out word of the page.
-inline std::vector<const pdfr::TextWord*> laid_words(const pdfr::TextPage& page)
+inline std::vector<const pdfr::TextWord*> laid_words(const pdfr::TextLayout& layout)
 {
     std::vector<const pdfr::TextWord*> words;
-    for (const pdfr::TextBlock* blk : page.blocks)
+    for (const pdfr::TextBlock* blk : layout.blocks)
         for (const pdfr::TextLine* line = blk->lines; line != nullptr; line = line->next)
             for (const pdfr::TextWord* w = line->words; w != nullptr; w = w->next)
                 words.push_back(w);
     return words;
 }
 
-inline const pdfr::TextWord* laid_word(const pdfr::TextPage& page, std::string_view text)
+inline const pdfr::TextWord* laid_word(const pdfr::TextLayout& layout, std::string_view text)
 {
-    for (const auto* w : laid_words(page))
+    for (const auto* w : laid_words(layout))
         if (text_of(*w) == text)
             return w;
     return nullptr;

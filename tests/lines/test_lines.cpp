@@ -15,7 +15,7 @@ using namespace lines_test;
 using Texts = std::vector<std::string>;
 
 // All line texts of the page, block by block.
-Texts all_lines(const pdfr::TextPage& page)
+Texts all_lines(const pdfr::TextLayout& page)
 {
     Texts texts;
     for (const auto& blk : block_texts(page))
@@ -23,7 +23,7 @@ Texts all_lines(const pdfr::TextPage& page)
     return texts;
 }
 
-const pdfr::TextLine* only_line(const pdfr::TextPage& page)
+const pdfr::TextLine* only_line(const pdfr::TextLayout& page)
 {
     if (page.nBlocks != 1 || page.blocks[0]->nLines != 1)
         return nullptr;
@@ -48,7 +48,7 @@ TEST_P(BaselineWindow, FollowingWordJoinsWithinTheWindow)
 {
     const auto& c = GetParam();
     word_page words;
-    const word_spec first{"first", 72, 200, c.size};
+    const word_desc first{"first", 72, 200, c.size};
     words.add(first);
     words.add({"second", after(first, 4), 200 + c.drop, c.size});
     words.add({"belowbelowbelow", 72, 200 + 1.45 * c.size, c.size});
@@ -79,7 +79,7 @@ TEST_P(Scripts, OffsetsOfRaisedAndLoweredNeighbours)
 {
     const auto& c = GetParam();
     word_page words;
-    const word_spec first{"x", 72, c.firstBase, c.firstSize};
+    const word_desc first{"x", 72, c.firstBase, c.firstSize};
     words.add(first);
     words.skip_bytes(4);  // a rise or a font change between the two
     words.add({"2", after(first, 0.5), c.secondBase, c.secondSize});
@@ -116,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Scripts, WordAfterAScriptLeavesItsOffsets)
 {
     word_page words;
-    const word_spec x{"x", 72, 100, 12};
-    const word_spec two{"2", after(x, 0.5), 95, 8};
+    const word_desc x{"x", 72, 100, 12};
+    const word_desc two{"2", after(x, 0.5), 95, 8};
     words.add(x);
     words.add(two);
     words.add({"y", after(two, 0.5), 100, 12});
@@ -143,7 +143,7 @@ TEST_P(LineBase, OneCharacterTakesTheBaselineOfALongerWord)
 {
     const auto& c = GetParam();
     word_page words;
-    const word_spec first{c.first, 72, 100};
+    const word_desc first{c.first, 72, 100};
     words.add(first);
     words.add({c.second, after(first, 4), 101});
     const auto* line = only_line(words.layout());
@@ -169,7 +169,7 @@ TEST_P(Duplicates, WordDrawnTwiceAtOnePlaceIsKeptOnce)
 {
     const auto& c = GetParam();
     word_page words;
-    const word_spec bold{"Bold", 72, 100};
+    const word_desc bold{"Bold", 72, 100};
     words.add(bold);
     words.add({c.copy, 72 + c.dx, 100 + c.dy});
     words.add({"text", after(bold, 3), 100});
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(Copies, Duplicates,
 
 struct spacing_case {
     const char* name;
-    std::vector<word_spec> words;  // in content order
+    std::vector<word_desc> words;  // in content order
     bool contiguous;               // the words' content bytes follow each other
     const char* text;
     std::size_t words_kept;

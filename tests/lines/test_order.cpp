@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,24 +14,25 @@ namespace {
 using namespace lines_test;
 using pdfr::TextLine;
 
-// A line of one made word. A flat word's box is only 5 points high, above
-// its baseline, so boxes of neighbouring rows hardly overlap.
-std::unique_ptr<TextLine> line_of(word_page& words, const word_spec& spec, bool flat = false, int cellId = 0)
+// A line of one made word, both kept by `words`. A flat word's box is only
+// 5 points high, above its baseline, so boxes of neighbouring rows hardly
+// overlap.
+TextLine* line_of(word_page& words, const word_desc& desc, bool flat = false, int cellId = 0)
 {
-    auto word = words.make(spec);
+    pdfr::TextWord* word = words.loose_word(desc);
     if (flat) {
-        word->yMin = spec.base - 5;
-        word->yMax = spec.base;
+        word->yMin = desc.base - 5;
+        word->yMax = desc.base;
     }
-    auto line = std::make_unique<TextLine>(nullptr, spec.rot, spec.base);
-    line->addWord(word.release());
+    TextLine* line = words.loose_line(desc.rot, desc.base);
+    line->addWord(word);
     line->cellId = cellId;
     return line;
 }
 
 struct row_case {
     const char* name;
-    word_spec a, b;
+    word_desc a, b;
     bool flat;
     int cmp;  // a->secondaryCmp(b)
     friend void PrintTo(const row_case& c, std::ostream* os) { *os << c.name; }
@@ -44,9 +44,9 @@ TEST_P(Rows, SecondaryOrderHasATolerance)
 {
     const auto& c = GetParam();
     word_page words;
-    const auto a = line_of(words, c.a, c.flat);
-    const auto b = line_of(words, c.b, c.flat);
-    EXPECT_EQ(a->secondaryCmp(b.get()), c.cmp);
+    const TextLine* a = line_of(words, c.a, c.flat);
+    const TextLine* b = line_of(words, c.b, c.flat);
+    EXPECT_EQ(a->secondaryCmp(b), c.cmp);
 }
 
 // Size 10 unless given: boxes from 9.5 above to 3.5 below the baseline.
@@ -79,14 +79,8 @@ std::vector<std::string> texts_of(const std::vector<TextLine*>& lines)
 TEST(LineOrder, RowsThenAlongTheRow)
 {
     word_page words;
-    std::vector<std::unique_ptr<TextLine>> owned;
-    owned.push_back(line_of(words, {"c", 300, 100.3}));
-    owned.push_back(line_of(words, {"d", 72, 112}));
-    owned.push_back(line_of(words, {"a", 72, 100}));
-    owned.push_back(line_of(words, {"b", 150, 99.8}));
-    std::vector<TextLine*> lines;
-    for (const auto& l : owned)
-        lines.push_back(l.get());
+    std::vector<TextLine*> lines{line_of(words, {"c", 300, 100.3}), line_of(words, {"d", 72, 112}),
+                                 line_of(words, {"a", 72, 100}), line_of(words, {"b", 150, 99.8})};
     std::stable_sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return TextLine::cmpYX(a, b) < 0; });
     EXPECT_EQ(texts_of(lines), (std::vector<std::string>{"a", "b", "c", "d"}));
     std::stable_sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return TextLine::cmpXY(a, b) < 0; });
@@ -96,15 +90,11 @@ TEST(LineOrder, RowsThenAlongTheRow)
 TEST(LineOrder, CellLinesByTableThenCellThenRow)
 {
     word_page words;
-    std::vector<std::unique_ptr<TextLine>> owned;
-    owned.push_back(line_of(words, {"t2c1", 72, 100}, false, 20001));
-    owned.push_back(line_of(words, {"t1c2_lower", 72, 120}, false, 10002));
-    owned.push_back(line_of(words, {"t1c1_taken", 300, 100}, false, -10001));
-    owned.push_back(line_of(words, {"free", 72, 150}, false, 0));
-    owned.push_back(line_of(words, {"t1c2_upper", 72, 100}, false, 10002));
-    std::vector<TextLine*> lines;
-    for (const auto& l : owned)
-        lines.push_back(l.get());
+    std::vector<TextLine*> lines{line_of(words, {"t2c1", 72, 100}, false, 20001),
+                                 line_of(words, {"t1c2_lower", 72, 120}, false, 10002),
+                                 line_of(words, {"t1c1_taken", 300, 100}, false, -10001),
+                                 line_of(words, {"free", 72, 150}, false, 0),
+                                 line_of(words, {"t1c2_upper", 72, 100}, false, 10002)};
     std::stable_sort(lines.begin(), lines.end(), [](auto* a, auto* b) { return TextLine::cmpCellYX(a, b) < 0; });
     EXPECT_EQ(texts_of(lines),
               (std::vector<std::string>{"free", "t1c1_taken", "t1c2_upper", "t1c2_lower", "t2c1"}));
@@ -114,9 +104,9 @@ TEST(LineOrder, AverageSizeWeighsWordsByCharacters)
 {
     word_page words;
     TextLine line(nullptr, 0, 100);
-    line.addWord(words.make({"abc", 72, 100, 10}).release());
-    line.addWord(words.make({"d", 90, 100, 14}).release());
-    line.addWord(words.make({"ef", 100, 100, 0}).release());  // no size: counts as 0
+    line.addWord(words.loose_word({"abc", 72, 100, 10}));
+    line.addWord(words.loose_word({"d", 90, 100, 14}));
+    line.addWord(words.loose_word({"ef", 100, 100, 0}));  // no size: counts as 0
     EXPECT_DOUBLE_EQ(line.getAvgFontSize(), (3 * 10 + 14) / 6.0);
     EXPECT_EQ(TextLine(nullptr, 0, 100).getAvgFontSize(), 0);
 }

@@ -21,14 +21,22 @@ constexpr double kWordGap = 3;  // points between the words of a line
 constexpr double kLeading = 12; // points between baselines
 
 // The words of one line from x on baseline base.
-std::vector<word_spec> line_of(const Texts& words, double x, double base, double size = kSize)
+std::vector<word_desc> line_of(const Texts& words, double x, double base, double size = kSize)
 {
-    std::vector<word_spec> specs;
+    std::vector<word_desc> line;
     for (const auto& text : words) {
-        const double at = specs.empty() ? x : after(specs.back(), kWordGap);
-        specs.push_back({text, at, base, size});
+        const double at = line.empty() ? x : after(line.back(), kWordGap);
+        line.push_back({text, at, base, size});
     }
-    return specs;
+    return line;
+}
+
+// Every pooled word went into the layout.
+void expect_pools_emptied(const pdfr::TextPage& page)
+{
+    for (const auto& pool : page.collector().pools)
+        for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx)
+            EXPECT_EQ(pool->getPool(idx), nullptr);
 }
 
 // Lines of words, one below the other.
@@ -59,24 +67,21 @@ TEST(PageLayout, ParagraphIsOneBlockWithItsLinesInOrder)
     EXPECT_EQ(flow_texts(page).size(), 1u);
     EXPECT_EQ(page.primaryRot, 0);
     EXPECT_TRUE(page.primaryLR);
-    // Every pooled word went into the layout.
-    for (const auto& pool : page.pools)
-        for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx)
-            EXPECT_EQ(pool->getPool(idx), nullptr);
+    expect_pools_emptied(words.page());
 }
 
 TEST(PageLayout, WordsDrawnOutOfOrderStillReadInOrder)
 {
     word_page words;
     // The lines bottom first, each line's words right to left.
-    std::vector<word_spec> specs;
+    std::vector<word_desc> drawn;
     double base = 100;
     for (const auto& line : kLeftColumn) {
-        auto lineSpecs = line_of(line, 72, base);
-        specs.insert(specs.begin(), lineSpecs.rbegin(), lineSpecs.rend());
+        auto lineWords = line_of(line, 72, base);
+        drawn.insert(drawn.begin(), lineWords.rbegin(), lineWords.rend());
         base += kLeading;
     }
-    words.add_all(specs);
+    words.add_all(drawn);
     const auto& page = words.layout();
     EXPECT_EQ(block_texts(page),
               (std::vector<Texts>{{"Rivers run down", "to the sea", "and the sea", "is never full"}}));
@@ -232,12 +237,12 @@ TEST(PageLayout, CrowdedPageKeepsItsStructure)
     const std::vector<std::string> texts{"a", "1", "12.50", "word", "longer-", "x", "total", "7"};
     const std::vector<double> sizes{6, 8, 10, 10, 12, 30};
     for (int i = 0; i < 1500; ++i) {
-        word_spec spec{texts[static_cast<std::size_t>(pick(random)) % texts.size()], along(random),
+        word_desc word{texts[static_cast<std::size_t>(pick(random)) % texts.size()], along(random),
                        40 + 12.0 * row(random) + pick(random) / 50.0,
                        sizes[static_cast<std::size_t>(pick(random)) % sizes.size()], pick(random) < 85 ? 0 : pick(random) % 4};
-        words.add(spec);
+        words.add(word);
         if (pick(random) < 10)
-            words.add(spec);  // drawn twice
+            words.add(word);  // drawn twice
     }
     const auto& page = words.layout();
 
@@ -267,19 +272,17 @@ TEST(PageLayout, CrowdedPageKeepsItsStructure)
         EXPECT_EQ(lines, blk->nLines);
         EXPECT_EQ(chars, blk->charCount);
     }
-    for (const auto& pool : page.pools)
-        for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx)
-            EXPECT_EQ(pool->getPool(idx), nullptr);
+    expect_pools_emptied(words.page());
 }
 
 TEST(PageLayout, RawOrderIsNotLaidOut)
 {
     pdfr::TextPage page(true);
     page.coalesce(false, false);
-    EXPECT_EQ(page.primaryRot, 0);
-    EXPECT_TRUE(page.primaryLR);
-    EXPECT_EQ(page.nBlocks, 0);
-    EXPECT_EQ(page.flows, nullptr);
+    EXPECT_EQ(page.layout().primaryRot, 0);
+    EXPECT_TRUE(page.layout().primaryLR);
+    EXPECT_EQ(page.layout().nBlocks, 0);
+    EXPECT_EQ(page.layout().flows, nullptr);
 }
 
 TEST(PageLayout, EmptyPageHasNoBlocksOrFlows)
@@ -289,6 +292,27 @@ TEST(PageLayout, EmptyPageHasNoBlocksOrFlows)
     EXPECT_EQ(page.nBlocks, 0);
     EXPECT_TRUE(page.blocks.empty());
     EXPECT_EQ(page.flows, nullptr);
+}
+
+// One page object serves page after page: clearing it frees every record
+// of the last page (a dropped duplicate too), and the next page is laid
+// out from its own words alone.
+TEST(PageLayout, ClearedPageFreesItsRecordsAndStartsAfresh)
+{
+    word_page words;
+    add_lines(words, kLeftColumn, 72, 100);
+    words.add({"Rivers", 72, 100});  // drawn twice
+    EXPECT_EQ(block_texts(words.layout()).size(), 1u);
+    EXPECT_GT(words.page().recordCount(), 0u);
+
+    words.page().clear();
+    EXPECT_EQ(words.page().recordCount(), 0u);
+    EXPECT_EQ(words.page().layout().nBlocks, 0);
+    EXPECT_EQ(words.page().layout().flows, nullptr);
+
+    add_lines(words, kRightColumn, 330, 100);
+    EXPECT_EQ(block_texts(words.layout()),
+              (std::vector<Texts>{{"Winds blow south", "and turn north", "round and round"}}));
 }
 
 }  // namespace

@@ -38,8 +38,8 @@ TEST(PdfPage, TwoColumnsReadAsTwoFlows)
     text_test::page_collector collector;
     pdf_text_device device("ExcelOutputDev", false);
     collector.collect(device, doc);
-    auto& text = device.text_page();
-    text.coalesce(false, false);
+    device.text_page().coalesce(false, false);
+    const pdfr::TextLayout& text = device.text_page().layout();
 
     EXPECT_EQ(text.primaryRot, 0);
     EXPECT_TRUE(text.primaryLR);
@@ -47,6 +47,39 @@ TEST(PdfPage, TwoColumnsReadAsTwoFlows)
     EXPECT_EQ(lines_test::flow_texts(text), (std::vector<Texts>{left, right}));
     ASSERT_EQ(text.nBlocks, 2);
     EXPECT_GT(text.blocks[1]->col, text.blocks[0]->col + text.blocks[0]->nColumns);
+}
+
+// Before a page is written, lines left without words leave their block
+// (its chain, its last inserted line, its line count), and a line without
+// a baseline gets one at 0.72 of its box from the top. The layout makes
+// neither kind of line: the test makes them from laid-out ones.
+TEST(PdfPage, RepairDropsLinesWithoutWordsAndSetsMissingBaselines)
+{
+    pdf_fixture::document doc;
+    column(doc.add_page(612, 792), 72, 720, {"first line", "second line", "third line", "fourth line"});
+    text_test::page_collector collector;
+    pdf_text_device device("ExcelOutputDev", false);
+    collector.collect(device, doc);
+    device.text_page().coalesce(false, false);
+    const pdfr::TextLayout& text = device.text_page().layout();
+    ASSERT_EQ(text.nBlocks, 1);
+    pdfr::TextBlock& block = *text.blocks[0];
+    ASSERT_EQ(block.nLines, 4);
+    pdfr::TextLine* first = block.lines;
+    pdfr::TextLine* third = first->next->next;
+    ASSERT_EQ(block.curLine, third->next);  // the lines came top down
+
+    first->next->words = nullptr;
+    third->next->words = nullptr;
+    third->base = -1;
+    device.repair_lines();
+
+    EXPECT_EQ(lines_test::line_texts(block), (Texts{"first line", "third line"}));
+    EXPECT_EQ(block.nLines, 2);
+    EXPECT_EQ(block.curLine, third);
+    EXPECT_EQ(third->next, nullptr);
+    EXPECT_NEAR(third->base, third->yMin + 0.72 * (third->yMax - third->yMin), 1e-9);
+    EXPECT_GT(first->base, 0);
 }
 
 }  // namespace

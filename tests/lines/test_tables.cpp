@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct stack_case {
     const char* name;
-    std::vector<word_spec> words;
+    std::vector<word_desc> words;
     // Texts of words that share one non-zero mark, and of unmarked words.
     Texts marked;
     Texts unmarked;
@@ -231,7 +231,7 @@ TEST_P(Followers, CloseFollowerTakesTheMarkOfTheWordBeforeIt)
     const Texts fruit{"kiwi", "figs", "plum"};
     for (std::size_t row = 0; row < numbers.size(); ++row) {
         const double base = 100 + 14.0 * static_cast<double>(row);
-        const word_spec number{numbers[row], 72, base};
+        const word_desc number{numbers[row], 72, base};
         words.add(number);
         words.add({fruit[row], after(number, c.gap), base});
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdint>
@@ -273,6 +274,37 @@ TEST(JpegWriter, FailedWriteReturnsWithTheLibraryMessage)
 
     // The failure leaves nothing behind that spoils the next picture.
     EXPECT_EQ(decode(compress(1, 1, kMaxval, raster), 3).width, 1);
+}
+
+// Rows that lie a stride apart (a rendered page keeps its rows padded) are
+// read in place and compress to the same file as the packed rows, whether
+// they go to the library as they are (maxval 255) or through the rescale.
+TEST(JpegWriter, ReadsRowsAtTheirStride)
+{
+    constexpr int kWidth = 3;
+    constexpr int kHeight = 2;
+    constexpr std::size_t kStride = 3 * kWidth + 5;
+    const Bytes packed = {10, 20, 30, 40, 50, 60, 70, 80, 90, 15, 25, 35, 45, 55, 65, 75, 85, 95};
+    Bytes padded(kStride * kHeight, 0xEE);
+    for (int y = 0; y < kHeight; ++y)
+        std::copy_n(packed.begin() + y * 3 * kWidth, 3 * kWidth, padded.begin() + static_cast<std::ptrdiff_t>(y * kStride));
+    for (const int maxval : {kMaxval, 100}) {
+        SCOPED_TRACE(maxval);
+        File file(std::tmpfile());
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(write_jpeg(kWidth, kHeight, maxval, kRawRgbFormat, padded.data(), file.get(), nullptr, kStride), 0);
+        std::rewind(file.get());
+        Bytes bytes;
+        for (int c; (c = std::fgetc(file.get())) != EOF;)
+            bytes.push_back(static_cast<unsigned char>(c));
+        EXPECT_EQ(bytes, compress(kWidth, kHeight, maxval, packed));
+    }
+    // A stride shorter than a row is refused.
+    File file(std::tmpfile());
+    std::string message;
+    EXPECT_EQ(write_jpeg(kWidth, kHeight, kMaxval, kRawRgbFormat, padded.data(), file.get(), &message, 3 * kWidth - 1),
+              -1);
+    EXPECT_NE(message, "");
 }
 
 struct RejectCase {

@@ -1,7 +1,11 @@
 // QLNAGENT end to end on fixture documents: the XML it writes, the element
-// names it takes, and its refusals with their streams and status.
+// names it takes, and its refusals with their streams and status; and the
+// failures of its run as the error handler's reporter is told them.
+#include "qln_conv.h"
+
 #include "pdf_fixture.h"
 #include "agent_cases.h"
+#include "fake_reporter.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +235,57 @@ TEST_F(XmlAgent, AgentKeepsNoSettings)
     EXPECT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists(work_ / "config"));
 }
+
+// A run that fails, followed in the test process: the run hands its
+// failure to the error handler, whose reporter is told the level and the
+// message, and the agent's end comes back as a status.
+struct run_failure_case {
+    const char* name;
+    const char* source;       // in the fixture folder
+    const char* destination;  // in the test's folder
+    const char* password;
+    const char* message;
+    friend void PrintTo(const run_failure_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class XmlRunFailure : public XmlAgent, public testing::WithParamInterface<run_failure_case> {};
+
+TEST_P(XmlRunFailure, ReportedWithLevelAndMessage)
+{
+    const auto& c = GetParam();
+    test_support::fake_reporter reporter;
+    quilan_convertor convertor;
+    error_handler handler(reporter);
+    convertor.source = (folder_ / c.source).string();
+    convertor.destination = (work_ / c.destination).string();
+    convertor.password = c.password;
+    try {
+        convertor();
+        ADD_FAILURE() << "the run went on after its error";
+    } catch (const tk_exit_request& end) {
+        EXPECT_EQ(end.status(), kExitFailure);
+    }
+    ASSERT_EQ(reporter.errors.size(), 1u) << reporter.told();
+    EXPECT_EQ(reporter.errors[0].level, 1);
+    EXPECT_EQ(reporter.errors[0].message, c.message);
+    EXPECT_TRUE(reporter.errors[0].can_continue) << "the run lets its caller go on";
+    EXPECT_TRUE(reporter.fatal_messages.empty());
+    EXPECT_FALSE(fs::exists(work_ / "o.xml"));
+}
+
+const char kCannotReadMessage[] =
+    "The program cannot read PDF document. It might be corrupted or does not comply with Adobe PDF format.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, XmlRunFailure,
+    testing::Values(
+        run_failure_case{"damaged_document", "garbage.pdf", "o.xml", "", kCannotReadMessage},
+        run_failure_case{"empty_document", "zero.pdf", "o.xml", "", kCannotReadMessage},
+        run_failure_case{"wrong_password", "locked.pdf", "o.xml", "guess", "Incorrect password"},
+        run_failure_case{"destination_cannot_be_created", "three.pdf", "missing/o.xml", "",
+                         "Cannot create the destination file. Make sure you have full access to the destination "
+                         "directory."}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 using test_support::refusal_case;
 

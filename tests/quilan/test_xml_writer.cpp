@@ -112,7 +112,7 @@ TEST(XmlTags, NamesAreCheckedAndKept)
 
 // ---- the region writer -------------------------------------------------------
 
-using regions_test::line_spec;
+using regions_test::line_desc;
 
 void set_text(pdfr::TextLine& line, const std::string& text)
 {
@@ -178,9 +178,9 @@ TEST_F(RegionWriter, RowsOfAColumnRun)
 TEST_F(RegionWriter, RuledTableWritesEveryCellInOrder)
 {
     const pdfr::reg_item table = regions_test::ruled_table(1, 3, 2, 72, 272, 100, 190);
-    std::vector<line_spec> specs = regions_test::cell_lines(table, 3, 2);
-    specs.erase(specs.begin() + 1);  // the second cell stays empty
-    page_.block(specs);
+    std::vector<line_desc> cells = regions_test::cell_lines(table, 3, 2);
+    cells.erase(cells.begin() + 1);  // the second cell stays empty
+    page_.block(cells);
     name_lines({"a", "c", "d", "e", "f"});
     const std::string out = write_page({table});
     // The region has one column per table column, so each row is a par.
@@ -194,10 +194,10 @@ TEST_F(RegionWriter, RowWithoutFirstCellStillStartsAPar)
     // Rows 2 and 3 have nothing in their first column: each is still a
     // par of its own, its empty cell first.
     const pdfr::reg_item table = regions_test::ruled_table(1, 3, 2, 72, 272, 100, 190);
-    std::vector<line_spec> specs = regions_test::cell_lines(table, 3, 2);
-    specs.erase(specs.begin() + 4);
-    specs.erase(specs.begin() + 2);
-    page_.block(specs);
+    std::vector<line_desc> cells = regions_test::cell_lines(table, 3, 2);
+    cells.erase(cells.begin() + 4);
+    cells.erase(cells.begin() + 2);
+    page_.block(cells);
     name_lines({"a", "b", "d", "f"});
     EXPECT_EQ(write_page({table}),
               "<par>\n<line>\na\n</line>\n<line>\nb\n</line>\n</par>\n<par>\n<line>\n</line>\n"
@@ -220,9 +220,9 @@ TEST_F(RegionWriter, RuledTableWithUnknownNumberIsStillWritten)
 TEST_F(RegionWriter, CellIndexPastTheTableIsStillWritten)
 {
     const pdfr::reg_item table = regions_test::ruled_table(1, 1, 2, 72, 272, 100, 130);
-    std::vector<line_spec> specs = regions_test::cell_lines(table, 1, 2);
-    specs[1].cellId = 10005;  // table 1 has cells 0 and 1 only
-    page_.block(specs);
+    std::vector<line_desc> cells = regions_test::cell_lines(table, 1, 2);
+    cells[1].cellId = pdfr::cell_id::make(1, 5);  // table 1 has cells 0 and 1 only
+    page_.block(cells);
     name_lines({"left", "right"});
     const std::string out = write_page({table}, true);
     EXPECT_NE(out.find("left"), std::string::npos) << out;
@@ -279,7 +279,7 @@ protected:
 TEST_F(XmlDevice, DocumentWithoutPagesIsTheFrameOnly)
 {
     {
-        XMLOutputDev device(path_.c_str(), false, false, false);
+        XMLOutputDev device(path_.c_str(), convertor_.tags());
         EXPECT_TRUE(device.isOk());
         EXPECT_TRUE(device.finish());
     }
@@ -289,17 +289,17 @@ TEST_F(XmlDevice, DocumentWithoutPagesIsTheFrameOnly)
 TEST_F(XmlDevice, UnfinishedDeviceStillClosesTheRoot)
 {
     {
-        XMLOutputDev device(path_.c_str(), false, false, false);
+        XMLOutputDev device(path_.c_str(), convertor_.tags());
     }
     EXPECT_TRUE(contents().ends_with("</document>"));
 }
 
 TEST_F(XmlDevice, UnopenableDestinationIsNotOk)
 {
-    XMLOutputDev device((path_.string() + "/inside").c_str(), false, false, false);
+    XMLOutputDev device((path_.string() + "/inside").c_str(), convertor_.tags());
     EXPECT_FALSE(device.isOk());
     EXPECT_FALSE(device.finish());
-    EXPECT_THROW(XMLOutputDev(nullptr, false, false, false), tk_mail_assertion);
+    EXPECT_THROW(XMLOutputDev(nullptr, convertor_.tags()), tk_mail_assertion);
 }
 
 TEST_F(XmlDevice, NoPasswordInTheSettingsStore)
@@ -324,10 +324,20 @@ TEST_F(XmlDevice, NoPasswordInTheSettingsStore)
     fs::remove_all(config);
 }
 
+// A device whose font change meets an internal error.
+class failing_font_device : public XMLOutputDev {
+public:
+    using XMLOutputDev::XMLOutputDev;
+    void updateFont(GfxState*) override
+    {
+        guarded([] { TK_CHECK(false); });
+    }
+};
+
 TEST(XmlDeviceErrors, ErrorInsideTheDrawingIsRaisedAfterIt)
 {
-    // The page start needs the convertor, which does not exist here: the
-    // internal error it meets must not travel through the library.
+    // The internal error met inside a callback must not travel through the
+    // library: it is raised once the drawing has returned.
     const fs::path pdf = fs::temp_directory_path() / ("xml_device_error_" + std::to_string(::getpid()) + ".pdf");
     pdf_fixture::document doc;
     doc.add_page(612, 792).text(72, 700, "Hello");
@@ -336,7 +346,7 @@ TEST(XmlDeviceErrors, ErrorInsideTheDrawingIsRaisedAfterIt)
     xml_tags tags;
     pdfr::pdf_uline_processor processor(true);
     const auto opened = pdf_open_document(pdf.string(), std::nullopt, std::nullopt);
-    XMLOutputDev device("-", false, false, false);
+    failing_font_device device("-", tags);
     EXPECT_NO_THROW(opened->displayPage(&device, 1, 72, 72, 0, false, true, true));
     EXPECT_THROW(device.rethrow_pending(), tk_mail_assertion);
     EXPECT_NO_THROW(device.rethrow_pending());

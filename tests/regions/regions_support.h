@@ -1,6 +1,6 @@
 // Hand-made pages for the region tests: lines of one word each, with a
-// given box, baseline, size and character count, in blocks that own them;
-// and ruled tables cut into equal cells.
+// given box, baseline, size and character count, in blocks; and ruled
+// tables cut into equal cells.
 #pragma once
 
 #include "pdf_text.h"
@@ -19,7 +19,8 @@ constexpr double kAscent = 0.75;     // x size: box above the baseline
 constexpr double kDescent = 0.25;    // x size: box below the baseline
 constexpr double kLineStep = 12;     // points between the baselines of a paragraph
 
-struct line_spec {
+// What a made line looks like.
+struct line_desc {
     double x0 = 0;  // box, points
     double x1 = 0;
     double base = 0;
@@ -29,77 +30,76 @@ struct line_spec {
     int groupMark = 0;
 };
 
-// The blocks of one page; the lines live as long as the object.
+// The blocks of one page, without a TextPage: the words, lines and
+// blocks live in the object's own arena, as long as the object.
 class page_lines {
 public:
     page_lines() : box_(0, 0, 612, 792), state_(72, 72, &box_, 0, true) { state_.setFont(nullptr, kSize); }
 
     // A new block of rotation rot holding the lines in this order.
-    pdfr::TextBlock* block(const std::vector<line_spec>& specs, int rot = 0)
+    pdfr::TextBlock* block(const std::vector<line_desc>& descs, int rot = 0)
     {
-        auto owned = std::make_unique<pdfr::TextBlock>(nullptr, rot);
-        pdfr::TextBlock* blk = owned.get();
+        pdfr::TextBlock* blk = records_.make<pdfr::TextBlock>(nullptr, rot);
         pdfr::TextLine* last = nullptr;
-        for (const line_spec& spec : specs) {
-            pdfr::TextLine* line = make_line(blk, spec, rot);
+        for (const line_desc& desc : descs) {
+            pdfr::TextLine* line = make_line(blk, desc, rot);
             (last == nullptr ? blk->lines : last->next) = line;
             last = line;
             ++blk->nLines;
         }
         blk->curLine = last;
-        blocks_.push_back(std::move(owned));
+        blocks_.push_back(blk);
         return blk;
     }
 
     // A loose line (in a block of its own).
-    pdfr::TextLine* line(const line_spec& spec) { return block({spec})->lines; }
+    pdfr::TextLine* line(const line_desc& desc) { return block({desc})->lines; }
 
-    std::vector<pdfr::TextBlock*> blocks() const
-    {
-        std::vector<pdfr::TextBlock*> out;
-        for (const auto& blk : blocks_)
-            out.push_back(blk.get());
-        return out;
-    }
+    std::vector<pdfr::TextBlock*> blocks() const { return blocks_; }
 
-    // Regions of all blocks made so far, with these ruled tables.
-    std::unique_ptr<pdfr::PageRegionsBuilding> build(const std::vector<pdfr::reg_item>& tables = {}) const
+    // Regions of all blocks made so far, with these ruled tables, by the
+    // profile's rules.
+    std::unique_ptr<pdfr::PageRegionsBuilding> build(
+        const std::vector<pdfr::reg_item>& tables = {},
+        const pdfr::layout_profile& profile = pdfr::shared_layout_profile()) const
     {
-        const auto all = blocks();
-        return std::make_unique<pdfr::PageRegionsBuilding>(all.data(), static_cast<int>(all.size()), &tables);
+        return std::make_unique<pdfr::PageRegionsBuilding>(blocks_.data(), static_cast<int>(blocks_.size()), &tables,
+                                                           profile);
     }
 
 private:
-    pdfr::TextLine* make_line(pdfr::TextBlock* blk, const line_spec& spec, int rot)
+    pdfr::TextLine* make_line(pdfr::TextBlock* blk, const line_desc& desc, int rot)
     {
-        auto word = std::make_unique<pdfr::TextWord>(&state_, rot, spec.x0, spec.base, 0, nullptr, spec.size);
-        word->xMin = spec.x0;
-        word->xMax = spec.x1;
-        word->yMin = spec.base - kAscent * spec.size;
-        word->yMax = spec.base + kDescent * spec.size;
-        word->base = spec.base;
-        word->text.assign(static_cast<std::size_t>(spec.chars), 'x');
-        word->edge.assign(static_cast<std::size_t>(spec.chars) + 1, spec.x0);
-        word->len = spec.chars;
-        word->size = spec.chars;
-        word->cellId = spec.cellId;
-        word->groupMark = spec.groupMark;
+        pdfr::TextWord* word =
+            records_.make<pdfr::TextWord>(&state_, rot, desc.x0, desc.base, 0, nullptr, desc.size);
+        word->xMin = desc.x0;
+        word->xMax = desc.x1;
+        word->yMin = desc.base - kAscent * desc.size;
+        word->yMax = desc.base + kDescent * desc.size;
+        word->base = desc.base;
+        word->text.assign(static_cast<std::size_t>(desc.chars), 'x');
+        word->edge.assign(static_cast<std::size_t>(desc.chars) + 1, desc.x0);
+        word->len = desc.chars;
+        word->size = desc.chars;
+        word->cellId = desc.cellId;
+        word->groupMark = desc.groupMark;
 
-        auto* line = new pdfr::TextLine(blk, rot, spec.base);
+        pdfr::TextLine* line = records_.make<pdfr::TextLine>(blk, rot, desc.base);
         line->xMin = word->xMin;
         line->xMax = word->xMax;
         line->yMin = word->yMin;
         line->yMax = word->yMax;
-        line->len = spec.chars;
-        line->cellId = spec.cellId;
-        line->groupMark = spec.groupMark;
-        line->words = line->lastWord = word.release();
+        line->len = desc.chars;
+        line->cellId = desc.cellId;
+        line->groupMark = desc.groupMark;
+        line->words = line->lastWord = word;
         return line;
     }
 
     PDFRectangle box_;
     GfxState state_;
-    std::vector<std::unique_ptr<pdfr::TextBlock>> blocks_;
+    pdfr::TextArena records_;
+    std::vector<pdfr::TextBlock*> blocks_;
 };
 
 // A ruled table numbered `number` of rows x columns equal cells over the
@@ -128,27 +128,27 @@ inline pdfr::reg_item ruled_table(int number, int rows, int columns, double x_mi
 // The lines of one cell each of a table made by ruled_table: the text of
 // cell (r, c) sits inside it with a margin, baseline 3 points above the
 // cell's bottom.
-inline std::vector<line_spec> cell_lines(const pdfr::reg_item& table, int rows, int columns)
+inline std::vector<line_desc> cell_lines(const pdfr::reg_item& table, int rows, int columns)
 {
-    std::vector<line_spec> out;
+    std::vector<line_desc> out;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const pdfr::reg_cell& cell = table.cells[static_cast<std::size_t>(r * columns + c)];
-            line_spec spec;
-            spec.x0 = cell.x_min + 3;
-            spec.x1 = cell.x_max - 3;
-            spec.base = cell.y_max - 3;
-            spec.chars = 5;
-            spec.cellId = table.number * 10000 + r * columns + c;
-            out.push_back(spec);
+            line_desc desc;
+            desc.x0 = cell.x_min + 3;
+            desc.x1 = cell.x_max - 3;
+            desc.base = cell.y_max - 3;
+            desc.chars = 5;
+            desc.cellId = pdfr::cell_id::make(table.number, r * columns + c);
+            out.push_back(desc);
         }
     return out;
 }
 
 // A paragraph: `count` lines from baseline `base` down, kLineStep apart.
-inline std::vector<line_spec> paragraph(double x0, double x1, double base, int count, int chars = 40)
+inline std::vector<line_desc> paragraph(double x0, double x1, double base, int count, int chars = 40)
 {
-    std::vector<line_spec> out;
+    std::vector<line_desc> out;
     for (int i = 0; i < count; ++i)
         out.push_back({.x0 = x0, .x1 = x1, .base = base + i * kLineStep, .chars = chars});
     return out;

@@ -17,7 +17,7 @@ using pdfr::TextColumn;
 using pdfr::TextLine;
 using pdfr::TextPage;
 using pdfr::TextRegion;
-using regions_test::line_spec;
+using regions_test::line_desc;
 using regions_test::page_lines;
 
 constexpr double kLeft = 72;     // page text area, points
@@ -210,7 +210,7 @@ TEST_P(RowAfterAGrid, StaysOrStartsARegion)
     constexpr int kRows = 6;
     page_lines page;
     for (int c = 0; c < kColumns; ++c) {
-        std::vector<line_spec> column;
+        std::vector<line_desc> column;
         for (int r = 0; r < kRows; ++r)
             column.push_back({.x0 = column_x0(c, kColumns) + 2 + r,
                               .x1 = column_x1(c, kColumns) - r,
@@ -301,7 +301,7 @@ TEST(RuledTables, ATableInsideAColumnIsNestedThere)
         EXPECT_DOUBLE_EQ(column.xMin, table.cells[c].x_min);
         EXPECT_DOUBLE_EQ(column.xMax, table.cells[c].x_max);
         for (const TextLine* line : column.lines)
-            EXPECT_EQ(-line->cellId % 10000 % kColumns, c);
+            EXPECT_EQ(pdfr::cell_id::index_of(-line->cellId) % kColumns, c);
     }
     EXPECT_LE(left.yMin, table.y_min);
     EXPECT_GE(left.yMax, table.y_max);
@@ -350,7 +350,7 @@ TEST_P(CellToColumn, IndexModuloColumns)
     EXPECT_EQ(region.id, 0);
     ASSERT_EQ(region.nColumns, 3);
     const TextLine* line = blk->lines;
-    while (line != nullptr && -line->cellId != k.cellId)
+    while (line != nullptr && line->cellId != pdfr::cell_id::taken(k.cellId))
         line = line->next;
     ASSERT_NE(line, nullptr);
     EXPECT_TRUE(holds(*region.columns[k.column], line));

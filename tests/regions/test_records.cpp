@@ -17,7 +17,7 @@ using pdfr::TextColumn;
 using pdfr::TextLine;
 using pdfr::TextPage;
 using pdfr::TextRegion;
-using regions_test::line_spec;
+using regions_test::line_desc;
 using regions_test::page_lines;
 
 template <class Case>
@@ -94,7 +94,7 @@ TEST_P(LineInACell, WidensToTheCellAndIsTaken)
     TextLine* line = page.line({.x0 = 210, .x1 = 290, .base = 135, .cellId = k.cellId});
     column.addLine(line, &tables);
 
-    EXPECT_EQ(line->cellId, k.taken ? -k.cellId : k.cellId);
+    EXPECT_EQ(line->cellId, k.taken ? pdfr::cell_id::taken(k.cellId) : k.cellId);
     EXPECT_DOUBLE_EQ(column.xMin, k.taken ? 200 : 210);
     EXPECT_DOUBLE_EQ(column.xMax, k.taken ? 300 : 290);
     EXPECT_DOUBLE_EQ(column.yMax, k.taken ? 140 : line->yMax);
@@ -272,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
 // its group mark columnMark.
 struct accept_case {
     const char* name;
-    line_spec line;
+    line_desc line;
     int columnMark;
     bool nested;
     bool accepts;

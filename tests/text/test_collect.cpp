@@ -34,8 +34,8 @@ constexpr double kSize = 10;
 // page may be), 10 points, identity text matrix.
 class Collection : public testing::Test {
 protected:
-    explicit Collection(bool raw_order = false)
-        : box_(0, 0, kPageWidth, kPageHeight), state_(72, 72, &box_, 0, true), page_(raw_order)
+    explicit Collection(bool raw_order = false, const pdfr::layout_profile& profile = pdfr::shared_layout_profile())
+        : box_(0, 0, kPageWidth, kPageHeight), state_(72, 72, &box_, 0, true), page_(raw_order, profile)
     {
         state_.setFont(nullptr, kSize);
         state_.setTextMat(1, 0, 0, 1, 0, 0);
@@ -121,7 +121,7 @@ TEST_F(Collection, SpaceEndsTheWordAndCountsInItsBytes)
     EXPECT_EQ(text_test::utf8(*words[1]), "b");
     EXPECT_EQ(words[1]->charPos, 2);
     EXPECT_EQ(words[1]->charLen, 1);
-    EXPECT_EQ(page_.charPos, 3);
+    EXPECT_EQ(page_.collector().charPos, 3);
 }
 
 TEST_F(Collection, CharactersOffThePageAreDroppedButCounted)
@@ -152,8 +152,8 @@ TEST_F(Collection, TinyCharactersPastTheLimitAreDropped)
     for (const auto* w : text_test::pooled_words(page_))
         kept += w->len;
     EXPECT_EQ(kept, TextPage::kMaxTinyChars);
-    EXPECT_EQ(page_.nTinyChars, drawn);
-    EXPECT_EQ(page_.charPos, drawn);
+    EXPECT_EQ(page_.collector().nTinyChars, drawn);
+    EXPECT_EQ(page_.collector().charPos, drawn);
 }
 
 TEST_F(Collection, NestedWordStartsEndTogether)
@@ -162,9 +162,9 @@ TEST_F(Collection, NestedWordStartsEndTogether)
     page_.beginWord(&state_, 100, 700);
     draw(100, 700, 5, 'a');
     page_.endWord();
-    EXPECT_TRUE(page_.curWord);
+    EXPECT_TRUE(page_.collector().curWord);
     page_.endWord();
-    EXPECT_FALSE(page_.curWord);
+    EXPECT_FALSE(page_.collector().curWord);
     EXPECT_EQ(texts(), (std::vector<std::string>{"a"}));
 }
 
@@ -214,8 +214,8 @@ TEST_F(Collection, WordWithoutFontIsArialWithDefaultExtent)
     EXPECT_EQ(w.sansSerif + w.serif + w.bold + w.italic + w.decorative, 0);
     // Without a width measurer the space width stays 0.
     EXPECT_EQ(w.spaceWidth, 0);
-    ASSERT_EQ(page_.fonts.size(), 1u);
-    EXPECT_EQ(w.font, page_.fonts[0].get());
+    ASSERT_EQ(page_.collector().fonts.size(), 1u);
+    EXPECT_EQ(w.font, page_.collector().fonts[0].get());
     EXPECT_EQ(w.font->font, nullptr);
 }
 
@@ -229,7 +229,7 @@ TEST_F(Collection, PageSizeIsCappedAndClearedByTheNextPage)
     page_.startPage(nullptr);
     EXPECT_EQ(page_.pageWidth, 0);
     EXPECT_EQ(page_.pageHeight, 0);
-    EXPECT_TRUE(page_.fonts.empty());
+    EXPECT_TRUE(page_.collector().fonts.empty());
 }
 
 TEST_F(Collection, StartPageForgetsThePreviousPage)
@@ -241,10 +241,25 @@ TEST_F(Collection, StartPageForgetsThePreviousPage)
     draw(100, 600, 5, 'b');  // still in progress
     page_.startPage(&state_);
     EXPECT_TRUE(texts().empty());
-    EXPECT_FALSE(page_.curWord);
-    EXPECT_EQ(page_.charPos, 0);
-    EXPECT_TRUE(page_.fonts.empty());
-    EXPECT_EQ(page_.primaryRot, -1);
+    EXPECT_FALSE(page_.collector().curWord);
+    EXPECT_EQ(page_.collector().charPos, 0);
+    EXPECT_TRUE(page_.collector().fonts.empty());
+    EXPECT_EQ(page_.layout().primaryRot, -1);
+}
+
+// The writers take the font size in force when the page ends for lines
+// that have none: the layout keeps it, and a new page forgets it.
+TEST_F(Collection, LayoutKeepsTheLastFontSize)
+{
+    page_.beginWord(&state_, 100, 700);
+    draw(100, 700, 5, 'a');
+    page_.endWord();
+    state_.setFont(nullptr, 14);
+    page_.updateFont(&state_);
+    page_.coalesce(false, false);
+    EXPECT_EQ(page_.layout().lastFontSize, 14);
+    page_.startPage(&state_);
+    EXPECT_EQ(page_.layout().lastFontSize, 0);
 }
 
 class RawOrderCollection : public Collection {
@@ -260,13 +275,13 @@ TEST_F(RawOrderCollection, KeepsWordsInContentOrder)
         draw(x, y, 5, static_cast<Unicode>(c));
         page_.endWord();
     }
-    for (const auto& pool : page_.pools)
+    for (const auto& pool : page_.collector().pools)
         EXPECT_EQ(pool, nullptr);
     std::string order;
-    for (const TextWord* w = page_.rawWords; w != nullptr; w = w->next)
+    for (const TextWord* w = page_.collector().rawWords; w != nullptr; w = w->next)
         order += text_test::utf8(*w);
     EXPECT_EQ(order, "abc");
-    EXPECT_EQ(page_.rawLastWord->text[0], static_cast<Unicode>('c'));
+    EXPECT_EQ(page_.collector().rawLastWord->text[0], static_cast<Unicode>('c'));
 }
 
 // ---- words and pools --------------------------------------------------------
@@ -367,12 +382,13 @@ INSTANTIATE_TEST_SUITE_P(Bases, BucketIndex,
 
 TEST_F(Words, PoolKeepsBucketsSortedAndGrowsBothWays)
 {
+    pdfr::TextArena records;  // the words' owner: a pool only links them
     TextPool pool;
     EXPECT_GT(pool.minBaseIdx, pool.maxBaseIdx);
     // Inserted out of order, in one bucket (base 100 to 103.9).
     const std::pair<double, double> placed[] = {{50, 100}, {10, 103}, {30, 101}, {70, 102}};
     for (const auto& [x, base] : placed)
-        pool.addWord(word(0, x, x + 5, 90, 104, base).release());
+        pool.addWord(records.adopt(word(0, x, x + 5, 90, 104, base)));
     EXPECT_EQ(pool.minBaseIdx, 25 - TextPool::kBucketMargin);
     EXPECT_EQ(pool.maxBaseIdx, 25 + TextPool::kBucketMargin);
     std::vector<double> order;
@@ -383,9 +399,9 @@ TEST_F(Words, PoolKeepsBucketsSortedAndGrowsBothWays)
 
     // Beyond the range on either side: the range reaches 128 buckets past
     // the new word, and the old buckets stay where they were.
-    pool.addWord(word(0, 5, 10, 1180, 1200, 1200).release());
+    pool.addWord(records.adopt(word(0, 5, 10, 1180, 1200, 1200)));
     EXPECT_EQ(pool.maxBaseIdx, 300 + TextPool::kBucketMargin);
-    pool.addWord(word(0, 5, 10, -720, -700, -700).release());
+    pool.addWord(records.adopt(word(0, 5, 10, -720, -700, -700)));
     EXPECT_EQ(pool.minBaseIdx, -175 - TextPool::kBucketMargin);
     EXPECT_EQ(static_cast<int>(pool.pool.size()), pool.maxBaseIdx - pool.minBaseIdx + 1);
     EXPECT_DOUBLE_EQ(pool.getPool(25)->xMin, 10);
@@ -427,21 +443,24 @@ struct face_case {
 
 class FaceOfFont : public Collection, public testing::WithParamInterface<face_case> {
 protected:
+    FaceOfFont() = default;
+    explicit FaceOfFont(const pdfr::layout_profile& profile) : Collection(false, profile) {}
+
+    // The one word of one character drawn in the case's font.
+    const TextWord& word_of_case();
+
     pdf_global_params params_;  // the library reads its settings while making fonts
 };
 
-TEST_P(FaceOfFont, FollowsTableThenFallbacksThenFlags)
+// The word processor's layout classifies by its own face table, the RTF
+// document's, and starts a word's space width at the row's factor.
+class FaceOfWordFont : public FaceOfFont {
+protected:
+    FaceOfWordFont() : FaceOfFont(pdfr::word_layout_profile(true)) {}
+};
+
+void expect_face(const TextWord& w, const face_case& k)
 {
-    const auto& k = GetParam();
-    state_.setFont(make_font(k.name, k.flags), kSize);
-    ASSERT_NE(state_.getFont(), nullptr);
-    page_.updateFont(&state_);
-    page_.beginWord(&state_, 100, 700);
-    draw(100, 700, 5, 'a');
-    page_.endWord();
-    const auto words = text_test::pooled_words(page_);
-    ASSERT_EQ(words.size(), 1u);
-    const TextWord& w = *words[0];
     EXPECT_EQ(w.fontId, k.fontId);
     EXPECT_EQ(w.faceName, k.faceName);
     EXPECT_EQ(w.sansSerif, k.sansSerif);
@@ -449,6 +468,53 @@ TEST_P(FaceOfFont, FollowsTableThenFallbacksThenFlags)
     EXPECT_EQ(w.decorative, k.decorative);
     EXPECT_EQ(w.bold, k.bold);
     EXPECT_EQ(w.italic, k.italic);
+}
+
+const TextWord& FaceOfFont::word_of_case()
+{
+    const auto& k = GetParam();
+    state_.setFont(make_font(k.name, k.flags), kSize);
+    page_.updateFont(&state_);
+    page_.beginWord(&state_, 100, 700);
+    draw(100, 700, 5, 'a');
+    page_.endWord();
+    const auto words = text_test::pooled_words(page_);
+    EXPECT_EQ(words.size(), 1u);
+    return *words.at(0);
+}
+
+TEST_P(FaceOfWordFont, FollowsTheDocumentsFontTable)
+{
+    const auto& k = GetParam();
+    const TextWord& w = word_of_case();
+    expect_face(w, k);
+    // No width measurer here: the row's factor stays.
+    for (const pdfr::face_row& row : pdfr::word_face_table()) {
+        if (row.fontId == k.fontId) {
+            EXPECT_DOUBLE_EQ(w.spaceWidth, row.spaceFactor);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, FaceOfWordFont,
+    testing::Values(
+        face_case{"ABCDEF+TimesNewRomanPSMT", 0, "f20", "Times New Roman", 0, 1, 0, 0, 0},
+        face_case{"Helvetica-Bold", 0, "f10", "Arial", 1, 0, 0, 1, 0},
+        face_case{"XYZ-Regular", kFixedPitch, "f30", "Courier New", 0, 0, 0, 0, 0},
+        face_case{"MSTT31c5", 0, "f11", "Arial Narrow", 1, 0, 0, 0, 0},
+        // The rows in which the document's table differs from the layout
+        // core's: Verdana has a token of its own, Univers is a Times face.
+        face_case{"Verdana-Italic", 0, "f13", "Verdana", 1, 0, 0, 0, 1},
+        face_case{"UniversLTStd", 0, "f20", "Times New Roman", 0, 1, 0, 0, 0},
+        face_case{"Mystery", kSerif, "f20", "Times New Roman", 0, 0, 0, 0, 0}));
+
+TEST_P(FaceOfFont, FollowsTableThenFallbacksThenFlags)
+{
+    const auto& k = GetParam();
+    const TextWord& w = word_of_case();
+    expect_face(w, k);
+    EXPECT_EQ(w.spaceWidth, 0);  // no width measurer, no factor
 }
 
 INSTANTIATE_TEST_SUITE_P(

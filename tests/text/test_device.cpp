@@ -71,7 +71,7 @@ TEST_F(TextDevice, SpacesEndWordsAndCountInTheirBytes)
     EXPECT_EQ(ab->charLen, 3);
     EXPECT_EQ(cd->charPos, 3);
     EXPECT_EQ(cd->charLen, 2);
-    EXPECT_EQ(page().charPos, 5);
+    EXPECT_EQ(page().collector().charPos, 5);
     EXPECT_DOUBLE_EQ(ab->base, kLetterHeight - 700);
     EXPECT_DOUBLE_EQ(ab->xMin, 72);
 }
@@ -199,7 +199,7 @@ TEST_F(TextDevice, TinyTextIsKeptWithZeroSpaceWidth)
     const auto* w = find_word(page(), "tiny");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->spaceWidth, 0);
-    EXPECT_EQ(page().nTinyChars, 4);
+    EXPECT_EQ(page().collector().nTinyChars, 4);
 }
 
 struct colour_case {

@@ -46,7 +46,7 @@ inline std::string utf8(const pdfr::TextWord& word)
 inline std::vector<const pdfr::TextWord*> pooled_words(const pdfr::TextPage& page)
 {
     std::vector<const pdfr::TextWord*> words;
-    for (const auto& pool : page.pools) {
+    for (const auto& pool : page.collector().pools) {
         if (!pool)
             continue;
         for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx)

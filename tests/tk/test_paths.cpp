@@ -193,7 +193,7 @@ TEST_P(FnameJoin, AddsMissingSlashAndDot)
     EXPECT_EQ(f.get_path(), c.path);
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, FnameJoin,
+INSTANTIATE_TEST_SUITE_P(PathPieces, FnameJoin,
                          testing::Values(join_case{"/a/", "n", ".txt", "/a/n.txt"},
                                          join_case{"/a", "n", "txt", "/a/n.txt"},
                                          join_case{"/a/", "n", "", "/a/n"},

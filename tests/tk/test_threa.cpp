@@ -1,3 +1,4 @@
+#include "tk_errcon.h"
 #include "tk_errh.h"
 #include "tk_threa.h"
 
@@ -105,7 +106,8 @@ struct throwing_runnable : tk_runnable {
 
 TEST(WorkerThread, ExceptionsOfTheRunGoToTheErrorHandler)
 {
-    error_handler handler;
+    tk_console_reporter console;
+    error_handler handler(console);
     throwing_runnable work;
     thread_on thread(&work);
     testing::internal::CaptureStdout();

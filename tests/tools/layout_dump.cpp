@@ -79,8 +79,8 @@ void dump_tables(const pdfr::pdf_uline_processor& processor)
                     table.border_width, table.cells.size());
         for (std::size_t i = 0; i < table.cells.size(); ++i) {
             const pdfr::reg_cell& cell = table.cells[i];
-            std::printf("    cell %d %.2f,%.2f..%.2f,%.2f\n", table.number * 10000 + static_cast<int>(i), cell.x_min,
-                        cell.y_min, cell.x_max, cell.y_max);
+            std::printf("    cell %d %.2f,%.2f..%.2f,%.2f\n", pdfr::cell_id::make(table.number, static_cast<int>(i)),
+                        cell.x_min, cell.y_min, cell.x_max, cell.y_max);
         }
     }
 }
@@ -90,7 +90,7 @@ void dump_words(const pdfr::TextPage& page)
     if (quiet)
         return;
     for (int rot = 0; rot < 4; ++rot) {
-        const pdfr::TextPool* pool = page.pools[static_cast<std::size_t>(rot)].get();
+        const pdfr::TextPool* pool = page.collector().pools[static_cast<std::size_t>(rot)].get();
         if (pool == nullptr)
             continue;
         for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx) {
@@ -106,10 +106,10 @@ void dump_words(const pdfr::TextPage& page)
     }
 }
 
-void dump_blocks(const pdfr::TextPage& page)
+void dump_blocks(const pdfr::TextLayout& layout)
 {
-    std::printf("blocks %d primaryRot %d %s\n", page.nBlocks, page.primaryRot, page.primaryLR ? "LR" : "RL");
-    for (const pdfr::TextBlock* block : page.blocks) {
+    std::printf("blocks %d primaryRot %d %s\n", layout.nBlocks, layout.primaryRot, layout.primaryLR ? "LR" : "RL");
+    for (const pdfr::TextBlock* block : layout.blocks) {
         std::printf("  block rot %d box %.2f,%.2f..%.2f,%.2f lines %d columns %d..%d\n", block->rot, block->xMin,
                     block->yMin, block->xMax, block->yMax, block->nLines, block->col,
                     block->col + block->nColumns);
@@ -136,9 +136,9 @@ void dump_region(const pdfr::TextRegion& region, int depth)
     }
 }
 
-void dump_regions(const pdfr::TextPage& page)
+void dump_regions(const pdfr::TextLayout& layout)
 {
-    pdfr::PageRegionsBuilding builder(page.blocks.data(), page.nBlocks);
+    pdfr::PageRegionsBuilding builder(layout.blocks.data(), layout.nBlocks);
     pdfr::ColumnGrid grid;
     grid.build(builder.regions);
     if (quiet)
@@ -180,8 +180,8 @@ int dump(const std::string& file, int first, int last, const std::optional<std::
         dump_words(text.text_page());
         text.text_page().coalesce(true, false);
         if (!quiet)
-            dump_blocks(text.text_page());
-        dump_regions(text.text_page());
+            dump_blocks(text.text_page().layout());
+        dump_regions(text.text_page().layout());
         if (!text_only)
             processor.undo_lines(raster.getBitmap());
         processor.flush();

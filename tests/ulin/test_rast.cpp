@@ -416,7 +416,8 @@ TEST_F(RasterHooks, RuledGridOfThreeByThreeCellsGivesNineCells)
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
             const double x = kLeft + col * kCell + 10, y = top + row * kCell + 10;
-            EXPECT_EQ(r.lines->process_is_inCell(x, x + 30, y, y + 12), 10000 + 3 * row + col) << row << "," << col;
+            EXPECT_EQ(r.lines->process_is_inCell(x, x + 30, y, y + 12), pdfr::cell_id::make(1, 3 * row + col))
+                << row << "," << col;
         }
     }
     // The rules became the table: nothing left to repaint.

@@ -76,7 +76,7 @@ TEST_F(RuledTable, GridOfThreeByThreeRulesGivesFourCells)
         EXPECT_DOUBLE_EQ(table.cells[i].x_max, expected[i].x_max) << i;
         EXPECT_DOUBLE_EQ(table.cells[i].y_min, expected[i].y_min) << i;
         EXPECT_DOUBLE_EQ(table.cells[i].y_max, expected[i].y_max) << i;
-        EXPECT_EQ(id_of_word_in(lines, expected[i]), 10000 + static_cast<int>(i));
+        EXPECT_EQ(id_of_word_in(lines, expected[i]), pdfr::cell_id::make(1, static_cast<int>(i)));
     }
     // Table borders are neither underlines nor repainted.
     EXPECT_TRUE(lines.candidates().empty());

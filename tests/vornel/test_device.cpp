@@ -61,7 +61,7 @@ TEST_F(SheetDevice, BrokenOffRunKeepsTheConvertedPages)
 {
     const fs::path out = folder_ / "out.xls";
     {
-        ExcelOutputDev device(out.string(), false, false, 0);
+        ExcelOutputDev device(out.string());
         ASSERT_TRUE(device.isOk());
         convert(device, 1, 3);
         EXPECT_FALSE(fs::exists(out));  // nothing reaches the disk before the end
@@ -76,7 +76,7 @@ TEST_F(SheetDevice, FinishWritesOnceAndReportsFailure)
 {
     const fs::path out = folder_ / "out.xls";
     {
-        ExcelOutputDev device(out.string(), false, false, 0);
+        ExcelOutputDev device(out.string());
         convert(device, 1, 2);
         EXPECT_EQ(device.finish(), wb_ok);
         EXPECT_EQ(vnltest::read_book(out.string()).size(), 2u);
@@ -86,7 +86,7 @@ TEST_F(SheetDevice, FinishWritesOnceAndReportsFailure)
         // A destination that cannot be written keeps what was there and
         // leaves no temporary file behind.
         const fs::path missing = folder_ / "missing" / "out.xls";
-        ExcelOutputDev device(missing.string(), false, false, 0);
+        ExcelOutputDev device(missing.string());
         convert(device, 1, 1);
         EXPECT_EQ(device.finish(), wb_cannot_open);
         EXPECT_EQ(device.finish(), wb_cannot_open);
@@ -100,7 +100,7 @@ TEST_F(SheetDevice, FinishWritesOnceAndReportsFailure)
 
 TEST_F(SheetDevice, NoDestinationWritesNothing)
 {
-    ExcelOutputDev device("", false, false, 0);
+    ExcelOutputDev device("");
     EXPECT_FALSE(device.isOk());
     EXPECT_EQ(device.book(), nullptr);
     EXPECT_EQ(device.finish(), wb_ok);
@@ -109,7 +109,7 @@ TEST_F(SheetDevice, NoDestinationWritesNothing)
 TEST_F(SheetDevice, NoSheetIsReportedAndNoFileMade)
 {
     const fs::path out = folder_ / "out.xls";
-    ExcelOutputDev device(out.string(), false, false, 0);
+    ExcelOutputDev device(out.string());
     EXPECT_EQ(device.finish(), wb_no_sheet);
     EXPECT_FALSE(fs::exists(out));
 }

@@ -162,7 +162,7 @@ TEST_F(SheetCells, FullRowJoinsTheText)
 
 // ---- regions as cells -------------------------------------------------------
 
-using regions_test::line_spec;
+using regions_test::line_desc;
 
 void set_text(pdfr::TextLine& line, const std::string& text)
 {
@@ -224,9 +224,9 @@ protected:
 TEST_F(RegionCells, RuledTableKeepsItsEmptyCellsBordered)
 {
     const pdfr::reg_item table = regions_test::ruled_table(1, 3, 2, 72, 272, 100, 190, 1.4);
-    std::vector<line_spec> specs = regions_test::cell_lines(table, 3, 2);
-    specs.erase(specs.begin() + 1);  // the second cell stays empty
-    page_.block(specs);
+    std::vector<line_desc> cells = regions_test::cell_lines(table, 3, 2);
+    cells.erase(cells.begin() + 1);  // the second cell stays empty
+    page_.block(cells);
     name_lines({"a", "12", "d", "e", "f"});
     const int rows = write_page({table});
     EXPECT_EQ(rows, 3);
@@ -245,9 +245,9 @@ TEST_F(RegionCells, EmptyRowsAtATablesFootStillCount)
 {
     // A 3 x 2 table whose last row is empty, then a paragraph below it.
     const pdfr::reg_item table = regions_test::ruled_table(1, 3, 2, 72, 272, 100, 190);
-    std::vector<line_spec> specs = regions_test::cell_lines(table, 3, 2);
-    specs.resize(4);
-    page_.block(specs);
+    std::vector<line_desc> cells = regions_test::cell_lines(table, 3, 2);
+    cells.resize(4);
+    page_.block(cells);
     page_.block(regions_test::paragraph(72, 400, 300, 2));
     name_lines({"a", "b", "c", "d", "below one", "below two"});
     const int rows = write_page({table});
@@ -261,21 +261,21 @@ TEST_F(RegionCells, EmptyRowsAtATablesFootStillCount)
 TEST_F(RegionCells, GridCellsAreNumbersOnlyForOneNumericWord)
 {
     // Three columns of four rows each: an aligned table.
-    std::vector<line_spec> left, middle, right;
+    std::vector<line_desc> left, middle, right;
     for (int r = 0; r < 4; ++r) {
         const double base = 100 + 14 * r;
         left.push_back({.x0 = 72, .x1 = 130, .base = base, .chars = 4});
         middle.push_back({.x0 = 200, .x1 = 240, .base = base, .chars = 4});
         right.push_back({.x0 = 320, .x1 = 360, .base = base, .chars = 4});
     }
-    std::vector<line_spec> all;
+    std::vector<line_desc> all;
     for (int r = 0; r < 4; ++r) {
         all.push_back(left[static_cast<std::size_t>(r)]);
         all.push_back(middle[static_cast<std::size_t>(r)]);
         all.push_back(right[static_cast<std::size_t>(r)]);
     }
-    for (const line_spec& spec : all)
-        page_.line(spec);
+    for (const line_desc& desc : all)
+        page_.line(desc);
     name_lines({"name", "1234.5", "12 34", "a", "-7", "x", "b", "1e3", "y", "c", "+2", "z"});
     const int rows = write_page();
     ASSERT_EQ(rows, 4);

@@ -3,11 +3,8 @@
 #include "vnl_conv.h"
 
 #include "pdf_agnt.h"
-#include "tk_agent.h"
-#include "tk_cmdli.h"
-#include "tk_fname.h"
+#include "tk_errcon.h"
 #include "tk_trace.h"
-
 
 #include <cstdio>
 #include <string>
@@ -20,19 +17,7 @@ constexpr int kVersionMinor = 1;
 constexpr int kMinArguments = 2;
 constexpr int kMaxArguments = 6;
 
-enum option_id {
-    kDest = 0,
-    kHelp = 1,
-    kNoGraph = 2,
-    kPages = 3,
-    kPswd = 4,
-    kSrc = 5,
-};
-
-const tk_cmdli_option kOptions[] = {
-    {kDest, "--dest="}, {kHelp, "--help"}, {kNoGraph, "--no_graph"}, {kPages, "--pages="},
-    {kPswd, "--pswd="}, {kSrc, "--src="},  {0, ""},
-};
+enum option_id { kNoGraph = kFirstAgentOption };
 
 std::string usage()
 {
@@ -54,53 +39,18 @@ std::string usage()
            "quotes (for example --dest=\"c:\\my documents\\my report.xls\")";
 }
 
-using agent_options = pdf_agent_files;
-
-bool parse_cmd_line(int argc, const char* const* argv, vornel_convertor& convertor, agent_options& options)
+// VNLAGENT as the frame runs it: the options act on the convertor and on
+// the files the checks take.
+pdf_agent vnlagent(vornel_convertor& convertor, pdf_agent_files& files)
 {
-    tk_trace_arguments(argc, argv);
-    tk_cmdli it(argc, argv, kOptions);
-    for (; it.has_more(); it.next()) {
-        const std::string value = it.get_value() != nullptr ? it.get_value() : "";
-        switch (it.get_id()) {
-        case kDest:
-            options.destination = value;
-            break;
-        case kHelp:
-            exit_with_message(usage());
-            break;
-        case kNoGraph:
-            tk_trace(2, "Turn off processing graphics");
-            convertor.set_graph_tables(false);
-            break;
-        case kPages:
-            convertor.set_page_range(value);
-            break;
-        case kPswd:
-            options.password = value;
-            break;
-        case kSrc:
-            options.source = value;
-            break;
-        default:
-            break;  // a free argument, counted by the iterator
-        }
-    }
-    return it.get_free_count() == 0;
-}
-
-void check_and_run(int argc, const char* const* argv, vornel_convertor& convertor)
-{
-    agent_options options;
-    if (argc < kMinArguments || argc > kMaxArguments || !parse_cmd_line(argc, argv, convertor, options))
-        exit_with_message(usage());
-    const std::string destination = pdf_check_agent_source(options, ".xls");
-    common_check_dest(destination);
-
-    convertor.source = options.source;
-    convertor.destination = destination;
-    convertor.password = options.password;
-    convertor();
+    pdf_agent agent = pdf_describe_agent(usage(), kMinArguments, kMaxArguments, files, convertor,
+                                         {{kNoGraph, "--no_graph", [&convertor](const std::string&) {
+                                               tk_trace(2, "Turn off processing graphics");
+                                               convertor.set_graph_tables(false);
+                                           }}});
+    agent.checks.default_extension = ".xls";
+    agent.checks.check_destination = pdf_agent_check_file;
+    return agent;
 }
 
 }  // namespace
@@ -108,5 +58,7 @@ void check_and_run(int argc, const char* const* argv, vornel_convertor& converto
 int main(int argc, char** argv)
 {
     vornel_convertor convertor;
-    return tk_run_agent([&] { check_and_run(argc, argv, convertor); });
+    pdf_agent_files files;
+    tk_console_reporter console;
+    return pdf_run_agent(argc, argv, vnlagent(convertor, files), files, convertor, console);
 }

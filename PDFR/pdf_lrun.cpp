@@ -1,0 +1,51 @@
+#include "pdf_lrun.h"
+
+#include "pdf_doc.h"
+#include "pdf_ldev.h"
+#include "pdf_run.h"
+#include "tk_excep.h"
+#include "tk_trace.h"
+
+#include <poppler/PDFDoc.h>
+
+#include <optional>
+
+namespace {
+
+bool abort_requested(void* runner)
+{
+    return static_cast<const tk_runnable*>(runner)->stop_requested();
+}
+
+}  // namespace
+
+void pdf_run_layout(const std::string& source, const std::string& password, convertor_pages& pages,
+                    const tk_runnable& runner, const layout_run_options& options, const layout_device_maker& make_device)
+{
+    const std::optional<std::string> pw = pdf_password(password);
+    const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
+    const int page_count = doc->getNumPages();
+    pdf_count_pages(pages, page_count);
+
+    pdfr::pdf_uline_processor processor(options.rule_tables, options.rules);
+    SplashColor paper = {255, 255, 255};
+    pdfr::pdf_guarded_raster_dev raster(paper, options.raster);
+    raster.startDoc(doc.get());
+    const std::unique_ptr<pdf_layout_device> device = make_device();
+    // A destination that cannot be opened ends the run before any page.
+    if (!device->isOk())
+        throw tk_exception(kCannotCreateDestination, 1);
+
+    pdf_walk_pages(pages, page_count, runner, [&](int page) {
+        tk_trace(1, "%s::convert_page(%d)", device->name().c_str(), page);
+        pdf_draw_layout_page(*doc, raster, *device, page, options.render_dpi, abort_requested,
+                             const_cast<tk_runnable*>(&runner));
+        tk_trace(2, "Right after processing page #%d", page);
+        if (options.paint_unused_rules)
+            processor.undo_lines(raster.page_bitmap());
+        if (options.before_page_end)
+            options.before_page_end(page, *raster.page_bitmap());
+        device->rtfEndPage();
+    });
+    device->finish_run();
+}

@@ -1,0 +1,45 @@
+// The run of the products that lay pages out (spreadsheet, XML, word
+// processor): the objects of one conversion and its page step.
+//
+//   open      the document, with the password as owner and user password
+//   create    the ruling-line processor, the raster device (started on the
+//             document) and the product's device, in this order; a device
+//             whose destination did not open ends the run before any page
+//   pages     each listed page drawn twice (pdf_draw_layout_page), the
+//             rules nobody took painted back into the page raster when the
+//             product wants its picture, the product's own step on the
+//             raster, then the device's page end
+//   finish    the device's finish_run, which raises the product's error
+//             when the document could not be written whole
+//
+// Leaving the run destroys the objects in reverse order, also when an
+// exception leaves the page walk.
+#pragma once
+
+#include "pdf_grast.h"
+#include "pdf_ulin.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class SplashBitmap;
+class convertor_pages;
+class pdf_layout_device;
+class tk_runnable;
+
+struct layout_run_options {
+    double render_dpi = 150;
+    pdfr::uline_build rules = pdfr::uline_build::full;
+    bool rule_tables = true;             // the processor's table flag
+    pdfr::raster_text raster = pdfr::raster_text::drawn;
+    bool paint_unused_rules = false;     // undo_lines into the page raster before the page end
+    // The product's step after a page is drawn, before its page end (the
+    // word processor's page picture).
+    std::function<void(int page, SplashBitmap& raster)> before_page_end;
+};
+
+using layout_device_maker = std::function<std::unique_ptr<pdf_layout_device>()>;
+
+void pdf_run_layout(const std::string& source, const std::string& password, convertor_pages& pages,
+                    const tk_runnable& runner, const layout_run_options& options, const layout_device_maker& make_device);

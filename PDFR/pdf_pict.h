@@ -1,0 +1,22 @@
+// The page picture as a JPEG file: the raster pass's page bitmap (RGB, 8
+// bits a channel) handed to the JPEG writer row by row where it lies, the
+// file's creation, writing and closing each checked. The image product
+// writes its JPEG pages with it, the word-processor product the picture
+// behind each page's text, the HTML product each page's background.
+#pragma once
+
+#include <string>
+
+class SplashBitmap;
+
+namespace pdfr {
+
+enum class picture_result { written, cannot_create, cannot_write };
+
+// Writes the bitmap to `path` (created or truncated). Anything but
+// `written` leaves a file that must not be used; reason, when given,
+// receives what went wrong.
+picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, const std::string& path,
+                                   std::string* reason = nullptr);
+
+}  // namespace pdfr

@@ -1,0 +1,54 @@
+#include "pdf_prof.h"
+
+namespace pdfr {
+
+namespace {
+
+layout_profile make_shared()
+{
+    layout_profile p;
+    p.faces = shared_face_table();
+    return p;
+}
+
+layout_profile make_word(bool tables)
+{
+    layout_profile p;
+    p.faces = word_face_table();
+    p.faceSpaceFactor = true;
+    p.dropByPositionOnly = true;
+    p.fontSizeEndsWord = false;
+    p.mergeTakesStyle = true;
+    p.maxWideSpace = kNoCap;
+    p.spreadMarksAcrossGaps = false;
+    p.splitKindOneCloses = !tables;
+    p.nestedRegions = tables;
+    p.insideRegionOverlap = 0.35;
+    p.minColumnsToRowRatio = 0.2;
+    p.splitOfStacks = false;
+    p.mergeOverlappingColumns = true;
+    p.textMaxParentColumns = 0;
+    p.textMinColumns = 2;
+    p.textMaxColumns = tables ? 3 : 4;
+    p.misalignedMaxColumns = kNoColumnLimit;
+    p.strongGridMark = tables;
+    p.links = true;
+    return p;
+}
+
+}  // namespace
+
+const layout_profile& shared_layout_profile()
+{
+    static const layout_profile profile = make_shared();
+    return profile;
+}
+
+const layout_profile& word_layout_profile(bool tables)
+{
+    static const layout_profile with_tables = make_word(true);
+    static const layout_profile without_tables = make_word(false);
+    return tables ? with_tables : without_tables;
+}
+
+}  // namespace pdfr

@@ -1,0 +1,74 @@
+// layout_profile: the values and switches in which the builds of the
+// layout core differ. The spreadsheet and XML products lay their pages out
+// with the shared profile; the word processor with its own, which depends
+// on whether it writes tables.
+//
+//   what                          shared          word processor
+//   face table                    layout core's   the RTF font table's
+//   space width of a new word     measured only   row factor, then measured
+//   character dropped             position or     position only
+//                                 advance off page
+//   new font size ends a word     yes             no
+//   merged word takes style       no              flags and colour
+//   wide space cap (x size)       0.4             none
+//   stack marks across gaps       spread          not spread
+//   regionSplitKind 1 closes      no              without tables
+//   nested regions                always          with tables only
+//   new region: inside overlap    0.45            0.35
+//   new region: columns / row     -               below 0.2
+//   new region: split of stacks   yes             no
+//   columns overlapping > 0.4     aligned         merged
+//   running text: parent columns  below 2         0
+//   running text: columns         exactly 2       2 or 3 (4 without tables)
+//   running text: misaligned      below 5 columns any number
+//   strong grid mark (+0.4)       always          with tables only
+//   links on words                no              yes
+#pragma once
+
+#include "pdf_face.h"
+
+#include <limits>
+
+namespace pdfr {
+
+struct layout_profile {
+    // Collection of characters into words.
+    face_table faces;
+    bool faceSpaceFactor = false;      // a word's space width starts at its row's factor
+    bool dropByPositionOnly = false;   // the advance of a character does not drop it
+    bool fontSizeEndsWord = true;      // a new current font size ends the word
+    bool mergeTakesStyle = false;      // TextWord::merge takes flags and colour
+
+    // Lines and blocks.
+    double maxWideSpace = 0.4;         // x size: cap of a letter-spaced line's space threshold
+    bool spreadMarksAcrossGaps = true;
+
+    // Regions.
+    bool splitKindOneCloses = false;   // regionSplitKind 1 closes the open region
+    bool nestedRegions = true;         // a row of several lines over a column nests a region
+    double insideRegionOverlap = 0.45; // y-overlap with the region: never a new region
+    double minColumnsToRowRatio = 0;   // columns / row lines below this: a new region (0: no test)
+    bool splitOfStacks = true;         // three row lines over a table-like stack: a new region
+    bool mergeOverlappingColumns = false;
+    double columnMergeOverlap = 0.4;   // x-overlap above which sorted columns merge
+
+    // Region kinds.
+    int textMaxParentColumns = 1;      // a nested region in more columns is never running text
+    int textMinColumns = 2;            // running text of well-filled columns: this many ...
+    int textMaxColumns = 2;            // ... to this many
+    int misalignedMaxColumns = 4;      // misaligned columns make running text up to this many
+    bool strongGridMark = true;        // a strong grid gets its +0.4
+
+    // Links are matched to the words.
+    bool links = false;
+};
+
+// The spreadsheet and XML products' layout.
+const layout_profile& shared_layout_profile();
+// The word processor's layout; tables: the convertor's tables setting.
+const layout_profile& word_layout_profile(bool tables);
+
+inline constexpr double kNoCap = std::numeric_limits<double>::infinity();
+inline constexpr int kNoColumnLimit = std::numeric_limits<int>::max();
+
+}  // namespace pdfr
