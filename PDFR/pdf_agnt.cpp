@@ -1,6 +1,7 @@
 #include "pdf_agnt.h"
 
 #include "pdf_doc.h"
+#include "pdf_run.h"
 #include "tk_errh.h"
 #include "tk_fname.h"
 #include "tk_utils.h"
@@ -31,6 +32,10 @@ void pdf_check_agent_files(pdf_agent_files& files, const pdf_agent_checks& check
         name.set_ext(checks.default_extension);
         files.destination = name.get_path();
     }
+    // Nothing is opened for writing before this: the document itself is
+    // never a destination, however its path is spelled.
+    if (tk_same_file(files.source, files.destination))
+        throw tk_exception(kDestinationIsSource, 1);
     if (checks.check_destination)
         checks.check_destination(files);
 }

@@ -9,7 +9,9 @@
 //      (as owner and as user password, none when empty, as the runs give it)
 //   5. the destination: the one given, or the source's path with the
 //      product's extension when the product has a default
-//   6. the agent's checks of the destination   check_destination
+//   6. the destination is not the source       the run's tk_exception
+//      document (by identity: a link or another spelling of its path)
+//   7. the agent's checks of the destination   check_destination
 // Then the source, destination and password go to the convertor, whose run
 // reports its own failures through the error handler.
 //
@@ -57,7 +59,7 @@ struct pdf_agent_checks {
     std::function<void(pdf_agent_files& files)> check_destination;
 };
 
-// Steps 1 to 6 above; refusals end the agent through exit_with_message or
+// Steps 1 to 7 above; refusals end the agent through exit_with_message or
 // a tk_exception.
 void pdf_check_agent_files(pdf_agent_files& files, const pdf_agent_checks& checks);
 

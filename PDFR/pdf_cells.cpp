@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
+#include <map>
 
 namespace pdfr {
 
@@ -141,75 +143,335 @@ std::size_t cell_run_end(const TextRegion& region, const ColumnGrid& grid, const
     return j;
 }
 
-int walk_grid(const TextRegion& region, ColumnGrid& grid, const std::vector<reg_item>& tables,
+namespace {
+
+// The lines of one ruled row, split into the rows its cells share: a
+// baseline where lines of half its cells with text or more (two at least)
+// meet (within kSharedBase x their size) starts a row, when there are
+// kMinSharedBaselines such
+// baselines and two cells have lines on that many of them; a cell's line
+// on a baseline of its own stays with the line above it in that cell (a
+// wrapped cell keeps its text in one cell).
+struct ruled_row_split {
+    int rows = 0;  // below kMinSharedBaselines: the ruled row stays one row
+    // Per sub-row, per table column: the lines, top to bottom.
+    std::vector<std::vector<std::vector<const TextLine*>>> lines;
+};
+
+double line_size(const TextLine& line)
+{
+    const double size = line.getAvgFontSize();
+    return size > 0 ? size : kNoSizeLine;
+}
+
+ruled_row_split split_ruled_row(const std::vector<cell_line>& cells, std::size_t first, std::size_t end,
+                                int columns)
+{
+    struct placed_line {
+        const TextLine* line;
+        int column;
+        int cluster = -1;
+    };
+    std::vector<placed_line> lines;
+    for (std::size_t k = first; k < end; ++k)
+        lines.push_back({cells[k].line, cells[k].index % columns});
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const placed_line& a, const placed_line& b) { return a.line->base < b.line->base; });
+
+    // Baseline clusters, top to bottom; shared ones hold two cells or more.
+    struct cluster {
+        double base;
+        double size;
+        std::vector<int> columns;
+    };
+    std::vector<cluster> clusters;
+    for (placed_line& p : lines) {
+        const double size = line_size(*p.line);
+        if (clusters.empty() ||
+            std::fabs(p.line->base - clusters.back().base) > kSharedBase * std::max(size, clusters.back().size))
+            clusters.push_back({p.line->base, size, {}});
+        cluster& c = clusters.back();
+        c.size = std::max(c.size, size);
+        if (std::find(c.columns.begin(), c.columns.end(), p.column) == c.columns.end())
+            c.columns.push_back(p.column);
+        p.cluster = static_cast<int>(clusters.size()) - 1;
+    }
+    // A baseline is shared when lines of at least half the row's cells
+    // with text (and of two at least) are on it: the baselines of a header
+    // whose cells centre their lines differently are not.
+    std::vector<int> cells_with_text;
+    for (const placed_line& p : lines)
+        if (std::find(cells_with_text.begin(), cells_with_text.end(), p.column) == cells_with_text.end())
+            cells_with_text.push_back(p.column);
+    const std::size_t enough = std::max<std::size_t>(2, (cells_with_text.size() + 1) / 2);
+    std::vector<int> row_of_cluster(clusters.size(), -1);
+    std::vector<int> shared_in_column(static_cast<std::size_t>(columns), 0);
+    int shared = 0;
+    for (std::size_t c = 0; c < clusters.size(); ++c) {
+        if (clusters[c].columns.size() < enough)
+            continue;
+        row_of_cluster[c] = shared++;
+        for (const int column : clusters[c].columns)
+            ++shared_in_column[static_cast<std::size_t>(column)];
+    }
+
+    // Rows need two cells with a line on kMinSharedBaselines of the shared
+    // baselines: one-line cells centred beside two-line ones make three
+    // shared baselines, but no cell of theirs is on three of them.
+    // And every cell with text is a column of those rows, with lines on
+    // half of them at least: the cells of a header of several levels,
+    // centred one way and another, are not.
+    ruled_row_split split;
+    const auto full_columns = std::count_if(shared_in_column.begin(), shared_in_column.end(),
+                                            [](int count) { return count >= kMinSharedBaselines; });
+    const bool every_cell_a_column = std::all_of(cells_with_text.begin(), cells_with_text.end(), [&](int column) {
+        return 2 * shared_in_column[static_cast<std::size_t>(column)] >= shared;
+    });
+    if (shared < kMinSharedBaselines || full_columns < 2 || !every_cell_a_column)
+        return split;
+    split.rows = shared;
+    split.lines.assign(static_cast<std::size_t>(shared),
+                       std::vector<std::vector<const TextLine*>>(static_cast<std::size_t>(columns)));
+    // The row each column's latest line went to.
+    std::vector<int> last_row(static_cast<std::size_t>(columns), -1);
+    for (const placed_line& p : lines) {
+        int row = row_of_cluster[static_cast<std::size_t>(p.cluster)];
+        if (row < 0) {
+            row = last_row[static_cast<std::size_t>(p.column)];
+            // A cell's first line on a baseline of its own: the nearest
+            // shared row below, else the last one.
+            for (std::size_t c = static_cast<std::size_t>(p.cluster); row < 0 && c < clusters.size(); ++c)
+                row = row_of_cluster[c];
+            if (row < 0)
+                row = shared - 1;
+        }
+        last_row[static_cast<std::size_t>(p.column)] = row;
+        split.lines[static_cast<std::size_t>(row)][static_cast<std::size_t>(p.column)].push_back(p.line);
+    }
+    return split;
+}
+
+// Two of the lines lie side by side on one baseline.
+bool any_side_by_side(const std::vector<const TextLine*>& lines)
+{
+    for (std::size_t a = 0; a < lines.size(); ++a)
+        for (std::size_t b = 0; b < lines.size(); ++b) {
+            if (a == b)
+                continue;
+            const double size = std::max(line_size(*lines[a]), line_size(*lines[b]));
+            if (std::fabs(lines[a]->base - lines[b]->base) <= kSharedBase * size && lines[a]->xMax <= lines[b]->xMin)
+                return true;
+        }
+    return false;
+}
+
+// The walk over one grid region's cells.
+class grid_walk {
+public:
+    grid_walk(const TextRegion& region, ColumnGrid& grid, const std::vector<reg_item>& tables,
               const std::function<void(const grid_cell&)>& on_empty,
               const std::function<void(const grid_cell&)>& on_cell, bool empty_cells_clear_from_start)
-{
-    const reg_item* table = nullptr;
-    const std::vector<cell_line> cells = region_cell_lines(region, tables, table);
-    const int columns = std::max(region.nColumns, 1);
+        : region_(region), grid_(grid), on_empty_(on_empty), on_cell_(on_cell),
+          clear_from_start_(empty_cells_clear_from_start),
+          cells_(region_cell_lines(region, tables, table_)), columns_(std::max(region.nColumns, 1))
+    {
+    }
 
-    int last = -1;           // the cell written last
-    int previous_end = -1;   // the grid column where the row's previous cell ended
-    int text_row = -1;       // the lowest row of a text cell so far
-    int bottom = 0;          // the lowest row used, empty cells included
+    int run()
+    {
+        while (i_ < cells_.size()) {
+            if (table_ != nullptr && split_row())
+                continue;
+            text_cell();
+        }
+        if (table_ != nullptr)
+            for (int e = last_ + 1; e < static_cast<int>(table_->cells.size()); ++e)
+                empty_cell(e, true);
+        return bottom_ + 1;
+    }
+
+private:
+    int output_row(int index) const { return index / columns_ + extra_rows_; }
 
     // An empty ruled cell may not start in the grid column where the cell
     // before it in its row ended: once the walk is past its first text
     // cell, or from the start.
-    std::size_t i = 0;
-    auto empty_cell = [&](int e, bool after_text) {
+    void empty_cell(int e, bool after_text, int row = -1, double height = 0, bool top = true, bool bottom = true)
+    {
         grid_cell cell;
         cell.index = e;
-        cell.row = e / columns;
-        cell.box = &table->cells[static_cast<std::size_t>(e)];
-        cell.span = grid_span(grid, cell.box->x_min, cell.box->x_max, e % columns == 0 ? -1 : previous_end,
-                              i > 0 || empty_cells_clear_from_start);
+        cell.row = row >= 0 ? row : output_row(e);
+        cell.box = &table_->cells[static_cast<std::size_t>(e)];
+        cell.height = height > 0 ? height : cell.box->y_max - cell.box->y_min;
+        cell.top_edge = top;
+        cell.bottom_edge = bottom;
+        cell.span = grid_span(grid_, cell.box->x_min, cell.box->x_max, e % columns_ == 0 ? -1 : previous_end_,
+                              i_ > 0 || clear_from_start_);
         cell.after_text = after_text;
-        previous_end = cell.span.end;
-        bottom = std::max(bottom, cell.row);
-        on_empty(cell);
-    };
+        previous_end_ = cell.span.end;
+        bottom_ = std::max(bottom_, cell.row);
+        on_empty_(cell);
+    }
 
-    while (i < cells.size()) {
+    // A text cell. The lines of a ruled cell that form columns of their
+    // own (lines side by side, starting in different grid columns: a rule
+    // drawn only between groups of columns, or inner rules the table
+    // lacks) go as one cell per such column, each from the grid column it
+    // starts in.
+    void emit(const grid_cell& cell)
+    {
+        if (cell.box == nullptr || cell.lines.size() < 2 || !any_side_by_side(cell.lines)) {
+            on_cell_(cell);
+            return;
+        }
+        std::map<int, std::vector<const TextLine*>> by_start;
+        for (const TextLine* line : cell.lines)
+            by_start[std::clamp(grid_.findColumnStart(line->xMin), cell.span.start, cell.span.end)].push_back(line);
+        if (by_start.size() < 2) {
+            on_cell_(cell);
+            return;
+        }
+        std::size_t k = 0;
+        for (auto it = by_start.begin(); it != by_start.end(); ++it, ++k) {
+            grid_cell part = cell;
+            part.lines = it->second;
+            std::stable_sort(part.lines.begin(), part.lines.end(),
+                             [](const TextLine* a, const TextLine* b) { return TextLine::cmpYX(a, b) < 0; });
+            const auto next = std::next(it);
+            part.span.start = k == 0 ? cell.span.start : it->first;
+            part.span.end = next != by_start.end() ? std::max(part.span.start, next->first - 1) : cell.span.end;
+            part.left_edge = cell.left_edge && k == 0;
+            part.right_edge = cell.right_edge && next == by_start.end();
+            mark_used(part.span);
+            on_cell_(part);
+        }
+    }
+
+    void mark_used(const column_span& span)
+    {
+        if (span.start >= 0 && static_cast<std::size_t>(span.start) < grid_.used.size())
+            grid_.used[static_cast<std::size_t>(span.start)] = 1;
+    }
+
+    void text_cell()
+    {
         grid_cell cell;
-        cell.index = cells[i].index;
-        cell.row = cell.index / columns;
-        if (table != nullptr)
-            for (int e = last + 1; e < cell.index; ++e)
+        cell.index = cells_[i_].index;
+        cell.row = output_row(cell.index);
+        if (table_ != nullptr)
+            for (int e = last_ + 1; e < cell.index; ++e)
                 empty_cell(e, false);
-        if (cell.row > text_row) {
-            text_row = cell.row;
-            previous_end = -1;
+        if (cell.row > text_row_) {
+            text_row_ = cell.row;
+            previous_end_ = -1;
         }
 
         double x_min = 0;
         double x_max = 0;
-        if (table != nullptr) {
-            cell.box = &table->cells[static_cast<std::size_t>(cell.index)];
+        if (table_ != nullptr) {
+            cell.box = &table_->cells[static_cast<std::size_t>(cell.index)];
+            cell.height = cell.box->y_max - cell.box->y_min;
             x_min = cell.box->x_min;
             x_max = cell.box->x_max;
         } else {
-            region_column_box(region, *cells[i].line, x_min, x_max);
+            region_column_box(region_, *cells_[i_].line, x_min, x_max);
         }
-        cell.span = grid_span(grid, x_min, x_max, previous_end, i > 0);
-        const std::size_t j = cell_run_end(region, grid, cells, i, x_min, x_max, cell.span);
-        if (cell.span.start >= 0 && static_cast<std::size_t>(cell.span.start) < grid.used.size())
-            grid.used[static_cast<std::size_t>(cell.span.start)] = 1;
-        for (std::size_t k = i; k < j; ++k)
-            cell.lines.push_back(cells[k].line);
-        bottom = std::max(bottom, cell.row);
-        on_cell(cell);
+        cell.span = grid_span(grid_, x_min, x_max, previous_end_, i_ > 0);
+        const std::size_t j = cell_run_end(region_, grid_, cells_, i_, x_min, x_max, cell.span);
+        mark_used(cell.span);
+        for (std::size_t k = i_; k < j; ++k)
+            cell.lines.push_back(cells_[k].line);
+        bottom_ = std::max(bottom_, cell.row);
+        emit(cell);
 
-        last = cell.index;
-        previous_end = cell.span.end;
-        i = j;
+        last_ = cell.index;
+        previous_end_ = cell.span.end;
+        i_ = j;
     }
 
-    if (table != nullptr)
-        for (int e = last + 1; e < static_cast<int>(table->cells.size()); ++e)
-            empty_cell(e, true);
-    return bottom + 1;
+    // The ruled row of the next cell, when its cells share rows of text
+    // that no rule separates: written as one row per shared baseline.
+    bool split_row()
+    {
+        // A ruled row is looked at once, as a whole, at its first text cell.
+        const int ruled_row = cells_[i_].index / columns_;
+        if (ruled_row == examined_row_)
+            return false;
+        examined_row_ = ruled_row;
+        std::size_t end = i_;
+        while (end < cells_.size() && cells_[end].index / columns_ == ruled_row)
+            ++end;
+        const ruled_row_split split = split_ruled_row(cells_, i_, end, columns_);
+        if (split.rows == 0)
+            return false;
+
+        const int first_index = ruled_row * columns_;
+        for (int e = last_ + 1; e < first_index; ++e)
+            empty_cell(e, false);
+        const int top_row = output_row(first_index);
+        for (int sub = 0; sub < split.rows; ++sub) {
+            previous_end_ = -1;
+            const int row = top_row + sub;
+            for (int column = 0; column < columns_; ++column) {
+                const int index = first_index + column;
+                if (index >= static_cast<int>(table_->cells.size()))
+                    break;
+                const reg_cell& box = table_->cells[static_cast<std::size_t>(index)];
+                const double height = (box.y_max - box.y_min) / split.rows;
+                const bool top = sub == 0;
+                const bool bottom = sub == split.rows - 1;
+                const auto& lines = split.lines[static_cast<std::size_t>(sub)][static_cast<std::size_t>(column)];
+                if (lines.empty()) {
+                    empty_cell(index, false, row, height, top, bottom);
+                    continue;
+                }
+                grid_cell cell;
+                cell.index = index;
+                cell.row = row;
+                cell.box = &box;
+                cell.height = height;
+                cell.top_edge = top;
+                cell.bottom_edge = bottom;
+                cell.span = grid_span(grid_, box.x_min, box.x_max, column == 0 ? -1 : previous_end_, true);
+                mark_used(cell.span);
+                cell.lines = lines;
+                bottom_ = std::max(bottom_, row);
+                emit(cell);
+                previous_end_ = cell.span.end;
+            }
+        }
+        text_row_ = top_row + split.rows - 1;
+        extra_rows_ += split.rows - 1;
+        last_ = std::min(first_index + columns_, static_cast<int>(table_->cells.size())) - 1;
+        i_ = end;
+        return true;
+    }
+
+    const TextRegion& region_;
+    ColumnGrid& grid_;
+    const std::function<void(const grid_cell&)>& on_empty_;
+    const std::function<void(const grid_cell&)>& on_cell_;
+    bool clear_from_start_;
+    const reg_item* table_ = nullptr;
+    std::vector<cell_line> cells_;
+    int columns_;
+
+    std::size_t i_ = 0;
+    int last_ = -1;           // the cell written last
+    int previous_end_ = -1;   // the grid column where the row's previous cell ended
+    int text_row_ = -1;       // the lowest row of a text cell so far
+    int bottom_ = 0;          // the lowest row used, empty cells included
+    int extra_rows_ = 0;      // rows added by splitting ruled rows
+    int examined_row_ = -1;   // the ruled row split_row looked at last
+};
+
+}  // namespace
+
+int walk_grid(const TextRegion& region, ColumnGrid& grid, const std::vector<reg_item>& tables,
+              const std::function<void(const grid_cell&)>& on_empty,
+              const std::function<void(const grid_cell&)>& on_cell, bool empty_cells_clear_from_start)
+{
+    return grid_walk(region, grid, tables, on_empty, on_cell, empty_cells_clear_from_start).run();
 }
 
 void walk_column(const TextRegion& region, const TextColumn& column,

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace pdfr {
@@ -31,6 +32,11 @@ inline constexpr double kSideBySideVertical = 0.6;  // vertical overlap of side-
 inline constexpr double kSameBase = 0.1;            // points: the same baseline
 inline constexpr double kSameVertical = 0.9;        // vertical overlap of one visual line
 inline constexpr double kLimitSlack = 0.1;          // points
+// Rows inside a ruled row: baselines of two cells within this (x size)
+// are shared; this many shared baselines split the ruled row.
+inline constexpr double kSharedBase = 0.3;
+inline constexpr int kMinSharedBaselines = 3;
+inline constexpr double kNoSizeLine = 8;            // points: the size of a line without one
 
 struct cell_line {
     TextLine* line = nullptr;
@@ -42,6 +48,23 @@ struct column_span {
     int start = 0;
     int end = 0;
 };
+
+// The text of a grid cell of several lines: the lines joined by
+// kCellLineJoin, no blank before or after. append_line(text, line) writes
+// one line's characters as the writer encodes them.
+inline constexpr char kCellLineJoin[] = "  ";
+
+template <class LineRange, class AppendLine>
+void join_cell_lines(std::string& text, const LineRange& lines, AppendLine&& append_line)
+{
+    bool first = true;
+    for (const TextLine* line : lines) {
+        if (!first)
+            text += kCellLineJoin;
+        append_line(text, *line);
+        first = false;
+    }
+}
 
 // Orders lines by a comparator with a tolerance (stable, as it must be).
 void sort_lines(std::vector<TextLine*>& lines, int (*cmp)(const TextLine*, const TextLine*));
@@ -75,17 +98,29 @@ std::size_t cell_run_end(const TextRegion& region, const ColumnGrid& grid, const
 // (its lines, in the order they are joined) or an empty cell of a ruled
 // table.
 struct grid_cell {
-    int index = 0;                   // row x region columns + column
-    int row = 0;                     // index / region columns
+    int index = 0;                   // row x region columns + column (of the ruled table)
+    int row = 0;                     // the writer's row of the region, from 0
     column_span span;                // the grid columns it covers
     const reg_cell* box = nullptr;   // its ruled cell; none in an unruled grid
+    double height = 0;               // points: the row's height (ruled cells)
+    bool top_edge = true;            // a rule runs along its top ...
+    bool bottom_edge = true;         // ... and its bottom (not inside a split row),
+    bool left_edge = true;           // its left and its right side (not between the
+    bool right_edge = true;          // columns inside a ruled column)
     std::vector<const TextLine*> lines;  // none: an empty ruled cell
     bool after_text = false;         // an empty cell after the region's last text cell
 };
 
 // Walks the cells of a grid region in cell order: the empty cells of a
 // ruled table (before, between and after the text cells) go to on_empty,
-// each text cell (a run of lines, cell_run_end) to on_cell. Marks the grid
+// each text cell (a run of lines, cell_run_end) to on_cell. A ruled row
+// whose cells share kMinSharedBaselines baselines or more (a table ruled
+// only around its header and its total, its body rows unruled) is split
+// into one row per shared baseline: every cell of the ruled row comes
+// once per row, with its lines on that baseline, empty where it has none,
+// the rules on the outer edges only. A ruled cell whose lines lie side by
+// side on one baseline (a rule drawn only between groups of columns) comes
+// as one cell per line, in the grid columns the line starts in. Marks the grid
 // columns where a text cell starts. Returns the rows the region uses, at
 // least one. A cell does not start in the grid column where the previous
 // cell of its row ended once the walk is past its first text cell; with

@@ -2,7 +2,9 @@
 // the blocks flows in reading order (TextPage::coalesce).
 //
 //   1 cells, stacks  (only with the ruling-line processor's tables) every
-//                    word learns its ruled cell; in a pool of more than 3
+//                    word learns its ruled cell, pieces of one word drawn
+//                    across a cell's edge the cell holding most of it; in
+//                    a pool of more than 3
 //                    words, words whose left edges agree within 0.1 point
 //                    form stacks, and each stack that is a table column
 //                    gets a mark of its own:
@@ -49,6 +51,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <map>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -66,6 +69,11 @@ constexpr double kStackAlign = 0.1;
 constexpr double kStackMaxBaseGap = 4;
 constexpr std::size_t kFullStack = 4;
 constexpr std::size_t kMinStackPoolWords = 3;
+
+// Pieces of one word: closer than this (x the smaller size) along the
+// line, baselines within kWholeWordBaseShift points.
+constexpr double kWholeWordGap = 0.1;
+constexpr double kWholeWordBaseShift = 0.5;
 
 // Block growth, x the size of the block's first word.
 constexpr double kLineSpace = 1.5;           // baselines of lines above and below
@@ -152,6 +160,67 @@ void mark_stacks(std::vector<TextWord*>& words)
     }
 }
 
+// The extent of a word along its rotation's primary axis.
+double primary_width(const TextWord& word)
+{
+    return word.rot == 0 || word.rot == 2 ? word.xMax - word.xMin : word.yMax - word.yMin;
+}
+
+// A word drawn in pieces (a string per glyph or per syllable) may cross
+// the edge a grid gives a cell that spans columns: the pieces that touch
+// (closer than kWholeWordGap x size, on one baseline) are one word and all
+// take the cell that holds most of their width, so no edge cuts the word.
+// Where a rule is drawn between two pieces they stay in their cells: that
+// is text of two cells that happens to touch.
+void keep_words_whole(TextPool& pool, const pdf_uline_processor& processor)
+{
+    for (int idx = pool.minBaseIdx; idx <= pool.maxBaseIdx; ++idx) {
+        TextWord* first = pool.getPool(idx);
+        while (first != nullptr) {
+            TextWord* last = first;
+            bool mixed = false;
+            while (last->next != nullptr) {
+                const TextWord& next = *last->next;
+                const double size = std::min(last->fontSize, next.fontSize);
+                if (!(last->primaryDelta(&next) < kWholeWordGap * size) ||
+                    std::fabs(next.base - last->base) > kWholeWordBaseShift)
+                    break;
+                // Text of two cells that touches across a rule drawn
+                // between them (the first overflowing its cell) is two
+                // cells' text, not one word.
+                if (next.cellId != last->cellId &&
+                    (next.rot != 0 || processor.upright_rule_within(last->xMin, next.xMin,
+                                                                    std::min(last->yMin, next.yMin),
+                                                                    std::max(last->yMax, next.yMax))))
+                    break;
+                mixed = mixed || next.cellId != first->cellId;
+                last = last->next;
+            }
+            if (mixed) {
+                std::map<int, double> width_in_cell;
+                for (TextWord* w = first;; w = w->next) {
+                    width_in_cell[w->cellId] += primary_width(*w);
+                    if (w == last)
+                        break;
+                }
+                int cell = first->cellId;
+                double widest = -1;
+                for (const auto& [id, width] : width_in_cell)
+                    if (width > widest) {
+                        widest = width;
+                        cell = id;
+                    }
+                for (TextWord* w = first;; w = w->next) {
+                    w->cellId = cell;
+                    if (w == last)
+                        break;
+                }
+            }
+            first = last->next;
+        }
+    }
+}
+
 void mark_cells_and_stacks(const std::array<std::unique_ptr<TextPool>, 4>& pools,
                            const pdf_uline_processor& processor)
 {
@@ -163,6 +232,7 @@ void mark_cells_and_stacks(const std::array<std::unique_ptr<TextPool>, 4>& pools
                 words.push_back(word);
             }
         }
+        keep_words_whole(*pool, processor);
         if (words.size() > kMinStackPoolWords)
             mark_stacks(words);
     }

@@ -9,11 +9,14 @@
 // word-processor and HTML pages lie behind the real text, and the image
 // product's graphics-only pictures leave it out. Type 3 glyphs are drawn by
 // the page's own drawing operators (the library runs their procedures, not
-// drawChar), so they stay, and so do the thin rules.
+// drawChar), so they stay, and so do the thin rules; text that clips
+// (render modes 4 to 7) still clips what follows it.
 #pragma once
 
 #include "pdf_pend.h"
 #include "pdf_rast.h"
+
+#include <poppler/GfxState.h>
 
 namespace pdfr {
 
@@ -46,13 +49,26 @@ public:
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
                   CharCode code, int bytes, const Unicode* u, int u_len) override
     {
-        if (text_ == raster_text::drawn)
+        if (text_ == raster_text::drawn) {
             pdf_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
+            return;
+        }
+        // Text that clips (render modes 4 to 7) still adds its glyphs to
+        // the clip, as the library does; only the painting is left out.
+        const int render = state->getRender();
+        if ((render & kClipsRender) == 0)
+            return;
+        state->setRender(kClipOnlyRender);
+        pdf_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
+        state->setRender(render);
     }
 
     bool glyph_free() const { return text_ == raster_text::glyph_free; }
 
 private:
+    static constexpr int kClipsRender = 4;     // render mode bit: the glyphs add to the clip
+    static constexpr int kClipOnlyRender = 7;  // add to the clip, paint nothing
+
     raster_text text_;
 };
 

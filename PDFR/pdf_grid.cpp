@@ -28,6 +28,10 @@
 //     |----------|----:---------|          w = 5, k = 2, t = 5: 50 goes in,
 //                                          55 lies within 5 of 50 and does not
 //
+// A ruled column whose rows hold lines side by side (a rule drawn only
+// between groups of columns) gives boundaries where those lines start,
+// when they start there in two rows or more.
+//
 // Units: points of the 72-dpi pass; x grows to the right.
 #include "pdf_text.h"
 
@@ -62,6 +66,12 @@ constexpr double kSeparateGap = 10;         // points: a gap wider gets a grid c
 constexpr int kGridGrowth = 5;              // boundaries added when the grid is full
 constexpr double kStartSlack = 3;           // points a cell may start left of its column
 constexpr double kEndSlack = 1;             // points a cell may reach into the next column
+// Columns inside a ruled column: lines on one baseline (within this x
+// size) side by side, whose starts agree within kSubcolumnSlack points in
+// kSubcolumnRows rows or more.
+constexpr double kSubcolumnBase = 0.3;
+constexpr double kSubcolumnSlack = 3;
+constexpr std::size_t kSubcolumnRows = 2;
 
 struct ColumnShape {
     int lines = 0;
@@ -99,6 +109,41 @@ ColumnShape shapeOf(const TextColumn& column)
 }
 
 }  // namespace
+
+std::vector<double> subcolumn_starts(const TextColumn& column)
+{
+    // Rows of the column's lines: lines on one baseline.
+    std::vector<const TextLine*> lines(column.lines.begin(), column.lines.end());
+    std::stable_sort(lines.begin(), lines.end(), [](const TextLine* a, const TextLine* b) { return a->base < b->base; });
+    std::vector<double> starts;
+    std::size_t first = 0;
+    while (first < lines.size()) {
+        std::size_t end = first + 1;
+        const double size = lines[first]->getAvgFontSize() > 0 ? lines[first]->getAvgFontSize() : kNoSizeRows;
+        while (end < lines.size() && lines[end]->base - lines[first]->base <= kSubcolumnBase * size)
+            ++end;
+        std::vector<const TextLine*> row(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                         lines.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(row.begin(), row.end(), [](const TextLine* a, const TextLine* b) { return a->xMin < b->xMin; });
+        for (std::size_t k = 1; k < row.size(); ++k)
+            if (row[k]->xMin >= row[k - 1]->xMax)
+                starts.push_back(row[k]->xMin);
+        first = end;
+    }
+    // A start counts when lines of two rows or more begin there.
+    std::sort(starts.begin(), starts.end());
+    std::vector<double> kept;
+    std::size_t k = 0;
+    while (k < starts.size()) {
+        std::size_t m = k + 1;
+        while (m < starts.size() && starts[m] - starts[k] <= kSubcolumnSlack)
+            ++m;
+        if (m - k >= kSubcolumnRows)
+            kept.push_back(starts[k]);
+        k = m;
+    }
+    return kept;
+}
 
 double TextPage::getRegionKind(const TextRegion& region, const layout_profile& profile)
 {
@@ -179,7 +224,15 @@ void ColumnGrid::addColumnEdges(const TextRegion& region)
             continue;
         }
         const bool last = j + 1 == region.nColumns;
-        addEdge(column.xMin, last ? column.xMax : region.columns[static_cast<std::size_t>(j) + 1]->xMin);
+        const double end = last ? column.xMax : region.columns[static_cast<std::size_t>(j) + 1]->xMin;
+        const std::vector<double> starts =
+            region.ruleWidth20 != 0 ? subcolumn_starts(column) : std::vector<double>{};
+        double from = column.xMin;
+        for (const double start : starts) {
+            addEdge(from, start);
+            from = start;
+        }
+        addEdge(from, end);
     }
 }
 

@@ -107,6 +107,7 @@ void pdf_layout_device::rtfEndPage()
 void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,
                           double render_dpi, bool (*abort_check)(void* data), void* abort_data)
 {
+    raster.forget_page();
     doc.displayPage(&raster, page, render_dpi, render_dpi, 0, false, true, false, abort_check, abort_data);
     raster.rethrow_pending();
     doc.displayPage(&device, page, pdf_text_device::kTextDpi, pdf_text_device::kTextDpi, 0, false, true, true,

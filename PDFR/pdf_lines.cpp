@@ -17,8 +17,9 @@
 //                     base + k x size  . . . . . . . . . . . . . . .
 //
 //                   k = 0.7 up to 25 points, 0.49 above; -0.33 <= gap <
-//                   1.5 x size. Words of different stack marks or ruled
-//                   cells never share a line
+//                   1.5 x size. Words of different ruled cells never
+//                   share a line, nor words of different stack marks
+//                   outside a ruled cell
 //   4 reading order each line (made in the page's arena) goes into the
 //                   block's list by cmpYX; its words that continue each
 //                   other in the content stream merge, the others are
@@ -72,7 +73,7 @@ constexpr double kMinScriptShift = 0.7;
 // Spaces between words, x the line's first word's size: kTightSpace when
 // the line's spacing tells nothing, else kWideSpaceFactor x the narrowest
 // gap between its one-character words, at most the profile's cap (0.4 in
-// the shared layout).
+// the shared layout) and never below kTightSpace.
 constexpr double kTightSpace = 0.1;
 constexpr double kWideSpaceFactor = 1.3;
 // Words closer than a space merge when their sizes differ by less than
@@ -191,8 +192,14 @@ void spread_marks_across_gaps(TextPool& pool)
 
 // ---- 3 lines ---------------------------------------------------------------
 
+// Words of different stacks (table columns) never share a line, but
+// inside a ruled cell the cell is the column: its words on one baseline
+// are one line whatever their marks ("10 000" of right-aligned numbers
+// whose parts stack with different neighbours).
 bool marks_compatible(const TextWord& a, const TextWord& b)
 {
+    if (a.cellId != 0 && a.cellId == b.cellId)
+        return true;
     return a.groupMark == b.groupMark || a.groupMark == 0 || b.groupMark == 0;
 }
 
@@ -360,9 +367,12 @@ double space_threshold(const TextWord& first, double maxWideSpace)
             minSpace = std::min(minSpace, w0->primaryDelta(w1));
         }
     }
+    const double tight = kTightSpace * first.fontSize;
     if (minSpace <= 0)
-        return kTightSpace * first.fontSize;
-    return std::min(kWideSpaceFactor * minSpace, maxWideSpace * first.fontSize);
+        return tight;
+    // Glyphs that touch or nearly touch are one word whatever the
+    // narrowest gap says: the threshold never falls below the tight one.
+    return std::max(tight, std::min(kWideSpaceFactor * minSpace, maxWideSpace * first.fontSize));
 }
 
 int encoded_length(const UnicodeMap* uMap, Unicode u)

@@ -41,10 +41,13 @@ void pdf_run_layout(const std::string& source, const std::string& password, conv
         pdf_draw_layout_page(*doc, raster, *device, page, options.render_dpi, abort_requested,
                              const_cast<tk_runnable*>(&runner));
         tk_trace(2, "Right after processing page #%d", page);
-        if (options.paint_unused_rules)
-            processor.undo_lines(raster.page_bitmap());
+        // A page the library could not draw has no raster and no rules:
+        // its text still goes to the device.
+        SplashBitmap* picture = raster.page_bitmap();
+        if (options.paint_unused_rules && picture != nullptr)
+            processor.undo_lines(picture);
         if (options.before_page_end)
-            options.before_page_end(page, *raster.page_bitmap());
+            options.before_page_end(page, picture);
         device->rtfEndPage();
     });
     device->finish_run();

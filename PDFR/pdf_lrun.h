@@ -35,8 +35,9 @@ struct layout_run_options {
     pdfr::raster_text raster = pdfr::raster_text::drawn;
     bool paint_unused_rules = false;     // undo_lines into the page raster before the page end
     // The product's step after a page is drawn, before its page end (the
-    // word processor's page picture).
-    std::function<void(int page, SplashBitmap& raster)> before_page_end;
+    // word processor's page picture); the raster is none for a page the
+    // library could not draw.
+    std::function<void(int page, SplashBitmap* raster)> before_page_end;
 };
 
 using layout_device_maker = std::function<std::unique_ptr<pdf_layout_device>()>;

@@ -1,6 +1,10 @@
 #include "pdf_pict.h"
 
 #include "jpeg_wr.h"
+#include "pdf_ofile.h"
+#include "tk_excep.h"
+
+#include <poppler/PDFDoc.h>
 
 #include <splash/SplashBitmap.h>
 
@@ -13,6 +17,9 @@ namespace pdfr {
 namespace {
 
 constexpr int kMaxSample = 255;  // the bitmap's samples are bytes
+constexpr double kPointsPerInch = 72;
+constexpr char kPageTooLarge[] = "Page %d cannot be drawn: it is too large for the memory at %d dpi.";
+constexpr char kPageNotDrawn[] = "Page %d cannot be drawn: the document is damaged.";
 
 }  // namespace
 
@@ -36,6 +43,30 @@ picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, const std::string
         return picture_result::cannot_write;
     }
     return picture_result::written;
+}
+
+void pdf_require_page_bitmap(PDFDoc& doc, int page, double dpi, const SplashBitmap* bitmap)
+{
+    char message[160];
+    if (bitmap == nullptr) {
+        std::snprintf(message, sizeof message, kPageNotDrawn, page);
+        throw tk_exception(message, 1);
+    }
+    const double scale = dpi / kPointsPerInch;
+    const bool wanted_more = doc.getPageCropWidth(page) * scale >= 2 || doc.getPageCropHeight(page) * scale >= 2;
+    if (bitmap->getWidth() > 1 || bitmap->getHeight() > 1 || !wanted_more)
+        return;
+    std::snprintf(message, sizeof message, kPageTooLarge, page, static_cast<int>(dpi));
+    throw tk_exception(message, 1);
+}
+
+bool pdf_write_beside(const std::string& path, const std::function<bool(const std::string& temporary)>& write)
+{
+    const std::string temporary = pdf_temporary_path(path);
+    if (write(temporary) && std::rename(temporary.c_str(), path.c_str()) == 0)
+        return true;
+    std::remove(temporary.c_str());
+    return false;
 }
 
 }  // namespace pdfr

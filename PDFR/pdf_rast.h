@@ -40,8 +40,11 @@ public:
                         int uLen) override;
     void endType3Char(GfxState* state) override;
 
-    // The bitmap of the current page, captured at its start.
+    // The bitmap of the current page, captured at its start; none when the
+    // library drew no page since forget_page (a page it cannot load).
     SplashBitmap* page_bitmap() const { return page_bitmap_; }
+    // Called before a page is drawn.
+    void forget_page() { page_bitmap_ = nullptr; }
 
 private:
     // True when the current drawing lands on the page itself.

@@ -382,7 +382,21 @@ int reg_item::is_inCell(double word_x_min, double word_x_max, double word_y_min,
                                cell.y_max))
             return static_cast<int>(index);
     }
-    return -1;
+    // A word drawn across a cell's rule is not cut there: it goes whole
+    // into the cell of its row that holds most of its width.
+    int widest = -1;
+    double widest_overlap = 0;
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        const reg_cell& cell = cells[index];
+        if (!(word_y_min > cell.y_min - kCellMargin && word_y_max < cell.y_max + kCellMargin))
+            continue;
+        const double overlap = std::min(word_x_max, cell.x_max) - std::max(word_x_min, cell.x_min);
+        if (overlap > widest_overlap) {
+            widest_overlap = overlap;
+            widest = static_cast<int>(index);
+        }
+    }
+    return widest;
 }
 
 void pdf_uline_processor::tableBuilding()
@@ -415,8 +429,10 @@ void pdf_uline_processor::tableBuilding()
 
     std::size_t kept = 0;
     for (std::size_t i = 0; i < candidates_.size(); ++i) {
-        if (candidates_[i].group != 0)
+        if (candidates_[i].group != 0) {
+            table_rules_.push_back(candidates_[i]);
             continue;
+        }
         candidates_[kept] = candidates_[i];
         pending_[kept] = std::move(pending_[i]);
         ++kept;
@@ -438,6 +454,22 @@ int pdf_uline_processor::process_is_inCell(double x_min, double x_max, double y_
             return cell_id::make(table.number, index);
     }
     return 0;
+}
+
+bool pdf_uline_processor::upright_rule_within(double x_min, double x_max, double y_min, double y_max) const
+{
+    for (const std::vector<line_item>* rules : {&table_rules_, &candidates_})
+        for (const line_item& rule : *rules) {
+            const double left = rule.x_min * kPixelToPoint;
+            const double right = rule.x_max * kPixelToPoint;
+            const double top = rule.y_min * kPixelToPoint;
+            const double bottom = rule.y_max * kPixelToPoint;
+            const bool upright = bottom - top > right - left;
+            if (upright && right >= x_min - kRuleHitSlack && left <= x_max + kRuleHitSlack && top < y_max &&
+                bottom > y_min)
+                return true;
+        }
+    return false;
 }
 
 } // namespace pdfr

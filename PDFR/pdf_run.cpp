@@ -9,6 +9,8 @@ const char kCannotCreateDestination[] =
 const char kCannotWriteDestination[] =
     "Cannot write the destination file.\nMake sure you have full access to the destination directory and there is "
     "enough room on the disk.";
+const char kDestinationIsSource[] =
+    "The destination is the source PDF document itself.\nPlease choose another destination file.";
 
 void pdf_trace_conversion_start(const std::string& source, const std::string& destination,
                                 bool spaced_paths)

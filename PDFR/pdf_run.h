@@ -12,6 +12,9 @@
 // be created (before any page), and one that could not be written whole.
 extern const char kCannotCreateDestination[];
 extern const char kCannotWriteDestination[];
+// A destination that is the source document: converting must never
+// destroy the document.
+extern const char kDestinationIsSource[];
 
 // "Conversion started on ..." and the two paths, at level 3. The HTML and
 // text runs write the paths with blanks around "=".

@@ -551,6 +551,10 @@ public:
     double xMin = 0, xMax = 0;
 };
 
+// The starts of the columns inside a column of a ruled table: where lines
+// side by side on one baseline begin, in two rows or more (pdf_grid.cpp).
+std::vector<double> subcolumn_starts(const TextColumn& column);
+
 // The page-wide column boundaries of the spreadsheet page.
 class ColumnGrid {
 public:

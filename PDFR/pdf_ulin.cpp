@@ -215,6 +215,7 @@ void pdf_uline_processor::flush()
     candidates_.clear();
     underlines_.clear();
     reg_items_.clear();
+    table_rules_.clear();
 }
 
 bool pdf_uline_processor::min_table_top_set()

@@ -78,7 +78,9 @@ struct reg_item {
     // at most kMaxCellsPerTable + 1 of them, and turns the box into points.
     void cellsBuilding(const std::vector<double>& horizontal_edges, const std::vector<double>& vertical_edges);
     // Index of the first cell that holds the box (points) with a margin of
-    // kCellMargin, or -1 (also when the box lies outside the table).
+    // kCellMargin; a box across a cell's rule takes the cell of its row
+    // holding most of its width; -1 when the box lies outside the table or
+    // its rows.
     int is_inCell(double x_min, double x_max, double y_min, double y_max) const;
 };
 
@@ -140,6 +142,8 @@ inline constexpr int kMaxCellsPerTable = cell_id::kFactor - 1;
 // A word is in a table or cell when it reaches less than this (points)
 // beyond each of its sides.
 inline constexpr double kCellMargin = 2.5;
+// Points between an upright rule and the x that is asked about.
+inline constexpr double kRuleHitSlack = 1.5;
 
 class pdf_uline_processor : public singleton<pdf_uline_processor> {
 public:
@@ -170,6 +174,10 @@ public:
     // Ruled-cell identifier of a word's box (points): cell_id::make(table
     // number, cell index), or 0.
     int process_is_inCell(double x_min, double x_max, double y_min, double y_max) const;
+    // An upright rule of the page is drawn between x_min and x_max (points,
+    // widened by kRuleHitSlack) across part of y_min to y_max: an edge of a
+    // ruled cell there is a real one, not one a spanning cell lies across.
+    bool upright_rule_within(double x_min, double x_max, double y_min, double y_max) const;
 
     const std::vector<line_item>& candidates() const { return candidates_; }
     const std::vector<line_item>& underlines() const { return underlines_; }
@@ -193,6 +201,7 @@ private:
     std::vector<line_item> underlines_;
     std::vector<std::unique_ptr<pending_stroke>> pending_;
     std::vector<reg_item> reg_items_;
+    std::vector<line_item> table_rules_;  // the rules the page's tables were built of, pixels
 };
 
 }  // namespace pdfr

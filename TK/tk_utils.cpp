@@ -1,5 +1,8 @@
 #include "tk_utils.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "plat_fs.h"
 #include "tk_excep.h"
 #include "tk_fname.h"
@@ -130,4 +133,10 @@ std::string tk_get_user_home_path()
         path.pop_back();
     tk_trace(2, "Gor user's home: %s", path.c_str());
     return path;
+}
+
+bool tk_same_file(const std::string& a, const std::string& b)
+{
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
 }

@@ -16,6 +16,9 @@ bool tk_is_file_exist(const std::string& path, int mode);
 // True for an existing folder one may enter; the empty path stands for the
 // executable's folder. Never changes the current folder.
 bool tk_is_path_exist(const std::string& path);
+// Both paths name one existing file, whatever the spelling ("./", an
+// absolute path, a link).
+bool tk_same_file(const std::string& a, const std::string& b);
 
 class tk_cwd_guard {
 public:

@@ -105,11 +105,13 @@ void ambrot_convertor::operator()()
 void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page)
 {
     tk_trace(2, "ambrot_convertor::convert_page(%d)", page);
+    raster.forget_page();
     doc.displayPage(&raster, page, render_resolution, render_resolution, 0, false, true, false,
                     abort_requested, this);
     raster.rethrow_pending();
     if (stop_requested())
         return;
+    pdfr::pdf_require_page_bitmap(doc, page, render_resolution, raster.page_bitmap());
     const std::string file_name = page_file_name(page);
     tk_trace(1, "Right before storing image into %s", file_name.c_str());
     if (picture_format == kFormatBmp)
@@ -123,15 +125,21 @@ void ambrot_convertor::write_bmp(SplashOutputDev& raster, const std::string& fil
     // The bitmap's rows go to the file bottom first, the order that
     // splitting them into planes and flipping each plane would give.
     SplashBitmap* bitmap = raster.getBitmap();
-    if (bmp_24_write_rgb(file_name, bitmap->getWidth(), bitmap->getHeight(), bitmap->getDataPtr(),
-                         static_cast<std::size_t>(bitmap->getRowSize())))
+    const bool written = pdfr::pdf_write_beside(file_name, [bitmap](const std::string& temporary) {
+        return !bmp_24_write_rgb(temporary, bitmap->getWidth(), bitmap->getHeight(), bitmap->getDataPtr(),
+                                 static_cast<std::size_t>(bitmap->getRowSize()));
+    });
+    if (!written)
         throw tk_exception(kCannotStoreGraphics, 1);
 }
 
 void ambrot_convertor::write_jpeg_file(SplashOutputDev& raster, const std::string& file_name)
 {
     std::string reason;
-    if (pdfr::pdf_write_page_jpeg(*raster.getBitmap(), file_name, &reason) != pdfr::picture_result::written) {
+    const bool written = pdfr::pdf_write_beside(file_name, [&](const std::string& temporary) {
+        return pdfr::pdf_write_page_jpeg(*raster.getBitmap(), temporary, &reason) == pdfr::picture_result::written;
+    });
+    if (!written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
         throw tk_exception(kCannotStoreGraphics, 1);
     }

@@ -1,9 +1,11 @@
 #include "fnk_conv.h"
 
+#include "pdf_ofile.h"
 #include "pdf_run.h"
 #include "tk_excep.h"
 #include "tk_initc.h"
 #include "tk_trace.h"
+#include "tk_utils.h"
 
 #include <poppler/GlobalParams.h>
 #include <poppler/PDFDoc.h>
@@ -12,9 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
-const char kDestinationIsSource[] =
-    "The destination is the source PDF document itself.\nPlease choose another destination file.";
 
 namespace {
 
@@ -34,11 +35,6 @@ EndOfLineKind eol_kind(pdf_text_eol eol)
     return eolUnix;
 }
 
-bool same_file(const std::string& a, const std::string& b)
-{
-    std::error_code ec;
-    return std::filesystem::equivalent(a, b, ec) && !ec;
-}
 
 } // namespace
 
@@ -93,16 +89,28 @@ void fenkor_convertor::operator()()
     pdf_run_guarded([this] { convert(); });
 }
 
+namespace {
+
+// The text device's output: every piece goes to the destination file,
+// which keeps a failed write for its commit.
+void write_text(void* stream, const char* text, int length)
+{
+    if (length > 0)
+        static_cast<pdf_output_file*>(stream)->write(std::string_view(text, static_cast<std::size_t>(length)));
+}
+
+}  // namespace
+
 void fenkor_convertor::convert()
 {
-    // Converting must never destroy the document: the destination is
-    // emptied first, so it must not be the source under another name.
-    if (same_file(source, destination))
+    // Converting must never destroy the document.
+    if (tk_same_file(source, destination))
         throw tk_exception(kDestinationIsSource, 1);
-    FILE* empty = std::fopen(destination.c_str(), "wb");
-    if (empty == nullptr)
+    // The text goes beside the destination first and takes its place only
+    // when the whole text was written.
+    pdf_output_file out(destination);
+    if (!out.is_open())
         throw tk_exception(kCannotCreateDestination, 1);
-    std::fclose(empty);
 
     const std::optional<std::string> pw = pdf_password(password);
     const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
@@ -110,16 +118,22 @@ void fenkor_convertor::convert()
     pdf_count_pages(pages_, page_count);
     tk_trace(1, "Document has %d pages", static_cast<int>(pages_.pages_to_convert.load()));
 
-    TextOutputDev device(destination.c_str(), true, 0, false, true);
-    if (!device.isOk())
-        throw tk_exception(kCannotCreateDestination, 1);
-    if (text_settings_.eol)
-        device.setTextEOL(eol_kind(*text_settings_.eol));
-    if (text_settings_.page_breaks)
-        device.setTextPageBreaks(*text_settings_.page_breaks);
-    // textKeepTinyChars has no counterpart in the library: tiny characters
-    // are always kept.
-    pdf_walk_pages(pages_, page_count, *this, [&](int page) {
-        doc->displayPage(&device, page, kTextResolution, kTextResolution, 0, false, true, false);
-    });
+    {
+        TextOutputDev device(write_text, &out, true, 0, false);
+        if (!device.isOk())
+            throw tk_exception(kCannotCreateDestination, 1);
+        if (text_settings_.eol)
+            device.setTextEOL(eol_kind(*text_settings_.eol));
+        if (text_settings_.page_breaks)
+            device.setTextPageBreaks(*text_settings_.page_breaks);
+        // textKeepTinyChars has no counterpart in the library: tiny characters
+        // are always kept.
+        pdf_walk_pages(pages_, page_count, *this, [&](int page) {
+            doc->displayPage(&device, page, kTextResolution, kTextResolution, 0, false, true, false);
+        });
+    }
+    if (stop_requested())
+        return;
+    if (!out.commit())
+        throw tk_exception(kCannotWriteDestination, 1);
 }

@@ -39,4 +39,3 @@ private:
     pdf_text_settings text_settings_;
 };
 
-extern const char kDestinationIsSource[];

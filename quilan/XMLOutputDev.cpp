@@ -9,6 +9,7 @@
 #include "tk_excep.h"
 #include "tk_trace.h"
 
+#include <cstdio>
 #include <cstring>
 
 XMLOutputDev::XMLOutputDev(const char* destination, const xml_tags& tags, bool append,
@@ -18,16 +19,15 @@ XMLOutputDev::XMLOutputDev(const char* destination, const xml_tags& tags, bool a
     tk_trace(2, "XMLOutputDev::ctor(%d, %d, %d)", settings.physical_layout ? 1 : 0, settings.raw_order ? 1 : 0,
              append ? 1 : 0);
     TK_CHECK(destination != nullptr);
-    if (std::strcmp(destination, "-") == 0) {
-        file_ = stdout;
-    } else {
-        file_ = std::fopen(destination, append ? "ab" : "wb");
-        if (file_ == nullptr) {
+    // Appending to a document would write a second root: the device always
+    // writes a whole document.
+    if (std::strcmp(destination, "-") != 0) {
+        file_ = std::make_unique<pdf_output_file>(destination);
+        if (!file_->is_open()) {
             ok_ = false;
             return;
         }
         write(std::string(kXmlDeclaration) + "\n<" + kXmlRootName + ">\n");
-        root_written_ = true;
     }
     if (!pdfr::pdf_width_getter::exists())
         width_getter_ = std::make_unique<pdfr::pdf_width_getter>();
@@ -36,38 +36,29 @@ XMLOutputDev::XMLOutputDev(const char* destination, const xml_tags& tags, bool a
 XMLOutputDev::~XMLOutputDev()
 {
     tk_trace(2, "XMLOutputDev::dtor");
-    close_file();
 }
 
 void XMLOutputDev::write(const std::string& text)
 {
-    if (file_ == nullptr || text.empty())
+    if (file_ != nullptr) {
+        file_->write(text);
         return;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-        write_failed_ = true;
-}
-
-void XMLOutputDev::close_file()
-{
-    if (file_ == nullptr)
-        return;
-    if (root_written_) {
-        write(std::string("</") + kXmlRootName + ">");
-        root_written_ = false;
     }
-    if (file_ == stdout) {
-        if (std::fflush(file_) != 0)
-            write_failed_ = true;
-    } else if (std::fclose(file_) != 0) {
-        write_failed_ = true;
-    }
-    file_ = nullptr;
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stdout) != text.size())
+        stdout_failed_ = true;
 }
 
 bool XMLOutputDev::finish()
 {
-    close_file();
-    return ok_ && !write_failed_;
+    if (!ok_)
+        return false;
+    if (finished_)
+        return file_ != nullptr ? file_->commit() : !stdout_failed_;
+    finished_ = true;
+    if (file_ == nullptr)
+        return std::fflush(stdout) == 0 && !stdout_failed_;
+    file_->write(std::string("</") + kXmlRootName + ">");
+    return file_->commit();
 }
 
 void XMLOutputDev::finish_run()

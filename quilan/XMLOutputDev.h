@@ -10,12 +10,16 @@
 //   </document>                                written by finish()
 //
 // The destination "-" is standard output and gets the page elements only.
+// A file destination is written beside itself and takes the document's
+// place only when finish() succeeds; a device destroyed without it (a
+// failed run) leaves an existing destination as it was and no partial
+// file.
 #pragma once
 
 #include "pdf_ldev.h"
+#include "pdf_ofile.h"
 #include "tk_singl.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -33,9 +37,9 @@ public:
 
     bool isOk() const override { return ok_; }
 
-    // Writes the root's end tag and closes the file; false when the file
-    // could not be written whole. The destructor does it for a device that
-    // was not finished, without reporting.
+    // Writes the root's end tag, closes the file and puts it in the
+    // destination's place; false when the file could not be written whole
+    // (the destination then stays as it was).
     bool finish();
     // The run's end: the destination's write error when finish fails.
     void finish_run() override;
@@ -47,12 +51,11 @@ protected:
 
 private:
     void write(const std::string& text);
-    void close_file();
 
     const xml_tags& tags_;
-    std::FILE* file_ = nullptr;
-    bool root_written_ = false;
+    std::unique_ptr<pdf_output_file> file_;  // none: standard output
     bool ok_ = true;
-    bool write_failed_ = false;
+    bool finished_ = false;
+    bool stdout_failed_ = false;
     std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
 };

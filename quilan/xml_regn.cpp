@@ -69,15 +69,8 @@ void xml_region_writer::write_grid(const TextRegion& region)
     auto on_cell = [&](const pdfr::grid_cell& cell) {
         enter_row(cell.row);
         std::string text;
-        append_line_text(text, *cell.lines.front());
-        if (cell.lines.size() > 1) {
-            text += ' ';
-            for (std::size_t k = 1; k < cell.lines.size(); ++k) {
-                text += ' ';
-                append_line_text(text, *cell.lines[k]);
-                text += ' ';
-            }
-        }
+        pdfr::join_cell_lines(text, cell.lines,
+                              [this](std::string& out, const TextLine& line) { append_line_text(out, line); });
         xml_put(out_, tags_.open_line());
         xml_put(out_, text);
         xml_put(out_, tags_.close_line());

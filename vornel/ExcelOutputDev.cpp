@@ -4,6 +4,7 @@
 #include "vnl_rcod.h"
 #include "vnl_regn.h"
 
+#include "pdf_ofile.h"
 #include "pdf_run.h"
 #include "pdf_wdth.h"
 #include "tk_excep.h"
@@ -11,19 +12,8 @@
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 const char kNoPageConverted[] = "None of the pages to convert is in the document.";
-
-namespace {
-
-// The workbook goes to this file beside the destination first.
-std::string temporary_path(const std::string& destination)
-{
-    return destination + ".part~" + std::to_string(static_cast<long>(::getpid()));
-}
-
-}  // namespace
 
 ExcelOutputDev::ExcelOutputDev(const std::string& destination, const layout_device_settings& settings)
     : pdf_layout_device("ExcelOutputDev", settings), destination_(destination)
@@ -39,14 +29,9 @@ ExcelOutputDev::ExcelOutputDev(const std::string& destination, const layout_devi
 
 ExcelOutputDev::~ExcelOutputDev()
 {
+    // A run that did not finish (an error, a stop) writes nothing: the
+    // destination stays as it was.
     tk_trace(2, "ExcelOutputDev::dtor");
-    try {
-        // A run ended by an exception: the pages converted so far are kept.
-        if (!finished_ && book_ != nullptr && book_->sheet_count() > 0)
-            finish();
-    } catch (...) {
-        tk_trace(1, "ExcelOutputDev::dtor: the workbook could not be written");
-    }
 }
 
 int ExcelOutputDev::finish()
@@ -54,7 +39,7 @@ int ExcelOutputDev::finish()
     if (finished_ || book_ == nullptr)
         return result_;
     finished_ = true;
-    const std::string temporary = temporary_path(destination_);
+    const std::string temporary = pdf_temporary_path(destination_);
     result_ = book_->dump(temporary);
     if (result_ == wb_ok && std::rename(temporary.c_str(), destination_.c_str()) != 0) {
         tk_trace(1, "ExcelOutputDev::finish: cannot rename %s", temporary.c_str());

@@ -7,8 +7,8 @@
 // converted). The workbook reaches the disk at the end of the run (finish),
 // written to a temporary file beside the destination and renamed over it,
 // so a failed write never leaves a broken destination. A device destroyed
-// without finish (an exception ended the run) still writes the pages
-// converted so far.
+// without finish (an error or a stop ended the run) writes nothing: an
+// existing destination stays as it was.
 #pragma once
 
 #include "pdf_ldev.h"

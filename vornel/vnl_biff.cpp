@@ -101,6 +101,15 @@ std::unique_ptr<biff_record> make_style(std::uint16_t xf_index, std::uint8_t bui
     return sealed(std::move(r));
 }
 
+std::unique_ptr<biff_record> make_format(std::uint16_t index, std::string_view code)
+{
+    auto r = std::make_unique<biff_record>(biff::kFormat, 3 + code.size());
+    r->append_u16(index);
+    r->append_byte(static_cast<std::uint8_t>(code.size()));
+    r->append_bytes(code);
+    return sealed(std::move(r));
+}
+
 std::unique_ptr<biff_record> make_boundsheet(std::uint32_t position, std::string_view name)
 {
     auto r = std::make_unique<biff_record>(biff::kBoundsheet, 7 + name.size());

@@ -25,6 +25,7 @@ inline constexpr std::uint16_t kEof = 0x000A;
 inline constexpr std::uint16_t kCodepage = 0x0042;
 inline constexpr std::uint16_t kWindow1 = 0x003D;
 inline constexpr std::uint16_t kFont = 0x0031;
+inline constexpr std::uint16_t kFormat = 0x041E;
 inline constexpr std::uint16_t kXf = 0x00E0;
 inline constexpr std::uint16_t kStyle = 0x0293;
 inline constexpr std::uint16_t kBoundsheet = 0x0085;
@@ -74,6 +75,8 @@ std::unique_ptr<biff_record> make_codepage(std::uint16_t code_page);
 std::unique_ptr<biff_record> make_window1();
 std::unique_ptr<biff_record> make_font(const font_entry& font);
 // The XF's font (if any) must have its record index.
+// FORMAT: a number format of the workbook's own at file index `index`.
+std::unique_ptr<biff_record> make_format(std::uint16_t index, std::string_view code);
 std::unique_ptr<biff_record> make_xf(const xf_entry& xf);
 std::unique_ptr<biff_record> make_style(std::uint16_t xf_index, std::uint8_t built_in_style);
 std::unique_ptr<biff_record> make_boundsheet(std::uint32_t position, std::string_view name);

@@ -85,6 +85,14 @@ int cell::set_number_format(int code)
     return wb_ok;
 }
 
+int cell::set_decimals(int count)
+{
+    if (!decimals_valid(count))
+        return wb_out_of_range;
+    derive_xf([count](xf_entry& xf) { xf.decimals = static_cast<std::uint8_t>(count); });
+    return wb_ok;
+}
+
 int cell::set_horizontal_alignment(int number)
 {
     if (!alignment_valid(number, kLastHorizontal))

@@ -35,6 +35,7 @@ public:
     // its table (the cell is left as it was).
     int set_font(font_entry* font);              // a font of this workbook, or none
     int set_number_format(int code);             // 0 to 35
+    int set_decimals(int count);                 // 1 to kMaxDecimals: "0.0", "0.00", ...
     int set_horizontal_alignment(int number);    // 0 to 6
     int set_vertical_alignment(int number);      // 0 to 3
     int set_orientation(int number);             // 0 to 3

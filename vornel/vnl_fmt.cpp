@@ -1,5 +1,7 @@
 #include "vnl_fmt.h"
 
+#include <string>
+
 #include <array>
 #include <charconv>
 
@@ -14,6 +16,7 @@ constexpr std::uint8_t kUnderlines[5] = {0x00, 0x01, 0x02, 0x21, 0x22};
 constexpr int kLastScript = 2;
 constexpr int kLastNumberFormat = 35;
 constexpr int kLastContiguousFormat = 22; // codes above map to index code + 14
+constexpr int kFirstOwnFormat = 164;      // file index of the first format a workbook defines
 
 // The text that a hash is taken over: the fields' decimal values, each
 // followed by a separator, written without the locale.
@@ -135,7 +138,8 @@ bool xf_entry::same_value(const xf_entry& other) const
     auto same_border = [](const xf_border& a, const xf_border& b) {
         return a.style == b.style && a.colour == b.colour;
     };
-    return font == other.font && number_format == other.number_format && horizontal == other.horizontal &&
+    return font == other.font && number_format == other.number_format && decimals == other.decimals &&
+           horizontal == other.horizontal &&
            vertical == other.vertical && orientation == other.orientation &&
            fill_foreground == other.fill_foreground && fill_background == other.fill_background &&
            fill_pattern == other.fill_pattern && locked == other.locked && hidden == other.hidden &&
@@ -154,6 +158,10 @@ std::uint32_t xf_entry::hash() const
          << wrap << cell_xf;
     for (const xf_border* b : {&top, &bottom, &left, &right})
         text << b->style << b->colour;
+    // Formats of the workbook's own enter only when set, so every other
+    // XF keeps its hash (and the records their order).
+    if (decimals != 0)
+        text << decimals;
     return text.crc();
 }
 
@@ -195,7 +203,8 @@ void build_xf_data(const xf_entry& xf, std::uint8_t data[16])
     }
     put_field(data, 0, 0, 16, xf.font != nullptr ? xf.font->index : 0);
     mark(data, kMarkFont);
-    put_field(data, 2, 0, 16, number_format_index(xf.number_format));
+    put_field(data, 2, 0, 16,
+              xf.decimals != 0 ? decimals_format_index(xf.decimals) : number_format_index(xf.number_format));
     mark(data, kMarkFormat);
     put_field(data, 6, 0, 3, xf.horizontal);
     mark(data, kMarkAlignment);
@@ -279,6 +288,18 @@ bool number_format_valid(int code) { return code >= 0 && code <= kLastNumberForm
 std::uint16_t number_format_index(int code)
 {
     return static_cast<std::uint16_t>(code <= kLastContiguousFormat ? code : code + 14);
+}
+
+bool decimals_valid(int count) { return count >= 1 && count <= kMaxDecimals; }
+
+std::uint16_t decimals_format_index(int count)
+{
+    return static_cast<std::uint16_t>(kFirstOwnFormat + count - 1);
+}
+
+std::string decimals_format_code(int count)
+{
+    return "0." + std::string(static_cast<std::size_t>(count), '0');
 }
 
 bool alignment_valid(int number, int last) { return number >= 0 && number <= last; }

@@ -52,6 +52,7 @@ struct xf_entry {
     std::uint16_t index = 0;           // XF record index, given when the records are built
     font_entry* font = nullptr;        // none: written as font index 0
     std::uint8_t number_format = 0;    // code 0 to 35, see number_format_index
+    std::uint8_t decimals = 0;         // 1 to kMaxDecimals: the workbook's own "0.0..." format instead
     std::uint8_t horizontal = 0;       // 0 to 6
     std::uint8_t vertical = 2;         // 0 to 3
     std::uint8_t orientation = 0;      // 0 to 3
@@ -87,6 +88,14 @@ bool underline_value(int number, std::uint8_t& value);       // 0 to 4
 bool script_value(int number, std::uint16_t& value);         // 0 to 2
 bool number_format_valid(int code);                          // 0 to 35
 std::uint16_t number_format_index(int code);                 // built-in format index
+
+// The workbook's own number formats: a fixed number of decimals, "0.0" to
+// "0.000..." (kMaxDecimals of them), at the file indices after the
+// built-in ones.
+inline constexpr int kMaxDecimals = 30;
+bool decimals_valid(int count);                              // 1 to kMaxDecimals
+std::uint16_t decimals_format_index(int count);
+std::string decimals_format_code(int count);
 bool alignment_valid(int number, int last);                  // 0 to last
 
 // The standard CRC-32 (the one of zlib and PNG).

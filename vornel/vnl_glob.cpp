@@ -1,5 +1,7 @@
 #include "vnl_glob.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint16_t kDefaultFontColour = 8;
@@ -134,6 +136,21 @@ std::unique_ptr<biff_record> workbook_globals::next_global_record()
                     ++next_font_index_;
                 font.index = next_font_index_++;
                 return make_font(font);
+            }
+            step_ = step::formats;
+            format_decimals_.clear();
+            for (const auto& [key, xf] : used_xfs_)
+                if (xf->use_count != 0 && xf->decimals != 0)
+                    format_decimals_.push_back(xf->decimals);
+            std::sort(format_decimals_.begin(), format_decimals_.end());
+            format_decimals_.erase(std::unique(format_decimals_.begin(), format_decimals_.end()),
+                                   format_decimals_.end());
+            cursor_ = 0;
+            continue;
+        case step::formats:
+            if (cursor_ < format_decimals_.size()) {
+                const int count = format_decimals_[cursor_++];
+                return make_format(decimals_format_index(count), decimals_format_code(count));
             }
             step_ = step::default_xfs;
             cursor_ = 0;

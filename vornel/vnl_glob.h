@@ -6,6 +6,7 @@
 //   BOF (globals), CODEPAGE 1252, WINDOW1,
 //   FONT per default font (indices 0, 1, 2, 3, 5: there is no font 4),
 //   FONT per used font with a use count (indices from 6, in set order),
+//   FORMAT per number of decimals that a used XF shows (ascending),
 //   XF per default XF (0 to 15), XF per used XF with a use count (from 16),
 //   STYLE per style entry, BOUNDSHEET per sheet, EOF.
 // Font and XF indices are given as their records are built; a run for
@@ -72,7 +73,7 @@ public:
 
 private:
     enum class step {
-        bof, codepage, window1, default_fonts, used_fonts, default_xfs, used_xfs, styles, sheets, eof, end
+        bof, codepage, window1, default_fonts, used_fonts, formats, default_xfs, used_xfs, styles, sheets, eof, end
     };
 
     using font_set = std::multimap<std::uint32_t, std::unique_ptr<font_entry>>;
@@ -91,4 +92,5 @@ private:
     xf_set::iterator xf_cursor_;
     std::uint16_t next_font_index_ = 0;
     std::uint16_t next_xf_index_ = 0;
+    std::vector<int> format_decimals_;  // while the FORMAT records are handed out
 };

@@ -1,5 +1,6 @@
 #include "vnl_regn.h"
 
+#include "vnl_fmt.h"
 #include "vnl_sheet.h"
 #include "vnl_text.h"
 
@@ -19,7 +20,6 @@ constexpr int kAlignLeft = 1;
 constexpr int kAlignTop = 0;
 constexpr int kWeightBold = 0;  // 700
 constexpr int kBorderColour = 0;
-constexpr int kBorderSides = 4;  // bottom, top, left, right
 constexpr double kTwipsPerPoint = 20;
 constexpr int kRuleTwentieths = 20;  // ruleWidth20 per point
 
@@ -32,6 +32,14 @@ constexpr face_font kFaceFonts[] = {
     {"f10", "Arial"},    {"f20", "Times New Roman"}, {"f30", "Courier New"}, {"f21", "Garamond"},
     {"f60", "Impact"},   {"f31", "Lucida Console"},  {"f40", "Symbol"},
 };
+
+// A number cell shows as many decimals as its text ("100.0", "86.70").
+void show_decimals(cell& target, std::string_view text)
+{
+    const int decimals = cell_number_decimals(text);
+    if (decimals > 0)
+        target.set_decimals(std::min(decimals, kMaxDecimals));
+}
 
 bool single_word(const TextLine& line)
 {
@@ -163,10 +171,16 @@ void vnl_region_writer::append_line_text(std::string& text, const TextLine& line
         appendCellText(text, line.text[i]);
 }
 
-void vnl_region_writer::set_borders(cell& target, int border)
+void vnl_region_writer::set_borders(cell& target, int border, const pdfr::grid_cell& edges)
 {
-    for (int side = 0; side < kBorderSides; ++side)
-        target.set_border(side, border, kBorderColour);
+    if (edges.bottom_edge)
+        target.set_border(xf_bottom, border, kBorderColour);
+    if (edges.top_edge)
+        target.set_border(xf_top, border, kBorderColour);
+    if (edges.left_edge)
+        target.set_border(xf_left, border, kBorderColour);
+    if (edges.right_edge)
+        target.set_border(xf_right, border, kBorderColour);
 }
 
 void vnl_region_writer::setCellFormat(const TextLine& line, cell& target)
@@ -196,17 +210,18 @@ int vnl_region_writer::dumpRegion(const TextRegion& region, int rowOffset)
     return dump_grid(region, rowOffset);
 }
 
-void vnl_region_writer::put_empty_cell(int row, const pdfr::column_span& span, int border)
+void vnl_region_writer::put_empty_cell(int row, const pdfr::grid_cell& empty, int border)
 {
+    const pdfr::column_span& span = empty.span;
     if (span.start < span.end)
         cells_.merge(row, span.start, span.end);
     if (cell* c = cells_.put_empty(row, span.start)) {
         c->set_wrap(true);
-        set_borders(*c, border);
+        set_borders(*c, border, empty);
     }
     for (int k = span.start + 1; k <= span.end; ++k)
         if (cell* c = cells_.put_empty(row, k))
-            set_borders(*c, border);
+            set_borders(*c, border, empty);
 }
 
 int vnl_region_writer::dump_grid(const TextRegion& region, int rowOffset)
@@ -214,37 +229,31 @@ int vnl_region_writer::dump_grid(const TextRegion& region, int rowOffset)
     tk_trace(1, "*** PROCESS TABLES ***");
     const int border = border_style(region.ruleWidth20);
 
-    auto on_empty = [&](const pdfr::grid_cell& found) { put_empty_cell(rowOffset + found.row, found.span, border); };
+    auto on_empty = [&](const pdfr::grid_cell& found) { put_empty_cell(rowOffset + found.row, found, border); };
     auto on_cell = [&](const pdfr::grid_cell& found) {
         const int row = rowOffset + found.row;
         if (found.box != nullptr)
-            cells_.sheet().rowheight(row, static_cast<int>(found.box->y_max - found.box->y_min));
+            cells_.sheet().rowheight(row, static_cast<int>(found.height));
         const TextLine& line = *found.lines.front();
         std::string text;
-        append_line_text(text, line);
+        pdfr::join_cell_lines(text, found.lines, append_line_text);
         std::optional<double> number;
-        if (found.lines.size() > 1) {
-            text += ' ';
-            for (std::size_t k = 1; k < found.lines.size(); ++k) {
-                text += ' ';
-                append_line_text(text, *found.lines[k]);
-                text += ' ';
-            }
-        } else if (single_word(line)) {
+        if (found.lines.size() == 1 && single_word(line))
             number = parse_cell_number(text);
-        }
 
         const sheet_cells::placed put = cells_.put_text(row, found.span.start, found.span.end, text, number);
         if (put.target == nullptr)
             return;
+        if (number)
+            show_decimals(*put.target, text);
         put.target->set_horizontal_alignment(kAlignLeft);
         setCellFormat(line, *put.target);
         if (found.box != nullptr) {
             put.target->set_wrap(true);
-            set_borders(*put.target, border);
+            set_borders(*put.target, border, found);
             for (int k = put.first + 1; k <= put.last; ++k)
                 if (::cell* c = cells_.put_empty(row, k))
-                    set_borders(*c, border);
+                    set_borders(*c, border, found);
         }
     };
     return pdfr::walk_grid(region, grid_, tables_, on_empty, on_cell, true);
@@ -273,15 +282,19 @@ int vnl_region_writer::dumpLines(int row, double x0, double x1, const std::vecto
     int written = 0;
     for (const pdfr::visual_line& visual : pdfr::visual_lines(lines, font_size_)) {
         std::string text;
+        // The parts of one visual line, a blank between them and none after.
         for (std::size_t m = visual.first; m < visual.end; ++m) {
+            if (m > visual.first)
+                text += ' ';
             append_line_text(text, *lines[m]);
-            text += ' ';
         }
         if (text.size() > kLongCellText)
             std::fputs("error in TextPage::dumpLines(...)\n", stdout);
-        const std::optional<double> number = parse_cell_number(std::string_view(text).substr(0, text.size() - 1));
+        const std::optional<double> number = parse_cell_number(text);
         const sheet_cells::placed put = cells_.put_text(row + written, s, e, text, number);
         if (put.target != nullptr) {
+            if (number)
+                show_decimals(*put.target, text);
             put.target->set_horizontal_alignment(kAlignLeft);
             setCellFormat(*lines[visual.first], *put.target);
         }

@@ -102,8 +102,10 @@ private:
     int dump_grid(const pdfr::TextRegion& region, int rowOffset);
     int dump_columns(const pdfr::TextRegion& region, int rowOffset);
     // An empty ruled cell: bordered, merged over its span.
-    void put_empty_cell(int row, const pdfr::column_span& span, int border);
-    static void set_borders(cell& target, int border);
+    void put_empty_cell(int row, const pdfr::grid_cell& empty, int border);
+    // The cell's rules: left and right always, top and bottom where the
+    // grid cell has them.
+    static void set_borders(cell& target, int border, const pdfr::grid_cell& edges);
     static void append_line_text(std::string& text, const pdfr::TextLine& line);
 
     sheet_cells cells_;

@@ -139,3 +139,16 @@ std::optional<double> parse_cell_number(std::string_view text)
         return std::nullopt;
     return negative ? -value : value;
 }
+
+int cell_number_decimals(std::string_view text)
+{
+    if (text.find_first_of("eE") != std::string_view::npos)
+        return 0;
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos)
+        return 0;
+    int decimals = 0;
+    for (std::size_t i = point + 1; i < text.size() && is_digit(text[i]); ++i)
+        ++decimals;
+    return decimals;
+}

@@ -31,3 +31,8 @@ void appendCellText(std::string& text, Unicode code);
 // decimal point, an optional exponent, nothing else. Read without the
 // locale; none for anything else and for values that are not finite.
 std::optional<double> parse_cell_number(std::string_view text);
+
+// The decimals a number text shows: the digits after its decimal point
+// ("86.70" shows 2, "12" none); none for a text with an exponent, which
+// keeps the general format.
+int cell_number_decimals(std::string_view text);

@@ -42,15 +42,10 @@ STREAMS = ("Book", "\x05SummaryInformation", "\x05DocumentSummaryInformation")
 # at most 255 characters: longer texts are cut and end with "...".
 KNOWN_SHORT = {
     "pdffill-demo.pdf": (0.915, "rotated text, which the layout leaves out"),
-    "vertical_header.pdf": (0.895, "rotated column headers, which the layout leaves out"),
+    "vertical_header.pdf": (0.915, "rotated column headers, which the layout leaves out"),
     "argentina_diputados_voting_record.pdf": (0.955, "a title drawn four times over itself, kept once"),
-    "column_span_2.pdf": (0.77, "letter-spaced text the layout cuts into single letters"),
-    "eu-001.pdf": (0.98, "words drawn in pieces that the layout keeps apart"),
-    "nics-background-checks-2015-11.pdf": (
-        0.98, "two notes longer than a cell holds, and a title cut into pieces at the ruled cells' edges"),
-    "encrypted.pdf": (
-        0.775, "texts longer than a cell holds: the layout makes one cell of four ruled columns, "
-               "whose rules stop a row above the table's foot"),
+    "nics-background-checks-2015-11.pdf": (0.985, "two notes longer than a cell holds"),
+    "encrypted.pdf": (0.92, "paragraphs of its table's cells longer than a cell holds"),
 }
 
 # The plain forms the cell text gives characters that Windows-1252 lacks.

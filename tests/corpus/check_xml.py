@@ -23,15 +23,11 @@ from corpus import documents, passwords, require
 MIN_COVERAGE = 0.99
 
 # Files whose coverage is short of MIN_COVERAGE for reasons outside the
-# XML writer, with the floor they must still reach. Every character of
-# pdftotext's text is in the XML of the last two; the layout cuts some of
-# their words into pieces.
+# XML writer, with the floor they must still reach.
 KNOWN_SHORT = {
     "pdffill-demo.pdf": (0.915, "rotated text, which the document leaves out"),
-    "vertical_header.pdf": (0.895, "rotated column headers, which the document leaves out"),
+    "vertical_header.pdf": (0.915, "rotated column headers, which the document leaves out"),
     "argentina_diputados_voting_record.pdf": (0.955, "a title drawn four times over itself, kept once"),
-    "column_span_2.pdf": (0.77, "letter-spaced text the layout cuts into single letters"),
-    "eu-001.pdf": (0.98, "words drawn in pieces that the layout keeps apart"),
 }
 
 # The plain forms the XML writer gives typographic characters.

@@ -133,10 +133,11 @@ TEST_F(LayoutRun, TheProductSeesEachPagesRasterBeforeItsEnd)
 {
     layout_run_options options;
     std::vector<int> seen;
-    options.before_page_end = [&](int page, SplashBitmap& raster) {
+    options.before_page_end = [&](int page, SplashBitmap* raster) {
         seen.push_back(page);
-        EXPECT_EQ(raster.getWidth(), 1275);
-        EXPECT_EQ(raster.getHeight(), 1650);
+        ASSERT_NE(raster, nullptr);
+        EXPECT_EQ(raster->getWidth(), 1275);
+        EXPECT_EQ(raster->getHeight(), 1650);
     };
     run(pdfr::shared_layout_profile(), "2-3", options);
     EXPECT_EQ(seen, (std::vector<int>{2, 3}));

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -97,6 +98,41 @@ TEST_F(RasterText, GlyphFreeLeavesOutFontGlyphsOnly)
     // The letters in the page's fonts go, the Type 3 letters stay.
     EXPECT_EQ(glyph_free.text, 0);
     EXPECT_EQ(glyph_free.type3, drawn.type3);
+}
+
+// Text in render mode 7 clips a blue area painted after it: the library
+// paints the area inside the glyphs only, and so does the raster without
+// glyphs (it must not paint the whole area).
+TEST_F(RasterText, ClippingTextClipsWithoutGlyphsToo)
+{
+    pdf_fixture::document doc;
+    auto& p = doc.add_page(300, kPageHeight);
+    p.text(20, 20, "x", {.size = 4});  // the page's font resource
+    p.raw_content("q BT /F0 48 Tf 7 Tr 20 100 Td (HHHH) Tj ET 0 0 1 rg 0 0 300 200 re f Q");
+    const fs::path path = folder_ / "clip.pdf";
+    doc.save(path);
+    const auto opened = pdf_open_document(path.string(), std::nullopt, std::nullopt);
+    auto blue = [&](pdfr::raster_text mode) {
+        SplashColor paper = {255, 255, 255};
+        pdfr::pdf_guarded_raster_dev raster(paper, mode);
+        raster.startDoc(opened.get());
+        opened->displayPage(&raster, 1, kDpi, kDpi, 0, false, true, false);
+        const SplashBitmap& bitmap = *raster.getBitmap();
+        int count = 0;
+        for (int y = 0; y < bitmap.getHeight(); ++y) {
+            const unsigned char* row = bitmap.getDataPtr() + static_cast<std::ptrdiff_t>(y) * bitmap.getRowSize();
+            for (int x = 0; x < bitmap.getWidth(); ++x)
+                if (row[3 * x] < kDark && row[3 * x + 2] > 255 - kDark)
+                    ++count;
+        }
+        return std::pair{count, bitmap.getWidth() * bitmap.getHeight()};
+    };
+    const auto [drawn, area] = blue(pdfr::raster_text::drawn);
+    const auto [glyph_free, same_area] = blue(pdfr::raster_text::glyph_free);
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(drawn, area / 5);
+    EXPECT_EQ(glyph_free, drawn);
+    EXPECT_EQ(same_area, area);
 }
 
 TEST_F(RasterText, RulesStillReachTheProcessorWithoutGlyphs)

@@ -286,12 +286,19 @@ TEST_F(XmlDevice, DocumentWithoutPagesIsTheFrameOnly)
     EXPECT_EQ(contents(), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<document>\n</document>");
 }
 
-TEST_F(XmlDevice, UnfinishedDeviceStillClosesTheRoot)
+// A device that does not finish (a failed run) leaves the destination as
+// it was, and no partial file beside it.
+TEST_F(XmlDevice, UnfinishedDeviceLeavesTheDestinationAsItWas)
 {
+    {
+        std::ofstream old(path_, std::ios::binary);
+        old << "old document";
+    }
     {
         XMLOutputDev device(path_.c_str(), convertor_.tags());
     }
-    EXPECT_TRUE(contents().ends_with("</document>"));
+    EXPECT_EQ(contents(), "old document");
+    EXPECT_FALSE(fs::exists(pdf_temporary_path(path_.string())));
 }
 
 TEST_F(XmlDevice, UnopenableDestinationIsNotOk)

@@ -284,7 +284,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WordInCell,
                                          margin_case{"2.49 above the top", 4, -4, -2.49, -4, 10001},
                                          margin_case{"2.5 above the top", 4, -4, -2.5, -4, 0},
                                          margin_case{"2.5 beyond the bottom", 4, -4, 4, 2.5, 0},
-                                         margin_case{"2.5 left of the cell, into its neighbour", -2.5, -4, 4, -4, 0}));
+                                         // A word across the cell's rule goes whole into the
+                                         // cell of its row that holds most of it.
+                                         margin_case{"2.5 left of the cell, into its neighbour", -2.5, -4, 4, -4, 10001},
+                                         margin_case{"mostly in its neighbour", -40, -60, 4, -4, 10000}));
 
 TEST_F(RuledTable, ThreeRulesOrOnlyTinyOnesMakeNoTable)
 {

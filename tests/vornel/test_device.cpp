@@ -57,19 +57,23 @@ protected:
     fs::path folder_;
 };
 
-TEST_F(SheetDevice, BrokenOffRunKeepsTheConvertedPages)
+// A run broken off after three pages (an error, a stop) writes nothing:
+// an existing destination keeps its bytes and no partial file is left.
+TEST_F(SheetDevice, BrokenOffRunLeavesTheDestinationAsItWas)
 {
     const fs::path out = folder_ / "out.xls";
+    {
+        std::ofstream old(out, std::ios::binary);
+        old << "old workbook";
+    }
     {
         ExcelOutputDev device(out.string());
         ASSERT_TRUE(device.isOk());
         convert(device, 1, 3);
-        EXPECT_FALSE(fs::exists(out));  // nothing reaches the disk before the end
     }
-    const auto sheets = vnltest::read_book(out.string());
-    ASSERT_EQ(sheets.size(), 3u);
-    EXPECT_EQ(sheets[2].name, "Page_3");
-    EXPECT_NE(sheets[2].all_text().find("Page 3"), std::string::npos);
+    std::ifstream in(out, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old workbook");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 2);  // four.pdf, out.xls
 }
 
 TEST_F(SheetDevice, FinishWritesOnceAndReportsFailure)

@@ -287,8 +287,8 @@ TEST_F(RegionCells, GridCellsAreNumbersOnlyForOneNumericWord)
 
 TEST_F(RegionCells, ColumnRunIsOneCellPerVisualLine)
 {
-    // Two lines on one baseline join; a number alone is a number; a lone
-    // tiny character is skipped.
+    // Two lines on one baseline join, one blank between them and none
+    // after; a number alone is a number; a lone tiny character is skipped.
     std::vector<pdfr::TextLine*> lines = {
         page_.line({.x0 = 72, .x1 = 200, .base = 100}),
         page_.line({.x0 = 300, .x1 = 400, .base = 100}),
@@ -300,7 +300,7 @@ TEST_F(RegionCells, ColumnRunIsOneCellPerVisualLine)
     pdfr::ColumnGrid grid;
     vnl_region_writer writer(sheet_, grid, {}, regions_test::kSize);
     EXPECT_EQ(writer.dumpLines(2, 72, 400, lines), 3);
-    EXPECT_EQ(rows_of_text(5), (std::vector<std::string>{"", "", "[Total due ]", "#1235", "[12 34 ]"}));
+    EXPECT_EQ(rows_of_text(5), (std::vector<std::string>{"", "", "[Total due]", "#1235", "[12 34]"}));
     EXPECT_EQ(writer.dumpLines(0, 72, 400, {}), 0);
 }
 
@@ -313,7 +313,7 @@ TEST_F(RegionCells, NewspaperColumnsAreWrittenSideBySide)
     const std::vector<std::string> text = rows_of_text(6);
     for (int i = 0; i < 6; ++i) {
         const std::string n = std::to_string(i + 1);
-        EXPECT_EQ(text[static_cast<std::size_t>(i)], "[l" + n + " ][r" + n + " ]");
+        EXPECT_EQ(text[static_cast<std::size_t>(i)], "[l" + n + "][r" + n + "]");
     }
 }
 
