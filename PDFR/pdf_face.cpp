@@ -9,6 +9,7 @@
 #include <goo/GooString.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace pdfr {
@@ -198,6 +199,69 @@ void TextWord::measureSpace()
     auto& getter = pdf_width_getter::get();
     getter.set_font(faceName, static_cast<float>(fontSize), bold != 0, italic != 0);
     spaceWidth = getter.get_width(" ") * kPointsPerInch / fontSize;
+}
+
+namespace {
+
+constexpr double kMeasureSize = 192;        // points: words are measured at this size
+constexpr double kWideCharsShare = 1.0 / 3; // more characters beyond 255: the box measures
+constexpr double kWideBoxFactor = 1.05;
+constexpr unsigned kLastByte = 255;
+
+bool measurable(double size)
+{
+    return std::isfinite(size) && size > 0 && pdf_width_getter::exists();
+}
+
+// A blank in the word's face at its size, in points.
+double blank_width(const TextWord& word)
+{
+    if (!measurable(word.fontSize))
+        return 0;
+    auto& getter = pdf_width_getter::get();
+    getter.set_font(word.faceName, static_cast<float>(kMeasureSize), word.bold != 0, word.italic != 0);
+    return getter.get_width(" ") * (word.fontSize / kMeasureSize) * kPointsPerInch;
+}
+
+}  // namespace
+
+double TextWord::getWidth() const
+{
+    if (!measurable(fontSize) || len <= 0)
+        return 0;
+    int wide = 0;
+    std::string bytes;
+    for (int i = 0; i < len; ++i) {
+        const Unicode u = text[static_cast<std::size_t>(i)];
+        if (u > kLastByte)
+            ++wide;
+        bytes += static_cast<char>(u & 0xFF);
+    }
+    if (wide > kWideCharsShare * len)
+        return kWideBoxFactor * (xMax - xMin);
+    auto& getter = pdf_width_getter::get();
+    getter.set_font(faceName, static_cast<float>(kMeasureSize), bold != 0, italic != 0);
+    return getter.get_width(bytes) * (fontSize / kMeasureSize) * kPointsPerInch;
+}
+
+double TextLine::getWidth() const
+{
+    double width = 0;
+    for (const TextWord* word = words; word != nullptr; word = word->next) {
+        width += word->getWidth();
+        const TextWord* following = word->next;
+        if (following == nullptr)
+            break;
+        if (word->spaceAfter) {
+            width += blank_width(*word);
+            continue;
+        }
+        const double gap = following->xMin - word->xMax;
+        width += std::isfinite(gap) ? gap : 0;
+    }
+    if (len > 1 && words != nullptr)
+        width += blank_width(*words);
+    return width;
 }
 
 }  // namespace pdfr

@@ -52,9 +52,6 @@ namespace {
 constexpr double kDupMaxPrimaryDelta = 0.1;
 constexpr double kDupMaxSecondaryDelta = 0.2;
 
-// A word less than this far behind its bucket neighbour (x its size; an
-// overlap counts) takes the neighbour's stack mark.
-constexpr double kMarkJoinGap = 1.0 / 3.0;
 
 // Baseline window of a line around its first word's baseline, x that
 // word's size: kBaseWindow up to kLargeFontSize points, kLargeBaseWindow
@@ -178,14 +175,16 @@ void drop_duplicates(TextPool& pool)
 
 // ---- 2 gap marks ---------------------------------------------------------
 
-void spread_marks_across_gaps(TextPool& pool)
+// A word less than `join_gap` behind its bucket neighbour (x its size; an
+// overlap counts) takes the neighbour's stack mark.
+void spread_marks_across_gaps(TextPool& pool, double join_gap)
 {
     for (int idx = pool.minBaseIdx; idx <= pool.maxBaseIdx; ++idx) {
         TextWord* prev = pool.getPool(idx);
         if (prev == nullptr)
             continue;
         for (TextWord* word = prev->next; word != nullptr; prev = word, word = word->next)
-            if (prev->primaryDelta(word) < kMarkJoinGap * word->fontSize)
+            if (prev->primaryDelta(word) < join_gap * word->fontSize)
                 word->groupMark = prev->groupMark;
     }
 }
@@ -627,8 +626,7 @@ void TextBlock::addWord(TextWord* word)
 void TextBlock::coalesce(const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile)
 {
     drop_duplicates(*pool);
-    if (profile.spreadMarksAcrossGaps)
-        spread_marks_across_gaps(*pool);
+    spread_marks_across_gaps(*pool, profile.markJoinGap);
     build_lines(*this, uMap, arena, profile);
     assign_text_columns(*this);
 }

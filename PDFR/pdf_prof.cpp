@@ -20,7 +20,9 @@ layout_profile make_word(bool tables)
     p.fontSizeEndsWord = false;
     p.mergeTakesStyle = true;
     p.maxWideSpace = kNoCap;
-    p.spreadMarksAcrossGaps = false;
+    // The pieces of one word drawn glyph by glyph keep one stack mark, or
+    // the line builder would cut the word at every piece.
+    p.markJoinGap = kTouchingGap;
     p.splitKindOneCloses = !tables;
     p.nestedRegions = tables;
     p.insideRegionOverlap = 0.35;

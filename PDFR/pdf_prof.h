@@ -11,7 +11,8 @@
 //   new font size ends a word     yes             no
 //   merged word takes style       no              flags and colour
 //   wide space cap (x size)       0.4             none
-//   stack marks across gaps       spread          not spread
+//   stack marks spread across     gaps below 1/3  touching pieces
+//                                 of the size     (below 0.1)
 //   regionSplitKind 1 closes      no              without tables
 //   nested regions                always          with tables only
 //   new region: inside overlap    0.45            0.35
@@ -41,7 +42,7 @@ struct layout_profile {
 
     // Lines and blocks.
     double maxWideSpace = 0.4;         // x size: cap of a letter-spaced line's space threshold
-    bool spreadMarksAcrossGaps = true;
+    double markJoinGap = 1.0 / 3;      // x size: a word this close to its neighbour takes its stack mark
 
     // Regions.
     bool splitKindOneCloses = false;   // regionSplitKind 1 closes the open region
@@ -69,6 +70,7 @@ const layout_profile& shared_layout_profile();
 const layout_profile& word_layout_profile(bool tables);
 
 inline constexpr double kNoCap = std::numeric_limits<double>::infinity();
+inline constexpr double kTouchingGap = 0.1;  // x size: pieces this close touch
 inline constexpr int kNoColumnLimit = std::numeric_limits<int>::max();
 
 }  // namespace pdfr

@@ -79,7 +79,10 @@ void pdf_text_device::drawLink(AnnotLink* link)
             continue;
         for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx) {
             for (pdfr::TextWord* word = pool->getPool(idx); word != nullptr; word = word->next) {
-                if (found->area.contains(word->startDevX, word->startDevY))
+                // The word's start point, or the middle of its box (a link
+                // drawn a little inside the text's own start), in the area.
+                if (found->area.contains(word->startDevX, word->startDevY) ||
+                    found->area.contains(0.5 * (word->xMin + word->xMax), 0.5 * (word->yMin + word->yMax)))
                     word->uriAction = found->uri;
             }
         }

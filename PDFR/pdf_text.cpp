@@ -59,13 +59,6 @@ constexpr double kGenericMWidth = 0.6;
 constexpr double kGenericLetterWidth = 0.5;
 constexpr double kGenericGlyphWidth = 0.5;
 
-// Codes and code points drawn as list bullets.
-constexpr unsigned kBulletCodes[] = {1, 2, 3, 4, 128, 149, 150, 165, 183, 216, 8226};
-
-bool is_bullet(unsigned code)
-{
-    return std::find(std::begin(kBulletCodes), std::end(kBulletCodes), code) != std::end(kBulletCodes);
-}
 
 // A Type 3 font's size says nothing about its glyphs: scale it by the width
 // of a typical glyph against a generic width, then by the font matrix's
@@ -107,6 +100,13 @@ double type3_font_size(const GfxFont& gfxFont, double size)
 }
 
 }  // namespace
+
+// ---- bullets --------------------------------------------------------------
+
+bool is_bullet(unsigned code)
+{
+    return std::find(std::begin(kBulletCodes), std::end(kBulletCodes), code) != std::end(kBulletCodes);
+}
 
 // ---- interval measures --------------------------------------------------
 

@@ -47,6 +47,12 @@ class TextPage;
 class TextRegion;
 struct reg_item;  // one ruled table (pdf_ulin.h)
 
+// Codes and code points drawn as list bullets: a word whose first
+// character is one of them, by its code and its code point, is a list
+// marker (TextWord::bullet).
+inline constexpr unsigned kBulletCodes[] = {1, 2, 3, 4, 128, 149, 150, 165, 183, 216, 8226};
+bool is_bullet(unsigned code);
+
 // How much the interval a..b covers the interval c..d: the overlap relative
 // to the shorter interval, or, for disjoint intervals, the gap relative to
 // the shorter interval as a negative number. The ends may come in either
@@ -111,6 +117,12 @@ public:
     // flags of the longer word and the colour of a coloured one over black
     // are kept (the word processor's merge).
     void merge(const TextWord& other, bool takeStyle = false);
+
+    // The word's width in points set in its face (pdf_face.cpp): measured
+    // at 192 points with its weight and slant and scaled to its size; a
+    // word mostly of characters beyond 255 takes 1.05 x its box. A size
+    // that is not a positive number, or no measurer, gives 0.
+    double getWidth() const;
 
     // -1, 0, 1 by the near edges along the rotation's primary axis.
     int primaryCmp(const TextWord* word) const;
@@ -220,6 +232,11 @@ public:
     void coalesce(const UnicodeMap* uMap, const layout_profile& profile = shared_layout_profile());
     // The words' sizes weighted by their characters.
     double getAvgFontSize() const;
+    // The line's width in points set in its words' faces: their widths,
+    // between two words a blank where the text has one, else the gap
+    // between their boxes, and one blank more for a line of more than one
+    // character (pdf_face.cpp).
+    double getWidth() const;
 
     // -1, 0, 1: along the primary axis; along the secondary axis with a
     // tolerance (the same row gives 0).

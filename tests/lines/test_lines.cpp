@@ -246,7 +246,26 @@ INSTANTIATE_TEST_SUITE_P(
                       {"B", 110, 100}},
                      false,
                      "WORD AB",
-                     6}),
+                     6},
+        // Glyphs drawn one by one, kerned 0.1 to 0.5 points apart: the
+        // space never falls below the tight 1 point, so none comes between.
+        spacing_case{"kerned_glyphs_of_a_number",
+                     {{"$", 72, 100}, {"5", 77.1, 100}, {"1", 82.6, 100}, {".", 87.9, 100}, {"2", 93, 100},
+                      {"4", 98.5, 100}},
+                     true,
+                     "$51.24",
+                     1},
+        spacing_case{"kerned_glyphs_apart_in_the_content",
+                     {{"9", 72, 100}, {".", 77.1, 100}, {"6", 82.5, 100}, {"%", 87.6, 100}},
+                     false,
+                     "9.6%",
+                     4},
+        // Truly letter-spaced: half the size between letters keeps them apart.
+        spacing_case{"letter_spaced_title",
+                     {{"T", 72, 100}, {"I", 82, 100}, {"T", 92, 100}, {"L", 102, 100}, {"E", 112, 100}},
+                     true,
+                     "T I T L E",
+                     5}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(LineText, EdgesColumnsAndHyphen)

@@ -72,6 +72,86 @@ INSTANTIATE_TEST_SUITE_P(
                     cell_case{rules::without_tables, true, {"abcd efgh"}, 0, 0},
                     cell_case{rules::none, false, {"abcd efgh"}, 0, 0}));
 
+// ---- stacks inside a ruled cell -----------------------------------------------
+
+// "10" and "000" of one amount carry the marks of two different stacks
+// (the heads and the thousands of a right-aligned column): inside a ruled
+// cell they are one line, elsewhere the stacks keep them apart.
+TEST(RuledCells, WordsOfOneCellShareALineWhateverTheirMarks)
+{
+    for (const bool table : {true, false}) {
+        SCOPED_TRACE(table ? "in a ruled cell" : "outside any table");
+        pdf_uline_processor processor(true);
+        if (table)
+            rule_table(processor, kTableX, kTableY, kCellW, kCellH, 2, 2);
+        word_page words;
+        const word_desc head{"10", 110, 125};
+        words.add(head)->groupMark = 1;
+        words.add({"000", after(head, 3.6), 125})->groupMark = 2;
+        const auto& page = words.layout();
+        Texts lines;
+        for (const pdfr::TextBlock* blk : page.blocks)
+            for (const auto& t : line_texts(*blk))
+                lines.push_back(t);
+        const Texts expected = table ? Texts{"10 000"} : Texts{"10", "000"};
+        EXPECT_EQ(lines, expected);
+    }
+}
+
+// ---- words across a cell edge ----------------------------------------------
+
+// The table of RuledCells with a third row, its middle rule drawn down
+// all rows or only down the lower two (the upper row is then one cell
+// across both columns, as a heading over two columns is). A word drawn in
+// two pieces that touch at x = 192, on the upper row: across an edge that
+// no rule draws it stays whole, in the cell holding most of it; across a
+// drawn rule the pieces are the texts of two cells.
+struct edge_case {
+    const char* name;
+    bool rule_through_upper_row;
+    Texts lines;
+    friend void PrintTo(const edge_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class WordAcrossACellEdge : public testing::TestWithParam<edge_case> {};
+
+TEST_P(WordAcrossACellEdge, StaysWholeUnlessARuleIsDrawnThere)
+{
+    const auto& c = GetParam();
+    pdf_uline_processor processor(true);
+    auto stroke = [] {
+        auto s = std::make_unique<pdfr::pending_stroke>();
+        s->clip_x_max = 100000;
+        s->clip_y_max = 100000;
+        return s;
+    };
+    constexpr int kRows = 3;
+    for (int r = 0; r <= kRows; ++r)
+        processor.set_line(kTableX, kTableX + 2 * kCellW, kTableY + r * kCellH, kTableY + r * kCellH, stroke());
+    processor.set_line(kTableX, kTableX, kTableY, kTableY + kRows * kCellH, stroke());
+    processor.set_line(kTableX + 2 * kCellW, kTableX + 2 * kCellW, kTableY, kTableY + kRows * kCellH, stroke());
+    processor.set_line(kTableX + kCellW, kTableX + kCellW, c.rule_through_upper_row ? kTableY : kTableY + kCellH,
+                       kTableY + kRows * kCellH, stroke());
+    processor.tableBuilding();
+    ASSERT_EQ(processor.reg_items().size(), 1u);
+    ASSERT_EQ(processor.reg_items()[0].cells.size(), 6u);
+
+    word_page words;
+    // "THRES" from 162 to 187, "HOLD" from 187 to 207 (5 points a letter).
+    words.add_all({{"THRES", 167, 125}, {"HOLD", 192, 125}});
+    const auto& page = words.layout();
+    Texts lines;
+    for (const pdfr::TextBlock* blk : page.blocks)
+        for (const auto& t : line_texts(*blk))
+            lines.push_back(t);
+    EXPECT_EQ(lines, c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, WordAcrossACellEdge,
+                         testing::Values(edge_case{"no_rule_drawn_there", false, {"THRESHOLD"}},
+                                         edge_case{"a_rule_drawn_there", true, {"THRES", "HOLD"}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 // ---- stacks --------------------------------------------------------------
 
 struct stack_case {

@@ -2,15 +2,41 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <stdexcept>
 
 namespace test_support {
 
+namespace {
+
+// In the child, before the program starts: its folder and its file-size
+// limit (an ignored signal stays ignored across exec).
+void apply_in_child(const run_options& options)
+{
+    if (options.working_folder && chdir(options.working_folder->c_str()) != 0)
+        _exit(127);
+    if (options.file_size_limit) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(127);
+    }
+}
+
+}  // namespace
+
 program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
                            const environment& variables)
+{
+    return run_program(program, arguments, run_options{.variables = variables});
+}
+
+program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
+                           const run_options& options)
 {
     int out_pipe[2], err_pipe[2];
     if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
@@ -25,8 +51,9 @@ program_result run_program(const std::string& program, const std::vector<std::st
         close(err_pipe[0]);
         const int null_in = open("/dev/null", O_RDONLY);
         dup2(null_in, 0);
-        for (const auto& [name, value] : variables)
+        for (const auto& [name, value] : options.variables)
             setenv(name.c_str(), value.c_str(), 1);
+        apply_in_child(options);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : arguments)

@@ -2,6 +2,9 @@
 // status and both streams.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,7 +20,20 @@ struct program_result {
 // Variables set (or replaced) in the program's environment.
 using environment = std::vector<std::pair<std::string, std::string>>;
 
+// How the program is started, beyond its arguments.
+struct run_options {
+    environment variables = {};
+    // The folder the program starts in; the test's own when absent.
+    std::optional<std::filesystem::path> working_folder = std::nullopt;
+    // The largest file the program may write (RLIMIT_FSIZE), in bytes. The
+    // program ignores SIGXFSZ, so a write past the limit fails with EFBIG
+    // as on a full disk instead of killing it.
+    std::optional<std::uint64_t> file_size_limit = std::nullopt;
+};
+
 program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
                            const environment& variables = {});
+program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
+                           const run_options& options);
 
 }  // namespace test_support

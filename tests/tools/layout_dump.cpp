@@ -10,9 +10,14 @@
 //     column grid.
 //
 // usage: layout_dump FILE.pdf [FIRST [LAST]] [--pswd=PASSWORD] [--quiet] [--text-only]
+//                    [--word [--tab]] [--links]
 // --quiet runs the passes and prints nothing (for timing); --text-only
-// leaves out the raster pass (and so the rules and ruled tables).
+// leaves out the raster pass (and so the rules and ruled tables); --word
+// lays the pages out as the word processor does (--tab: with its tables
+// setting on); --links prints the page's URI links with their areas and the
+// link of every laid-out word that has one.
 #include "pdf_doc.h"
+#include "pdf_link.h"
 #include "pdf_rast.h"
 #include "pdf_tdev.h"
 #include "pdf_text.h"
@@ -21,8 +26,10 @@
 #include "tk_excep.h"
 
 
+#include <poppler/Link.h>
 #include <poppler/PDFDoc.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -33,6 +40,14 @@ namespace {
 constexpr double kRasterDpi = 150;
 bool quiet = false;
 bool text_only = false;
+bool word_layout = false;
+bool word_tables = false;
+bool show_links = false;
+
+const pdfr::layout_profile& profile()
+{
+    return word_layout ? pdfr::word_layout_profile(word_tables) : pdfr::shared_layout_profile();
+}
 
 std::string utf8(const std::vector<Unicode>& text, int len)
 {
@@ -106,6 +121,21 @@ void dump_words(const pdfr::TextPage& page)
     }
 }
 
+// The page's URI links, their areas in device space (points, y down).
+void dump_annotations(PDFDoc& doc, int page)
+{
+    const auto links = doc.getLinks(page);
+    if (!links)
+        return;
+    const double height = doc.getPageCropHeight(page);
+    const std::array<double, 6> flip{1, 0, 0, -1, 0, height};
+    for (AnnotLink* link : links->getLinks()) {
+        if (const auto found = pdfr::pdf_read_uri_link(*link, flip))
+            std::printf("  annotation %.2f,%.2f..%.2f,%.2f %s\n", found->area.x_min, found->area.y_min,
+                        found->area.x_max, found->area.y_max, found->uri->getURI().c_str());
+    }
+}
+
 void dump_blocks(const pdfr::TextLayout& layout)
 {
     std::printf("blocks %d primaryRot %d %s\n", layout.nBlocks, layout.primaryRot, layout.primaryLR ? "LR" : "RL");
@@ -113,10 +143,16 @@ void dump_blocks(const pdfr::TextLayout& layout)
         std::printf("  block rot %d box %.2f,%.2f..%.2f,%.2f lines %d columns %d..%d\n", block->rot, block->xMin,
                     block->yMin, block->xMax, block->yMax, block->nLines, block->col,
                     block->col + block->nColumns);
-        for (const pdfr::TextLine* line = block->lines; line != nullptr; line = line->next)
+        for (const pdfr::TextLine* line = block->lines; line != nullptr; line = line->next) {
             std::printf("    line base %.2f box %.2f,%.2f..%.2f,%.2f cell %d mark %d \"%s\"\n", line->base,
                         line->xMin, line->yMin, line->xMax, line->yMax, line->cellId, line->groupMark,
                         utf8(line->text, line->len).c_str());
+            if (!show_links)
+                continue;
+            for (const pdfr::TextWord* w = line->words; w != nullptr; w = w->next)
+                if (w->uriAction != nullptr)
+                    std::printf("      link \"%s\" %s\n", utf8(w->text, w->len).c_str(), w->uriAction->getURI().c_str());
+        }
     }
 }
 
@@ -124,7 +160,7 @@ void dump_region(const pdfr::TextRegion& region, int depth)
 {
     const std::string indent(static_cast<std::size_t>(2 * depth), ' ');
     std::printf("%sregion %d kind %.1f columns %d box %.2f,%.2f..%.2f,%.2f%s\n", indent.c_str(), region.id,
-                pdfr::TextPage::getRegionKind(region), region.nColumns, region.xMin, region.yMin, region.xMax,
+                pdfr::TextPage::getRegionKind(region, profile()), region.nColumns, region.xMin, region.yMin, region.xMax,
                 region.yMax, region.ruleWidth20 != 0 ? " ruled" : "");
     for (const auto& column : region.columns) {
         std::printf("%s  column %.2f..%.2f lines %zu%s%s\n", indent.c_str(), column->xMin, column->xMax,
@@ -138,7 +174,7 @@ void dump_region(const pdfr::TextRegion& region, int depth)
 
 void dump_regions(const pdfr::TextLayout& layout)
 {
-    pdfr::PageRegionsBuilding builder(layout.blocks.data(), layout.nBlocks);
+    pdfr::PageRegionsBuilding builder(layout.blocks.data(), layout.nBlocks, nullptr, profile());
     pdfr::ColumnGrid grid;
     grid.build(builder.regions);
     if (quiet)
@@ -159,12 +195,13 @@ int dump(const std::string& file, int first, int last, const std::optional<std::
     const int count = doc->getNumPages();
     if (last <= 0 || last > count)
         last = count;
-    pdfr::pdf_uline_processor processor(true);
+    pdfr::pdf_uline_processor processor(word_layout ? word_tables : true,
+                                        word_layout ? pdfr::uline_build::word_processor : pdfr::uline_build::full);
     pdfr::pdf_width_getter widths;
     SplashColor paper = {255, 255, 255};
     pdfr::pdf_raster_dev raster(paper);
     raster.startDoc(doc.get());
-    pdf_text_device text("layout_dump", false);
+    pdf_text_device text("layout_dump", false, profile());
     for (int page = first; page <= last; ++page) {
         if (!quiet)
             std::printf("page %d\n", page);
@@ -175,6 +212,8 @@ int dump(const std::string& file, int first, int last, const std::optional<std::
             dump_tables(processor);
         }
         text.collect_page(*doc, page);
+        if (show_links && !quiet)
+            dump_annotations(*doc, page);
         if (!quiet)
             std::printf("underlines %zu\n", processor.underlines().size());
         dump_words(text.text_page());
@@ -204,6 +243,12 @@ int main(int argc, char** argv)
             quiet = true;
         else if (arg == "--text-only")
             text_only = true;
+        else if (arg == "--word")
+            word_layout = true;
+        else if (arg == "--tab")
+            word_tables = true;
+        else if (arg == "--links")
+            show_links = true;
         else if (arg.rfind("--pswd=", 0) == 0)
             password = arg.substr(7);
         else if (file.empty())
@@ -212,7 +257,8 @@ int main(int argc, char** argv)
             numbers[given++] = std::atoi(arg.c_str());
     }
     if (file.empty()) {
-        std::fprintf(stderr, "usage: layout_dump FILE.pdf [FIRST [LAST]] [--pswd=PASSWORD]\n");
+        std::fprintf(stderr, "usage: layout_dump FILE.pdf [FIRST [LAST]] [--pswd=PASSWORD] [--quiet] [--text-only] "
+                             "[--word [--tab]] [--links]\n");
         return 2;
     }
     try {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 namespace vnltest {
 
@@ -11,6 +12,7 @@ namespace {
 
 constexpr std::uint16_t kBoundsheet = 0x0085;
 constexpr std::uint16_t kXf = 0x00E0;
+constexpr std::uint16_t kFormat = 0x041E;
 constexpr std::uint16_t kLabel = 0x0204;
 constexpr std::uint16_t kNumber = 0x0203;
 constexpr std::uint16_t kMergedcells = 0x00E5;
@@ -46,7 +48,12 @@ std::vector<read_sheet> read_book(const std::string& path)
     std::vector<read_sheet> sheets;
     std::vector<std::uint32_t> positions;
     std::vector<int> top_borders;
+    std::vector<int> bottom_borders;
+    std::vector<std::uint16_t> xf_formats;
+    std::map<std::uint16_t, std::string> formats;
     for (const auto& r : records) {
+        if (r.id == kFormat && r.data.size() >= 3)
+            formats[wbtest::u16(r.data.data())].assign(reinterpret_cast<const char*>(&r.data[3]), r.data[2]);
         if (r.id == kBoundsheet && r.data.size() >= 7) {
             read_sheet sheet;
             sheet.name.assign(reinterpret_cast<const char*>(&r.data[7]), r.data[6]);
@@ -54,6 +61,8 @@ std::vector<read_sheet> read_book(const std::string& path)
             positions.push_back(wbtest::u32(r.data.data()));
         } else if (r.id == kXf && r.data.size() == 16) {
             top_borders.push_back(static_cast<int>(wbtest::u32(&r.data[12]) & 7));
+            bottom_borders.push_back(static_cast<int>((wbtest::u16(&r.data[10]) >> 6) & 7));
+            xf_formats.push_back(wbtest::u16(&r.data[2]));
         }
     }
     for (std::size_t s = 0; s < sheets.size(); ++s) {
@@ -65,6 +74,12 @@ std::vector<read_sheet> read_book(const std::string& path)
                 read_cell c;
                 const std::uint16_t xf = wbtest::u16(d + 4);
                 c.top_border = xf < top_borders.size() ? top_borders[xf] : 0;
+                c.bottom_border = xf < bottom_borders.size() ? bottom_borders[xf] : 0;
+                if (xf < xf_formats.size()) {
+                    const auto own = formats.find(xf_formats[xf]);
+                    if (own != formats.end())
+                        c.format = own->second;
+                }
                 if (r.id == kLabel) {
                     c.text.assign(reinterpret_cast<const char*>(d + 8), wbtest::u16(d + 6));
                 } else {

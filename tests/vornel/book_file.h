@@ -13,7 +13,9 @@ namespace vnltest {
 struct read_cell {
     std::string text;    // a label's characters (Windows-1252), or a number as %g
     bool number = false;
-    int top_border = 0;  // line style of the cell format's top border
+    int top_border = 0;     // line style of the cell format's top border
+    int bottom_border = 0;  // and of its bottom border
+    std::string format;  // the workbook's own number format ("0.00"), empty for a built-in one
 };
 
 struct read_sheet {

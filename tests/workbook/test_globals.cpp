@@ -132,3 +132,36 @@ TEST(WorkbookGlobals, SheetNamesAreWindows1252AndAtMost255Characters)
 }
 
 } // namespace
+
+namespace {
+
+// Number cells that show decimals: one FORMAT record per count in use, in
+// ascending order between the fonts and the XFs, and each cell's XF names
+// its format's index.
+TEST_F(EmptyWorkbook, OwnNumberFormatsComeBetweenFontsAndXfs)
+{
+    sheet->number(0, 0, 1.5)->set_decimals(3);
+    sheet->number(1, 0, 2.5)->set_decimals(1);
+    sheet->number(2, 0, 3.5)->set_decimals(3);
+    const auto records = wbtest::split_records(wbtest::book_stream(book));
+    std::vector<std::string> formats;
+    std::size_t last_font = 0, first_format = 0, first_xf = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& r = records[i];
+        if (r.id == biff::kFont)
+            last_font = i;
+        if (r.id == biff::kFormat) {
+            if (formats.empty())
+                first_format = i;
+            formats.push_back(std::to_string(u16(r.data.data())) + " " +
+                              std::string(reinterpret_cast<const char*>(&r.data[3]), r.data[2]));
+        }
+        if (r.id == biff::kXf && first_xf == 0)
+            first_xf = i;
+    }
+    EXPECT_EQ(formats, (std::vector<std::string>{"164 0.0", "166 0.000"}));
+    EXPECT_LT(last_font, first_format);
+    EXPECT_LT(first_format, first_xf);
+}
+
+}  // namespace

@@ -121,6 +121,9 @@ const record_case kRecords[] = {
      },
      "31 00 11 00 18 01 22 00 10 00 BC 02 02 00 21 02 01 00 02 41 62"},
     {"Style", [] { return make_style(16, 3); }, "93 02 04 00 10 80 03 00"},
+    // The workbook's own format of two decimals, at file index 165.
+    {"FormatTwoDecimals", [] { return make_format(decimals_format_index(2), decimals_format_code(2)); },
+     "1E 04 07 00 A5 00 04 30 2E 30 30"},
     {"Boundsheet", [] { return make_boundsheet(549, "Page_1"); },
      "85 00 0D 00 25 02 00 00 00 00 06 50 61 67 65 5F 31"},
     {"Eof", [] { return make_eof(); }, "0A 00 00 00"},

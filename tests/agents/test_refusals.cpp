@@ -1,0 +1,323 @@
+// The four agents end to end where a run must stop cleanly: a destination
+// that is the source document under another spelling, a destination that
+// cannot be written whole (a file-size limit stands in for a full disk),
+// and pages the PDF library cannot draw. Each case checks the exit status,
+// the streams and what is left on disk.
+#include "book_file.h"
+#include "pdf_fixture.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::run_options;
+using test_support::run_program;
+
+namespace {
+
+constexpr int kFailureStatus = 255;
+
+// Under AddressSanitizer the agents' error stream may also carry the
+// sanitizer's own report, so it is compared only in the normal build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kErrorStreamIsOurs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kErrorStreamIsOurs = false;
+#else
+constexpr bool kErrorStreamIsOurs = true;
+#endif
+#else
+constexpr bool kErrorStreamIsOurs = true;
+#endif
+
+// The file-size limit of the honest-write runs, and the text fixture that
+// gives every agent far more than that to write.
+constexpr std::uint64_t kFileSizeLimit = 20 * 1024;  // bytes
+constexpr int kPagesOfText = 12;
+constexpr int kLinesPerPage = 50;
+constexpr double kTextSize = 9;         // points
+constexpr double kLineAdvance = 14;     // points
+constexpr double kTopLine = 750;        // points from the bottom of the page
+constexpr double kLeftMargin = 40;      // points
+constexpr double kHugePageSide = 14400; // points: 200 inches, the largest page side
+
+const char kDestinationIsSource[] =
+    "Error:\nThe destination is the source PDF document itself. Please choose another destination file.\n";
+const char kCannotWrite[] =
+    "Error:\nCannot write the destination file. Make sure you have full access to the destination directory and "
+    "there is enough room on the disk.\n";
+const char kCannotStoreGraphics[] =
+    "Error:\nCannot create file to store graphics. Make sure you have full access to the destination directory.\n";
+// The picture writer's own report of a failed write.
+const char kBmpWriteFailed[] = "\nBMP_24_WRITE - Fatal error!\n  Could not write the output file.\n";
+
+const char kOldBytes[] = "bytes of an earlier run";
+
+void expect_error_stream(const std::string& err, const std::string& expected)
+{
+    if (kErrorStreamIsOurs) {
+        EXPECT_EQ(err, expected);
+    }
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::vector<std::string> names_in(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    if (fs::is_directory(folder))
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string listing(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const std::string& n : names)
+        text += " " + n;
+    return text;
+}
+
+// One agent as these tests drive it: its program, where its output goes
+// (a file, or for AMBAGENT a folder) and the first file it writes there.
+struct agent_case {
+    const char* name;
+    const char* program;
+    const char* destination;   // in the test's folder
+    const char* first_output;  // in the test's folder
+    const char* cannot_write_out;
+    const char* cannot_write_err;
+    friend void PrintTo(const agent_case& c, std::ostream* os) { *os << c.name; }
+};
+
+const agent_case kAgents[] = {
+    {"VNLAGENT", VNLAGENT_PATH, "out/book.xls", "out/book.xls", kCannotWrite, ""},
+    {"QLNAGENT", QLNAGENT_PATH, "out/doc.xml", "out/doc.xml", kCannotWrite, ""},
+    {"FNKAGENT", FNKAGENT_PATH, "out/doc.txt", "out/doc.txt", kCannotWrite, ""},
+    {"AMBAGENT", AMBAGENT_PATH, "out", "out/page0001.bmp", kCannotStoreGraphics, kBmpWriteFailed},
+};
+
+std::string agent_name(const testing::TestParamInfo<agent_case>& param_info)
+{
+    return param_info.param.name;
+}
+
+class AgentRun : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = fs::temp_directory_path() / ("agent_refusals_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        using namespace pdf_fixture;
+
+        document two;
+        for (int i = 1; i <= 2; ++i)
+            two.add_page(612, 792).text(72, 700, "Page " + std::to_string(i), {.size = 24});
+        two.save(folder_ / "two.pdf");
+
+        // The page tree claims a third page that is not there; the edit
+        // keeps the length, so the cross-reference table stays right.
+        std::string damaged = two.bytes();
+        const auto count = damaged.find("/Count 2");
+        ASSERT_NE(count, std::string::npos);
+        damaged.replace(count, 8, "/Count 3");
+        write_file(folder_ / "phantom_page.pdf", damaged);
+
+        document huge;
+        huge.add_page(612, 792).text(72, 700, "Page 1", {.size = 24});
+        // Its text near the top: the layout reads no text farther than 1583
+        // points from a page's top left corner.
+        huge.add_page(kHugePageSide, kHugePageSide).text(72, kHugePageSide - 100, "Page 2", {.size = 24});
+        huge.save(folder_ / "huge_page.pdf");
+
+        document text;
+        for (int p = 1; p <= kPagesOfText; ++p) {
+            page& pg = text.add_page(612, 792);
+            for (int l = 0; l < kLinesPerPage; ++l)
+                pg.text(kLeftMargin, kTopLine - l * kLineAdvance,
+                        "Page " + std::to_string(p) + " line " + std::to_string(l + 1) +
+                            ": the quick brown fox jumps over the lazy dog, 1234.56 and more words",
+                        {.face = font::courier, .size = kTextSize});
+        }
+        text.save(folder_ / "text.pdf");
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+    void SetUp() override
+    {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        // The documents and outputs in one folder, the home and settings
+        // in another, so that what a run leaves beside its files shows.
+        work_ = folder_ / name / "work";
+        const fs::path home = folder_ / name / "home";
+        fs::remove_all(folder_ / name);
+        fs::create_directories(work_);
+        fs::create_directories(home);
+        options_.variables = {{"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / "config").string()}};
+    }
+
+    test_support::program_result run(const char* program, const std::vector<std::string>& args) const
+    {
+        return run_program(program, args, options_);
+    }
+    static std::string src(const char* name) { return "--src=" + (folder_ / name).string(); }
+
+    static inline fs::path folder_;
+    fs::path work_;
+    run_options options_;
+};
+
+// ---- the source is never a destination ------------------------------------------------
+
+// The source and the destination as given on the command line, run in the
+// test's folder, which holds source.pdf, a symbolic and a hard link to it.
+struct spelling_case {
+    const char* name;
+    const char* source;
+    const char* destination;  // "{work}" stands for the test's folder
+    friend void PrintTo(const spelling_case& c, std::ostream* os) { *os << c.name; }
+};
+
+const spelling_case kSpellings[] = {
+    {"same_path", "source.pdf", "source.pdf"},
+    {"dot_slash", "source.pdf", "./source.pdf"},
+    {"absolute_path", "source.pdf", "{work}/source.pdf"},
+    {"symbolic_link", "{work}/source.pdf", "{work}/link.pdf"},
+    {"hard_link", "{work}/source.pdf", "{work}/hard.pdf"},
+};
+
+class SourceAsDestination : public AgentRun,
+                            public testing::WithParamInterface<std::tuple<agent_case, spelling_case>> {
+protected:
+    std::string place(std::string text) const
+    {
+        const std::string key = "{work}";
+        if (const auto at = text.find(key); at != std::string::npos)
+            text.replace(at, key.size(), work_.string());
+        return text;
+    }
+};
+
+TEST_P(SourceAsDestination, IsRefusedAndTheDocumentKeepsItsBytes)
+{
+    const auto& [agent, spelling] = GetParam();
+    fs::copy_file(folder_ / "two.pdf", work_ / "source.pdf");
+    fs::create_symlink("source.pdf", work_ / "link.pdf");
+    fs::create_hard_link(work_ / "source.pdf", work_ / "hard.pdf");
+    const std::string before = read_file(work_ / "source.pdf");
+    const auto files_before = names_in(work_);
+    options_.working_folder = work_;
+
+    const auto r = run(agent.program,
+                       {"--src=" + place(spelling.source), "--dest=" + place(spelling.destination)});
+    EXPECT_EQ(r.status, kFailureStatus);
+    EXPECT_EQ(r.out, kDestinationIsSource);
+    expect_error_stream(r.err, "");
+    EXPECT_EQ(read_file(work_ / "source.pdf"), before);
+    EXPECT_TRUE(fs::is_symlink(work_ / "link.pdf"));
+    // Nothing was written beside it, not even a temporary file.
+    EXPECT_EQ(names_in(work_), files_before) << listing(names_in(work_));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllAgents, SourceAsDestination,
+                         testing::Combine(testing::ValuesIn(kAgents), testing::ValuesIn(kSpellings)),
+                         [](const auto& param_info) {
+                             return std::string(std::get<0>(param_info.param).name) + "_" +
+                                    std::get<1>(param_info.param).name;
+                         });
+
+// ---- honest writes ----------------------------------------------------------------------
+
+class FileSizeLimit : public AgentRun, public testing::WithParamInterface<agent_case> {};
+
+TEST_P(FileSizeLimit, FailedWriteKeepsTheOldDestinationAndLeavesNoTemporaryFile)
+{
+    const agent_case& agent = GetParam();
+    const fs::path old_file = work_ / agent.first_output;
+    fs::create_directories(old_file.parent_path());
+    pdf_fixture::write_file(old_file, kOldBytes);
+    const fs::path folder = old_file.parent_path();
+    options_.file_size_limit = kFileSizeLimit;
+
+    const auto r = run(agent.program, {src("text.pdf"), "--dest=" + (work_ / agent.destination).string()});
+    EXPECT_EQ(r.status, kFailureStatus);
+    EXPECT_EQ(r.out, agent.cannot_write_out);
+    expect_error_stream(r.err, agent.cannot_write_err);
+    EXPECT_EQ(read_file(old_file), kOldBytes);
+    // The temporary file (name.part~<pid>) is gone with the failed write.
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{old_file.filename().string()}) << listing(names_in(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllAgents, FileSizeLimit, testing::ValuesIn(kAgents), agent_name);
+
+// ---- pages the library cannot draw --------------------------------------------------------
+
+TEST_F(AgentRun, PictureAgentStopsAtAPageTheDocumentDoesNotHold)
+{
+    const auto r = run(AMBAGENT_PATH, {src("phantom_page.pdf"), "--dest=" + (work_ / "out").string()});
+    EXPECT_EQ(r.status, kFailureStatus);
+    EXPECT_EQ(r.out, "Error:\nPage 3 cannot be drawn: the document is damaged.\n");
+    expect_error_stream(r.err, "");
+    EXPECT_EQ(names_in(work_ / "out"), (std::vector<std::string>{"page0001.bmp", "page0002.bmp"}));
+}
+
+TEST_F(AgentRun, PictureAgentStopsAtAPageTooLargeForTheMemory)
+{
+    const auto r = run(AMBAGENT_PATH, {src("huge_page.pdf"), "--dest=" + (work_ / "out").string()});
+    EXPECT_EQ(r.status, kFailureStatus);
+    EXPECT_EQ(r.out, "Error:\nPage 2 cannot be drawn: it is too large for the memory at 150 dpi.\n");
+    // The error stream may carry the library's own complaint about the size.
+    EXPECT_EQ(names_in(work_ / "out"), std::vector<std::string>{"page0001.bmp"});
+}
+
+// The spreadsheet agent lays out text and needs no page picture: the same
+// documents convert, with the text of the pages that are there.
+struct drawable_case {
+    const char* name;
+    const char* source;
+    std::vector<std::string> page_texts;
+    friend void PrintTo(const drawable_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class SheetAgentOnUndrawablePages : public AgentRun, public testing::WithParamInterface<drawable_case> {};
+
+TEST_P(SheetAgentOnUndrawablePages, ConvertsTheTextOfTheGoodPages)
+{
+    const auto& c = GetParam();
+    const fs::path book = work_ / "book.xls";
+    const auto r = run(VNLAGENT_PATH, {src(c.source), "--dest=" + book.string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    const auto sheets = vnltest::read_book(book.string());
+    ASSERT_GE(sheets.size(), c.page_texts.size()) << "not a workbook, or pages missing";
+    for (std::size_t i = 0; i < c.page_texts.size(); ++i)
+        EXPECT_NE(sheets[i].all_text().find(c.page_texts[i]), std::string::npos)
+            << sheets[i].name << ": " << sheets[i].all_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, SheetAgentOnUndrawablePages,
+                         testing::Values(drawable_case{"phantom_page", "phantom_page.pdf", {"Page 1", "Page 2"}},
+                                         drawable_case{"huge_page", "huge_page.pdf", {"Page 1", "Page 2"}}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace

@@ -1,0 +1,117 @@
+// QLNAGENT on tables as real documents draw them: body rows that no rule
+// separates are rows of their own, a wrapped cell keeps its text, and an
+// amount drawn in pieces is one line of its cell.
+#include "pdf_fixture.h"
+#include "run_program.h"
+#include "table_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using rows = std::vector<std::vector<std::string>>;
+
+// The grid rows of the document: per par element, the texts of its line
+// elements (each piece of the document is one line of the file).
+rows grid_rows(const std::string& xml)
+{
+    rows out;
+    std::istringstream in(xml);
+    std::string piece;
+    bool in_line = false;
+    while (std::getline(in, piece)) {
+        if (piece == "<par>")
+            out.emplace_back();
+        else if (piece == "<line>")
+            in_line = true, out.back().emplace_back();
+        else if (piece == "</line>")
+            in_line = false;
+        else if (in_line)
+            out.back().back() = piece;
+    }
+    return out;
+}
+
+class XmlTables : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("xml_tables_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    rows convert(const pdf_fixture::document& doc)
+    {
+        const fs::path pdf = folder_ / "table.pdf";
+        const fs::path xml = folder_ / "table.xml";
+        doc.save(pdf);
+        const auto result = test_support::run_program(QLNAGENT_PATH, {"--src=" + pdf.string(), "--dest=" + xml.string()});
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        std::ifstream file(xml, std::ios::binary);
+        return grid_rows({std::istreambuf_iterator<char>(file), {}});
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(XmlTables, BodyRowsNoRuleSeparatesAreRows)
+{
+    pdf_fixture::document doc;
+    test_support::header_body_total(doc.add_page(612, 792), 10);
+    const rows grid = convert(doc);
+    ASSERT_EQ(grid.size(), 12u);  // header, ten body rows, total
+    EXPECT_EQ(grid.front(), (std::vector<std::string>{"Name", "Count", "Total"}));
+    for (int r = 0; r < 10; ++r)
+        EXPECT_EQ(grid[static_cast<std::size_t>(r) + 1],
+                  (std::vector<std::string>{test_support::body_cell(r, 0), test_support::body_cell(r, 1),
+                                            test_support::body_cell(r, 2)}));
+    EXPECT_EQ(grid.back(), (std::vector<std::string>{"All", "9999", "9999"}));
+}
+
+TEST_F(XmlTables, AWrappedCellKeepsItsTextInOneCell)
+{
+    pdf_fixture::document doc;
+    test_support::header_body_total(doc.add_page(612, 792), 6, 2);
+    const rows grid = convert(doc);
+    ASSERT_EQ(grid.size(), 8u);
+    EXPECT_EQ(grid[3], (std::vector<std::string>{"301  more", "302", "303"}));
+    EXPECT_EQ(grid[4], (std::vector<std::string>{"401", "402", "403"}));
+}
+
+TEST_F(XmlTables, TwoWrappedHeaderCellsStayOneRow)
+{
+    // Two rows only: no split below three shared baselines.
+    pdf_fixture::document doc;
+    test_support::header_body_total(doc.add_page(612, 792), 2);
+    const rows grid = convert(doc);
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_EQ(grid[1], (std::vector<std::string>{"101  201", "102  202", "103  203"}));
+}
+
+TEST_F(XmlTables, AnAmountInPiecesIsOneLineOfItsCell)
+{
+    pdf_fixture::document doc;
+    test_support::amounts_column(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    std::vector<std::string> amounts;
+    for (const auto& row : grid)
+        if (!row.empty())
+            amounts.push_back(row.front());
+    std::vector<std::string> expected;
+    for (const auto& parts : test_support::kAmounts)
+        expected.push_back(parts.size() == 2 ? parts[0] + " " + parts[1] : parts[0]);
+    EXPECT_EQ(amounts, expected);
+}
+
+}  // namespace

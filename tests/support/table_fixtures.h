@@ -1,0 +1,93 @@
+// Pages of tables as real documents draw them, for the spreadsheet and XML
+// products' end-to-end tests: a table ruled only around its header and its
+// total (its body rows unruled), the same with a wrapped cell, a ruled
+// column of numbers with blanks between their thousands, and numbers that
+// show their decimals.
+#pragma once
+
+#include "pdf_fixture.h"
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+// Three columns 100 points wide from x = 72; rows 15 points apart from the
+// header's baseline at y = 700. Rules: the table's frame, the column rules
+// all the way down, one rule under the header and one above the total.
+inline constexpr double kTableLeft = 72;
+inline constexpr double kTableColumn = 100;
+inline constexpr double kTableRow = 15;
+inline constexpr double kHeaderBase = 700;
+
+inline std::string body_cell(int row, int column)
+{
+    return std::to_string((row + 1) * 100 + column + 1);
+}
+
+// wrapped_row >= 0: that body row's first cell holds two lines, the second
+// one on a baseline of its own, 7.5 points lower (the rows below move down
+// by a row).
+inline void header_body_total(pdf_fixture::page& p, int body_rows, int wrapped_row = -1)
+{
+    const double right = kTableLeft + 3 * kTableColumn;
+    const int extra = wrapped_row >= 0 ? 1 : 0;
+    const double top = kHeaderBase + 12;
+    const double under_header = kHeaderBase - 5;
+    const double above_total = kHeaderBase - (body_rows + extra + 1) * kTableRow + 7;
+    const double total_base = above_total - 12;
+    const double bottom = total_base - 5;
+    for (const double y : {top, under_header, above_total, bottom})
+        p.line(kTableLeft, y, right, y, 0.5);
+    for (int c = 0; c <= 3; ++c)
+        p.line(kTableLeft + c * kTableColumn, top, kTableLeft + c * kTableColumn, bottom, 0.5);
+    const char* headers[] = {"Name", "Count", "Total"};
+    for (int c = 0; c < 3; ++c)
+        p.text(kTableLeft + c * kTableColumn + 5, kHeaderBase, headers[c], {.size = 10});
+    double base = kHeaderBase;
+    for (int r = 0; r < body_rows; ++r) {
+        base -= kTableRow;
+        for (int c = 0; c < 3; ++c)
+            p.text(kTableLeft + c * kTableColumn + 5, base, body_cell(r, c), {.size = 10});
+        if (r == wrapped_row) {
+            base -= kTableRow / 2;
+            p.text(kTableLeft + 5, base, "more", {.size = 10});
+            base -= kTableRow / 2;
+        }
+    }
+    for (int c = 0; c < 3; ++c)
+        p.text(kTableLeft + c * kTableColumn + 5, total_base, c == 0 ? "All" : "9999", {.size = 10});
+}
+
+// A fully ruled column of right-aligned amounts 120 points wide, each
+// drawn as its own strings ("10" and "000"), 0.36 x size apart, so that
+// the thousands of the rows stack apart from their heads.
+inline const std::vector<std::vector<std::string>> kAmounts = {
+    {"10", "000"}, {"500", "000"}, {"10", "000"}, {"150", "000"}, {"10", "000"}, {"1"}, {"10", "000"},
+};
+
+inline void amounts_column(pdf_fixture::page& p)
+{
+    constexpr double kLeft = 300, kRight = 420, kTop = 700, kRow = 16, kSize = 8;
+    constexpr double kDigit = 0.556 * kSize;  // Helvetica's digits
+    constexpr double kGap = 0.36 * kSize;
+    const double bottom = kTop - kRow * static_cast<double>(kAmounts.size());
+    for (std::size_t r = 0; r <= kAmounts.size(); ++r)
+        p.line(kLeft, kTop - kRow * static_cast<double>(r), kRight + 60, kTop - kRow * static_cast<double>(r), 0.5);
+    p.line(kLeft, kTop, kLeft, bottom, 0.5);
+    p.line(kRight, kTop, kRight, bottom, 0.5);
+    // A second column so that the rules make a table.
+    p.line(kRight + 60, kTop, kRight + 60, bottom, 0.5);
+    for (std::size_t r = 0; r < kAmounts.size(); ++r) {
+        const double base = kTop - kRow * static_cast<double>(r + 1) + 5;
+        double x = kRight - 5;
+        for (auto part = kAmounts[r].rbegin(); part != kAmounts[r].rend(); ++part) {
+            x -= kDigit * static_cast<double>(part->size());
+            p.text(x, base, *part, {.size = kSize});
+            x -= kGap;
+        }
+        p.text(kRight + 5, base, "x", {.size = kSize});
+    }
+}
+
+}  // namespace test_support

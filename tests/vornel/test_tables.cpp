@@ -1,0 +1,132 @@
+// VNLAGENT on tables as real documents draw them: body rows that no rule
+// separates are rows of their own (the rules on their outer edges only), a
+// wrapped cell keeps its text, an amount drawn in pieces is one cell
+// "10 000", and numbers show the decimals the page shows.
+#include "book_file.h"
+
+#include "pdf_fixture.h"
+#include "run_program.h"
+#include "table_fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SheetTables : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("sheet_tables_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    vnltest::read_sheet convert(const pdf_fixture::document& doc)
+    {
+        const fs::path pdf = folder_ / "table.pdf";
+        const fs::path xls = folder_ / "table.xls";
+        doc.save(pdf);
+        const auto result = test_support::run_program(VNLAGENT_PATH, {"--src=" + pdf.string(), "--dest=" + xls.string()});
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        auto sheets = vnltest::read_book(xls.string());
+        EXPECT_EQ(sheets.size(), 1u);
+        return sheets.empty() ? vnltest::read_sheet{} : sheets.front();
+    }
+
+    // The cells of the row that holds `text`, left to right.
+    static std::vector<const vnltest::read_cell*> row_of(const vnltest::read_sheet& sheet, const std::string& text)
+    {
+        for (const auto& [place, cell] : sheet.cells) {
+            if (cell.text != text)
+                continue;
+            std::vector<const vnltest::read_cell*> row;
+            for (const auto& [other, c] : sheet.cells)
+                if (other.first == place.first && !c.text.empty())
+                    row.push_back(&c);
+            return row;
+        }
+        return {};
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(SheetTables, BodyRowsNoRuleSeparatesAreRowsBorderedOutside)
+{
+    pdf_fixture::document doc;
+    test_support::header_body_total(doc.add_page(612, 792), 10);
+    const vnltest::read_sheet sheet = convert(doc);
+    for (int r = 0; r < 10; ++r) {
+        SCOPED_TRACE(r);
+        const auto row = row_of(sheet, test_support::body_cell(r, 0));
+        ASSERT_EQ(row.size(), 3u);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(row[static_cast<std::size_t>(c)]->text, test_support::body_cell(r, c));
+            EXPECT_TRUE(row[static_cast<std::size_t>(c)]->number);
+            // The rules under the header and above the total only.
+            EXPECT_EQ(row[static_cast<std::size_t>(c)]->top_border > 0, r == 0);
+            EXPECT_EQ(row[static_cast<std::size_t>(c)]->bottom_border > 0, r == 9);
+        }
+    }
+}
+
+TEST_F(SheetTables, AWrappedCellKeepsItsTextInOneCell)
+{
+    pdf_fixture::document doc;
+    test_support::header_body_total(doc.add_page(612, 792), 6, 2);
+    const vnltest::read_sheet sheet = convert(doc);
+    const auto row = row_of(sheet, "301  more");
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_EQ(row[1]->text, "302");
+    EXPECT_EQ(row_of(sheet, "401").size(), 3u);
+}
+
+TEST_F(SheetTables, AnAmountInPiecesIsOneCell)
+{
+    pdf_fixture::document doc;
+    test_support::amounts_column(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    std::vector<std::string> amounts;
+    for (const auto& [place, cell] : sheet.cells)
+        if (place.second == 0 && !cell.text.empty())
+            amounts.push_back(cell.text);
+    std::vector<std::string> expected;
+    for (const auto& parts : test_support::kAmounts)
+        expected.push_back(parts.size() == 2 ? parts[0] + " " + parts[1] : parts[0]);
+    EXPECT_EQ(amounts, expected);
+}
+
+TEST_F(SheetTables, NumbersShowTheDecimalsOfThePage)
+{
+    struct decimal_case {
+        const char* text;
+        const char* value;
+        const char* format;
+    };
+    const decimal_case cases[] = {{"100.0", "100", "0.0"}, {"86.70", "86.7", "0.00"}, {"12", "12", ""},
+                                  {"0.125", "0.125", "0.000"}};
+    pdf_fixture::document doc;
+    auto& page = doc.add_page(612, 792);
+    double base = 700;
+    for (const auto& c : cases) {
+        page.text(72, base, c.text);
+        base -= 20;
+    }
+    const vnltest::read_sheet sheet = convert(doc);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto row = row_of(sheet, c.value);
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_TRUE(row[0]->number);
+        EXPECT_EQ(row[0]->format, c.format);
+    }
+}
+
+}  // namespace
