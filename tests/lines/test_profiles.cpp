@@ -91,6 +91,18 @@ const profile_case kCases[] = {
          return laid_lines(page);
      },
      "a b c", "abc"},
+    // Ten-point letters 2 points apart: the space would need 2.6 points in
+    // either layout, and letters drawn one after the other merge.
+    {"ten-point single letters 2 points apart",
+     [](word_page& page) {
+         const word_desc a{.text = "a", .at = 100, .base = 700};
+         const word_desc b{.text = "b", .at = after(a, 2), .base = 700};
+         const word_desc c{.text = "c", .at = after(b, 2), .base = 700};
+         page.add_all({a, b, c});
+         const pdfr::TextLine* line = page.layout().blocks.front()->lines;
+         return text_of(*line) + " in " + std::to_string(line->words->next == nullptr ? 1 : 0) + " word";
+     },
+     "abc in 1 word", "abc in 1 word"},
     {"a longer bold red word merged into a black one",
      [](word_page& page) {
          const word_desc first{.text = "ab", .at = 100, .base = 700};

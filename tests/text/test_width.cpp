@@ -1,7 +1,13 @@
+#include "pdf_text.h"
 #include "pdf_wdth.h"
+
+#include <poppler/GfxState.h>
+#include <poppler/Page.h>
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
 #include <string>
 
 namespace {
@@ -121,6 +127,73 @@ TEST_F(WidthGetter, SizesScaleTheWidth)
     const double at10 = pixels("Arial", 10, "Hello World");
     const double at20 = pixels("Arial", 20, "Hello World");
     EXPECT_NEAR(at20, 2 * at10, 0.5 * 11);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- words and lines measured in their faces ----------------------------------
+
+// A word of Arial at `size` whose box runs from 100 to `right`.
+std::unique_ptr<pdfr::TextWord> arial_word(GfxState& state, const std::u32string& text, double size,
+                                           double right = 150)
+{
+    auto word = std::make_unique<pdfr::TextWord>(&state, 0, 100, 700, 0, nullptr, size);
+    for (std::size_t i = 0; i < text.size(); ++i)
+        word->addChar(100 + static_cast<double>(i), 700, 1, 0, text[i]);
+    word->xMin = 100;
+    word->xMax = right;
+    return word;
+}
+
+class MeasuredWidth : public WidthGetter {
+protected:
+    MeasuredWidth() : box_(0, 0, 612, 792), state_(72, 72, &box_, 0, true) {}
+
+    PDFRectangle box_;
+    GfxState state_;
+};
+
+TEST_F(MeasuredWidth, WordsTakeTheirFacesWidthAtTheirSize)
+{
+    const double points = pixels("Arial", 192, "Hello") / kPixelsPerPoint;  // at 192 points
+    const auto word = arial_word(state_, U"Hello", 12);
+    EXPECT_NEAR(word->getWidth(), points * 12 / 192, 0.01);
+    // Mostly beyond the code page: the box, a little wider.
+    EXPECT_DOUBLE_EQ(arial_word(state_, U"\u4E2D\u6587a", 12)->getWidth(), 1.05 * 50);
+}
+
+TEST_F(MeasuredWidth, SizesThatAreNoSizeMeasureNothing)
+{
+    for (const double size : {0.0, -12.0, std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(arial_word(state_, U"Hello", size)->getWidth(), 0);
+        pdfr::TextLine line(nullptr, 0, 700);
+        auto word = arial_word(state_, U"Hello", size);
+        line.addWord(word.get());
+        line.coalesce(nullptr);
+        EXPECT_EQ(line.getWidth(), 0);
+    }
+}
+
+TEST_F(MeasuredWidth, LinesAddABlankWhereTheirTextHasOne)
+{
+    pdfr::TextArena records;
+    pdfr::TextLine line(nullptr, 0, 700);
+    pdfr::TextWord* first = records.adopt(arial_word(state_, U"ab", 10, 110));
+    pdfr::TextWord* second = records.adopt(arial_word(state_, U"cd", 10, 140));
+    second->xMin = 130;
+    first->charLen = 3;
+    second->charPos = 10;  // apart in the content: no merge
+    line.addWord(first);
+    line.addWord(second);
+    line.coalesce(nullptr);
+    ASSERT_TRUE(first->spaceAfter);
+    const double blank = pixels("Arial", 192, " ") / kPixelsPerPoint * 10 / 192;
+    // The words, the blank between them, and one blank more.
+    EXPECT_NEAR(line.getWidth(), first->getWidth() + second->getWidth() + 2 * blank, 1e-9);
 }
 
 }  // namespace
