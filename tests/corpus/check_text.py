@@ -15,7 +15,7 @@ import subprocess
 import sys
 import tempfile
 
-from corpus import documents, passwords, require
+from corpus import documents, finish, passwords, require
 
 # Documents and page lists checked beyond the whole-document runs.
 PAGE_LISTS = {"eu-004.pdf": "3,1-2,3", "us-017.pdf": "7,2-4,99"}
@@ -97,10 +97,7 @@ def main():
             else:
                 passed += 1
     shutil.rmtree(work, ignore_errors=True)
-    for e in errors:
-        print("FAIL:", e)
-    print(f"{passed} passed, {len(errors)} failed")
-    sys.exit(1 if errors else 0)
+    finish(passed, errors)
 
 
 if __name__ == "__main__":

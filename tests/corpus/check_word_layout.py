@@ -22,7 +22,7 @@ import sys
 import tempfile
 
 from check_xml import coverage, page_count, reference_words, words
-from corpus import documents, passwords, require
+from corpus import coverage_problem, documents, finish, passwords, require
 
 MIN_COVERAGE = 0.99
 
@@ -89,11 +89,10 @@ def main():
             ours = words("\n".join(m.group(1) for m in map(LINE.match, out.splitlines()) if m))
             share = coverage(reference_words(src, pw.get(name), work) or collections.Counter(), ours)
             floor, reason = KNOWN_SHORT.get(name, (MIN_COVERAGE, None))
-            note = f" (known shortfall: {reason})" if reason and share < MIN_COVERAGE else ""
             mode = "with tables" if tables else "without tables"
-            print(f"{name}, {mode}: word coverage {share * 100:.2f}%{note}")
-            if share < floor:
-                problems.append(f"{mode}: word coverage {share * 100:.2f}% below {floor * 100:.1f}%")
+            problem = coverage_problem(f"{name}, {mode}", share, floor, reason, MIN_COVERAGE)
+            if problem:
+                problems.append(f"{mode}: {problem}")
         if name in LINKED:
             for page, urls in sorted(page_urls(src, pw.get(name)).items()):
                 _, linked = dump(tool, src, pw.get(name), [str(page), str(page), "--links"])
@@ -116,10 +115,7 @@ def main():
         else:
             passed += 1
     shutil.rmtree(work, ignore_errors=True)
-    for e in errors:
-        print("FAIL:", e)
-    print(f"{passed} passed, {len(errors)} failed")
-    sys.exit(1 if errors else 0)
+    finish(passed, errors)
 
 
 if __name__ == "__main__":

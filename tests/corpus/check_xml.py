@@ -18,7 +18,7 @@ import tempfile
 import unicodedata
 import xml.etree.ElementTree as ET
 
-from corpus import documents, passwords, require
+from corpus import coverage_problem, documents, finish, passwords, require
 
 MIN_COVERAGE = 0.99
 
@@ -122,19 +122,15 @@ def main():
             share = coverage(reference_words(src, pw.get(name), work) or collections.Counter(),
                              words("".join(root.itertext())))
             floor, reason = KNOWN_SHORT.get(name, (MIN_COVERAGE, None))
-            note = f" (known shortfall: {reason})" if reason and share < MIN_COVERAGE else ""
-            print(f"{name}: {pages} pages, word coverage {share * 100:.2f}%{note}")
-            if share < floor:
-                problems.append(f"word coverage {share * 100:.2f}% below {floor * 100:.1f}%")
+            problem = coverage_problem(f"{name}: {pages} pages", share, floor, reason, MIN_COVERAGE)
+            if problem:
+                problems.append(problem)
         if problems:
             errors.append(f"{name}: " + "; ".join(problems))
         else:
             passed += 1
     shutil.rmtree(work, ignore_errors=True)
-    for e in errors:
-        print("FAIL:", e)
-    print(f"{passed} passed, {len(errors)} failed")
-    sys.exit(1 if errors else 0)
+    finish(passed, errors)
 
 
 if __name__ == "__main__":

@@ -22,3 +22,21 @@ def passwords(corpus):
 
 def documents(corpus):
     return sorted(f for f in os.listdir(corpus) if f.endswith(".pdf"))
+
+
+def coverage_problem(label, share, floor, reason, minimum):
+    """Prints a document's word coverage (with the reason of a known
+    shortfall); returns the problem when it is below its floor, else None."""
+    note = f" (known shortfall: {reason})" if reason and share < minimum else ""
+    print(f"{label}: word coverage {share * 100:.2f}%{note}")
+    if share < floor:
+        return f"word coverage {share * 100:.2f}% below {floor * 100:.1f}%"
+    return None
+
+
+def finish(passed, errors, unit="passed"):
+    """Prints the failures and the count, and ends with the check's status."""
+    for e in errors:
+        print("FAIL:", e)
+    print(f"{passed} {unit}, {len(errors)} failed")
+    sys.exit(1 if errors else 0)
