@@ -47,7 +47,7 @@ void pdf_run_layout(const std::string& source, const std::string& password, conv
         if (options.paint_unused_rules && picture != nullptr)
             processor.undo_lines(picture);
         if (options.before_page_end)
-            options.before_page_end(page, picture);
+            options.before_page_end(*doc, page, picture);
         device->rtfEndPage();
     });
     device->finish_run();

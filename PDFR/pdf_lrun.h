@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 
+class PDFDoc;
 class SplashBitmap;
 class convertor_pages;
 class pdf_layout_device;
@@ -37,7 +38,7 @@ struct layout_run_options {
     // The product's step after a page is drawn, before its page end (the
     // word processor's page picture); the raster is none for a page the
     // library could not draw.
-    std::function<void(int page, SplashBitmap* raster)> before_page_end;
+    std::function<void(PDFDoc& doc, int page, SplashBitmap* raster)> before_page_end;
 };
 
 using layout_device_maker = std::function<std::unique_ptr<pdf_layout_device>()>;

@@ -12,6 +12,12 @@ std::string pdf_temporary_path(const std::string& destination)
     return destination + ".part~" + std::to_string(static_cast<long>(::getpid()));
 }
 
+bool pdf_writes_in_place(const std::string& destination)
+{
+    struct stat info {};
+    return ::stat(destination.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
 pdf_output_file::pdf_output_file(std::string destination)
     : destination_(std::move(destination)), temporary_(pdf_temporary_path(destination_))
 {
@@ -22,6 +28,14 @@ pdf_output_file::pdf_output_file(std::string destination)
         (S_ISDIR(info.st_mode) || ::access(destination_.c_str(), W_OK) != 0)) {
         tk_trace(1, "Cannot write %s", destination_.c_str());
         done_ = true;
+        return;
+    }
+    if (pdf_writes_in_place(destination_)) {
+        in_place_ = true;
+        temporary_.clear();
+        file_ = std::fopen(destination_.c_str(), "wb");
+        if (file_ == nullptr)
+            tk_trace(1, "Cannot open %s", destination_.c_str());
         return;
     }
     file_ = std::fopen(temporary_.c_str(), "wb");
@@ -58,13 +72,13 @@ bool pdf_output_file::commit()
     bool ok = !failed() && std::fflush(file_) == 0;
     ok = std::fclose(file_) == 0 && ok;
     file_ = nullptr;
-    if (ok && std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
+    if (ok && !in_place_ && std::rename(temporary_.c_str(), destination_.c_str()) != 0) {
         tk_trace(1, "Cannot rename %s", temporary_.c_str());
         ok = false;
     }
     done_ = true;
     committed_ = ok;
-    if (!ok)
+    if (!ok && !in_place_)
         std::remove(temporary_.c_str());
     return ok;
 }
@@ -78,5 +92,6 @@ void pdf_output_file::discard()
         std::fclose(file_);
         file_ = nullptr;
     }
-    std::remove(temporary_.c_str());
+    if (!in_place_)
+        std::remove(temporary_.c_str());
 }

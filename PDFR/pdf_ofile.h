@@ -4,7 +4,9 @@
 // flushes and closes it, checking both, and renames it over the
 // destination. A file that is not committed (a failed or stopped run, a
 // failed write) is removed, so an existing destination stays as it was
-// and no partial file is left. The destructor never throws.
+// and no partial file is left. A destination that exists and is no regular
+// file (a device such as /dev/null, a pipe) is written in place instead.
+// The destructor never throws.
 //
 //   pdf_output_file out(destination);
 //   if (!out.is_open())  -> the destination is a folder or may not be
@@ -20,6 +22,9 @@
 
 // The temporary file a destination is written to first.
 std::string pdf_temporary_path(const std::string& destination);
+// The destination exists and is no regular file (a device, a pipe): it is
+// written in place, since a file renamed over it would replace it.
+bool pdf_writes_in_place(const std::string& destination);
 
 class pdf_output_file {
 public:
@@ -50,4 +55,5 @@ private:
     bool write_failed_ = false;
     bool done_ = false;
     bool committed_ = false;
+    bool in_place_ = false;  // a device or a pipe, written where it is
 };

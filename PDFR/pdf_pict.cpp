@@ -62,6 +62,8 @@ void pdf_require_page_bitmap(PDFDoc& doc, int page, double dpi, const SplashBitm
 
 bool pdf_write_beside(const std::string& path, const std::function<bool(const std::string& temporary)>& write)
 {
+    if (pdf_writes_in_place(path))
+        return write(path);
     const std::string temporary = pdf_temporary_path(path);
     if (write(temporary) && std::rename(temporary.c_str(), path.c_str()) == 0)
         return true;

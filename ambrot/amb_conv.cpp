@@ -60,7 +60,10 @@ bool ambrot_convertor::serialize(bool store)
     ok = key_.serialize_number("format", picture_format, store) && ok;
     ok = key_.serialize_bool("open on exit", open_folder, store) && ok;
     ok = key_.serialize_string("pages", pages_text, store) && ok;
-    ok = key_.serialize_string("password", password, store) && ok;
+    // The password is never kept: an empty text is stored in its place,
+    // and what is read back is not used.
+    std::string no_password;
+    ok = key_.serialize_string("password", no_password, store) && ok;
     ok = key_.serialize_string("src", source, store) && ok;
     if (!store) {
         graphics_only = graphics ? 1 : 0;

@@ -62,12 +62,13 @@ def best(cmd_for, repeat, work, env=None):
     return min(walls), max(peaks)
 
 
-def layout_agent_bench(name, extension, time_target, memory_target, usage, first_pages="1-10"):
+def layout_agent_bench(name, extension, time_target, memory_target, usage, first_pages="1-10", options=()):
     """An agent of the products that lay pages out against what its two
     passes compare with: pdftoppm -r 150 (the raster pass) plus pdftotext
     (the text pass), and its peak memory for all pages against that for the
-    first pages. Reads AGENT [PDF] [REPEAT] from the command line, prints
-    the figures and exits 0 when both ratios meet their targets."""
+    first pages. The agent runs with the given options. Reads AGENT [PDF]
+    [REPEAT] from the command line, prints the figures and exits 0 when both
+    ratios meet their targets."""
     if len(sys.argv) < 2:
         sys.exit(usage)
     agent = os.path.abspath(sys.argv[1])
@@ -78,10 +79,10 @@ def layout_agent_bench(name, extension, time_target, memory_target, usage, first
     os.makedirs(home)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
     out = os.path.join(work, "out")
-    print(f"document: {pdf}, best of {repeat}")
+    print(f"document: {pdf}, best of {repeat}" + (f", {name} {' '.join(options)}" if options else ""))
 
     def agent_cmd(*extra):
-        return lambda d: [agent, "--src=" + pdf, "--dest=" + d + "/out" + extension, *extra]
+        return lambda d: [agent, "--src=" + pdf, "--dest=" + d + "/out" + extension, *options, *extra]
 
     ours, ours_peak = best(agent_cmd(), repeat, out, env)
     raster, _ = best(lambda d: ["pdftoppm", "-r", "150", pdf, d + "/p"], repeat, out)

@@ -37,6 +37,7 @@ AGENTS = {
     "AMBAGENT": ("ambrot/AMBAGENT", [["--format=0", "--pages=1-3"], ["--format=1", "--no_text", "--pages=1-3"]],
                  "folder", ""),
     "FNKAGENT": ("fenkor/FNKAGENT", [[]], "file", ".txt"),
+    "DVKAGENT": ("dorvik/DVKAGENT", [["--mode=1"], ["--mode=1", "--no_graph", "--tab"], []], "file", ".doc"),
 }
 
 
@@ -101,7 +102,9 @@ def main():
     args = parser.parse_args()
     corpus_lib.require(args.corpus)
     passwords = corpus_lib.passwords(args.corpus)
-    agents = [a for a in AGENTS if not args.only or a in args.only.split(",")]
+    # An agent is compared where both builds have it.
+    agents = [a for a in AGENTS if (not args.only or a in args.only.split(","))
+              and all(os.path.exists(os.path.join(b, AGENTS[a][0])) for b in (args.old, args.new))]
     root = args.keep or tempfile.mkdtemp(prefix="compare-builds-")
     cases = []
     for agent in agents:

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev googletest
   imagemagick python3
   python3-olefile python3-xlrd libreoffice-calc-nogui
+  libreoffice-writer-nogui pandoc abiword ghostscript
 )
 
 missing=()

@@ -39,6 +39,10 @@ int ExcelOutputDev::finish()
     if (finished_ || book_ == nullptr)
         return result_;
     finished_ = true;
+    if (pdf_writes_in_place(destination_)) {
+        result_ = book_->dump(destination_);
+        return result_;
+    }
     const std::string temporary = pdf_temporary_path(destination_);
     result_ = book_->dump(temporary);
     if (result_ == wb_ok && std::rename(temporary.c_str(), destination_.c_str()) != 0) {

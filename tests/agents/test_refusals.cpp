@@ -1,4 +1,4 @@
-// The four agents end to end where a run must stop cleanly: a destination
+// The agents end to end where a run must stop cleanly: a destination
 // that is the source document under another spelling, a destination that
 // cannot be written whole (a file-size limit stands in for a full disk),
 // and pages the PDF library cannot draw. Each case checks the exit status,
@@ -45,6 +45,9 @@ constexpr bool kErrorStreamIsOurs = true;
 // The file-size limit of the honest-write runs, and the text fixture that
 // gives every agent far more than that to write.
 constexpr std::uint64_t kFileSizeLimit = 20 * 1024;  // bytes
+// The word processor compresses each page picture into a temporary file
+// first (some 60 kB for a page without drawings) and writes it as hex.
+constexpr std::uint64_t kPictureFileSizeLimit = 300 * 1024;  // bytes
 constexpr int kPagesOfText = 12;
 constexpr int kLinesPerPage = 50;
 constexpr double kTextSize = 9;         // points
@@ -105,6 +108,9 @@ struct agent_case {
     const char* first_output;  // in the test's folder
     const char* cannot_write_out;
     const char* cannot_write_err;
+    // The file-size limit of its honest-write run: large enough for the
+    // agent's temporary files, far smaller than its output.
+    std::uint64_t file_size_limit = kFileSizeLimit;
     friend void PrintTo(const agent_case& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -112,6 +118,7 @@ const agent_case kAgents[] = {
     {"VNLAGENT", VNLAGENT_PATH, "out/book.xls", "out/book.xls", kCannotWrite, ""},
     {"QLNAGENT", QLNAGENT_PATH, "out/doc.xml", "out/doc.xml", kCannotWrite, ""},
     {"FNKAGENT", FNKAGENT_PATH, "out/doc.txt", "out/doc.txt", kCannotWrite, ""},
+    {"DVKAGENT", DVKAGENT_PATH, "out/doc.rtf", "out/doc.rtf", kCannotWrite, "", kPictureFileSizeLimit},
     {"AMBAGENT", AMBAGENT_PATH, "out", "out/page0001.bmp", kCannotStoreGraphics, kBmpWriteFailed},
 };
 
@@ -257,7 +264,7 @@ TEST_P(FileSizeLimit, FailedWriteKeepsTheOldDestinationAndLeavesNoTemporaryFile)
     fs::create_directories(old_file.parent_path());
     pdf_fixture::write_file(old_file, kOldBytes);
     const fs::path folder = old_file.parent_path();
-    options_.file_size_limit = kFileSizeLimit;
+    options_.file_size_limit = agent.file_size_limit;
 
     const auto r = run(agent.program, {src("text.pdf"), "--dest=" + (work_ / agent.destination).string()});
     EXPECT_EQ(r.status, kFailureStatus);
@@ -319,5 +326,50 @@ INSTANTIATE_TEST_SUITE_P(Documents, SheetAgentOnUndrawablePages,
                          testing::Values(drawable_case{"phantom_page", "phantom_page.pdf", {"Page 1", "Page 2"}},
                                          drawable_case{"huge_page", "huge_page.pdf", {"Page 1", "Page 2"}}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The word processor needs each page's picture: it stops at the first page
+// it cannot draw, and the document keeps the pages before it, closed.
+// Without pictures the text of every page is converted.
+struct undrawable_case {
+    const char* name;
+    const char* source;
+    const char* message;
+    std::vector<std::string> kept;
+    std::vector<std::string> lost;
+    friend void PrintTo(const undrawable_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class WordAgentOnUndrawablePages : public AgentRun, public testing::WithParamInterface<undrawable_case> {};
+
+TEST_P(WordAgentOnUndrawablePages, KeepsThePagesBeforeTheFirstItCannotDraw)
+{
+    const auto& c = GetParam();
+    const fs::path rtf = work_ / "doc.rtf";
+    const auto r = run(DVKAGENT_PATH, {src(c.source), "--dest=" + rtf.string(), "--mode=1"});
+    EXPECT_EQ(r.status, kFailureStatus);
+    EXPECT_EQ(r.out, c.message);
+    const std::string document = read_file(rtf);
+    EXPECT_TRUE(document.ends_with("}\r\n")) << "the document is closed";
+    for (const std::string& text : c.kept)
+        EXPECT_NE(document.find(text), std::string::npos) << text;
+    for (const std::string& text : c.lost)
+        EXPECT_EQ(document.find(text), std::string::npos) << text;
+    EXPECT_EQ(names_in(work_), std::vector<std::string>{"doc.rtf"}) << listing(names_in(work_));
+
+    const auto text_only = run(DVKAGENT_PATH, {src(c.source), "--dest=" + rtf.string(), "--mode=1", "--no_graph"});
+    EXPECT_EQ(text_only.status, 0) << text_only.out << text_only.err;
+    const std::string all = read_file(rtf);
+    for (const std::string& text : c.kept)
+        EXPECT_NE(all.find(text), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, WordAgentOnUndrawablePages,
+    testing::Values(undrawable_case{"phantom_page", "phantom_page.pdf",
+                                    "Error:\nPage 3 cannot be drawn: the document is damaged.\n", {"Page 1", "Page 2"}, {}},
+                    undrawable_case{"huge_page", "huge_page.pdf",
+                                    "Error:\nPage 2 cannot be drawn: it is too large for the memory at 150 dpi.\n",
+                                    {"Page 1"}, {"Page 2"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using test_support::run_program;
@@ -359,6 +361,32 @@ TEST(ImageConvertor, PictureNamesHaveAtLeastFourDigits)
     EXPECT_EQ(convertor.page_file_name(12345), "/out/page12345.bmp");
     convertor.picture_format = 7;
     EXPECT_EQ(convertor.page_file_name(3), "/out/page0003.jpg");
+}
+
+TEST(ImageConvertor, SettingsStoreKeepsNoPassword)
+{
+    const fs::path config = fs::temp_directory_path() / ("amb_config_" + std::to_string(::getpid()));
+    fs::remove_all(config);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    {
+        ambrot_convertor convertor(amb_build::agent);
+        convertor.password = "secret";
+        convertor.picture_format = ambrot_convertor::kFormatJpeg;
+        ASSERT_TRUE(convertor.serialize(true));
+    }
+    std::string stored;
+    for (const auto& entry : fs::recursive_directory_iterator(config))
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            stored += std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    // The store keeps values as hex digits.
+    EXPECT_EQ(stored.find("736563726574"), std::string::npos) << stored;
+    ambrot_convertor convertor(amb_build::agent);
+    ASSERT_TRUE(convertor.serialize(false));
+    EXPECT_EQ(convertor.picture_format, ambrot_convertor::kFormatJpeg);
+    EXPECT_EQ(convertor.password, "");
+    fs::remove_all(config);
 }
 
 }  // namespace

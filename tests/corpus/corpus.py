@@ -24,14 +24,20 @@ def documents(corpus):
     return sorted(f for f in os.listdir(corpus) if f.endswith(".pdf"))
 
 
+def coverage_line(share, floor, reason, minimum):
+    """The figure of a document's word coverage (with the reason of a known
+    shortfall), and the problem when it is below its floor, else None."""
+    note = f" (known shortfall: {reason})" if reason and share < minimum else ""
+    problem = f"word coverage {share * 100:.2f}% below {floor * 100:.1f}%" if share < floor else None
+    return f"word coverage {share * 100:.2f}%{note}", problem
+
+
 def coverage_problem(label, share, floor, reason, minimum):
     """Prints a document's word coverage (with the reason of a known
     shortfall); returns the problem when it is below its floor, else None."""
-    note = f" (known shortfall: {reason})" if reason and share < minimum else ""
-    print(f"{label}: word coverage {share * 100:.2f}%{note}")
-    if share < floor:
-        return f"word coverage {share * 100:.2f}% below {floor * 100:.1f}%"
-    return None
+    line, problem = coverage_line(share, floor, reason, minimum)
+    print(f"{label}: {line}")
+    return problem
 
 
 def finish(passed, errors, unit="passed"):

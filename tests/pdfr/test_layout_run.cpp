@@ -133,7 +133,7 @@ TEST_F(LayoutRun, TheProductSeesEachPagesRasterBeforeItsEnd)
 {
     layout_run_options options;
     std::vector<int> seen;
-    options.before_page_end = [&](int page, SplashBitmap* raster) {
+    options.before_page_end = [&](PDFDoc&, int page, SplashBitmap* raster) {
         seen.push_back(page);
         ASSERT_NE(raster, nullptr);
         EXPECT_EQ(raster->getWidth(), 1275);

@@ -1,0 +1,145 @@
+#include "RtfOutputDev.h"
+
+#include "pdf_face.h"
+#include "pdf_run.h"
+#include "pdf_wdth.h"
+#include "tk_excep.h"
+#include "tk_trace.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kSectionMarginLift = 4;  // points above the previous top margin
+
+}  // namespace
+
+RtfOutputDev::RtfOutputDev(const char* destination, const layout_device_settings& settings)
+    : pdf_layout_device("RtfOutputDev", settings)
+{
+    tk_trace(2, "RtfOutputDev::ctor(%d, %d)", settings.physical_layout ? 1 : 0, settings.raw_order ? 1 : 0);
+    TK_CHECK(destination != nullptr);
+    if (std::strcmp(destination, "-") != 0) {
+        file_ = std::make_unique<pdf_output_file>(destination);
+        if (!file_->is_open()) {
+            tk_trace(3, "Couldn't open text file '%s'", destination);
+            ok_ = false;
+            return;
+        }
+    }
+    if (!pdfr::pdf_width_getter::exists())
+        width_getter_ = std::make_unique<pdfr::pdf_width_getter>();
+    write_out(header());
+}
+
+RtfOutputDev::~RtfOutputDev()
+{
+    tk_trace(2, "RtfOutputDev::dtor");
+    // A run that ended early keeps the pages it wrote, as a closed
+    // document; one that wrote no page, or whose file failed, leaves the
+    // destination as it was.
+    if (ok_ && !finished_ && pages_written_ > 0 && !write_failed())
+        finish();
+}
+
+std::string RtfOutputDev::header()
+{
+    std::string out = "{\\rtf \\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl";
+    for (const pdfr::face_row& row : pdfr::word_face_table())
+        out += row.rtfEntry;
+    out += "}\r\n";
+    return out;
+}
+
+std::string RtfOutputDev::paper_line(double width, double height)
+{
+    std::string out;
+    rtf_printf(out, "\\jexpand\\viewkind1\\paperw%d\\paperh%d\r\n", rtf_twips(std::min(width, kMaxPaperSize)),
+               rtf_twips(std::min(height, kMaxPaperSize)));
+    return out;
+}
+
+std::string RtfOutputDev::section_break(const page_margins& previous)
+{
+    std::string out;
+    rtf_printf(out, "\\sect\\sectd\\sbkpage\\margtsxn%d\\pard\r\n", (previous.top - kSectionMarginLift) * 20);
+    return out;
+}
+
+void RtfOutputDev::startPage(int pageNum, GfxState* state, XRef* xref)
+{
+    pdf_layout_device::startPage(pageNum, state, xref);
+    guarded([&] {
+        page_.clear();
+        if (!first_page_)
+            page_ += section_break(margins_);
+        page_ += paper_line(text_page().pageWidth, text_page().pageHeight);
+    });
+}
+
+void RtfOutputDev::write(std::string_view bytes)
+{
+    page_.append(bytes);
+}
+
+void RtfOutputDev::writeHexByte(std::string& out, unsigned char byte)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    out += kDigits[byte >> 4];
+    out += kDigits[byte & 0x0F];
+}
+
+void RtfOutputDev::write_page(laid_out_page& page)
+{
+    TK_CHECK(ok_);
+    if (!colour_table_written_) {
+        colours_ = rtf_colour_cube();
+        page_ += rtf_colour_table(colours_);
+        colour_table_written_ = true;
+    }
+    margins_ = rtf_page_margins(page.page.layout().blocks, page.page.pageWidth, page.page.pageHeight);
+    page_ += rtf_margins_line(margins_);
+    writer_.dump(page_, page, settings().physical_layout, colours_, margins_);
+    ++pages_written_;
+    first_page_ = false;
+    write_out(page_);
+    page_.clear();
+    if (write_failed())
+        throw tk_exception(kCannotWriteDestination, 1);
+}
+
+void RtfOutputDev::write_out(std::string_view bytes)
+{
+    if (file_ != nullptr) {
+        file_->write(bytes);
+        return;
+    }
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size())
+        stdout_failed_ = true;
+}
+
+bool RtfOutputDev::write_failed() const
+{
+    return file_ != nullptr ? file_->failed() : stdout_failed_;
+}
+
+bool RtfOutputDev::finish()
+{
+    if (!ok_)
+        return false;
+    if (!finished_) {
+        finished_ = true;
+        write_out("}\r\n");
+        if (file_ == nullptr)
+            return std::fflush(stdout) == 0 && !stdout_failed_;
+    }
+    return file_ != nullptr ? file_->commit() : !stdout_failed_;
+}
+
+void RtfOutputDev::finish_run()
+{
+    if (!finish())
+        throw tk_exception(kCannotWriteDestination, 1);
+}

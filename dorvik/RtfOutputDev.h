@@ -1,0 +1,94 @@
+// RtfOutputDev: the word processor's device for the 72-dpi pass, and the
+// RTF document it writes for a whole conversion.
+//
+//   {\rtf \ansi\ansicpg1252\deff0 CRLF {\fonttbl <12 faces>} CRLF   construction
+//   per page:
+//     [\sect\sectd\sbkpage\margtsxn<t>\pard CRLF]    every page but the first
+//     \jexpand\viewkind1\paperw<w>\paperh<h> CRLF    startPage
+//     <page picture>                                 the convertor, through write()
+//     [{\colortbl;...} CRLF]                         the first page end only
+//     \margt..\margb..\margr..\margl.. CRLF          rtfEndPage
+//     <page text>                                    rtf_page_writer
+//   } CRLF                                           finish_run (or destruction)
+//
+// A page is gathered in memory from its start to its end and written whole,
+// so the document only ever holds whole pages and balanced groups. The file
+// is written beside the destination and takes its place at the end; a run
+// that fails part-way keeps the pages written so far (the document is
+// closed by the destructor), unless the file itself could not be written.
+// The destination "-" is standard output, which receives the whole
+// document, its closing brace included.
+#pragma once
+
+#include "rtf_page.h"
+#include "rtf_runs.h"
+
+#include "pdf_ldev.h"
+#include "pdf_ofile.h"
+#include "tk_singl.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace pdfr {
+class pdf_width_getter;
+}
+
+class RtfOutputDev : public pdf_layout_device, public singleton<RtfOutputDev> {
+public:
+    static constexpr double kMaxPaperSize = 1583;  // points, each way
+
+    // settings: the word processor's profile, the exact arrangement
+    // (physical_layout) and the raw order, which the convertor leaves off.
+    // The device always writes a whole document; it never appends to one.
+    RtfOutputDev(const char* destination, const layout_device_settings& settings);
+    ~RtfOutputDev() override;
+
+    // The text pass needs the paths only through the raster pass.
+    bool needNonText() override { return false; }
+
+    bool isOk() const override { return ok_; }
+    void startPage(int pageNum, GfxState* state, XRef* xref) override;
+
+    // Appends bytes to the page being gathered (the convertor's picture).
+    void write(std::string_view bytes);
+    // Appends a byte as two lower-case hexadecimal digits.
+    static void writeHexByte(std::string& out, unsigned char byte);
+
+    // Writes the closing brace and puts the file in the destination's
+    // place; false when the document could not be written whole.
+    bool finish();
+    void finish_run() override;
+
+    int pages_written() const { return pages_written_; }
+    const page_margins& margins() const { return margins_; }
+
+    // The document's opening: "{\rtf ..." and the font table.
+    static std::string header();
+    // "\jexpand\viewkind1\paperw%d\paperh%d" CRLF, each side capped.
+    static std::string paper_line(double width, double height);
+    // The section break of every page after the first, from the previous
+    // page's top margin.
+    static std::string section_break(const page_margins& previous);
+
+protected:
+    void write_page(laid_out_page& page) override;
+
+private:
+    void write_out(std::string_view bytes);
+    bool write_failed() const;
+
+    std::unique_ptr<pdf_output_file> file_;  // none: standard output
+    bool ok_ = true;
+    bool finished_ = false;
+    bool stdout_failed_ = false;
+    bool first_page_ = true;
+    bool colour_table_written_ = false;
+    int pages_written_ = 0;
+    rtf_colour_list colours_;
+    page_margins margins_;
+    rtf_page_writer writer_;
+    std::string page_;  // the page being gathered
+    std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
+};

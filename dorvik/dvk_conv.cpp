@@ -1,0 +1,186 @@
+#include "dvk_conv.h"
+
+#include "RtfOutputDev.h"
+#include "rtf_runs.h"
+
+#include "pdf_lrun.h"
+#include "pdf_pict.h"
+#include "pdf_prof.h"
+#include "pdf_run.h"
+#include "tk_excep.h"
+#include "tk_trace.h"
+#include "tk_utils.h"
+
+#include <splash/SplashBitmap.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+const char kCannotCreateGraphicsFile[] =
+    "Cannot create temporary file to store graphics.\nMake sure you have full access to the Windows temporary "
+    "directory.";
+
+namespace {
+
+const char kKeyPath[] = "Software\\Tessaly\\Dorvik";
+constexpr int kPointsPerInch = 72;
+
+// A temporary file that is removed when the page's picture is done with
+// it, however that ends.
+class temporary_file {
+public:
+    explicit temporary_file(std::string path) : path_(std::move(path)) {}
+    ~temporary_file() { std::remove(path_.c_str()); }
+    temporary_file(const temporary_file&) = delete;
+    temporary_file& operator=(const temporary_file&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// A new temporary file's name; the level-1 error of the picture when none
+// can be made.
+std::string new_temporary_file()
+{
+    try {
+        return tk_get_temp_file_name();
+    } catch (const tk_exception&) {
+        tk_trace(3, "Could not open new temporary file");
+        throw tk_exception(kCannotCreateGraphicsFile, 1);
+    }
+}
+
+}  // namespace
+
+dorvik_convertor::dorvik_convertor(bool remember) : key_(kKeyPath), pages_("dorvik_convertor"), remember_(remember)
+{
+    if (remember_)
+        serialize(false);
+}
+
+dorvik_convertor::~dorvik_convertor()
+{
+    if (remember_)
+        serialize(true);
+}
+
+bool dorvik_convertor::serialize(bool store)
+{
+    tk_trace(1, "serialize( %d )", store ? 1 : 0);
+    if (key_.create(HKEY_CURRENT_USER, kKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr) != 0)
+        return false;
+    std::string pages_text = pages_.text();
+    // The password is never kept: an empty text is stored in its place,
+    // and what is read back is not used.
+    std::string no_password;
+    // On load, each flag takes its default right before it is read, so a
+    // value the store lacks keeps it.
+    const auto flag = [&](const char* name, bool& value, bool load_default) {
+        if (!store)
+            value = load_default;
+        return key_.serialize_bool(name, value, store);
+    };
+    bool ok = flag("convert graphics", convert_graphics, true);
+    ok = key_.serialize_string("dest", destination, store) && ok;
+    ok = flag("open on exit", open_on_exit, true) && ok;
+    ok = key_.serialize_string("pages", pages_text, store) && ok;
+    ok = key_.serialize_string("password", no_password, store) && ok;
+    ok = key_.serialize_string("src", source, store) && ok;
+    ok = flag("noframe_mode", noframe_mode, false) && ok;
+    ok = flag("physLayout_mode", physLayout_mode, false) && ok;
+    ok = flag("tables_mode", tables_mode, true) && ok;
+    ok = flag("no_crlf_mode", no_crlf_mode, false) && ok;
+    ok = flag("xp_mode", xp_mode, false) && ok;
+    if (!store)
+        pages_.set_text(pages_text);
+    key_.close();
+    return ok;
+}
+
+void dorvik_convertor::operator()()
+{
+    TK_CHECK(!source.empty() && !destination.empty());
+    pdf_trace_conversion_start(source, destination);
+    pdf_run_guarded([this] { convert(); });
+}
+
+void dorvik_convertor::convert()
+{
+    layout_run_options options;
+    options.render_dpi = render_resolution;
+    options.rules = pdfr::uline_build::word_processor;
+    options.rule_tables = tables_mode;
+    // The picture holds drawings and images; the text lies over it.
+    options.raster = pdfr::raster_text::glyph_free;
+    options.paint_unused_rules = convert_graphics;
+
+    layout_device_settings settings;
+    settings.profile = &pdfr::word_layout_profile(tables_mode);
+    settings.physical_layout = physLayout_mode;
+
+    RtfOutputDev* device = nullptr;
+    options.before_page_end = [&](PDFDoc& doc, int page, SplashBitmap* raster) {
+        convert_page(*device, raster, doc, page);
+    };
+    pdf_run_layout(source, password, pages_, *this, options, [&] {
+        auto made = std::make_unique<RtfOutputDev>(destination.c_str(), settings);
+        device = made.get();
+        return made;
+    });
+}
+
+void dorvik_convertor::convert_page(RtfOutputDev& device, SplashBitmap* raster, PDFDoc& doc, int page)
+{
+    tk_trace(2, "dorvik_convertor::convert_page(%d)", page);
+    if (!convert_graphics) {
+        // Standard output may be the document itself.
+        std::fputs("Graphics is OFF\n", destination == "-" ? stderr : stdout);
+        return;
+    }
+    pdfr::pdf_require_page_bitmap(doc, page, render_resolution, raster);
+    write_picture(device, *raster);
+}
+
+void dorvik_convertor::write_picture(RtfOutputDev& device, const SplashBitmap& raster)
+{
+    const temporary_file jpeg_file(new_temporary_file());
+    std::string reason;
+    if (pdfr::pdf_write_page_jpeg(raster, jpeg_file.path(), &reason) != pdfr::picture_result::written) {
+        tk_trace(3, "Cannot write the page picture: %s", reason.c_str());
+        throw tk_exception(kCannotCreateGraphicsFile, 1);
+    }
+    std::ifstream in(jpeg_file.path(), std::ios::binary);
+    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || jpeg.empty()) {
+        tk_trace(3, "Could not read the page picture back");
+        throw tk_exception(kCannotCreateGraphicsFile, 1);
+    }
+    device.write(picture_shape(raster.getWidth(), raster.getHeight(), render_resolution, jpeg));
+}
+
+std::string dorvik_convertor::picture_shape(int width, int height, int dpi, std::string_view jpeg)
+{
+    // Pixels to points (and twips) in whole numbers, truncated.
+    const auto points = [dpi](int pixels, int unit) {
+        return dpi > 0 ? static_cast<int>(static_cast<long long>(pixels) * unit * kPointsPerInch / dpi) : 0;
+    };
+    std::string out;
+    out.reserve(jpeg.size() * 2 + 1024);
+    out += "{\\shp\n{\\*\\shpinst\\shpleft0\\shptop0";
+    rtf_printf(out, "\\shpright%d\\shpbottom%d\n", points(width, 20), points(height, 20));
+    out += "\\shpfhdr0\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz0\n"
+           "{\\sp{\\sn shapeType}{\\sv 75}}\n"
+           "{\\sp{\\sn pib}{\\sv {\\pict\\jpegblip";
+    rtf_printf(out, "\\picw%d \\pich%d\n", points(width, 1), points(height, 1));
+    rtf_printf(out, "\\picwgoal%d \\pichgoal%d\n", points(width, 20), points(height, 20));
+    out += "\\picscalex100 \\picscaley100\n";
+    for (const char byte : jpeg)
+        RtfOutputDev::writeHexByte(out, static_cast<unsigned char>(byte));
+    out += "\n}}}\n{\\sp{\\sn fRecolorFillAsPicture}{\\sv 0}}"
+           "\n{\\sp{\\sn posrelh}{\\sv 1}}\n{\\sp{\\sn posrelv}{\\sv 1}}"
+           "\n{\\sp{\\sn fAllowOverlap}{\\sv 1}}"
+           "\n{\\sp{\\sn fBehindDocument}{\\sv 1}}\n}}\\pard\n";
+    return out;
+}

@@ -1,0 +1,80 @@
+// dorvik_convertor: a PDF document becomes one RTF document, a section per
+// page, whose text lies over a picture of the page.
+//
+// Each page is drawn twice: at 150 dpi into the raster device without the
+// text drawn in the page's fonts (its thin rules go to the ruling-line
+// processor, which keeps those that underline words), then at 72 dpi into
+// RtfOutputDev, which collects the words and their links. The rules nobody
+// took are painted back into the raster, which becomes the page picture, a
+// JPEG shape behind the text; then the device writes the page's text.
+//
+// The page picture (w x h pixels at r dpi, s = 72 / r):
+//
+//   {\shp LF{\*\shpinst\shpleft0\shptop0\shpright<w*20*s>\shpbottom<h*20*s> LF
+//   \shpfhdr0\shpbxpage\shpbypage\shpwr3\shpwrk0\shpfblwtxt1\shpz0 LF
+//   {\sp{\sn shapeType}{\sv 75}} LF
+//   {\sp{\sn pib}{\sv {\pict\jpegblip\picw<w*s> \pich<h*s> LF
+//   \picwgoal<w*20*s> \pichgoal<h*20*s> LF\picscalex100 \picscaley100 LF
+//   <JPEG bytes in hex> LF}}} LF ...position and behind-text properties... LF}}\pard
+//
+// The JPEG is compressed (into a temporary file) before the shape opens, so
+// a failed compression leaves no open group behind.
+#pragma once
+
+#include "pdf_doc.h"
+#include "tk_conv.h"
+#include "tk_regk.h"
+#include "tk_singl.h"
+
+#include <string>
+#include <string_view>
+
+class PDFDoc;
+class RtfOutputDev;
+class SplashBitmap;
+
+extern const char kCannotCreateGraphicsFile[];
+
+class dorvik_convertor : public tk_converter, public singleton<dorvik_convertor> {
+public:
+    static constexpr int kRenderResolution = 150;  // dots per inch of the page picture
+
+    // remember: load the settings at construction and store them at
+    // destruction (the wizard); the agent keeps nothing.
+    explicit dorvik_convertor(bool remember = false);
+    ~dorvik_convertor() override;
+
+    void operator()() override;
+    bool serialize(bool store);
+
+    void set_page_range(const std::string& text) { pages_.set_page_range(text); }
+    double get_progress() const { return pages_.get_progress(); }
+    convertor_pages& pages() { return pages_; }
+
+    // The picture step of one page, after both passes: the page picture
+    // into the device, or (graphics off) the notice of its absence.
+    void convert_page(RtfOutputDev& device, SplashBitmap* raster, PDFDoc& doc, int page);
+
+    // The picture shape of a page of width x height pixels rendered at
+    // dpi, holding the JPEG bytes.
+    static std::string picture_shape(int width, int height, int dpi, std::string_view jpeg);
+
+    std::string password;
+    bool convert_graphics = true;
+    bool open_on_exit = true;
+    bool noframe_mode = true;     // the flowing arrangement
+    bool physLayout_mode = false; // the exact arrangement
+    bool xp_mode = false;         // kept for the settings store only
+    bool tables_mode = false;     // recognise tables
+    bool no_crlf_mode = false;    // join lines into paragraphs
+    int render_resolution = kRenderResolution;
+
+private:
+    void convert();
+    void write_picture(RtfOutputDev& device, const SplashBitmap& raster);
+
+    tk_reg_key key_;
+    convertor_pages pages_;
+    bool remember_;
+    pdf_global_params params_;
+};

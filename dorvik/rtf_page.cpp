@@ -1,0 +1,222 @@
+#include "rtf_page.h"
+
+#include "pdf_ldev.h"
+#include "pdf_text.h"
+#include "tk_trace.h"
+
+#include <poppler/Link.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Margins of a page without text: beyond any page, so readers keep their
+// own.
+constexpr double kNoTextLeft = 9999;
+constexpr double kNoTextTop = 9999;
+constexpr double kTopMarginShare = 0.97;     // of the topmost text's top
+constexpr double kRightMarginShare = 0.98;   // of the space right of the text
+constexpr double kBottomMarginShare = 0.2;   // of the space below the text
+constexpr double kBulletScale = 3;           // bullet size, x the word's size, in half points
+// The empty paragraph that ends a page of frames.
+constexpr char kFrameAnchor[] = "\\pard\\par\r\n";
+
+// Rotation 1 text flows top to bottom, rotation 3 bottom to top.
+constexpr int kFlowDown = 3;
+constexpr int kFlowUp = 2;
+
+double sign(double v)
+{
+    return v < 0 ? -1.0 : 1.0;
+}
+
+void append_underlined(std::string& out, Unicode code, bool underlined)
+{
+    if (underlined)
+        out += "{\\ul ";
+    rtf_page_writer::dumpChar(out, code);
+    if (underlined)
+        out += '}';
+}
+
+}  // namespace
+
+// ---- margins ---------------------------------------------------------------------
+
+page_margins rtf_page_margins(const std::vector<pdfr::TextBlock*>& blocks, double pageWidth, double pageHeight)
+{
+    double left = kNoTextLeft;
+    double right = 0;
+    double top = kNoTextTop;
+    double bottom = 0;
+    for (const pdfr::TextBlock* block : blocks) {
+        left = std::min(left, block->xMin);
+        right = std::max(right, block->xMax);
+        top = std::min(top, block->yMin);
+        bottom = std::max(bottom, block->yMax);
+    }
+    page_margins margins;
+    margins.left = rtf_int(left);
+    margins.top = rtf_int(top * kTopMarginShare);
+    margins.right = pageWidth > right ? rtf_int((pageWidth - right) * kRightMarginShare) : 0;
+    margins.bottom = pageHeight > bottom ? rtf_int((pageHeight - bottom) * kBottomMarginShare) : 0;
+    return margins;
+}
+
+std::string rtf_margins_line(const page_margins& m)
+{
+    std::string out;
+    rtf_printf(out, "\\margt%d\\margb%d\\margr%d\\margl%d\r\n", rtf_twips(m.top), rtf_twips(m.bottom),
+               rtf_twips(m.right), rtf_twips(m.left));
+    return out;
+}
+
+// ---- the page --------------------------------------------------------------------
+
+void rtf_page_writer::dump(std::string& out, laid_out_page& page, bool physLayout, const rtf_colour_list& colours,
+                           const page_margins&)
+{
+    tk_trace(2, "TextPage::dump");
+    tk_trace(1, "Got: physLayout=%d, rawOrder=%d", physLayout ? 1 : 0, page.page.rawOrder ? 1 : 0);
+    if (physLayout || page.page.rawOrder)
+        dumpFrames(out, page.page, colours);
+}
+
+void rtf_page_writer::dumpFrames(std::string& out, const pdfr::TextPage& page, const rtf_colour_list& colours)
+{
+    for (const pdfr::TextFlow* flow = page.layout().flows; flow != nullptr; flow = flow->next) {
+        for (const pdfr::TextBlock* block = flow->blocks; block != nullptr; block = block->next) {
+            for (const pdfr::TextLine* line = block->lines; line != nullptr; line = line->next) {
+                if (line->words == nullptr)
+                    continue;
+                const bool vertical = line->words->vertKind != 0;
+                if (vertical)
+                    dumpTextBox(out, *line);
+                else
+                    dumpFrame(out, *line, page.pageWidth);
+                bool bullet = !vertical && startsWithBullet(*line);
+                dumpLine(out, tag_, colours, bullet, link_, *line);
+                rtf_close_link(out, link_);
+                out += vertical ? "\\par}}}\r\n" : "\\par}\r\n";
+            }
+        }
+    }
+    // Readers anchor frames to the next paragraph of the running text:
+    // without one on this page, the page's frames would land on the next.
+    out += kFrameAnchor;
+}
+
+void rtf_page_writer::dumpFrame(std::string& out, const pdfr::TextLine& line, double pageWidth)
+{
+    const double width = std::fabs(line.xMax - line.xMin);
+    const double height = std::fabs(line.yMax - line.yMin);
+    const int frameWidth = rtf_int(std::min(width * 20 * kFrameWidening, pageWidth * 20));
+    rtf_printf(out, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d \\li-5\\ri-15 ", rtf_twips(line.xMin),
+               rtf_twips(line.yMin), frameWidth, rtf_twips(height));
+}
+
+void rtf_page_writer::dumpTextBox(std::string& out, const pdfr::TextLine& line)
+{
+    const double left = std::min(line.xMin, line.xMax);
+    const double right = std::max(line.xMin, line.xMax);
+    const double top = std::min(line.yMin, line.yMax);
+    const double bottom = std::max(line.yMin, line.yMax);
+    const int flow = line.rot == 1 ? kFlowDown : (line.rot == 3 ? kFlowUp : 0);
+    rtf_printf(out, "{\\shp\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\n", rtf_twips(left), rtf_twips(top),
+               rtf_twips(right), rtf_twips(bottom));
+    out += "\\shpz0\\shpfhdr0\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt0\n"
+           "{\\*\\shpinst {\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn shapeType}{\\sv 202}}\n"
+           "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv 0}}\n"
+           "{\\sp{\\sn dyTextTop}{\\sv 0}}{\\sp{\\sn dyTextBottom}{\\sv 0}}\n"
+           "{\\sp{\\sn fFilled}{\\sv 0}}\n";
+    rtf_printf(out, "{\\sp{\\sn txflTextFlow}{\\sv %d}}{\\shptxt ", flow);
+}
+
+bool rtf_page_writer::startsWithBullet(const pdfr::TextLine& line)
+{
+    const pdfr::TextWord* first = line.words;
+    return first != nullptr && first->len == 1 && pdfr::is_bullet(first->text[0]);
+}
+
+// ---- runs ------------------------------------------------------------------------
+
+std::string rtf_page_writer::spacingCorrection(const pdfr::TextLine& line)
+{
+    const double w = line.xMax - line.xMin;
+    const double m = line.getWidth();
+    const int n = line.len;
+    const double s = line.getAvgFontSize();
+    // Nothing to compare with: no size, no characters or no measurement.
+    if (!(s > 0) || !std::isfinite(s) || n <= 0 || !(m > 0) || !std::isfinite(m) || !std::isfinite(w))
+        return {};
+    const double h = (w - m * kMeasureSlack) * kSpacingSteps / n;
+    double c = h;
+    if (std::fabs(h) / s > kSpacingKnee)
+        c = sign(h) * (kSpacingBase * s + std::sqrt(std::fabs(h) - kSpacingKnee * s));
+    if (std::fabs(c) > kShortLineCap && s < kShortLineSize && n < kShortLineLength)
+        c = sign(c) * kShortLineCap;
+    const int value = c > 0 ? rtf_int(c * kExpandScale * kSpacingToTwips) : rtf_int(c * kSpacingToTwips);
+    std::string out;
+    rtf_printf(out, "\\expndtw%d ", value);
+    return out;
+}
+
+void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_list& colours, bool& bulletPending,
+                               rtf_link& link, const pdfr::TextLine& line)
+{
+    const pdfr::TextWord* word = line.words;
+    if (word == nullptr)
+        return;
+    tk_trace(1, "TextPage::dumpLine(xmin=%lg,xmax=%lg)", line.xMin, line.xMax);
+    if (line.rot == 0 || line.rot == 2)
+        out += spacingCorrection(line);
+
+    const pdfr::TextWord* previous = nullptr;
+    int firstChar = 0;  // of the current word
+    Unicode lastWritten = 0;
+    if (bulletPending) {
+        bulletPending = false;
+        out += '{';
+        const int colour = getColorIndex(word->colorR, word->colorG, word->colorB, colours);
+        if (colour != 0)
+            rtf_printf(out, "\\cf%d ", colour);
+        rtf_printf(out, "\\f0\\fs%d %s }", rtf_int(word->fontSize * kBulletScale), "\\bullet");
+        // The marker glyph itself is not written.
+        firstChar = 1;
+        if (word->len <= firstChar) {
+            previous = word;
+            word = word->next;
+            firstChar = 0;
+        }
+    }
+
+    for (; word != nullptr; previous = word, word = word->next, firstChar = 0) {
+        tk_trace(1, "Word length=%d", word->len);
+        // The hyperlink: a word of another link (or none) closes the open
+        // one, whose end restores the format in force outside it.
+        const std::string target = word->uriAction != nullptr ? word->uriAction->getURI() : std::string();
+        if (link.open && link.target != target) {
+            rtf_close_link(out, link);
+            tag = link.outside;
+        }
+        if (!target.empty() && !link.open)
+            rtf_open_link(out, link, target, tag);
+
+        out += tag.getTagWord(word, getColorIndex(word->colorR, word->colorG, word->colorB, colours));
+        const bool underlined = word->ruleUnderlined != 0 && word->vertKind == 0;
+        if (previous != nullptr && previous->spaceAfter) {
+            append_underlined(out, ' ', underlined);
+            lastWritten = ' ';
+        }
+        for (int i = firstChar; i < word->len; ++i) {
+            const Unicode code = word->text[static_cast<std::size_t>(i)];
+            if (code == kSkippedCode)
+                continue;
+            append_underlined(out, code, underlined);
+            lastWritten = code;
+        }
+    }
+    if (lastWritten != ' ' && line.len > 1)
+        dumpChar(out, ' ');
+}

@@ -1,0 +1,457 @@
+// DVKAGENT end to end on fixture documents: the document it writes in the
+// exact arrangement (frames at the text's places, text boxes for vertical
+// text, links, colours, symbols, the page pictures), the document on
+// standard output, its options and its refusals with their streams and
+// status.
+#include "agent_cases.h"
+#include "pdf_fixture.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+#include <string>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::run_program;
+
+namespace {
+
+constexpr int kFailureStatus = 255;
+
+const char kUsage[] =
+    "DVKAGENT v3.5\n"
+    "Usage: DVKAGENT.EXE OPTIONS\n"
+    "\n"
+    "   --dest=...   path to the destination MS Word document\n"
+    "   --help       display this help message and exit\n"
+    "   --no_crlf    never insert line breaks inside a paragraph\n"
+    "   --no_graph   don't convert graphics\n"
+    "   --mode=...   how to generate the resulting document (1 - preserve\n"
+    "                the original layout, 2 - preserve text flow)\n"
+    "   --pages=...  page numbers and/or pages ranges separated by commas.\n"
+    "                For example: 1,3,5-10\n"
+    "   --pswd=...   password for the source PDF document (if any)\n"
+    "   --src=...    path to the source PDF document\n"
+    "   --tab        recognize tables\n"
+    "\n"
+    "NOTES:\n"
+    "   1) The default mode is 'preserve text flow'. You can change it \n"
+    "      using '--mode=1' parameter\n"
+    "   2) Command line parameters that contain spaces should be enclosed in\n"
+    "      quotes (for example --dest=\"c:\\my documents\\my report.doc\")\n";
+
+const char kHeaderStart[] = "{\\rtf \\ansi\\ansicpg1252\\deff0\r\n{\\fonttbl{\\f11\\fswiss\\fcharset0 Arial Narrow;}";
+const char kGraphicsOff[] = "Graphics is OFF\n";
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::size_t count_of(const std::string& text, const std::string& piece)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size()))
+        ++n;
+    return n;
+}
+
+// The groups of an RTF text balance: "\" escapes the next byte.
+bool groups_balance(const std::string& rtf)
+{
+    int depth = 0;
+    for (std::size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\')
+            ++i;
+        else if (rtf[i] == '{')
+            ++depth;
+        else if (rtf[i] == '}' && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+// The pictures of a document: their stated size in points and the size of
+// the JPEG their hex digits hold (from its start-of-frame marker).
+struct picture {
+    int points_wide = 0;
+    int points_high = 0;
+    int pixels_wide = 0;
+    int pixels_high = 0;
+    bool whole_jpeg = false;  // starts with SOI and ends with EOI
+};
+
+std::vector<picture> pictures_of(const std::string& rtf)
+{
+    // (Found by hand: a regular expression over the long digit runs would
+    // recurse too deep.)
+    std::vector<picture> found;
+    const std::string start = "\\jpegblip\\picw";
+    const std::string scale = "\\picscalex100 \\picscaley100\n";
+    for (auto at = rtf.find(start); at != std::string::npos; at = rtf.find(start, at + start.size())) {
+        picture p;
+        std::smatch m;
+        const std::string head = rtf.substr(at, 64);
+        if (!std::regex_search(head, m, std::regex(R"(^\\jpegblip\\picw(\d+) \\pich(\d+)\n)")))
+            continue;
+        p.points_wide = std::stoi(m[1]);
+        p.points_high = std::stoi(m[2]);
+        const auto digits = rtf.find(scale, at);
+        if (digits == std::string::npos)
+            continue;
+        const auto first = digits + scale.size();
+        const auto last = rtf.find('\n', first);
+        std::string bytes;
+        for (std::size_t i = first; i + 1 < last; i += 2)
+            bytes += static_cast<char>(std::stoi(rtf.substr(i, 2), nullptr, 16));
+        const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+        p.whole_jpeg = bytes.size() > 4 && byte(0) == 0xFF && byte(1) == 0xD8 && byte(bytes.size() - 2) == 0xFF &&
+                       byte(bytes.size() - 1) == 0xD9;
+        for (std::size_t i = 2; i + 8 < bytes.size(); ++i) {
+            if (byte(i) == 0xFF && byte(i + 1) == 0xC0) {
+                p.pixels_high = byte(i + 5) << 8 | byte(i + 6);
+                p.pixels_wide = byte(i + 7) << 8 | byte(i + 8);
+                break;
+            }
+        }
+        found.push_back(p);
+    }
+    return found;
+}
+
+// The frame that holds a text: its opening's numbers.
+struct frame {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+std::optional<frame> frame_holding(const std::string& rtf, const std::string& text)
+{
+    const auto at = rtf.find(text);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const auto start = rtf.rfind("{\\phpg", at);
+    if (start == std::string::npos)
+        return std::nullopt;
+    std::smatch m;
+    const std::string head = rtf.substr(start, at - start);
+    if (!std::regex_search(head, m, std::regex(R"(^\{\\phpg\\posx(-?\d+)\\pvpg\\posy(-?\d+)\\absw(\d+)\\absh(\d+) )")))
+        return std::nullopt;
+    return frame{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+}
+
+class WordAgent : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = fs::temp_directory_path() / ("dvkagent_test_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        using namespace pdf_fixture;
+        document report;
+        report.add_page(612, 792)
+            .text(72, 700, "Hello world")
+            .text(72, 650, "Warning in red", {.colour = red})
+            .text(72, 600, "Visit the site")
+            .link_uri({72, 596, 25, 14}, "http://example.org/a b")
+            .text(72, 550, "a", {.face = font::symbol})
+            .text(90, 550, "is alpha")
+            .text(72, 500, "\xE2\x80\xA2")
+            .text(84, 500, "Listed item")
+            .text(400, 300, "Vertical", {.angle_degrees = 90})
+            .rect({300, 100, 100, 50}, {.fill = blue});
+        report.add_page(400, 300).text(40, 200, "Second page");
+        report.save(folder_ / "report.pdf");
+        document locked;
+        locked.add_page(612, 792).text(72, 700, "Secret");
+        locked.encrypt("user-secret", "owner-secret");
+        locked.save(folder_ / "locked.pdf");
+        write_file(folder_ / "zero.pdf", "");
+        write_file(folder_ / "garbage.pdf", damage::garbage(4000));
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+    void SetUp() override
+    {
+        work_ = folder_ / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+        env_ = {{"HOME", work_.string()}, {"XDG_CONFIG_HOME", (work_ / "config").string()}};
+    }
+
+    test_support::program_result dvkagent(const std::vector<std::string>& args) const
+    {
+        return run_program(DVKAGENT_PATH, args, env_);
+    }
+    static std::string src(const char* name) { return "--src=" + (folder_ / name).string(); }
+    std::string dest() const { return "--dest=" + (work_ / "out.doc").string(); }
+
+    // Converts the report and checks what every document must be.
+    std::string convert(std::vector<std::string> args, const std::string& expected_out = "")
+    {
+        args.insert(args.begin(), {src("report.pdf"), dest()});
+        const auto r = dvkagent(args);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, expected_out);
+        EXPECT_EQ(r.err, "");
+        const std::string rtf = read_file(work_ / "out.doc");
+        EXPECT_TRUE(rtf.starts_with(kHeaderStart)) << rtf.substr(0, 200);
+        EXPECT_TRUE(rtf.ends_with("}\r\n"));
+        EXPECT_TRUE(groups_balance(rtf));
+        return rtf;
+    }
+
+    static inline fs::path folder_;
+    fs::path work_;
+    test_support::environment env_;
+};
+
+TEST_F(WordAgent, ExactLayoutPlacesEachLineInAFrame)
+{
+    const std::string rtf = convert({"--mode=1"});
+    const auto hello = frame_holding(rtf, "Hello world");
+    ASSERT_TRUE(hello) << rtf;
+    EXPECT_EQ(hello->x, 72 * 20);
+    // The line's top: its baseline 92 points from the page's top, less the
+    // ascent of 12-point type.
+    EXPECT_GT(hello->y, 78 * 20);
+    EXPECT_LT(hello->y, 84 * 20);
+    EXPECT_GT(hello->height, 10 * 20);
+    EXPECT_LT(hello->height, 16 * 20);
+    EXPECT_EQ(count_of(rtf, "\\phpg"), 6u) << rtf;  // five lines on page 1, one on page 2
+
+    EXPECT_NE(rtf.find("\\cf181 Warning in red"), std::string::npos) << "red text keeps its colour";
+    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst {\\b HYPERLINK }{\\b \"http://example.org/a%20b\"}}\n{\\fldrslt{"),
+              std::string::npos);
+    EXPECT_NE(rtf.find("{\\expndtw-14\\f0 {\\field{\\*\\fldinst SYMBOL 97 \\\\f Symbol }}}"), std::string::npos);
+    EXPECT_NE(rtf.find("\\bullet }"), std::string::npos);
+    EXPECT_NE(rtf.find("Listed item"), std::string::npos);
+    EXPECT_EQ(rtf.find("\\'95"), std::string::npos);
+
+    // Vertical text lies in a text box whose text flows upwards.
+    const auto box = rtf.find("{\\sp{\\sn txflTextFlow}{\\sv 2}}{\\shptxt ");
+    ASSERT_NE(box, std::string::npos) << rtf;
+    const auto text = rtf.find("Vertical", box);
+    ASSERT_NE(text, std::string::npos);
+    EXPECT_EQ(rtf.find("\\par}}}\r\n", text), rtf.find("\\par}", text));
+}
+
+TEST_F(WordAgent, EachPageIsASectionWithItsPaperPictureAndMargins)
+{
+    const std::string rtf = convert({"--mode=1"});
+    EXPECT_EQ(count_of(rtf, "\\jexpand\\viewkind1\\paperw12240\\paperh15840\r\n"), 1u);
+    EXPECT_EQ(count_of(rtf, "\\jexpand\\viewkind1\\paperw8000\\paperh6000\r\n"), 1u);
+    EXPECT_EQ(count_of(rtf, "{\\colortbl;"), 1u);
+    EXPECT_EQ(count_of(rtf, "\\margb"), 2u);
+    // One section break, before the second page, from the first page's top
+    // margin (its topmost text less 3%, then 4 points up).
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(rtf, m, std::regex(R"(\\margt(\d+)\\margb\d+\\margr\d+\\margl\d+\r\n)")));
+    const int top = std::stoi(m[1]) / 20;
+    EXPECT_EQ(count_of(rtf, "\\sbkpage"), 1u);
+    EXPECT_NE(rtf.find("\\sect\\sectd\\sbkpage\\margtsxn" + std::to_string((top - 4) * 20) + "\\pard\r\n"),
+              std::string::npos);
+    // The order of the first page: paper, picture, colour table, margins, text.
+    const auto paper = rtf.find("\\paperw12240");
+    const auto shape = rtf.find("{\\shp\n");
+    const auto colours = rtf.find("{\\colortbl;");
+    const auto margins = rtf.find("\\margt");
+    const auto text = rtf.find("Hello world");
+    EXPECT_LT(paper, shape);
+    EXPECT_LT(shape, colours);
+    EXPECT_LT(colours, margins);
+    EXPECT_LT(margins, text);
+    EXPECT_NE(rtf.find("}}\\pard\n{\\colortbl;"), std::string::npos) << "a paragraph starts after the picture";
+}
+
+TEST_F(WordAgent, PicturesHoldThePageAt150Dpi)
+{
+    const std::string rtf = convert({"--mode=1"});
+    const auto pictures = pictures_of(rtf);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].pixels_wide, 1275);
+    EXPECT_EQ(pictures[0].pixels_high, 1650);
+    EXPECT_EQ(pictures[0].points_wide, 612);
+    EXPECT_EQ(pictures[0].points_high, 792);
+    for (const picture& p : pictures) {
+        EXPECT_TRUE(p.whole_jpeg);
+        EXPECT_EQ(p.points_wide, p.pixels_wide * 72 / 150);
+        EXPECT_EQ(p.points_high, p.pixels_high * 72 / 150);
+    }
+    // 400 x 300 points: 833.3 x 625 pixels.
+    EXPECT_NEAR(pictures[1].pixels_wide, 833, 1);
+    EXPECT_EQ(pictures[1].pixels_high, 625);
+}
+
+TEST_F(WordAgent, NoGraphWritesNoPictures)
+{
+    const std::string rtf = convert({"--mode=1", "--no_graph"}, std::string(kGraphicsOff) + kGraphicsOff);
+    EXPECT_EQ(rtf.find("{\\shp\n"), std::string::npos);
+    EXPECT_EQ(rtf.find("\\jpegblip"), std::string::npos);
+    // The colour table follows the first paper size at once.
+    EXPECT_NE(rtf.find("\\paperh15840\r\n{\\colortbl;"), std::string::npos);
+    EXPECT_NE(rtf.find("Hello world"), std::string::npos);
+}
+
+TEST_F(WordAgent, DashDestinationPutsExactlyTheDocumentOnStandardOutput)
+{
+    const std::string file = convert({"--mode=1", "--no_graph"}, std::string(kGraphicsOff) + kGraphicsOff);
+    const auto r = dvkagent({src("report.pdf"), "--dest=-", "--mode=1", "--no_graph"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, file);
+    // With the document on standard output, the notices go to the error stream.
+    EXPECT_EQ(r.err, std::string(kGraphicsOff) + kGraphicsOff);
+    const auto pictures = dvkagent({src("report.pdf"), "--dest=-", "--mode=1", "--pages=2"});
+    EXPECT_EQ(pictures.status, 0);
+    EXPECT_TRUE(pictures.out.ends_with("}\r\n"));
+    EXPECT_TRUE(groups_balance(pictures.out));
+    EXPECT_EQ(pictures_of(pictures.out).size(), 1u);
+}
+
+TEST_F(WordAgent, LaterModeOptionWins)
+{
+    // Without the exact arrangement no line is placed in a frame.
+    EXPECT_EQ(convert({"--mode=1", "--mode=2"}).find("\\phpg"), std::string::npos);
+    EXPECT_NE(convert({"--mode=2", "--mode=1"}).find("\\phpg"), std::string::npos);
+}
+
+TEST_F(WordAgent, SevenOptionsFitTheCommandLine)
+{
+    const auto r = dvkagent({src("report.pdf"), dest(), "--pswd=", "--pages=1", "--mode=1", "--tab", "--no_crlf"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(read_file(work_ / "out.doc").find("Hello world"), std::string::npos);
+}
+
+TEST_F(WordAgent, DefaultDestinationIsBesideTheSource)
+{
+    fs::copy_file(folder_ / "report.pdf", work_ / "report.pdf");
+    const auto r = dvkagent({"--src=" + (work_ / "report.pdf").string(), "--mode=1"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(read_file(work_ / "report.doc").starts_with(kHeaderStart));
+}
+
+TEST_F(WordAgent, SilentAgentLeavesNoTraceFile)
+{
+    const fs::path agent_copy = work_ / "DVKAGENT";
+    fs::copy_file(DVKAGENT_PATH, agent_copy);
+    const auto r = run_program(agent_copy.string(), {src("report.pdf"), dest(), "--silent", "--mode=1"}, env_);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_FALSE(fs::exists(work_ / "DVKAGENT.log"));
+    EXPECT_FALSE(fs::exists(work_ / "config"));
+}
+
+TEST_F(WordAgent, TemporaryFolderThatTakesNoFileStopsTheRun)
+{
+    env_.emplace_back("TMPDIR", (work_ / "missing").string());
+    const auto r = dvkagent({src("report.pdf"), dest(), "--mode=1"});
+    EXPECT_EQ(r.status, kFailureStatus);
+    EXPECT_EQ(r.out,
+              "Error:\nCannot create temporary file to store graphics. Make sure you have full access to the "
+              "Windows temporary directory.\n");
+    // No page was written: the destination was not created.
+    EXPECT_FALSE(fs::exists(work_ / "out.doc"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 0);
+}
+
+using test_support::refusal_case;
+
+class WordRefusal : public WordAgent, public testing::WithParamInterface<refusal_case> {
+protected:
+    std::string expand(const std::string& text) const
+    {
+        return test_support::expand_places(text, folder_.string(), work_.string());
+    }
+};
+
+TEST_P(WordRefusal, MessageAndStatus)
+{
+    const auto& c = GetParam();
+    std::ofstream(work_ / "readonly.doc") << "keep me";
+    fs::permissions(work_ / "readonly.doc", fs::perms::owner_read | fs::perms::group_read);
+    std::vector<std::string> args;
+    for (const std::string& a : c.args)
+        args.push_back(expand(a));
+    const auto r = dvkagent(args);
+    EXPECT_EQ(r.status, kFailureStatus);
+    EXPECT_EQ(r.out, expand(c.out));
+    EXPECT_EQ(r.err, expand(c.err));
+    EXPECT_EQ(read_file(work_ / "readonly.doc"), "keep me");
+    EXPECT_FALSE(fs::exists(work_ / "o.doc"));
+}
+
+const char kCannotRead[] =
+    "Error:\nThe program cannot read PDF document. It might be corrupted or does not comply with Adobe PDF "
+    "format.\n";
+const char kCannotWrite[] =
+    "Error:\nCannot write the destination file. Make sure you have full access to the destination directory and "
+    "there is enough room on the disk.\n";
+const std::string kUsageMessage = kUsage;
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, WordRefusal,
+    testing::Values(
+        refusal_case{"no_arguments", {}, "", kUsageMessage},
+        refusal_case{"help", {"--src={folder}/report.pdf", "--help"}, "", kUsageMessage},
+        refusal_case{"unknown_option", {"--src={folder}/report.pdf", "--verbose"}, "", kUsageMessage},
+        refusal_case{"mode_three", {"--src={folder}/report.pdf", "--mode=3"}, "", kUsageMessage},
+        refusal_case{"eight_options",
+                     {"--src={folder}/report.pdf", "--dest={work}/o.doc", "--pswd=", "--pages=1", "--mode=1", "--tab",
+                      "--no_crlf", "--no_graph"},
+                     "",
+                     kUsageMessage},
+        refusal_case{"no_source", {"--dest={work}/o.doc"}, "", "You should specify source file\n"},
+        refusal_case{"missing_source",
+                     {"--src={work}/missing.pdf"},
+                     "",
+                     "Source file does not exist.\nPlease verify the correct file name was given.\n"},
+        refusal_case{"invalid_page_range", {"--src={folder}/report.pdf", "--pages=2-1"}, "Error:\nInvalid page range\n",
+                     ""},
+        refusal_case{"empty_file", {"--src={folder}/zero.pdf", "--dest={work}/o.doc"}, kCannotRead, ""},
+        refusal_case{"malformed_file", {"--src={folder}/garbage.pdf", "--dest={work}/o.doc"}, kCannotRead, ""},
+        refusal_case{"wrong_password",
+                     {"--src={folder}/locked.pdf", "--dest={work}/o.doc", "--pswd=guess"},
+                     "Error:\nIncorrect password\n",
+                     ""},
+        refusal_case{"missing_destination_folder",
+                     {"--src={folder}/report.pdf", "--dest={work}/missing/o.doc"},
+                     "Error:\nDestination path does not exist. Please verify the correct path was given.\n",
+                     ""},
+        refusal_case{"read_only_destination",
+                     {"--src={folder}/report.pdf", "--dest={work}/readonly.doc"},
+                     "Error:\nDestination name specifies an existing read-only file.\n",
+                     ""},
+        refusal_case{"destination_is_a_folder",
+                     {"--src={folder}/report.pdf", "--dest={work}"},
+                     "Error:\nDestination name should specify a file, not folder.\n",
+                     ""},
+        refusal_case{"full_disk", {"--src={folder}/report.pdf", "--dest=/dev/full", "--mode=1"}, kCannotWrite, ""}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(WordAgent, FullDiskIsNotReplaced)
+{
+    if (!fs::is_character_file("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    const auto r = dvkagent({src("report.pdf"), "--dest=/dev/full", "--mode=1"});
+    EXPECT_EQ(r.status, kFailureStatus);
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+}
+
+TEST_F(WordAgent, ConvertsTheDocumentWithItsPassword)
+{
+    const auto r = dvkagent({src("locked.pdf"), dest(), "--pswd=user-secret", "--mode=1"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(read_file(work_ / "out.doc").find("Secret"), std::string::npos);
+}
+
+}  // namespace
