@@ -520,6 +520,8 @@ bool skipped_line(const TextLine& line)
     return line.words == nullptr || line.len <= 0 || (line.len == 1 && line.xMax - line.xMin < kTinyCharWidth);
 }
 
+}  // namespace
+
 std::size_t visual_line_end(const std::vector<TextLine*>& lines, std::size_t first, double font_size)
 {
     const TextLine& line = *lines[first];
@@ -541,8 +543,6 @@ std::size_t visual_line_end(const std::vector<TextLine*>& lines, std::size_t fir
     }
     return k;
 }
-
-}  // namespace
 
 std::vector<visual_line> visual_lines(const std::vector<TextLine*>& lines, double font_size)
 {

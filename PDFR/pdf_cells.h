@@ -144,6 +144,14 @@ struct visual_line {
     std::size_t end = 0;
 };
 
+// The end (exclusive) of the visual line that lines[first] starts: the
+// following lines on its baseline (within kSameBase, or overlapping it by
+// more than kSameVertical) or beside it to the right (overlapping it by
+// less than kSideBySideOverlap along x, on a baseline within
+// kSideBySideBase x their size or overlapping by more than
+// kSideBySideVertical). font_size stands in for lines that have none.
+std::size_t visual_line_end(const std::vector<TextLine*>& lines, std::size_t first, double font_size);
+
 // The visual lines of a run of lines sorted top to bottom: a line and the
 // following lines on its baseline or beside it to the right. A line with
 // no words, or of one character under kTinyCharWidth wide, starts none.

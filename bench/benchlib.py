@@ -69,6 +69,13 @@ def layout_agent_bench(name, extension, time_target, memory_target, usage, first
     first pages. The agent runs with the given options. Reads AGENT [PDF]
     [REPEAT] from the command line, prints the figures and exits 0 when both
     ratios meet their targets."""
+    sys.exit(0 if measure_layout_agent(name, extension, time_target, memory_target, usage, first_pages, options)
+             else 1)
+
+
+def measure_layout_agent(name, extension, time_target, memory_target, usage, first_pages="1-10", options=()):
+    """The measurement of layout_agent_bench; True when both ratios meet
+    their targets."""
     if len(sys.argv) < 2:
         sys.exit(usage)
     agent = os.path.abspath(sys.argv[1])
@@ -97,7 +104,7 @@ def layout_agent_bench(name, extension, time_target, memory_target, usage, first
     print(f"{name} pages {first_pages} {first:.2f} s")
     print(f"peak memory: pages {first_pages} {first_peak / 1024:.1f} MiB, all pages {ours_peak / 1024:.1f} MiB; "
           f"ratio {memory_ratio:.3f} (target {memory_target})")
-    sys.exit(0 if time_ratio <= time_target and memory_ratio <= memory_target else 1)
+    return time_ratio <= time_target and memory_ratio <= memory_target
 
 
 def default_document(here):

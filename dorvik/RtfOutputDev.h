@@ -61,6 +61,9 @@ public:
     bool finish();
     void finish_run() override;
 
+    // The flowing arrangement joins lines into paragraphs more readily.
+    void setNoCrlf(bool on) { writer_.setNoCrlf(on); }
+
     int pages_written() const { return pages_written_; }
     const page_margins& margins() const { return margins_; }
 

@@ -126,6 +126,7 @@ void dorvik_convertor::convert()
     };
     pdf_run_layout(source, password, pages_, *this, options, [&] {
         auto made = std::make_unique<RtfOutputDev>(destination.c_str(), settings);
+        made->setNoCrlf(no_crlf_mode);
         device = made.get();
         return made;
     });

@@ -75,12 +75,14 @@ std::string rtf_margins_line(const page_margins& m)
 // ---- the page --------------------------------------------------------------------
 
 void rtf_page_writer::dump(std::string& out, laid_out_page& page, bool physLayout, const rtf_colour_list& colours,
-                           const page_margins&)
+                           const page_margins& margins)
 {
     tk_trace(2, "TextPage::dump");
     tk_trace(1, "Got: physLayout=%d, rawOrder=%d", physLayout ? 1 : 0, page.page.rawOrder ? 1 : 0);
     if (physLayout || page.page.rawOrder)
         dumpFrames(out, page.page, colours);
+    else
+        dumpFlowing(out, page, colours, margins);
 }
 
 void rtf_page_writer::dumpFrames(std::string& out, const pdfr::TextPage& page, const rtf_colour_list& colours)

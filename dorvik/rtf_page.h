@@ -24,6 +24,29 @@
 // apart. A line whose first word is a single bullet character starts with
 // the reader's own bullet in place of that glyph.
 //
+// Flowing arrangement (rtf_flow.cpp): the page's regions in order. A
+// region of columns is a section with newspaper columns
+//
+//   \sect\sectd\sbknone\cols<n>\colno1\colw<w>\colsr<gap>...LF
+//   <paragraphs of column 1> \column LF <paragraphs of column 2> ...
+//
+// whose columns hold paragraphs (dumpLines): lines of one visual row are
+// one line of the paragraph, their pieces apart by tab stops; a paragraph
+// starts where the line step, the indent or the right edge changes,
+//
+//   \plain\par LF\pard[\intbl ]\sl-<step> \li<left> \ri<right> [\fi<first>] <runs> CRLF
+//
+// and empty paragraphs (dumpVerticalGap) stand for large vertical gaps. A
+// grid region is a borderless table (with tables on) or plain paragraphs:
+//
+//   \trowd\trql\trgaph0\trrh-<h>\trleft<x> LF (\clvertalb LF\cellx<x> LF)... \intbl LF
+//   <paragraphs> \cell LF ... \row LF ... \row\pard LF
+//
+// Rotated text goes in text boxes as in the exact arrangement. Two flags
+// carry from page to page: a paragraph has just ended (so no second
+// "\par" ends it) and a section has just been opened (so a region does not
+// open another).
+//
 // Lengths are points of the 72-dpi pass (origin top left) written as twips.
 #pragma once
 
@@ -34,9 +57,11 @@
 
 class laid_out_page;
 namespace pdfr {
+struct layout_profile;
 class TextBlock;
 class TextLine;
 class TextPage;
+class TextRegion;
 }  // namespace pdfr
 
 // The page's margins in whole points, kept from one page to the next (the
@@ -70,10 +95,71 @@ public:
     // Character code left out of a line (a marker some documents carry).
     static constexpr unsigned kSkippedCode = 2;
 
+    // The flowing arrangement's thresholds (x the size P of the line's
+    // group unless said otherwise).
+    static constexpr double kTinyLineWidth = 0.3;     // points: a one-character line skipped
+    static constexpr double kCondensedWidth = 0.6;    // x size per character: a condensed line ...
+    static constexpr double kCondensedRight = 0.9;    // ... whose right indent is taken this much
+    static constexpr double kNewRowStep = 0.7;        // x the line's size: a step that starts a row
+    static constexpr double kSteadySize = 0.06;       // sizes this close keep a steady step (no_crlf)
+    static constexpr double kSteadyMaxStep = 2;       // ... up to this step
+    static constexpr double kSteadyMinRatio = 0.7;    // ... between these ratios of the steps
+    static constexpr double kSteadyMaxRatio = 1.2;
+    static constexpr double kSameIndent = 0.25;       // left edges this close: one indent
+    static constexpr double kBigGap = 2;              // a step above this holds empty paragraphs
+    static constexpr double kGapLineMin = 0.9;        // the next step within these bounds
+    static constexpr double kGapLineMax = 1.5;        // ... is the line's own step
+    static constexpr double kSameStep = 0.015;        // steps this close: one paragraph ...
+    static constexpr double kMaxFirstIndent = 1;      // points ...
+    static constexpr double kSameBaseIndent = 0.5;    // ... indents this close ...
+    static constexpr double kWiderGroup = 1.15;       // ... not this much wider than the group before ...
+    static constexpr double kSameRight = 0.5;         // ... and ending this close to it
+    static constexpr double kMinParagraphStep = 4;    // points: a smaller step starts no paragraph
+    static constexpr double kLineSpacingStep = 0.5;   // a step above this is written as \sl
+    static constexpr double kTabGap = 0.3;            // x the piece's size: a gap that is a tab
+    static constexpr double kLastPieceTab = 0.998;    // the last piece's tab stop, a little left
+    static constexpr double kGapLine = 12;            // points: the empty paragraphs' step
+    static constexpr double kGapRest = 4;             // points left to the first empty paragraph
+    static constexpr double kFirstRowGap = 2.5;       // x size: a table's first row this low ...
+    static constexpr double kFirstRowHeight = 1.5;    // ... is this high, after empty paragraphs
+    static constexpr double kMinRowHeight = 1.1;      // a row lower than its size is this high
+    static constexpr double kNewCellRow = 0.5;        // x size: a lower line in a column is a new row
+    static constexpr double kExactRowHeight = -0.995; // row heights are exact, a little short
+
     // Writes the page's text (after its margins) in the exact arrangement
     // when physLayout is set; otherwise the flowing arrangement.
     void dump(std::string& out, laid_out_page& page, bool physLayout, const rtf_colour_list& colours,
               const page_margins& margins);
+
+    // The flowing arrangement joins lines into paragraphs more readily.
+    void setNoCrlf(bool on) { noCrlf_ = on; }
+    // What the flowing writers take from the page: its layout profile (for
+    // the regions' kinds), its font size (for lines without one) and its
+    // main rotation. dump sets them from the page.
+    void setPage(const pdfr::layout_profile& profile, double fontSize, int primaryRot);
+
+    // A region of the flowing arrangement from runningY down, between
+    // leftEdge and rightEdge; runningY follows what it writes.
+    void dumpRegion(std::string& out, const pdfr::TextRegion& region, double& runningY, double leftEdge,
+                    double rightEdge, const TagWord& tag, const rtf_colour_list& colours);
+    // The paragraphs of a column's lines (sorted with TextLine::cmpYX)
+    // below prevBottom; indents are measured from leftEdge, the column
+    // starts at columnLeft and the text ends at rightEdge.
+    void dumpLines(std::string& out, double prevBottom, double leftEdge, double columnLeft, double rightEdge,
+                   TagWord tag, const rtf_colour_list& colours, const std::vector<pdfr::TextLine*>& lines,
+                   bool noCrlf, bool inTable);
+    // The table branch of dumpRegion: the region's lines as a borderless
+    // table when `table` is set, else as paragraphs.
+    void dumpTable(std::string& out, const pdfr::TextRegion& region, double runningY, double leftEdge,
+                   double rightEdge, const TagWord& tag, const rtf_colour_list& colours, bool table);
+    // Empty paragraphs for the gap from top to bottom; their number.
+    static int dumpVerticalGap(std::string& out, double top, double bottom);
+    // The header of a table row `height` high of the region, its edges
+    // measured from x.
+    static void dumpRowHeader(std::string& out, double x, const pdfr::TextRegion& region, double height);
+
+    bool paragraphEnded() const { return paragraphEnded_; }
+    bool sectionOpen() const { return sectionOpen_; }
 
     // The runs of one line (nothing for a line without words). tag is the
     // format in force; bulletPending asks for the bullet in place of the
@@ -101,9 +187,33 @@ public:
 
 private:
     void dumpFrames(std::string& out, const pdfr::TextPage& page, const rtf_colour_list& colours);
+    void dumpFlowing(std::string& out, laid_out_page& page, const rtf_colour_list& colours,
+                     const page_margins& margins);
+    void dumpRotated(std::string& out, const pdfr::TextRegion& region, const rtf_colour_list& colours);
+    void dumpColumns(std::string& out, const pdfr::TextRegion& region, double& runningY, double leftEdge,
+                     double rightEdge, const TagWord& tag, const rtf_colour_list& colours);
+    // "\par" LF, unless a paragraph has just ended.
+    void endParagraph(std::string& out);
+    // The tab stop of a piece of a row ending at rowRight: its left edge
+    // (a little left of it for the row's last piece) from leftEdge.
+    static int tabStop(const pdfr::TextLine& piece, double rowRight, double leftEdge);
+    // "\\tx%d " for each piece of lines[first + 1 .. end) that a tab parts
+    // from the piece before it.
+    std::string rowTabStops(const std::vector<pdfr::TextLine*>& lines, std::size_t first, std::size_t end,
+                            double rowRight, double leftEdge) const;
+    // A line's size: its words', else the page's.
+    double lineSize(const pdfr::TextLine& line) const;
 
     // The run format of the page writer: stays empty, so every frame's
     // first run states its format in full.
     TagWord tag_;
     rtf_link link_;
+
+    // The flowing arrangement's state, carried from page to page.
+    bool paragraphEnded_ = true;
+    bool sectionOpen_ = true;
+    bool noCrlf_ = false;
+    const pdfr::layout_profile* profile_ = nullptr;
+    double fontSize_ = 0;
+    int primaryRot_ = 0;
 };

@@ -173,6 +173,32 @@ protected:
             .rect({300, 100, 100, 50}, {.fill = blue});
         report.add_page(400, 300).text(40, 200, "Second page");
         report.save(folder_ / "report.pdf");
+
+        // Running text in two columns of six lines under a title.
+        document columns;
+        page& two = columns.add_page(612, 792);
+        two.text(72, 740, "A title across the page above both of the columns");
+        for (int r = 0; r < 6; ++r) {
+            two.text(72, 700 - 14 * r, "Left column line number " + std::to_string(r + 1) + " of running text");
+            two.text(320, 700 - 14 * r, "Right column line number " + std::to_string(r + 1) + " of its text");
+        }
+        columns.save(folder_ / "columns.pdf");
+
+        // A grid of figures: five columns of eight rows.
+        document grid;
+        page& figures = grid.add_page(612, 792);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 5; ++c)
+                figures.text(72 + 100 * c, 700 - 16 * r, std::to_string(1000 + 37 * r + 101 * c));
+        grid.save(folder_ / "grid.pdf");
+
+        // An upright line carrying a link, beside a line of running text.
+        document rotated;
+        rotated.add_page(612, 792)
+            .text(72, 700, "Plain text beside the upright line")
+            .text(400, 300, "Upright linked words", {.angle_degrees = 90})
+            .link_uri({386, 296, 18, 130}, "http://example.org/up");
+        rotated.save(folder_ / "rotated.pdf");
         document locked;
         locked.add_page(612, 792).text(72, 700, "Secret");
         locked.encrypt("user-secret", "owner-secret");
@@ -245,6 +271,74 @@ TEST_F(WordAgent, ExactLayoutPlacesEachLineInAFrame)
     const auto text = rtf.find("Vertical", box);
     ASSERT_NE(text, std::string::npos);
     EXPECT_EQ(rtf.find("\\par}}}\r\n", text), rtf.find("\\par}", text));
+}
+
+TEST_F(WordAgent, FlowingLayoutWritesColumnsOfParagraphs)
+{
+    const auto r = dvkagent({src("columns.pdf"), dest(), "--no_graph"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string rtf = read_file(work_ / "out.doc");
+    EXPECT_TRUE(groups_balance(rtf));
+    EXPECT_EQ(rtf.find("\\phpg"), std::string::npos) << "no frames in the flowing layout";
+    EXPECT_NE(rtf.find("\\cols2\\colno1\\colw"), std::string::npos) << rtf;
+    // The title, then the left column, then (after the column break) the
+    // right one.
+    const auto title = rtf.find("A title across");
+    const auto left = rtf.find("Left column line number 1 ");
+    const auto left_last = rtf.find("Left column line number 6 ");
+    const auto column_break = rtf.find("\\column\n");
+    const auto right = rtf.find("Right column line number 1 ");
+    ASSERT_NE(right, std::string::npos) << rtf;
+    EXPECT_LT(title, left);
+    EXPECT_LT(left, left_last);
+    EXPECT_LT(left_last, column_break);
+    EXPECT_LT(column_break, right);
+    // A column's lines 14 points apart make one paragraph of that spacing.
+    EXPECT_NE(rtf.find("\\sl-280 "), std::string::npos) << rtf;
+    EXPECT_EQ(count_of(rtf.substr(left, left_last - left), "\\pard"), 0u) << rtf.substr(left, left_last - left);
+}
+
+TEST_F(WordAgent, TablesOnlyWithTheTabOption)
+{
+    for (const bool tables : {false, true}) {
+        std::vector<std::string> args = {src("grid.pdf"), dest(), "--no_graph"};
+        if (tables)
+            args.push_back("--tab");
+        const auto r = dvkagent(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, kGraphicsOff);
+        const std::string rtf = read_file(work_ / "out.doc");
+        EXPECT_TRUE(groups_balance(rtf));
+        EXPECT_NE(rtf.find("1000"), std::string::npos);
+        EXPECT_NE(rtf.find("1663"), std::string::npos);
+        if (!tables) {
+            EXPECT_EQ(rtf.find("\\trowd"), std::string::npos) << rtf;
+            continue;
+        }
+        // One row per printed row, five cells each.
+        EXPECT_EQ(count_of(rtf, "\\trowd"), 8u) << rtf;
+        EXPECT_EQ(count_of(rtf, "\\cellx"), 40u);
+        EXPECT_EQ(count_of(rtf, "\\cell\n"), 40u);
+        EXPECT_EQ(count_of(rtf, "\\row\\pard\n"), 1u);
+    }
+}
+
+TEST_F(WordAgent, UprightLineWithALinkStaysBalancedInEveryMode)
+{
+    const std::vector<std::vector<std::string>> modes = {{"--mode=1"}, {}, {"--tab"}, {"--no_crlf"}};
+    for (const auto& mode : modes) {
+        std::vector<std::string> args = {src("rotated.pdf"), dest(), "--no_graph"};
+        args.insert(args.end(), mode.begin(), mode.end());
+        const auto r = dvkagent(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string rtf = read_file(work_ / "out.doc");
+        const std::string name = mode.empty() ? "flowing" : mode.front();
+        EXPECT_TRUE(groups_balance(rtf)) << name;
+        const auto box = rtf.find("{\\shptxt ");
+        ASSERT_NE(box, std::string::npos) << name << rtf;
+        EXPECT_NE(rtf.find("HYPERLINK }{\\b \"http://example.org/up\"}", box), std::string::npos) << name << rtf;
+        EXPECT_NE(rtf.find("Upright", box), std::string::npos) << name;
+    }
 }
 
 TEST_F(WordAgent, EachPageIsASectionWithItsPaperPictureAndMargins)
@@ -435,7 +529,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--src={folder}/report.pdf", "--dest={work}"},
                      "Error:\nDestination name should specify a file, not folder.\n",
                      ""},
-        refusal_case{"full_disk", {"--src={folder}/report.pdf", "--dest=/dev/full", "--mode=1"}, kCannotWrite, ""}),
+        refusal_case{"full_disk", {"--src={folder}/report.pdf", "--dest=/dev/full", "--mode=1"}, kCannotWrite, ""},
+        refusal_case{"full_disk_flowing", {"--src={folder}/report.pdf", "--dest=/dev/full"}, kCannotWrite, ""},
+        refusal_case{"full_disk_tables",
+                     {"--src={folder}/report.pdf", "--dest=/dev/full", "--tab", "--no_crlf"},
+                     kCannotWrite,
+                     ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(WordAgent, FullDiskIsNotReplaced)

@@ -1,0 +1,526 @@
+// The flowing arrangement of the word processor's page writer: regions as
+// sections of newspaper columns, paragraphs, tab stops, empty paragraphs
+// for gaps, borderless tables and text boxes for rotated text.
+#include "rtf_page.h"
+
+#include "pdf_cells.h"
+#include "pdf_ldev.h"
+#include "pdf_prof.h"
+#include "pdf_text.h"
+#include "tk_trace.h"
+
+#include <poppler/Link.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// getRegionKind marks a grid to be written as a table with this fraction.
+constexpr double kTableMark = 0.4;
+constexpr double kTableMarkTolerance = 0.01;
+// Empty paragraphs never stand for more than this (points).
+constexpr double kMaxGap = 2 * 1583;
+
+bool marked_as_table(double kind)
+{
+    return std::fabs(kind - std::floor(kind) - kTableMark) < kTableMarkTolerance;
+}
+
+bool usable(double size)
+{
+    return std::isfinite(size) && size > 0;
+}
+
+bool has_columns(const pdfr::TextRegion& region)
+{
+    return region.nColumns != 0 && !region.columns.empty();
+}
+
+// The line's last character is a full stop.
+bool ends_with_full_stop(const pdfr::TextLine& line)
+{
+    for (auto it = line.text.rbegin(); it != line.text.rend(); ++it) {
+        if (*it == ' ')
+            continue;
+        return *it == '.';
+    }
+    return false;
+}
+
+}  // namespace
+
+void rtf_page_writer::setPage(const pdfr::layout_profile& profile, double fontSize, int primaryRot)
+{
+    profile_ = &profile;
+    fontSize_ = fontSize;
+    primaryRot_ = primaryRot;
+}
+
+void rtf_page_writer::endParagraph(std::string& out)
+{
+    if (paragraphEnded_)
+        return;
+    out += "\\par\n";
+    paragraphEnded_ = true;
+}
+
+double rtf_page_writer::lineSize(const pdfr::TextLine& line) const
+{
+    const double size = line.getAvgFontSize();
+    return size != 0 ? size : fontSize_;
+}
+
+// ---- the page --------------------------------------------------------------------
+
+void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const rtf_colour_list& colours,
+                                  const page_margins& margins)
+{
+    setPage(page.page.profile(), page.page.layout().lastFontSize, page.page.layout().primaryRot);
+    double runningY = margins.top;
+    const double leftEdge = margins.left;
+    const double rightEdge = page.page.pageWidth - margins.right;
+    for (const auto& region : page.built.regions) {
+        if (!has_columns(*region))
+            continue;
+        if (region->id == pdfr::TextRegion::kRotatedRegionId) {
+            dumpRotated(out, *region, colours);
+            continue;
+        }
+        dumpRegion(out, *region, runningY, leftEdge, rightEdge, tag_, colours);
+        runningY = std::max(runningY, region->yMax);
+        endParagraph(out);
+    }
+}
+
+void rtf_page_writer::dumpRotated(std::string& out, const pdfr::TextRegion& region, const rtf_colour_list& colours)
+{
+    for (const auto& column : region.columns) {
+        for (const pdfr::TextLine* line : column->lines) {
+            const pdfr::TextWord* first = line->words;
+            if (first == nullptr)
+                continue;
+            dumpTextBox(out, *line);
+            const int colour = getColorIndex(first->colorR, first->colorG, first->colorB, colours);
+            TagWord tag;
+            tag.set(first, colour);
+            out += tag.getTagWord(nullptr, colour);
+            bool bullet = false;
+            rtf_link link;
+            dumpLine(out, tag, colours, bullet, link, *line);
+            // A link left open would leave the box's groups unbalanced.
+            rtf_close_link(out, link);
+            out += "\\par}}}\n";
+        }
+    }
+}
+
+// ---- regions ---------------------------------------------------------------------
+
+void rtf_page_writer::dumpRegion(std::string& out, const pdfr::TextRegion& region, double& runningY, double leftEdge,
+                                 double rightEdge, const TagWord& tag, const rtf_colour_list& colours)
+{
+    tk_trace(1, "TextPage::dumpRegion(%d)", region.id);
+    if (!has_columns(region))
+        return;
+    if (region.id != 0)
+        endParagraph(out);
+    const pdfr::layout_profile& profile = profile_ != nullptr ? *profile_ : pdfr::word_layout_profile(false);
+    const double kind = pdfr::TextPage::getRegionKind(region, profile);
+    if (kind != 0) {
+        dumpTable(out, region, runningY, leftEdge, rightEdge, tag, colours, marked_as_table(kind));
+        return;
+    }
+    dumpColumns(out, region, runningY, leftEdge, rightEdge, tag, colours);
+}
+
+void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& region, double& runningY, double leftEdge,
+                                  double rightEdge, const TagWord& tag, const rtf_colour_list& colours)
+{
+    const bool nested = region.parentColumns != 0;
+    if ((region.id != 0 || nested) && !sectionOpen_) {
+        out += "\\sect\\sectd\\sbknone";
+        sectionOpen_ = true;
+    }
+    const std::size_t n = region.columns.size();
+    rtf_printf(out, "\\cols%d", static_cast<int>(n));
+    paragraphEnded_ = true;
+    std::vector<double> lefts(n);
+    std::vector<double> rights(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const pdfr::TextColumn& column = *region.columns[i];
+        lefts[i] = i == 0 ? leftEdge : column.xMin;
+        rights[i] = i + 1 == n ? rightEdge : column.xMax;
+        rtf_printf(out, "\\colno%d\\colw%d", static_cast<int>(i + 1), rtf_twips(rights[i] - lefts[i]));
+        if (i + 1 < n)
+            rtf_printf(out, "\\colsr%d", rtf_twips(region.columns[i + 1]->xMin - column.xMax));
+    }
+    out += '\n';
+
+    const double top = runningY;
+    for (std::size_t i = 0; i < n; ++i) {
+        const pdfr::TextColumn& column = *region.columns[i];
+        if (i > 0) {
+            endParagraph(out);
+            out += "\\column\n";
+        }
+        // The column's own running y: below a nested region its lines
+        // follow that region's bottom.
+        double columnY = std::min(top, column.yMin);
+        pdfr::walk_column(
+            region, column,
+            [&](std::vector<pdfr::TextLine*>& run) {
+                if (run.empty())
+                    return;
+                dumpLines(out, columnY, lefts[i], column.xMin, rights[i], tag, colours, run, noCrlf_, false);
+                columnY = std::max(columnY, run.back()->yMax);
+            },
+            [&](const pdfr::TextRegion& inner) {
+                endParagraph(out);
+                double y = columnY;
+                dumpRegion(out, inner, y, lefts[i], rights[i], tag, colours);
+                columnY = inner.yMax;
+            });
+        runningY = std::max(runningY, columnY);
+    }
+
+    if (n > 1) {
+        endParagraph(out);
+        if (!sectionOpen_) {
+            out += "\\sect\\sectd\\sbknone";
+            sectionOpen_ = true;
+        }
+    }
+}
+
+// ---- paragraphs ------------------------------------------------------------------
+
+void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double leftEdge, double columnLeft,
+                                double rightEdge, TagWord tag, const rtf_colour_list& colours,
+                                const std::vector<pdfr::TextLine*>& lines, bool noCrlf, bool inTable)
+{
+    tk_trace(1, "TextPage::dumpLines(%d)", static_cast<int>(lines.size()));
+    const std::size_t n = lines.size();
+    // With no_crlf, right indents are measured from the column's widest line.
+    double widestRight = 0;
+    for (const pdfr::TextLine* line : lines)
+        widestRight = std::max(widestRight, line->xMax);
+
+    double size = 0;             // P: the group's size
+    double previousStep = 0;     // H of the last paragraph header
+    double previousBase = 0;     // left indent of the last paragraph header
+    double recordedRight = 0;    // right edge at the last paragraph test
+    double previousGroupWidth = 0;
+    double previousGroupLeft = 0;
+    double gx0 = 0, gx1 = 0, gy0 = 0, gy1 = 0;  // the group's box
+    std::size_t lookAheadEnd = n;
+    bool rowHadTab = false;
+    bool stopsInHeader = false;  // the row's tab stops went into its paragraph's header
+    bool first = true;
+    const pdfr::TextLine* previous = nullptr;
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const pdfr::TextLine& line = *lines[i];
+        if (line.words == nullptr)
+            continue;
+        if (line.len == 1 && line.xMax - line.xMin < kTinyLineWidth)
+            continue;
+        tag = TagWord();
+        out += "\\plain";
+        const double s = lineSize(line);
+        const double f = usable(s) && line.len > 0 &&
+                                 (line.xMax - line.xMin) / line.len / s < kCondensedWidth
+                             ? kCondensedRight
+                             : 1;
+        bool bullet = line.words->vertKind == 0 && startsWithBullet(line);
+        double step = line.yMax - prevBottom;  // H
+
+        const bool groupStart = i == lookAheadEnd || first || step > kNewRowStep * s ||
+                                (previous != nullptr && line.xMax < previous->xMax) || line.xMin < gx0 ||
+                                line.xMax > gx1;
+        if (groupStart) {
+            // The visual row: this line and the pieces beside it.
+            gx0 = line.xMin;
+            gx1 = line.xMax;
+            gy0 = line.yMin;
+            gy1 = line.yMax;
+            size = s;
+            const std::size_t end = pdfr::visual_line_end(lines, i, fontSize_);
+            for (std::size_t k = i + 1; k < end; ++k) {
+                const pdfr::TextLine& member = *lines[k];
+                gx0 = std::min(gx0, member.xMin);
+                gx1 = std::max(gx1, member.xMax);
+                gy0 = std::min(gy0, member.yMin);
+                gy1 = std::max(gy1, member.yMax);
+                if (member.len > 1)
+                    size = std::max(size, lineSize(member));
+            }
+            lookAheadEnd = end;
+            const pdfr::TextLine* endLine = end < n ? lines[end] : nullptr;
+            const std::string stops = rowTabStops(lines, i, end, gx1, leftEdge);
+            stopsInHeader = false;
+            const double groupWidth = gx1 - gx0;
+            const double groupHeight = gy1 - gy0;
+            const bool sized = usable(size);
+            if (end - i > 1)
+                step = gy1 - prevBottom;
+            if (first)
+                previousGroupWidth = groupWidth;
+
+            // A steady line spacing is kept (no_crlf).
+            if (noCrlf && sized && previous != nullptr && !first && step != 0 && step <= kSteadyMaxStep * size &&
+                std::fabs(lineSize(*previous) - size) <= kSteadySize * size) {
+                const double ratio = previousStep / step;
+                if (ratio > kSteadyMinRatio && ratio < kSteadyMaxRatio)
+                    step = previousStep;
+            }
+            prevBottom = gy1;
+
+            // Indents.
+            double base = columnLeft - leftEdge;
+            const double u = gx0 - columnLeft;
+            double firstIndent = 0;
+            if (u > 0 && sized) {
+                if ((endLine != nullptr && std::fabs(endLine->xMin - gx0) <= kSameIndent * size) ||
+                    (!first && std::fabs(gx0 - previousGroupLeft) <= kSameIndent * size)) {
+                    base += u;
+                } else if (endLine != nullptr) {
+                    const double d = endLine->xMin - columnLeft;
+                    if (d < u) {
+                        base += d;
+                        firstIndent = u - d;
+                    }
+                }
+            }
+
+            // A big gap: empty paragraphs, then the row's own step.
+            bool gapWritten = false;
+            if (sized && step > kBigGap * size) {
+                if (endLine != nullptr && std::fabs(lineSize(*endLine) - size) <= kSteadySize * size) {
+                    const double next = endLine->yMax - gy1;
+                    if (next / size > kGapLineMin && next / size < kGapLineMax)
+                        size = next;
+                }
+                endParagraph(out);
+                gapWritten = dumpVerticalGap(out, 0, step - std::max(groupHeight, size)) > 0;
+                step = std::max(groupHeight, size);
+            }
+
+            // Does the row continue the paragraph?
+            const double right = noCrlf ? widestRight : gx1;
+            bool newParagraph = true;
+            if (!first && sized && previous != nullptr) {
+                const bool sameShape =
+                    noCrlf ||
+                    (groupWidth <= kWiderGroup * previousGroupWidth &&
+                     std::fabs(right - recordedRight) <= kSameRight * size) ||
+                    (ends_with_full_stop(line) && line.len < previous->len);
+                newParagraph = !(!gapWritten && std::fabs(previousStep - step) <= kSameStep * size &&
+                                 firstIndent <= kMaxFirstIndent &&
+                                 std::fabs(previousBase - base) <= kSameBaseIndent * size && sameShape);
+            }
+            if (!rowHadTab)
+                recordedRight = right;
+            rowHadTab = false;
+            previousGroupWidth = groupWidth;
+            previousGroupLeft = gx0;
+
+            if (newParagraph && (first || step > kMinParagraphStep)) {
+                endParagraph(out);
+                out += "\\pard";
+                if (inTable)
+                    out += "\\intbl ";
+                // LibreOffice keeps only the tab stops that precede the
+                // paragraph's text: the row's own go into the header.
+                out += stops;
+                stopsInHeader = true;
+                if (sized) {
+                    if (step > kLineSpacingStep * size)
+                        rtf_printf(out, "\\sl-%d ", rtf_twips(step));
+                    rtf_printf(out, "\\li%d ", rtf_twips(base));
+                    rtf_printf(out, "\\ri%d ", rtf_int((rightEdge - right) * 20 * f));
+                    if (firstIndent > kMaxFirstIndent)
+                        rtf_printf(out, "\\fi%d ", rtf_twips(firstIndent));
+                } else if (!inTable) {
+                    // No size, so no spacing or indents: the control word
+                    // still needs its end.
+                    out += ' ';
+                }
+                previousStep = step;
+                previousBase = base;
+            }
+            first = false;
+        } else if ((primaryRot_ == 0 || primaryRot_ == 2) && previous != nullptr &&
+                   line.xMin - previous->xMax > kTabGap * s) {
+            // Another piece of the row, after a tab.
+            if (!stopsInHeader)
+                rtf_printf(out, "\\tx%d ", tabStop(line, gx1, leftEdge));
+            out += "\\tab ";
+            rowHadTab = true;
+        }
+
+        dumpLine(out, tag, colours, bullet, link_, line);
+        // A one-character line gets its closing blank too, or the next line
+        // of its paragraph would join it ("-" and "1997" read "-1997").
+        if (line.len == 1 && !out.empty() && out.back() != ' ')
+            out += ' ';
+        sectionOpen_ = false;
+        paragraphEnded_ = false;
+        rtf_close_link(out, link_);
+        out += "\r\n";
+        previous = &line;
+    }
+    if (previous != nullptr && (previous->rot == 0 || previous->rot == 2))
+        out += "\r\n";
+}
+
+int rtf_page_writer::tabStop(const pdfr::TextLine& piece, double rowRight, double leftEdge)
+{
+    const double left = piece.xMax + 1 >= rowRight ? piece.xMin * kLastPieceTab : piece.xMin;
+    return rtf_twips(left - leftEdge);
+}
+
+std::string rtf_page_writer::rowTabStops(const std::vector<pdfr::TextLine*>& lines, std::size_t first,
+                                         std::size_t end, double rowRight, double leftEdge) const
+{
+    std::string stops;
+    if (primaryRot_ != 0 && primaryRot_ != 2)
+        return stops;
+    for (std::size_t k = first + 1; k < end; ++k) {
+        const pdfr::TextLine& piece = *lines[k];
+        if (piece.xMin - lines[k - 1]->xMax > kTabGap * lineSize(piece))
+            rtf_printf(stops, "\\tx%d ", tabStop(piece, rowRight, leftEdge));
+    }
+    return stops;
+}
+
+int rtf_page_writer::dumpVerticalGap(std::string& out, double top, double bottom)
+{
+    double x = bottom - top;
+    if (!(x >= 1))
+        return 0;
+    x = std::min(x, kMaxGap);
+    int n = 0;
+    while (x - kGapRest > kGapLine) {
+        x -= kGapLine;
+        ++n;
+    }
+    rtf_printf(out, "\\sl-%d\\fs%d\\par", rtf_twips(x), rtf_int(2 * x + 0.45));
+    if (n > 0) {
+        rtf_printf(out, "\\sl-%d\\fs%d\\par", rtf_twips(kGapLine), rtf_int(2 * kGapLine));
+        for (int k = 1; k < n; ++k)
+            out += "\\par";
+    }
+    out += "\\pard";
+    return n + 1;
+}
+
+// ---- tables ----------------------------------------------------------------------
+
+void rtf_page_writer::dumpRowHeader(std::string& out, double x, const pdfr::TextRegion& region, double height)
+{
+    rtf_printf(out, "\\trowd\\trql\\trgaph0\\trrh%d\\trleft%d\n", rtf_int(height * 20 * kExactRowHeight),
+               rtf_twips(region.xMin - x));
+    for (const auto& column : region.columns) {
+        out += "\\clvertalb\n";
+        rtf_printf(out, "\\cellx%d\n", rtf_twips(column->xMax - x));
+    }
+    out += "\\intbl\n";
+}
+
+void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region, double runningY, double leftEdge,
+                                double rightEdge, const TagWord& tag, const rtf_colour_list& colours, bool table)
+{
+    struct placed_line {
+        pdfr::TextLine* line;
+        int column;
+    };
+    std::vector<placed_line> placed;
+    for (std::size_t c = 0; c < region.columns.size(); ++c)
+        for (pdfr::TextLine* line : region.columns[c]->lines)
+            placed.push_back({line, static_cast<int>(c)});
+    std::stable_sort(placed.begin(), placed.end(), [](const placed_line& a, const placed_line& b) {
+        return pdfr::TextLine::cmpYX(a.line, b.line) < 0;
+    });
+    if (placed.empty())
+        return;
+
+    if (!table) {
+        std::vector<pdfr::TextLine*> lines;
+        for (const placed_line& p : placed)
+            lines.push_back(p.line);
+        dumpLines(out, runningY, leftEdge, region.xMin, rightEdge, tag, colours, lines, noCrlf_, false);
+        return;
+    }
+
+    // Cells, row by row: the next column is the next cell; a column to the
+    // left, or a lower line in the same column, starts the next row.
+    const int columns = static_cast<int>(region.columns.size());
+    std::vector<int> cells(placed.size());
+    int e = 0;
+    for (std::size_t k = 1; k < placed.size(); ++k) {
+        const int d = placed[k].column - placed[k - 1].column;
+        if (d < 0)
+            e += d + columns;
+        else if (d > 0)
+            e += d;
+        else if (std::fabs(placed[k].line->yMax - placed[k - 1].line->yMax) > kNewCellRow * lineSize(*placed[k].line))
+            e += columns;
+        cells[k] = e;
+    }
+
+    // The first row: below empty paragraphs when it starts far down.
+    const pdfr::TextLine& firstLine = *placed.front().line;
+    const double s = lineSize(firstLine);
+    double height = firstLine.yMax - runningY;
+    double rowBottom = firstLine.yMax;
+    if (usable(s) && height > kFirstRowGap * s) {
+        endParagraph(out);
+        dumpVerticalGap(out, 0, height - kFirstRowHeight * s);
+        height = kFirstRowHeight * s;
+    } else if (height < s) {
+        height = kMinRowHeight * s;
+        rowBottom = runningY + height;
+    }
+    dumpRowHeader(out, leftEdge, region, height);
+
+    int lastWritten = -1;
+    std::size_t a = 0;
+    while (a < placed.size()) {
+        std::size_t b = a + 1;
+        while (b < placed.size() && cells[b] == cells[a])
+            ++b;
+        const int cell = cells[a];
+        const int c = placed[a].column;
+        const pdfr::TextColumn& column = *region.columns[static_cast<std::size_t>(c)];
+        const double textLeft = c > 0 ? region.columns[static_cast<std::size_t>(c) - 1]->xMax : column.xMin;
+        const pdfr::TextLine& last = *placed[b - 1].line;
+        const double before = rowBottom;
+        for (int k = lastWritten + 1; k <= cell; ++k) {
+            if (k > 0 && k % columns == 0) {
+                out += "\\row\n";
+                paragraphEnded_ = true;
+                double rowHeight = last.yMax - rowBottom;
+                const double lineHeight = last.yMax - last.yMin;
+                if (rowHeight < lineHeight && rowHeight < lineSize(last))
+                    rowHeight = lineHeight;
+                dumpRowHeader(out, leftEdge, region, rowHeight);
+                rowBottom = last.yMax;
+            }
+            if (k < cell)
+                out += "\\cell\n";
+        }
+        std::vector<pdfr::TextLine*> run;
+        for (std::size_t k = a; k < b; ++k)
+            run.push_back(placed[k].line);
+        dumpLines(out, before, textLeft, column.xMin, column.xMax, tag, colours, run, noCrlf_, true);
+        out += "\\cell\n";
+        paragraphEnded_ = true;
+        lastWritten = cell;
+        a = b;
+    }
+    for (int k = lastWritten + 1; k % columns != 0; ++k)
+        out += "\\cell\n";
+    out += "\\row\\pard\n";
+    paragraphEnded_ = true;
+}

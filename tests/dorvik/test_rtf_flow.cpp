@@ -1,0 +1,375 @@
+// The flowing arrangement's writers on hand-made lines and regions: empty
+// paragraphs for gaps, paragraphs with their spacing, indents, tab stops and
+// joins, sections of newspaper columns, and tables with their row headers.
+#include "rtf_lines.h"
+
+#include "rtf_page.h"
+#include "rtf_runs.h"
+
+#include "pdf_prof.h"
+#include "pdf_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using rtf_test::made_lines;
+using rtf_test::word_desc;
+
+constexpr double kLeft = 72;
+constexpr double kRight = 540;
+
+// A line of 12-point words "aa bb" from x0 to x1 whose box ends at bottom.
+pdfr::TextLine* row(made_lines& made, double x0, double x1, double bottom, std::u32string last = U"bb",
+                    double size = 12)
+{
+    const double base = bottom - 0.25 * size;
+    const double middle = (x0 + x1) / 2;
+    return made.line({{.text = U"aa", .x0 = x0, .x1 = middle - 2, .size = size},
+                      {.text = std::move(last), .x0 = middle + 2, .x1 = x1, .size = size}},
+                     base);
+}
+
+// A writer whose flags say that text has been written before (so the next
+// paragraph or section is not the document's first).
+rtf_page_writer writer_after_text()
+{
+    rtf_page_writer writer;
+    made_lines made;
+    std::string out;
+    writer.dumpLines(out, 0, kLeft, kLeft, kRight, TagWord{}, {}, {row(made, kLeft, 300, 20)}, false, false);
+    return writer;
+}
+
+std::string lines_of(rtf_page_writer& writer, const std::vector<pdfr::TextLine*>& lines, double prevBottom,
+                     bool noCrlf = false)
+{
+    std::string out;
+    writer.dumpLines(out, prevBottom, kLeft, kLeft, kRight, TagWord{}, {}, lines, noCrlf, false);
+    return out;
+}
+
+// ---- empty paragraphs --------------------------------------------------------------
+
+TEST(RtfVerticalGap, EmptyParagraphsOfTwelvePointsAndTheRest)
+{
+    struct gap_case {
+        double gap;
+        const char* written;
+        int count;
+    };
+    const gap_case cases[] = {
+        {0.5, "", 0},
+        {std::numeric_limits<double>::quiet_NaN(), "", 0},
+        {10, "\\sl-200\\fs20\\par\\pard", 1},
+        {16, "\\sl-320\\fs32\\par\\pard", 1},
+        {17, "\\sl-100\\fs10\\par\\sl-240\\fs24\\par\\pard", 2},
+        {30, "\\sl-120\\fs12\\par\\sl-240\\fs24\\par\\par\\pard", 3},
+    };
+    for (const gap_case& c : cases) {
+        std::string out;
+        EXPECT_EQ(rtf_page_writer::dumpVerticalGap(out, 100, 100 + c.gap), c.count) << c.gap;
+        EXPECT_EQ(out, c.written) << c.gap;
+    }
+    // A gap as deep as any page stays a bounded run of paragraphs.
+    std::string out;
+    EXPECT_LT(rtf_page_writer::dumpVerticalGap(out, 0, 1e12), 300);
+}
+
+// ---- paragraphs --------------------------------------------------------------------
+
+TEST(RtfParagraphs, LinesOfOneStepAndShapeAreOneParagraph)
+{
+    made_lines made;
+    rtf_page_writer writer;
+    const std::string out = lines_of(writer,
+                                     {row(made, kLeft, 300, 114), row(made, kLeft, 300, 128, U"cc"),
+                                      row(made, kLeft, 300, 142, U"dd")},
+                                     100);
+    EXPECT_EQ(out, "\\plain\\pard\\sl-280 \\li0 \\ri4800 \\f10 \\fs24 aa bb \r\n"
+                   "\\plain\\f10 \\fs24 aa cc \r\n"
+                   "\\plain\\f10 \\fs24 aa dd \r\n"
+                   "\r\n");
+    EXPECT_FALSE(writer.paragraphEnded());
+    EXPECT_FALSE(writer.sectionOpen());
+}
+
+TEST(RtfParagraphs, WhereAParagraphEnds)
+{
+    struct end_case {
+        const char* name;
+        std::u32string lastWord;
+        double lastRight;
+        bool noCrlf;
+        bool joined;
+    };
+    const end_case cases[] = {
+        {"a shorter last line ending in a full stop stays", U"end.", 200, false, true},
+        {"a shorter last line without it starts a paragraph", U"end", 200, false, false},
+        {"a much wider line starts a paragraph", U"cc", 400, false, false},
+        {"with no_crlf a much wider line is joined", U"cc", 400, true, true},
+    };
+    for (const end_case& c : cases) {
+        made_lines made;
+        rtf_page_writer writer;
+        const std::string out = lines_of(writer,
+                                         {row(made, kLeft, 300, 114), row(made, kLeft, 300, 128, U"bcdef"),
+                                          row(made, kLeft, c.lastRight, 142, c.lastWord)},
+                                         100, c.noCrlf);
+        std::size_t paragraphs = 0;
+        for (auto at = out.find("\\pard"); at != std::string::npos; at = out.find("\\pard", at + 1))
+            ++paragraphs;
+        EXPECT_EQ(paragraphs, c.joined ? 1u : 2u) << c.name << "\n" << out;
+        if (!c.joined) {
+            EXPECT_NE(out.find("\\plain\\par\n\\pard\\sl-280 "), std::string::npos) << c.name << "\n" << out;
+        }
+    }
+}
+
+TEST(RtfParagraphs, NoCrlfMeasuresTheRightIndentFromTheWidestLine)
+{
+    made_lines made;
+    rtf_page_writer writer;
+    const std::string out =
+        lines_of(writer, {row(made, kLeft, 300, 114), row(made, kLeft, 400, 128)}, 100, true);
+    EXPECT_TRUE(out.starts_with("\\plain\\pard\\sl-280 \\li0 \\ri2800 ")) << out;
+}
+
+TEST(RtfParagraphs, BigGapBecomesEmptyParagraphs)
+{
+    made_lines made;
+    rtf_page_writer writer;
+    // The second row lies 42 points below the first: 30 points of empty
+    // paragraphs, then a paragraph whose step is the row's own height.
+    const std::string out = lines_of(writer, {row(made, kLeft, 300, 114), row(made, kLeft, 300, 156)}, 100);
+    EXPECT_EQ(out, "\\plain\\pard\\sl-280 \\li0 \\ri4800 \\f10 \\fs24 aa bb \r\n"
+                   "\\plain\\par\n\\sl-120\\fs12\\par\\sl-240\\fs24\\par\\par\\pard"
+                   "\\pard\\sl-240 \\li0 \\ri4800 \\f10 \\fs24 aa bb \r\n"
+                   "\r\n");
+}
+
+TEST(RtfParagraphs, PiecesOfOneRowAreApartByATabStop)
+{
+    made_lines made;
+    rtf_page_writer writer;
+    pdfr::TextLine* name = made.line({{.text = U"Introduction", .x0 = kLeft, .x1 = 150}}, 111);
+    pdfr::TextLine* page = made.line({{.text = U"12", .x0 = 500, .x1 = 512}}, 111);
+    const std::string out = lines_of(writer, {name, page}, 100);
+    // The row's last piece: its stop a little left of its edge (500 x 0.998).
+    // The name is set close (under 0.6 of its size a character): its right
+    // indent is taken at 0.9.
+    // The row opens its paragraph, whose header holds the stop (readers
+    // keep only the stops that precede the text).
+    EXPECT_EQ(out, "\\plain\\pard\\tx8540 \\sl-280 \\li0 \\ri504 \\f10 \\fs24 Introduction \r\n"
+                   "\\plain\\tab \\f10 \\fs24 12 \r\n"
+                   "\r\n");
+    // A row that continues a paragraph states its stop where its piece starts.
+    rtf_page_writer writer2;
+    const std::string continued = lines_of(writer2,
+                                           {made.line({{.text = U"Introduction", .x0 = kLeft, .x1 = 512}}, 111),
+                                            made.line({{.text = U"Scope", .x0 = kLeft, .x1 = 150}}, 125),
+                                            made.line({{.text = U"14", .x0 = 500, .x1 = 512}}, 125)},
+                                           100);
+    EXPECT_NE(continued.find("Scope \r\n\\plain\\tx8540 \\tab \\f10 \\fs24 14 "), std::string::npos) << continued;
+}
+
+TEST(RtfParagraphs, IndentsOfTheFirstLineAndOfTheParagraph)
+{
+    made_lines made;
+    rtf_page_writer writer;
+    // A first line indented 20 points over the lines that follow it.
+    const std::string indented =
+        lines_of(writer, {row(made, kLeft + 20, 300, 114), row(made, kLeft, 300, 128)}, 100);
+    EXPECT_TRUE(indented.starts_with("\\plain\\pard\\sl-280 \\li0 \\ri4800 \\fi400 ")) << indented;
+    // A block indented as a whole.
+    rtf_page_writer other;
+    const std::string block =
+        lines_of(other, {row(made, kLeft + 20, 300, 114), row(made, kLeft + 20, 300, 128)}, 100);
+    EXPECT_TRUE(block.starts_with("\\plain\\pard\\sl-280 \\li400 \\ri4800 ")) << block;
+}
+
+TEST(RtfParagraphs, BulletItemAndOneCharacterLines)
+{
+    made_lines made;
+    rtf_page_writer writer;
+    pdfr::TextLine* bullet = made.line({{.text = U"\u2022", .x0 = kLeft, .x1 = 78}, {.text = U"Item", .x0 = 84, .x1 = 120}}, 111);
+    std::string out = lines_of(writer, {bullet}, 100);
+    EXPECT_NE(out.find("{\\f0\\fs36 \\bullet }"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\u2022"), std::string::npos) << out;
+    // A line of one character still ends with a blank, so that the next
+    // line of its paragraph does not join it.
+    rtf_page_writer second;
+    pdfr::TextLine* dash = made.line({{.text = U"-", .x0 = kLeft, .x1 = 78, .space_after = false}}, 111);
+    out = lines_of(second, {dash}, 100);
+    EXPECT_NE(out.find("\\f10 \\fs24 - \r\n"), std::string::npos) << out;
+}
+
+TEST(RtfParagraphs, LineWithoutSizeGetsNoSpacingOrIndents)
+{
+    made_lines made;
+    rtf_page_writer writer;
+    pdfr::TextLine* line = row(made, kLeft, 300, 114, U"bb", 0);
+    const std::string out = lines_of(writer, {line}, 100);
+    EXPECT_TRUE(out.starts_with("\\plain\\pard \\f10 aa bb")) << out;
+    EXPECT_EQ(out.find("\\sl"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\\li"), std::string::npos) << out;
+}
+
+TEST(RtfParagraphs, TinyOneCharacterLinesAreSkipped)
+{
+    made_lines made;
+    rtf_page_writer writer;
+    pdfr::TextLine* tiny = made.line({{.text = U"x", .x0 = kLeft, .x1 = kLeft + 0.2, .space_after = false}}, 111);
+    EXPECT_EQ(lines_of(writer, {tiny}, 100), "");
+    EXPECT_TRUE(writer.paragraphEnded());
+}
+
+// ---- regions of columns ---------------------------------------------------------------
+
+// A region of columns made by hand, each column of `rows` lines 14 points
+// apart from top.
+std::unique_ptr<pdfr::TextRegion> region_of(made_lines& made, int id,
+                                            const std::vector<std::pair<double, double>>& columns, int rows,
+                                            double top)
+{
+    auto region = std::make_unique<pdfr::TextRegion>(id);
+    for (const auto& [x0, x1] : columns) {
+        std::unique_ptr<pdfr::TextColumn> column;
+        for (int r = 0; r < rows; ++r) {
+            pdfr::TextLine* line = row(made, x0, x1, top + 14 * (r + 1));
+            if (column == nullptr)
+                column = std::make_unique<pdfr::TextColumn>(line);
+            else
+                column->addLine(line);
+        }
+        region->addColumn(std::move(column));
+    }
+    return region;
+}
+
+TEST(RtfColumns, TwoColumnRegionIsASectionOfNewspaperColumns)
+{
+    made_lines made;
+    const auto region = region_of(made, 1, {{kLeft, 290}, {320, kRight}}, 6, 100);
+    const pdfr::layout_profile& profile = pdfr::word_layout_profile(false);
+    ASSERT_EQ(pdfr::TextPage::getRegionKind(*region, profile), 0) << "the fixture is running text";
+
+    rtf_page_writer writer = writer_after_text();
+    writer.setPage(profile, 12, 0);
+    std::string out;
+    double runningY = 100;
+    writer.dumpRegion(out, *region, runningY, kLeft, kRight, TagWord{}, {});
+    EXPECT_TRUE(out.starts_with("\\par\n\\sect\\sectd\\sbknone\\cols2\\colno1\\colw4360\\colsr600"
+                                "\\colno2\\colw4400\n\\plain\\pard\\sl-280 \\li0 "))
+        << out;
+    const auto column_break = out.find("\\par\n\\column\n\\plain\\pard\\sl-280 \\li0 ");
+    EXPECT_NE(column_break, std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("\r\n\\par\n\\sect\\sectd\\sbknone")) << out;
+    EXPECT_DOUBLE_EQ(runningY, 100 + 14 * 6);
+    EXPECT_TRUE(writer.sectionOpen());
+}
+
+TEST(RtfColumns, DocumentsFirstRegionOpensNoSection)
+{
+    made_lines made;
+    const auto region = region_of(made, 0, {{kLeft, 290}, {320, kRight}}, 6, 100);
+    rtf_page_writer writer;
+    writer.setPage(pdfr::word_layout_profile(false), 12, 0);
+    std::string out;
+    double runningY = 100;
+    writer.dumpRegion(out, *region, runningY, kLeft, kRight, TagWord{}, {});
+    EXPECT_TRUE(out.starts_with("\\cols2\\colno1\\colw4360\\colsr600\\colno2\\colw4400\n\\plain\\pard")) << out;
+}
+
+// ---- tables ------------------------------------------------------------------------
+
+// The control words of a table's structure, in order.
+std::vector<std::string> structure_of(const std::string& rtf)
+{
+    std::vector<std::string> found;
+    const std::regex word(R"(\\(trowd|cell|row)(?![a-z]))");
+    for (auto it = std::sregex_iterator(rtf.begin(), rtf.end(), word); it != std::sregex_iterator(); ++it)
+        found.push_back((*it)[1]);
+    return found;
+}
+
+TEST(RtfTables, RowHeaderStatesHeightLeftAndCellEdges)
+{
+    made_lines made;
+    const auto region = region_of(made, 2, {{100, 150}, {200, 260}}, 1, 100);
+    std::string out;
+    rtf_page_writer::dumpRowHeader(out, kLeft, *region, 15);
+    EXPECT_EQ(out, "\\trowd\\trql\\trgaph0\\trrh-298\\trleft560\n"
+                   "\\clvertalb\n\\cellx1560\n"
+                   "\\clvertalb\n\\cellx3760\n"
+                   "\\intbl\n");
+}
+
+TEST(RtfTables, GridWithAnEmptyCellInItsSecondRow)
+{
+    made_lines made;
+    // Three columns; the second row has text in the last two only.
+    auto region = std::make_unique<pdfr::TextRegion>(3);
+    const std::pair<double, double> xs[] = {{kLeft, 120}, {200, 260}, {300, 360}};
+    for (int c = 0; c < 3; ++c) {
+        auto column = std::make_unique<pdfr::TextColumn>(row(made, xs[c].first, xs[c].second, 112, U"bb", 10));
+        if (c > 0)
+            column->addLine(row(made, xs[c].first, xs[c].second, 126, U"bb", 10));
+        region->addColumn(std::move(column));
+    }
+    rtf_page_writer writer;
+    writer.setPage(pdfr::word_layout_profile(true), 10, 0);
+    std::string out;
+    writer.dumpTable(out, *region, 100, kLeft, kRight, TagWord{}, {}, true);
+    const std::vector<std::string> expected = {"trowd", "cell", "cell", "cell", "row",
+                                               "trowd", "cell", "cell", "cell", "row"};
+    EXPECT_EQ(structure_of(out), expected) << out;
+    EXPECT_TRUE(out.starts_with("\\trowd\\trql\\trgaph0\\trrh-238\\trleft0\n")) << out;
+    EXPECT_NE(out.find("\\row\n\\trowd\\trql\\trgaph0\\trrh-278\\trleft0\n"), std::string::npos) << out;
+    // Each cell's text is indented from the previous column's right edge.
+    EXPECT_NE(out.find("\\pard\\intbl \\li1600 \\ri0 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl \\sl-280 \\li1600 "), std::string::npos) << out;
+    EXPECT_TRUE(out.ends_with("\\cell\n\\row\\pard\n")) << out;
+    EXPECT_TRUE(writer.paragraphEnded());
+}
+
+TEST(RtfTables, FirstRowFarBelowTheTextAbove)
+{
+    made_lines made;
+    const auto region = region_of(made, 1, {{100, 150}, {200, 260}}, 1, 100);
+    rtf_page_writer writer = writer_after_text();
+    writer.setPage(pdfr::word_layout_profile(true), 10, 0);
+    std::string out;
+    // 10-point rows, the first 40 points below the text above.
+    const auto small = std::make_unique<pdfr::TextRegion>(1);
+    auto left = std::make_unique<pdfr::TextColumn>(row(made, 100, 150, 140, U"bb", 10));
+    auto right = std::make_unique<pdfr::TextColumn>(row(made, 200, 260, 140, U"bb", 10));
+    small->addColumn(std::move(left));
+    small->addColumn(std::move(right));
+    writer.dumpTable(out, *small, 100, kLeft, kRight, TagWord{}, {}, true);
+    EXPECT_TRUE(out.starts_with("\\par\n\\sl-260\\fs26\\par\\sl-240\\fs24\\par\\pard"
+                                "\\trowd\\trql\\trgaph0\\trrh-298\\trleft560\n"))
+        << out;
+}
+
+TEST(RtfTables, GridNotMarkedAsATableIsParagraphs)
+{
+    made_lines made;
+    const auto region = region_of(made, 1, {{100, 150}, {200, 260}}, 3, 100);
+    rtf_page_writer writer;
+    writer.setPage(pdfr::word_layout_profile(false), 12, 0);
+    std::string out;
+    writer.dumpTable(out, *region, 100, kLeft, kRight, TagWord{}, {}, false);
+    EXPECT_EQ(out.find("\\trowd"), std::string::npos) << out;
+    EXPECT_EQ(out.find("\\cell"), std::string::npos) << out;
+    EXPECT_NE(out.find("\\tab "), std::string::npos) << "the columns' pieces of one row\n" << out;
+}
+
+}  // namespace
