@@ -28,7 +28,17 @@ Ours, per page:
   row = index of the <par> within a run of consecutive grid <par>s, column =
   index of the <line> in it; each run is a grid of its own;
 - xls: the worksheet of the page (Page_N, else the N-th sheet), merged
-  ranges as spanning cells; numbers are read back through their format.
+  ranges as spanning cells; numbers are read back through their format;
+- rtf: the agent writes the flowing arrangement with its tables (--tab), and
+  one LibreOffice call exports every document to HTML: each <table> is a
+  grid of its own, row = index of the <tr>, column = index of the <td>
+  counted with the colspan and rowspan of the cells before it. Pages: the
+  agent starts every page but the first with a section that breaks the
+  page (\\sbkpage), and LibreOffice gives the first element of each such
+  section the style "page-break-before: always"; the tables between the
+  (N-1)-th and the N-th of those are page N's. The document is refused when
+  the breaks of its HTML are not as many as its \\sbkpage (the pages could
+  not be told apart).
 Our output holds the whole page, not only its tables: before relations are
 built, our cells are restricted to those whose text equals the text of some
 ground-truth cell on that page. Repeated texts (a "-" in many cells, a
@@ -46,12 +56,14 @@ Runs the agent on each file (--src=FILE --dest=OUT) into a temporary folder.
 A report, not a test: exits 1 only when an agent run fails or writes what
 cannot be read.
 
-usage: table_compare.py {xml|xls} AGENT CORPUS_DIR [NAME ...]
+usage: table_compare.py {xml|xls|rtf} AGENT CORPUS_DIR [NAME ...]
 """
 import csv
+import html.parser
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -290,15 +302,118 @@ def read_xls(path):
     return pages
 
 
+class HtmlGrids(html.parser.HTMLParser):
+    """LibreOffice's HTML of an RTF document: {page: [grid, ...]}, a grid
+    per <table> (a table within a cell is a grid of its own), the page
+    counted by the "page-break-before: always" styles met before it."""
+
+    PAGE_BREAK = re.compile(r"page-break-before\s*:\s*always", re.I)
+    APART = {"p", "br", "div", "li", "tr", "td", "th"}  # their text is apart from the text around them
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.page, self.breaks = 1, 0
+        self.pages = {}
+        self.open = []  # the tables open, innermost last
+
+    @staticmethod
+    def count(value):
+        try:
+            return max(1, int(value))
+        except (TypeError, ValueError):
+            return 1
+
+    def handle_starttag(self, tag, attrs):
+        values = dict(attrs)
+        if self.PAGE_BREAK.search(values.get("style") or ""):
+            self.page += 1
+            self.breaks += 1
+        if tag == "table":
+            table = {"grid": [], "row": -1, "column": 0, "taken": set(), "cell": None}
+            self.pages.setdefault(self.page, []).append(table["grid"])
+            self.open.append(table)
+            return
+        if not self.open:
+            return
+        table = self.open[-1]
+        if tag == "tr":
+            table["row"] += 1
+            table["column"] = 0
+        elif tag in ("td", "th"):
+            self.end_cell(table)
+            row, column = max(table["row"], 0), table["column"]
+            while (row, column) in table["taken"]:
+                column += 1
+            rows, columns = self.count(values.get("rowspan")), self.count(values.get("colspan"))
+            table["taken"].update((r, c) for r in range(row, row + rows) for c in range(column, column + columns))
+            table["column"] = column + columns
+            table["cell"] = [row, column, row + rows - 1, column + columns - 1, []]
+        if tag in self.APART and table["cell"] is not None:
+            table["cell"][4].append(" ")
+
+    def end_cell(self, table):
+        cell = table["cell"]
+        if cell is not None:
+            text = normalise("".join(cell[4]))
+            if text:
+                table["grid"].append((cell[0], cell[1], cell[2], cell[3], text))
+            table["cell"] = None
+
+    def handle_endtag(self, tag):
+        if not self.open:
+            return
+        table = self.open[-1]
+        if tag == "table":
+            self.end_cell(table)
+            self.open.pop()
+        elif tag in ("td", "th"):
+            self.end_cell(table)
+        elif tag in self.APART and table["cell"] is not None:
+            table["cell"][4].append(" ")
+
+    def handle_data(self, data):
+        if self.open and self.open[-1]["cell"] is not None:
+            self.open[-1]["cell"][4].append(data)
+
+
+def read_rtf(path):
+    """DVKAGENT --tab output, through LibreOffice's HTML export beside it
+    (NAME.html): {page: [grid, ...]}."""
+    with open(path, "rb") as f:
+        breaks = f.read().count(b"\\sbkpage")
+    parser = HtmlGrids()
+    with open(os.path.splitext(path)[0] + ".html", encoding="utf-8", errors="replace") as f:
+        parser.feed(f.read())
+    parser.close()
+    if parser.breaks != breaks:
+        raise ValueError(f"{parser.breaks} page breaks in LibreOffice's HTML for {breaks} in the RTF")
+    return parser.pages
+
+
+def export_html(paths, work):
+    """LibreOffice's HTML of each RTF document, beside it (one call, a
+    private profile); returns None, or why it failed."""
+    if shutil.which("soffice") is None:
+        return "soffice not installed (libreoffice-writer-nogui)"
+    profile = os.path.join(work, "office-profile")
+    try:
+        subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", "html",
+                        "--outdir", work] + paths, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                       env=dict(os.environ, HOME=profile), timeout=RUN_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        return f"LibreOffice: no end after {RUN_TIMEOUT} s"
+    return None
+
+
 # ---- running -------------------------------------------------------------------
 
-def run_agent(agent, pdf, out, work):
+def run_agent(agent, pdf, out, work, options=()):
     """Returns None, or why the run failed."""
     home = os.path.join(work, "home")
     os.makedirs(home, exist_ok=True)
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
     try:
-        done = subprocess.run([agent, "--src=" + pdf, "--dest=" + out], env=env,
+        done = subprocess.run([agent, "--src=" + pdf, "--dest=" + out, *options], env=env,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
     except subprocess.TimeoutExpired:
         return f"no end after {RUN_TIMEOUT} s"
@@ -345,42 +460,58 @@ def compare_csv(name, ours, gt_dir):
     return score, page_range(by_page)
 
 
+# What each mode reads, and the agent's options for it.
+READERS = {"xml": (read_xml, ()), "xls": (read_xls, ()), "rtf": (read_rtf, ("--tab",))}
+
+
 def main():
     args = sys.argv[1:]
-    if len(args) < 3 or args[0] not in ("xml", "xls"):
+    if len(args) < 3 or args[0] not in READERS:
         sys.exit(__doc__)
     mode, agent, corpus = args[0], os.path.abspath(args[1]), os.path.abspath(args[2])
     gt_dir = os.path.join(corpus, "gt")
     names = [n[:-4] if n.endswith(".pdf") else n for n in args[3:]]
     if not names:
         names = STRUCTURE_FILES + CSV_FILES + (COUNT_ONLY_FILES if mode == "xml" else [])
-    reader = read_xml if mode == "xml" else read_xls
+    reader, options = READERS[mode]
 
     failures = []
     sections = {"structure": [], "csv": [], "count": []}
     with tempfile.TemporaryDirectory(prefix="table-compare-") as work:
+        written = []
         for name in names:
             pdf = os.path.join(corpus, name + ".pdf")
             out = os.path.join(work, f"{name}.{mode}")
-            why = f"no file {pdf}" if not os.path.isfile(pdf) else run_agent(agent, pdf, out, work)
+            why = f"no file {pdf}" if not os.path.isfile(pdf) else run_agent(agent, pdf, out, work, options)
             if why is None:
-                try:
-                    if os.path.exists(os.path.join(gt_dir, name + "-str.xml")):
-                        sections["structure"].append((name, compare_structure(name, reader(out), gt_dir)))
-                    elif os.path.exists(os.path.join(gt_dir, f"tabula-{name}.csv")):
-                        sections["csv"].append((name, compare_csv(name, reader(out), gt_dir)))
-                    elif mode == "xml":
-                        sections["count"].append((name, xml_grid_counts(out)))
-                    else:
-                        pages = reader(out)
-                        sections["count"].append((name, {p: (None, len(g[0]), None) for p, g in pages.items()}))
-                except (ET.ParseError, OSError, ValueError) as e:
+                written.append((name, out))
+            else:
+                failures.append((name, why))
+        if mode == "rtf" and written:
+            why = export_html([out for _, out in written], work)
+            if why is not None:
+                failures += [(name, why) for name, _ in written]
+                written = []
+        for name, out in written:
+            why = None
+            try:
+                if os.path.exists(os.path.join(gt_dir, name + "-str.xml")):
+                    sections["structure"].append((name, compare_structure(name, reader(out), gt_dir)))
+                elif os.path.exists(os.path.join(gt_dir, f"tabula-{name}.csv")):
+                    sections["csv"].append((name, compare_csv(name, reader(out), gt_dir)))
+                elif mode == "xml":
+                    sections["count"].append((name, xml_grid_counts(out)))
+                else:
+                    pages = reader(out)
+                    sections["count"].append((name, {p: (None, sum(len(g) for g in grids), None)
+                                                     for p, grids in pages.items()}))
+            except (ET.ParseError, OSError, ValueError) as e:
+                why = f"output unreadable: {e}"
+            except Exception as e:  # xlrd's own errors
+                if type(e).__module__.startswith("xlrd"):
                     why = f"output unreadable: {e}"
-                except Exception as e:  # xlrd's own errors
-                    if type(e).__module__.startswith("xlrd"):
-                        why = f"output unreadable: {e}"
-                    else:
-                        raise
+                else:
+                    raise
             if why is not None:
                 failures.append((name, why))
 
@@ -409,7 +540,6 @@ def main():
     for name, why in failures:
         print(f"FAILED {name}: {why}")
     sys.exit(1 if failures else 0)
-
 
 if __name__ == "__main__":
     main()

@@ -19,6 +19,8 @@ namespace {
 // getRegionKind marks a grid to be written as a table with this fraction.
 constexpr double kTableMark = 0.4;
 constexpr double kTableMarkTolerance = 0.01;
+// The end of a table.
+constexpr char kTableEnd[] = "\\row\\pard\n";
 // Empty paragraphs never stand for more than this (points).
 constexpr double kMaxGap = 2 * 1583;
 
@@ -152,8 +154,10 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
         lefts[i] = i == 0 ? leftEdge : column.xMin;
         rights[i] = i + 1 == n ? rightEdge : column.xMax;
         rtf_printf(out, "\\colno%d\\colw%d", static_cast<int>(i + 1), rtf_twips(rights[i] - lefts[i]));
+        // Columns of the layout may overlap a little; readers drop the
+        // text of columns with a negative space between them.
         if (i + 1 < n)
-            rtf_printf(out, "\\colsr%d", rtf_twips(region.columns[i + 1]->xMin - column.xMax));
+            rtf_printf(out, "\\colsr%d", rtf_twips(std::max(0.0, region.columns[i + 1]->xMin - column.xMax)));
     }
     out += '\n';
 
@@ -359,11 +363,9 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
             rowHadTab = true;
         }
 
-        dumpLine(out, tag, colours, bullet, link_, line);
         // A one-character line gets its closing blank too, or the next line
         // of its paragraph would join it ("-" and "1997" read "-1997").
-        if (line.len == 1 && !out.empty() && out.back() != ' ')
-            out += ' ';
+        dumpLine(out, tag, colours, bullet, link_, line, true);
         sectionOpen_ = false;
         paragraphEnded_ = false;
         rtf_close_link(out, link_);
@@ -455,16 +457,19 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
 
     // Cells, row by row: the next column is the next cell; a column to the
     // left, or a lower line in the same column, starts the next row.
+    // The first line's cell is its column: a table whose top line is not
+    // in its first column starts with empty cells.
     const int columns = static_cast<int>(region.columns.size());
     std::vector<int> cells(placed.size());
     int e = 0;
-    for (std::size_t k = 1; k < placed.size(); ++k) {
-        const int d = placed[k].column - placed[k - 1].column;
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        const int d = placed[k].column - (k > 0 ? placed[k - 1].column : 0);
         if (d < 0)
             e += d + columns;
         else if (d > 0)
             e += d;
-        else if (std::fabs(placed[k].line->yMax - placed[k - 1].line->yMax) > kNewCellRow * lineSize(*placed[k].line))
+        else if (k > 0 &&
+                 std::fabs(placed[k].line->yMax - placed[k - 1].line->yMax) > kNewCellRow * lineSize(*placed[k].line))
             e += columns;
         cells[k] = e;
     }
@@ -482,6 +487,9 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
         height = kMinRowHeight * s;
         rowBottom = runningY + height;
     }
+    // Readers join a table that follows another at once into that one.
+    if (out.ends_with(kTableEnd))
+        out += "\\par\n";
     dumpRowHeader(out, leftEdge, region, height);
 
     int lastWritten = -1;
@@ -521,6 +529,6 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
     }
     for (int k = lastWritten + 1; k % columns != 0; ++k)
         out += "\\cell\n";
-    out += "\\row\\pard\n";
+    out += kTableEnd;
     paragraphEnded_ = true;
 }

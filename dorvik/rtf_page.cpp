@@ -19,6 +19,11 @@ constexpr double kTopMarginShare = 0.97;     // of the topmost text's top
 constexpr double kRightMarginShare = 0.98;   // of the space right of the text
 constexpr double kBottomMarginShare = 0.2;   // of the space below the text
 constexpr double kBulletScale = 3;           // bullet size, x the word's size, in half points
+// The Symbol face's font (a symbol charset) and the bytes it draws in
+// another code than Windows-1252.
+constexpr char kSymbolFontId[] = "f40";
+constexpr Unicode kFirstHighByte = 128;
+constexpr Unicode kLastByte = 255;
 // The empty paragraph that ends a page of frames.
 constexpr char kFrameAnchor[] = "\\pard\\par\r\n";
 
@@ -165,7 +170,7 @@ std::string rtf_page_writer::spacingCorrection(const pdfr::TextLine& line)
 }
 
 void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_list& colours, bool& bulletPending,
-                               rtf_link& link, const pdfr::TextLine& line)
+                               rtf_link& link, const pdfr::TextLine& line, bool separateShortLine)
 {
     const pdfr::TextWord* word = line.words;
     if (word == nullptr)
@@ -177,6 +182,18 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
     const pdfr::TextWord* previous = nullptr;
     int firstChar = 0;  // of the current word
     Unicode lastWritten = 0;
+    // Readers take the bytes of a symbol-charset run as Symbol codes: "\xd7"
+    // would show the Symbol font's dot, not the multiplication sign, and a
+    // blank comes back as U+F020. Those characters go in the default font.
+    bool symbolRun = false;
+    const auto put = [&](Unicode code, bool underlined) {
+        const bool alien = symbolRun && (code == ' ' || (code >= kFirstHighByte && code <= kLastByte));
+        if (alien)
+            out += "{\\f0 ";
+        append_underlined(out, code, underlined);
+        if (alien)
+            out += '}';
+    };
     if (bulletPending) {
         bulletPending = false;
         out += '{';
@@ -207,18 +224,19 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
 
         out += tag.getTagWord(word, getColorIndex(word->colorR, word->colorG, word->colorB, colours));
         const bool underlined = word->ruleUnderlined != 0 && word->vertKind == 0;
+        symbolRun = word->fontId == kSymbolFontId;
         if (previous != nullptr && previous->spaceAfter) {
-            append_underlined(out, ' ', underlined);
+            put(' ', underlined);
             lastWritten = ' ';
         }
         for (int i = firstChar; i < word->len; ++i) {
             const Unicode code = word->text[static_cast<std::size_t>(i)];
             if (code == kSkippedCode)
                 continue;
-            append_underlined(out, code, underlined);
+            put(code, underlined);
             lastWritten = code;
         }
     }
-    if (lastWritten != ' ' && line.len > 1)
-        dumpChar(out, ' ');
+    if (lastWritten != ' ' && (line.len > 1 || (separateShortLine && line.len == 1)))
+        put(' ', false);
 }

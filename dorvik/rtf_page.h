@@ -164,9 +164,11 @@ public:
     // The runs of one line (nothing for a line without words). tag is the
     // format in force; bulletPending asks for the bullet in place of the
     // first word and is cleared; link is the writer's open hyperlink, which
-    // may stay open at the end of the line.
+    // may stay open at the end of the line. A line of one character gets
+    // its closing blank too when separateShortLine is set (paragraphs join
+    // their lines).
     static void dumpLine(std::string& out, TagWord tag, const rtf_colour_list& colours, bool& bulletPending,
-                         rtf_link& link, const pdfr::TextLine& line);
+                         rtf_link& link, const pdfr::TextLine& line, bool separateShortLine = false);
     // One character.
     static void dumpChar(std::string& out, Unicode code) { rtf_append_char(out, code); }
     // Opens the text box of a vertical line; the caller writes the runs and

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
-"""Converts the shared corpus with DVKAGENT in the exact arrangement
-(--mode=1) and gives the RTF documents to independent readers.
+"""Converts the shared corpus with DVKAGENT in its four arrangements and
+gives the RTF documents to independent readers.
+
+The exact arrangement (--mode=1):
 
   every document     converts (status 0); its groups balance and it holds
-  poppler opens      no binary data; pandoc reads it (-f rtf -t plain)
+  poppler opens      no binary data nor any table (\\trowd); pandoc reads
+                     it (-f rtf -t plain)
   LibreOffice        one headless call converts them all to PDF: as many
                      pages as the source, each of the source's size; its
                      words (pdftotext -raw) cover MIN_COVERAGE of the
-                     source's (pdftotext -raw), counted with repeats
+                     source's (pdftotext -raw) page by page, counted with
+                     repeats
   AbiWord            --to=txt: the same coverage
   positions          POSITION_FILES: the first word of each frame stands in
                      LibreOffice's page where it stands in the source
@@ -19,18 +23,41 @@
   links              LINK_FILES: every URI of `pdfinfo -url` is a link of
                      LibreOffice's HTML
 
-The readers get LIMITED_PAGES documents for their first pages only:
+The flowing arrangement, as it comes (no option), with --tab and with
+--no_crlf, each run over the whole corpus:
+
+  every document     converts, its groups balance, pandoc reads it; without
+                     --tab it holds no table
+  LibreOffice        one call per arrangement; its words cover MIN_COVERAGE
+                     of the source's over the whole document (the text
+                     reflows, so neither pages nor their count correspond)
+  AbiWord            its words cover MIN_COVERAGE of the source's
+  order              ORDER_FILES (as it comes): the longest common word
+                     sequence of AbiWord's text and the source's, printed
+  rotated text       ROTATED_FILE (as it comes): as in the exact arrangement
+  columns            its sections' columns and its table cells have widths
+                     and spaces a reader can lay out
+  tables             (--tab) every region that `layout_dump --word --tab`
+                     writes as a table is a table of its own in LibreOffice's
+                     HTML, holding MIN_TABLE_WORDS of the region's words, and
+                     as much in the cells of their columns
+
+The --tab and --no_crlf runs take OPTION_DOCUMENTS only, unless
+TESSALY_ALL_PAGES=1. The readers get LIMITED_PAGES documents for their
+first pages only:
 LibreOffice takes minutes over the whole of them. Prints a line per
-document and check.
+document, arrangement and check.
 
 Exit status: 0 passed, 1 failed, 77 skipped (a reader is not installed).
 
-usage: check_rtf.py DVKAGENT CORPUS_DIR
+usage: check_rtf.py DVKAGENT CORPUS_DIR [LAYOUT_DUMP]
+(LAYOUT_DUMP defaults to tests/layout_dump of DVKAGENT's build folder)
 """
 import collections
 import concurrent.futures
 import dataclasses
 import html
+import html.parser
 import os
 import re
 import shutil
@@ -45,6 +72,22 @@ import urllib.parse
 from corpus import coverage_line, documents, finish, passwords, require
 
 SKIP = 77
+
+
+@dataclasses.dataclass(frozen=True)
+class Mode:
+    """An arrangement DVKAGENT writes, and the options that choose it."""
+    label: str       # as printed
+    folder: str      # its work folder
+    options: tuple   # DVKAGENT's options
+
+
+EXACT = Mode("exact", "exact", ("--mode=1",))
+FLOWING = Mode("flowing", "flowing", ())
+TABLES = Mode("flowing --tab", "tab", ("--tab",))
+NO_CRLF = Mode("flowing --no_crlf", "no_crlf", ("--no_crlf",))
+MODES = (EXACT, FLOWING, TABLES, NO_CRLF)
+
 READERS = {
     "soffice": "LibreOffice Writer (libreoffice-writer-nogui)",
     "pandoc": "pandoc",
@@ -58,7 +101,9 @@ READERS = {
 
 MIN_COVERAGE = 0.99
 # Files whose words fall short of MIN_COVERAGE in a reader for reasons of
-# that reader, with the floor they must still reach.
+# that reader or of the reference, with the floor they must still reach:
+# keyed (file, reader) in every arrangement, (file, reader, arrangement's
+# label) in that one alone.
 KNOWN_SHORT = {
     ("scotus-transcript-p1.pdf", "AbiWord"): (
         0.75, "its rules of typed dashes, each a full blank apart, are letter-spaced text to the word "
@@ -110,6 +155,15 @@ MIN_CLEAN_PAGES = 0.8
 NO_GRAPH_FILE = "MultiColumn.pdf"
 
 LINK_FILES = ("pdffill-demo.pdf", "federal-register-2020-17221.pdf")
+
+# Flowing text in columns and tab stops: the reading order AbiWord gives.
+ORDER_FILES = ("MultiColumn.pdf", "federal-register-2020-17221.pdf", "scotus-transcript-p1.pdf")
+
+# Tables of the flowing arrangement (--tab), in every document: the share
+# of a table region's words (counted with repeats) that must be in the
+# cells of its table in LibreOffice's HTML, and in the cells of their
+# columns.
+MIN_TABLE_WORDS = 0.95
 
 # The longest any one reader may take, in seconds.
 READER_TIMEOUT = 600
@@ -425,8 +479,10 @@ class Document:
     password: str
     pages: int             # pages the readers get
     sizes: list            # (width, height) in pt of those pages, as shown
+    mode: Mode = EXACT
     rtf: str = ""          # the whole document converted
     reader_rtf: str = ""   # what the readers get
+    table_regions: list = None   # --tab: the regions the layout writes as tables
     lines: list = dataclasses.field(default_factory=list)     # (check, what it found, problems)
 
     @property
@@ -479,7 +535,8 @@ def open_documents(corpus):
 def convert(agent, doc, out, env, extra=()):
     """Converts the document; the RTF's path, or None after a failure noted."""
     dest = os.path.join(out, doc.stem + ".rtf")
-    args = [agent, "--src=" + doc.src, "--dest=" + dest, "--mode=1"] + (["--pswd=" + doc.password] if doc.password else [])
+    args = [agent, "--src=" + doc.src, "--dest=" + dest, *doc.mode.options] + \
+        (["--pswd=" + doc.password] if doc.password else [])
     r = run(args + list(extra), env)
     if r.returncode != 0 or not os.path.isfile(dest):
         doc.note("DVKAGENT", f"status {r.returncode}",
@@ -540,7 +597,8 @@ def read_abiword(doc, work):
 
 
 def coverage_note(doc, reader, share):
-    floor, reason = KNOWN_SHORT.get((doc.name, reader), (MIN_COVERAGE, None))
+    floor, reason = KNOWN_SHORT.get((doc.name, reader, doc.mode.label),
+                                    KNOWN_SHORT.get((doc.name, reader), (MIN_COVERAGE, None)))
     line, problem = coverage_line(share, floor, reason, MIN_COVERAGE)
     doc.note(reader, line, [problem] if problem else [])
 
@@ -786,11 +844,301 @@ def check_links(doc, office_html):
     doc.note("links", f"{len(urls) - len(missing)} of {len(urls)} URIs are links of LibreOffice's HTML", problems)
 
 
+# ---- reading order --------------------------------------------------------------------
+
+def common_sequence(ours, reference):
+    """The length of the longest common subsequence of two word lists, by
+    the bit-parallel method (Allison and Dix; Hyyrö): bit j of `unmatched`
+    is clear where the j-th reference word ends one more common word than
+    the (j-1)-th; each of our words updates all of them at once with one
+    addition of big integers, so the cost is len(ours) additions of
+    len(reference) bits."""
+    where = collections.defaultdict(int)
+    for j, word in enumerate(reference):
+        where[word] |= 1 << j
+    width = (1 << len(reference)) - 1
+    unmatched = width
+    for word in ours:
+        matched = unmatched & where.get(word, 0)
+        unmatched = ((unmatched + matched) | (unmatched - matched)) & width
+    return len(reference) - bin(unmatched).count("1")
+
+
+def check_order(doc):
+    """How much of the source's text AbiWord reads in the source's order
+    (a figure, no threshold: pdftotext's order is no ground truth)."""
+    reference = normalise(doc.reference, "drop").split()
+    common = common_sequence(normalise(doc.abiword, None).split(), reference)
+    share = common / len(reference) if reference else 1.0
+    doc.note("order", f"the longest common word sequence of AbiWord's text and the source's holds {share:.2%} "
+                      f"of the source's {len(reference)} words")
+
+
+# ---- tables ---------------------------------------------------------------------------
+
+def geometry(data):
+    """The table rows (\\trowd) of a document, and the section columns and
+    table cells a reader cannot lay out: a column of no width, a negative
+    space after a column, a cell whose right edge (\\cellx) is not right of
+    the one before it or of the row's left edge (\\trleft)."""
+    rows, problems = 0, []
+    edge = 0  # the right edge of the row's last cell, or its left edge
+    for m in TOKEN.finditer(data):
+        word, parameter = m.group(1), m.group(2)
+        if word is None:
+            continue
+        value = int(parameter) if parameter is not None else None
+        if word == b"trowd":
+            rows += 1
+            edge = 0
+        elif word == b"trleft":
+            edge = value or 0
+        elif word == b"cellx":
+            if value is None or value <= edge:
+                problems.append(f"\\cellx{value} not right of {edge} at byte {m.start()}")
+            edge = value if value is not None else edge
+        elif word == b"colw" and (value is None or value <= 0):
+            problems.append(f"\\colw{value} at byte {m.start()}")
+        elif word == b"colsr" and (value is None or value < 0):
+            problems.append(f"\\colsr{value} at byte {m.start()}")
+    return rows, problems
+
+
+def check_geometry(doc):
+    """No table without --tab; in the flowing arrangement, columns and cells
+    that a reader can lay out."""
+    with open(doc.rtf, "rb") as f:
+        rows, problems = geometry(f.read())
+    if doc.mode is not TABLES:
+        doc.note("tables", "no table" if not rows else f"{rows} table rows",
+                 [f"{rows} table rows (\\trowd) without --tab"] if rows else [])
+    if doc.mode is not EXACT:
+        doc.note("columns", "widths and spaces fit" if not problems else f"{len(problems)} misfits",
+                 problems[:5])
+
+
+@dataclasses.dataclass
+class TableRegion:
+    """A region the word layout writes as a table: the words of each of
+    its columns."""
+    page: int
+    region: int
+    columns: list = dataclasses.field(default_factory=list)   # a Counter of words per column
+
+    @property
+    def name(self):
+        return f"page {self.page} region {self.region}"
+
+    @property
+    def words(self):
+        return sum(self.columns, collections.Counter())
+
+
+DUMP_PAGE = re.compile(r"^page (\d+)$")
+DUMP_REGION = re.compile(r"^( *)region (-?\d+) kind (\d+\.\d)")
+DUMP_COLUMN = re.compile(r"^( *)column ")
+DUMP_LINE = re.compile(r'^( *)"(.*)"$')
+# The fraction of a region's kind (printed to one decimal) that has the
+# word processor write it as a table.
+TABLE_KIND = ".4"
+# A region's columns stand this many blanks deeper than its own line, and
+# their lines twice as deep.
+DUMP_INDENT = 2
+
+
+def table_regions(dump):
+    """The regions of `layout_dump --word --tab`'s output that the word
+    processor writes as tables, with the words of their columns' lines (a
+    region nested in one of their columns has words of its own)."""
+    result, page, regions = [], 0, {}  # regions: the last region at each indent
+    for row in dump.splitlines():
+        m = DUMP_PAGE.match(row)
+        if m:
+            page, regions = int(m.group(1)), {}
+            continue
+        m = DUMP_REGION.match(row)
+        if m:
+            region = None
+            if m.group(3).endswith(TABLE_KIND):
+                region = TableRegion(page, int(m.group(2)))
+                result.append(region)
+            regions[len(m.group(1))] = region
+            continue
+        m = DUMP_COLUMN.match(row)
+        if m:
+            region = regions.get(len(m.group(1)) - DUMP_INDENT)
+            if region is not None:
+                region.columns.append(collections.Counter())
+            continue
+        m = DUMP_LINE.match(row)
+        if m:
+            region = regions.get(len(m.group(1)) - 2 * DUMP_INDENT)
+            if region is not None and region.columns:
+                region.columns[-1].update(normalise(m.group(2), "letter").split())
+    return result
+
+
+def read_table_regions(tool, doc):
+    """Sets the table regions of the readers' pages (None after a failure
+    noted)."""
+    doc.table_regions = None
+    if tool is None or not os.path.isfile(tool):
+        doc.note("tables", "no layout_dump", [f"layout_dump not found ({tool}): give its path"])
+        return
+    r = run([tool, doc.src, "1", str(doc.pages)] + (["--pswd=" + doc.password] if doc.password else [])
+            + ["--word", "--tab"])
+    if r.returncode != 0:
+        doc.note("tables", "layout_dump failed", [f"layout_dump ended with status {r.returncode}"])
+        return
+    doc.table_regions = table_regions(r.stdout.decode("utf-8", errors="replace"))
+
+
+class HtmlTables(html.parser.HTMLParser):
+    """The cells of each <table> of an HTML document as (column, columns
+    spanned, text), a column counted with the spans (colspan, rowspan) of
+    the cells before it; the text of a table within a cell is that
+    table's."""
+
+    APART = {"td", "th", "tr", "p", "br", "div", "li"}
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.tables = []   # per table: its cells [column, span, text pieces]
+        self.open = []     # the tables open, innermost last
+
+    def handle_starttag(self, tag, attrs):
+        if tag == "table":
+            self.tables.append([])
+            # taken: the (row, column) places of the cells so far
+            self.open.append({"index": len(self.tables) - 1, "row": -1, "column": 0, "taken": set(), "cell": None})
+            return
+        if not self.open:
+            return
+        table = self.open[-1]
+        if tag == "tr":
+            table["row"] += 1
+            table["column"] = 0
+        elif tag in ("td", "th"):
+            values = dict(attrs)
+            span, rows = self.number(values.get("colspan")), self.number(values.get("rowspan"))
+            row, column = max(table["row"], 0), table["column"]
+            while (row, column) in table["taken"]:
+                column += 1
+            table["taken"].update((r, c) for r in range(row, row + rows) for c in range(column, column + span))
+            table["column"] = column + span
+            table["cell"] = [column, span, []]
+            self.tables[table["index"]].append(table["cell"])
+        if tag in self.APART and table["cell"] is not None:
+            table["cell"][2].append(" ")
+
+    @staticmethod
+    def number(value):
+        try:
+            return max(1, int(value))
+        except (TypeError, ValueError):
+            return 1
+
+    def handle_endtag(self, tag):
+        if not self.open:
+            return
+        if tag == "table":
+            self.open.pop()
+        elif tag in self.APART and self.open[-1]["cell"] is not None:
+            self.open[-1]["cell"][2].append(" ")
+            if tag in ("td", "th"):
+                self.open[-1]["cell"] = None
+
+    def handle_data(self, data):
+        if self.open and self.open[-1]["cell"] is not None:
+            self.open[-1]["cell"][2].append(data)
+
+
+@dataclasses.dataclass
+class HtmlTable:
+    """A table of LibreOffice's HTML: the words of its cells, all and by
+    the columns they cover."""
+    words: collections.Counter
+    columns: dict
+
+    @classmethod
+    def of(cls, cells):
+        every, columns = collections.Counter(), collections.defaultdict(collections.Counter)
+        for column, span, pieces in cells:
+            found = words("".join(pieces))
+            every.update(found)
+            for c in range(column, column + span):
+                columns[c].update(found)
+        return cls(every, dict(columns))
+
+
+def html_tables(path):
+    """The tables of an HTML file, in the document's order."""
+    parser = HtmlTables()
+    with open(path, encoding="utf-8", errors="replace") as f:
+        parser.feed(f.read())
+    parser.close()
+    return [HtmlTable.of(cells) for cells in parser.tables]
+
+
+def in_common(a, b):
+    return sum((a & b).values())
+
+
+def match_tables(regions, tables):
+    """For each region: the table holding most of its words (None when no
+    table holds any), the share of its words there, and the share in the
+    column of that table that is the region's column."""
+    result = []
+    for region in regions:
+        total = sum(region.words.values())
+        found, best = max(((in_common(region.words, table.words), index) for index, table in enumerate(tables)),
+                          default=(0, None))
+        if not found:
+            result.append((None, 0.0 if total else 1.0, 0.0 if total else 1.0))
+            continue
+        placed = sum(in_common(words_, tables[best].columns.get(c, collections.Counter()))
+                     for c, words_ in enumerate(region.columns))
+        result.append((best, found / total if total else 1.0, placed / total if total else 1.0))
+    return result
+
+
+def check_tables(doc, office_html, regions):
+    """Every table region is a table of its own in LibreOffice's HTML
+    holding MIN_TABLE_WORDS of its words, and as much in their columns."""
+    if not os.path.isfile(office_html):
+        doc.note("tables", "no HTML", ["LibreOffice wrote no HTML"])
+        return
+    tables = html_tables(office_html)
+    matches = match_tables(regions, tables)
+    holders = collections.defaultdict(list)
+    for region, (table, _, _) in zip(regions, matches):
+        if table is not None:
+            holders[table].append(region)
+    problems = [f"table {table + 1} of LibreOffice's HTML holds {len(held)} regions: "
+                + ", ".join(r.name for r in held) for table, held in sorted(holders.items()) if len(held) > 1]
+    for region, (table, share, placed) in zip(regions, matches):
+        total = sum(region.words.values())
+        if share < MIN_TABLE_WORDS:
+            problems.append(f"{region.name}: {share:.1%} of its {total} words in one table, "
+                            f"below {MIN_TABLE_WORDS:.0%}")
+        elif placed < MIN_TABLE_WORDS and len(holders.get(table, ())) == 1:
+            problems.append(f"{region.name}: {placed:.1%} of its {total} words in their column of the table, "
+                            f"below {MIN_TABLE_WORDS:.0%}")
+    others = len(tables) - len(holders)
+    if others:
+        problems.append(f"{others} tables of LibreOffice's HTML hold no table region's words")
+    line = f"{len(regions)} table regions, {len(tables)} tables in LibreOffice's HTML"
+    if matches:
+        line += ("; words of each region in its table / in their columns: "
+                 + ", ".join(f"p{r.page}r{r.region} {s:.1%}/{p:.1%}" for r, (_, s, p) in zip(regions, matches)))
+    doc.note("tables", line, problems)
+
+
 # ---- the run --------------------------------------------------------------------------
 
 # The order in which a document's lines are printed.
-CHECKS = ("DVKAGENT", "RTF", "pandoc", "LibreOffice", "AbiWord", "positions", "rotated text", "pictures",
-          "--no_graph", "links")
+CHECKS = ("DVKAGENT", "RTF", "tables", "columns", "pandoc", "LibreOffice", "AbiWord", "order", "positions",
+          "rotated text", "pictures", "--no_graph", "links")
 
 
 def prepare(agent, doc, work, env):
@@ -800,6 +1148,8 @@ def prepare(agent, doc, work, env):
         doc.reader_rtf = convert(agent, doc, os.path.join(work, "part"), env, (f"--pages=1-{doc.pages}",))
     else:
         doc.reader_rtf = doc.rtf
+    if doc.rtf:
+        check_geometry(doc)
 
 
 def read_layout(doc):
@@ -808,15 +1158,22 @@ def read_layout(doc):
 
 
 def read_alone(doc, work):
-    """The checks that need no LibreOffice: AbiWord's words, the pictures."""
+    """The checks that need no LibreOffice: AbiWord's words and order, the
+    pictures."""
     doc.reference = pdf_text(doc.src, doc.password, doc.pages) or ""
     doc.abiword = read_abiword(doc, os.path.join(work, "abiword"))
     if doc.abiword is not None:
         coverage_note(doc, "AbiWord", coverage(words(doc.reference, "drop"), words(doc.abiword)))
-    if doc.name in POSITION_FILES or doc.name == ROTATED_FILE or doc.name in PICTURE_FILES:
-        doc.layout = read_layout(doc)
-    if doc.name in PICTURE_FILES:
-        check_pictures(doc, doc.layout, os.path.join(work, "pictures"))
+    if doc.mode is EXACT:
+        if doc.name in POSITION_FILES or doc.name == ROTATED_FILE or doc.name in PICTURE_FILES:
+            doc.layout = read_layout(doc)
+        if doc.name in PICTURE_FILES:
+            check_pictures(doc, doc.layout, os.path.join(work, "pictures"))
+    elif doc.mode is FLOWING:
+        if doc.name == ROTATED_FILE:
+            doc.layout = read_layout(doc)
+        if doc.name in ORDER_FILES and doc.abiword is not None:
+            check_order(doc)
 
 
 def check_office(doc, office_pdf, office_html):
@@ -827,6 +1184,9 @@ def check_office(doc, office_pdf, office_html):
     info = page_sizes(office_pdf)
     if info is None:
         doc.note("LibreOffice", "PDF unreadable", ["pdfinfo cannot read LibreOffice's PDF"])
+        return
+    if doc.mode is not EXACT:
+        check_office_flowing(doc, office_pdf, office_html, info[0])
         return
     pages, sizes = info
     problems = [f"{pages} pages for {doc.pages}"] if pages != doc.pages else []
@@ -848,22 +1208,68 @@ def check_office(doc, office_pdf, office_html):
             doc.note("links", "no HTML", ["LibreOffice wrote no HTML"])
 
 
-def office_run(docs, work):
-    """LibreOffice's two calls: all the documents to PDF, the linked ones to HTML."""
+def check_office_flowing(doc, office_pdf, office_html, pages):
+    """The flowing arrangement's checks of LibreOffice's PDF and HTML: the
+    words of the whole document (pages reflow), rotated text, tables."""
+    doc.note("LibreOffice", f"{pages} pages")
+    office_text = pdf_text(office_pdf) or ""
+    # One page of each: the text reflows, so its pages do not correspond.
+    coverage_note(doc, "LibreOffice", page_coverage(doc.reference.replace("\f", "\n"),
+                                                    office_text.replace("\f", "\n"), "letter"))
+    if doc.mode is FLOWING and doc.name == ROTATED_FILE:
+        check_rotated(doc, doc.layout, office_pdf, doc.abiword)
+    if doc.mode is TABLES and doc.table_regions is not None:
+        check_tables(doc, office_html, doc.table_regions)
+
+
+def wants_html(doc):
+    """Whether the checks read LibreOffice's HTML of the document."""
+    return doc.name in LINK_FILES if doc.mode is EXACT else doc.mode is TABLES
+
+
+def office_run(mode, docs, work):
+    """LibreOffice's calls for one arrangement: all its documents to PDF,
+    those wants_html names to HTML (a private profile: the arrangements'
+    calls run at once)."""
     profile = os.path.join(work, "office-profile")
     started = time.monotonic()
     status, errors = libreoffice([d.reader_rtf for d in docs], os.path.join(work, "pdf"), "pdf", profile)
-    print(f"LibreOffice: {len(docs)} documents to PDF in {time.monotonic() - started:.0f} s (status {status})",
-          flush=True)
-    linked = [d.reader_rtf for d in docs if d.name in LINK_FILES]
+    print(f"LibreOffice, {mode.label}: {len(docs)} documents to PDF in {time.monotonic() - started:.0f} s "
+          f"(status {status})", flush=True)
+    linked = [d.reader_rtf for d in docs if wants_html(d)]
     if linked:
         libreoffice(linked, os.path.join(work, "html"), "html", profile)
 
 
+def document_lines(doc):
+    """The printed lines and the problems of one arrangement of a document."""
+    prefix = doc.name if doc.mode is EXACT else f"{doc.name}: {doc.mode.label}"
+    for check, line, problems in sorted(doc.lines, key=lambda n: CHECKS.index(n[0])):
+        yield f"{prefix}: {check}: {line}", [f"{prefix}: {check}: {p}" for p in problems]
+
+
+# The documents of the --tab and --no_crlf runs unless TESSALY_ALL_PAGES=1
+# asks for the whole corpus in them too: those whose tables, columns and
+# paragraphs the options change (a run of all four arrangements over the
+# whole corpus costs some 15 processor-minutes, too much for a small CI
+# machine).
+OPTION_DOCUMENTS = ("argentina_diputados_voting_record.pdf", "us-034.pdf", "schools.pdf", "eu-001.pdf",
+                    "us-017.pdf", "MultiColumn.pdf", "federal-register-2020-17221.pdf", "scotus-transcript-p1.pdf",
+                    "vertical_header.pdf", "pdffill-demo.pdf")
+
+
+def included(mode, doc):
+    if mode not in (TABLES, NO_CRLF) or os.environ.get("TESSALY_ALL_PAGES") == "1":
+        return True
+    return doc.name in OPTION_DOCUMENTS
+
+
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         sys.exit(__doc__)
     agent, corpus = os.path.abspath(sys.argv[1]), sys.argv[2]
+    dump_tool = os.path.abspath(sys.argv[3]) if len(sys.argv) == 4 else \
+        os.path.join(os.path.dirname(os.path.dirname(agent)), "tests", "layout_dump")
     require(corpus)
     missing = sorted({package for tool, package in READERS.items() if shutil.which(tool) is None})
     if missing:
@@ -871,24 +1277,33 @@ def main():
         sys.exit(SKIP)
     started = time.monotonic()
     work = tempfile.mkdtemp(prefix="rtf-")
-    for folder in ("rtf", "part", "abiword", "pandoc", "pictures", "no_graph"):
-        os.makedirs(os.path.join(work, folder))
+    folders = {mode: os.path.join(work, mode.folder) for mode in MODES}
+    for mode in MODES:
+        for folder in ("rtf", "part", "abiword", "pandoc", "pictures", "no_graph"):
+            os.makedirs(os.path.join(folders[mode], folder))
     env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
     docs, left_out = open_documents(corpus)
+    runs = {mode: [dataclasses.replace(d, mode=mode, lines=[]) for d in docs] for mode in MODES}
+    every = [d for mode in MODES for d in runs[mode] if included(mode, d)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool, \
-            concurrent.futures.ThreadPoolExecutor(max_workers=1) as office:
-        list(pool.map(lambda d: prepare(agent, d, work, env), docs))
-        readable = [d for d in docs if d.reader_rtf]
-        office_done = office.submit(office_run, readable, work)
-        jobs = [pool.submit(read_pandoc, d, os.path.join(work, "pandoc")) for d in docs if d.rtf]
-        jobs += [pool.submit(read_alone, d, work) for d in readable]
-        jobs += [pool.submit(check_no_graph, agent, d, os.path.join(work, "no_graph"), env)
-                 for d in docs if d.name == NO_GRAPH_FILE]
+            concurrent.futures.ThreadPoolExecutor(max_workers=len(MODES)) as office:
+        list(pool.map(lambda d: prepare(agent, d, folders[d.mode], env), every))
+        readable = {mode: [d for d in runs[mode] if d.reader_rtf and included(mode, d)] for mode in MODES}
+        # The four at once, each with a profile of its own (the exact
+        # arrangement's takes longest).
+        office_done = [office.submit(office_run, mode, readable[mode], folders[mode]) for mode in MODES]
+        jobs = [pool.submit(read_pandoc, d, os.path.join(folders[d.mode], "pandoc")) for d in every if d.rtf]
+        jobs += [pool.submit(read_alone, d, folders[d.mode]) for mode in MODES for d in readable[mode]]
+        jobs += [pool.submit(check_no_graph, agent, d, os.path.join(folders[EXACT], "no_graph"), env)
+                 for d in runs[EXACT] if d.name == NO_GRAPH_FILE]
+        jobs += [pool.submit(read_table_regions, dump_tool, d) for d in readable[TABLES]]
         for job in jobs:
             job.result()
-        office_done.result()
-        jobs = [pool.submit(check_office, d, os.path.join(work, "pdf", d.stem + ".pdf"),
-                            os.path.join(work, "html", d.stem + ".html")) for d in readable]
+        for done in office_done:
+            done.result()
+        jobs = [pool.submit(check_office, d, os.path.join(folders[mode], "pdf", d.stem + ".pdf"),
+                            os.path.join(folders[mode], "html", d.stem + ".html"))
+                for mode in MODES for d in readable[mode]]
         for job in jobs:
             job.result()
     shutil.rmtree(work, ignore_errors=True)
@@ -896,12 +1311,15 @@ def main():
     passed, errors = 0, []
     for name in left_out:
         print(f"{name}: left out: poppler cannot open it")
-    for doc in docs:
+    for index, doc in enumerate(docs):
         print(f"{doc.name}: {doc.pages} pages")
-        for check, line, problems in sorted(doc.lines, key=lambda n: CHECKS.index(n[0])):
-            print(f"{doc.name}: {check}: {line}")
-            errors += [f"{doc.name}: {check}: {p}" for p in problems]
-            passed += not problems
+        for mode in MODES:
+            if not included(mode, runs[mode][index]):
+                continue
+            for line, problems in document_lines(runs[mode][index]):
+                print(line)
+                errors += problems
+                passed += not problems
     print(f"run time {time.monotonic() - started:.0f} s with {os.cpu_count()} processors")
     finish(passed, errors, "checks passed")
 

@@ -276,6 +276,20 @@ TEST(RtfColumns, TwoColumnRegionIsASectionOfNewspaperColumns)
     EXPECT_TRUE(writer.sectionOpen());
 }
 
+TEST(RtfColumns, OverlappingColumnsGetNoNegativeSpace)
+{
+    made_lines made;
+    const auto region = region_of(made, 1, {{kLeft, 300}, {298, kRight}}, 6, 100);
+    const pdfr::layout_profile& profile = pdfr::word_layout_profile(false);
+    ASSERT_EQ(pdfr::TextPage::getRegionKind(*region, profile), 0) << "the fixture is running text";
+    rtf_page_writer writer;
+    writer.setPage(profile, 12, 0);
+    std::string out;
+    double runningY = 100;
+    writer.dumpRegion(out, *region, runningY, kLeft, kRight, TagWord{}, {});
+    EXPECT_NE(out.find("\\colno1\\colw4560\\colsr0\\colno2"), std::string::npos) << out;
+}
+
 TEST(RtfColumns, DocumentsFirstRegionOpensNoSection)
 {
     made_lines made;
@@ -338,6 +352,35 @@ TEST(RtfTables, GridWithAnEmptyCellInItsSecondRow)
     EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl \\sl-280 \\li1600 "), std::string::npos) << out;
     EXPECT_TRUE(out.ends_with("\\cell\n\\row\\pard\n")) << out;
     EXPECT_TRUE(writer.paragraphEnded());
+}
+
+TEST(RtfTables, TopLineOutsideTheFirstColumnLeavesItsCellEmpty)
+{
+    made_lines made;
+    // The right column's line stands higher than the left one's.
+    auto region = std::make_unique<pdfr::TextRegion>(3);
+    region->addColumn(std::make_unique<pdfr::TextColumn>(row(made, kLeft, 120, 126, U"bb", 10)));
+    region->addColumn(std::make_unique<pdfr::TextColumn>(row(made, 200, 260, 112, U"bb", 10)));
+    rtf_page_writer writer;
+    writer.setPage(pdfr::word_layout_profile(true), 10, 0);
+    std::string out;
+    writer.dumpTable(out, *region, 100, kLeft, kRight, TagWord{}, {}, true);
+    const std::vector<std::string> expected = {"trowd", "cell", "cell", "row", "trowd", "cell", "cell", "row"};
+    EXPECT_EQ(structure_of(out), expected) << out;
+    EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl "), std::string::npos)
+        << "the row's first cell is empty\n" << out;
+}
+
+TEST(RtfTables, TablesOneAfterTheOtherStayApart)
+{
+    made_lines made;
+    const auto region = region_of(made, 1, {{100, 150}, {200, 260}}, 2, 100);
+    rtf_page_writer writer;
+    writer.setPage(pdfr::word_layout_profile(true), 12, 0);
+    std::string out;
+    writer.dumpTable(out, *region, 100, kLeft, kRight, TagWord{}, {}, true);
+    writer.dumpTable(out, *region, 128, kLeft, kRight, TagWord{}, {}, true);
+    EXPECT_NE(out.find("\\row\\pard\n\\par\n\\trowd"), std::string::npos) << out;
 }
 
 TEST(RtfTables, FirstRowFarBelowTheTextAbove)

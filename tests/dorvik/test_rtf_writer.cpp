@@ -213,6 +213,21 @@ TEST(RtfLine, WordsAndTheirBlanks)
     EXPECT_EQ(runs_of(*made.line({})), "");
 }
 
+TEST(RtfLine, HighBytesOfASymbolRunGoInTheDefaultFont)
+{
+    made_lines made;
+    // "×" (U+00D7) in a Symbol-face word: as byte 0xD7 under the symbol
+    // charset readers would draw the Symbol font's dot; its blanks would
+    // read back as U+F020.
+    EXPECT_EQ(runs_of(*made.line({{.text = U"2\u00d73", .x0 = 72, .x1 = 90, .space_after = false, .font = "f40"}})),
+              "\\f40 \\fs24 2{\\f0 \xd7}3{\\f0  }");
+    EXPECT_EQ(runs_of(*made.line({{.text = U"a", .x0 = 72, .x1 = 80, .font = "f40"},
+                                  {.text = U"b", .x0 = 84, .x1 = 90, .space_after = false}})),
+              "\\f40 \\fs24 a\\f10  b ");
+    EXPECT_EQ(runs_of(*made.line({{.text = U"2\u00d73", .x0 = 72, .x1 = 90, .space_after = false}})),
+              "\\f10 \\fs24 2\xd7" "3 ");
+}
+
 TEST(RtfLine, ColourAndUnderline)
 {
     made_lines made;
