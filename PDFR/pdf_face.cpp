@@ -66,6 +66,23 @@ constexpr face_row kWordFaces[] = {
     {"f60", "Haettenschweiler", kImpactWords, 0.1, "{\\f60 Haettenschweiler;}"},
 };
 
+// The HTML page's faces: the page's style names them, and its rows keep
+// their own space factors (row "f50" is Minion here).
+constexpr face_row kHtmlFaces[] = {
+    {"f11", "Arial Narrow", kNarrowWords, 0.11, "{\\f11 Arial Narrow;}"},
+    {"f10", "Arial", kArialWords, 0.145, "{\\f10 Arial;}"},
+    {"f12", "Franklin Gothic", kFranklinWords, 0.14, "{\\f12 Franklin Gothic;}"},
+    {"f12", "Verdana", kVerdanaWords, 0.3, "{\\f12 Verdana;}"},
+    {"f20", "Times New Roman", kTimesWords, 0.14, "{\\f20 Times New Roman;}"},
+    {"f21", "Garamond", kGaramondWords, 0.134, "{\\f21 Garamond;}"},
+    {"f22", "Palatino Linotype", kPalatinoWords, 0.15, "{\\f22 Palatino Linotype;}"},
+    {"f30", "Courier New", kCourierWords, 0.323, "{\\f30 Courier New;}"},
+    {"f31", "Lucida Console", kConsoleWords, 0.31, "{\\f31 Lucida Console;}"},
+    {"f40", "Symbol", kSymbolWords, 0.14, "{\\f40 Symbol;}"},
+    {"f50", "Minion", kScriptWords, 0.1486, "{\\f50 Minion;}"},
+    {"f60", "Haettenschweiler", kImpactWords, 0.1, "{\\f60 Haettenschweiler;}"},
+};
+
 // Fallbacks when no row matched, and the style words.
 constexpr std::string_view kSerifWords[] = {"Roman",    "CMR",      "CMCSC",   "CMBX",
                                             "Garamond", "Palatino", "Bookman", "Georgia"};
@@ -123,6 +140,11 @@ face_table shared_face_table()
 face_table word_face_table()
 {
     return kWordFaces;
+}
+
+face_table html_face_table()
+{
+    return kHtmlFaces;
 }
 
 face_choice classify_face(const GfxFont* font, face_table table, face_style style)

@@ -44,6 +44,8 @@ using face_table = std::span<const face_row>;
 face_table shared_face_table();
 // The word processor's table: its RTF font table, row for row.
 face_table word_face_table();
+// The HTML page's table: its own space factors, "Minion" in row "f50".
+face_table html_face_table();
 
 enum class face_style { descriptor_and_keywords, keywords_only };
 

@@ -11,6 +11,7 @@ packages=(
   imagemagick python3
   python3-olefile python3-xlrd libreoffice-calc-nogui
   libreoffice-writer-nogui pandoc abiword ghostscript
+  chromium tidy python3-pil
 )
 
 missing=()

@@ -1,0 +1,182 @@
+#include "HtmOutputDev.h"
+
+#include "htm_dump.h"
+
+#include "pdf_link.h"
+#include "pdf_ulin.h"
+#include "pdf_wdth.h"
+#include "tk_excep.h"
+#include "tk_trace.h"
+
+#include <poppler/GfxState.h>
+#include <poppler/Link.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
+namespace selkin {
+
+const char kCannotOpenDestination[] = "Cannot open destination file";
+const char kCannotWriteDestination[] = "Cannot write destination file";
+
+namespace {
+
+constexpr double kVerticalAdvance = 1;  // device points: an advance below this is no advance
+
+std::string page_file_name(int page)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "page_%03d.html", page);
+    return name;
+}
+
+}  // namespace
+
+HtmOutputDev::HtmOutputDev(const std::string& source, htm_device_settings settings)
+    : settings_(std::move(settings)), title_(std::filesystem::path(source).filename().string())
+{
+    tk_trace(2, "HtmOutputDev::ctor");
+    if (!pdfr::pdf_width_getter::exists())
+        width_getter_ = std::make_unique<pdfr::pdf_width_getter>();
+}
+
+HtmOutputDev::~HtmOutputDev()
+{
+    tk_trace(2, "HtmOutputDev::dtor");
+    try {
+        finish();
+    } catch (...) {
+        // A destructor reports nothing: finish() is the call that can.
+    }
+}
+
+void HtmOutputDev::startPage(int pageNum, GfxState* state, XRef*)
+{
+    guarded([&] {
+        tk_trace(2, "HtmOutputDev::startPage(%d)", pageNum);
+        text_.startPage(state);
+        if (state != nullptr)
+            std::copy_n(state->getCTM(), page_ctm_.size(), page_ctm_.begin());
+    });
+}
+
+// The library ends the page before its links arrive: htmEndPage writes it.
+void HtmOutputDev::endPage()
+{
+    tk_trace(2, "HtmOutputDev::endPage");
+}
+
+void HtmOutputDev::updateFont(GfxState* state)
+{
+    guarded([&] { text_.updateFont(state); });
+}
+
+void HtmOutputDev::beginString(GfxState* state, const GooString*)
+{
+    guarded([&] {
+        tk_trace(2, "HtmOutputDev::beginString");
+        text_.beginWord(state, state->getCurX(), state->getCurY());
+    });
+}
+
+void HtmOutputDev::endString(GfxState*)
+{
+    guarded([&] {
+        tk_trace(2, "HtmOutputDev::endString");
+        text_.endWord();
+    });
+}
+
+void HtmOutputDev::drawChar(GfxState* state, double x, double y, double dx, double dy, double, double, CharCode c,
+                            int, const Unicode* u, int uLen)
+{
+    guarded([&] {
+        const double* m = state->getCTM();
+        const double tdx = dx * m[0] + dy * m[2];
+        const double tdy = dx * m[1] + dy * m[3];
+        tk_trace(1, "Transformed values: %f, %f", tdx, tdy);
+        if (std::fabs(tdx) > kVerticalAdvance || std::fabs(tdy) < kVerticalAdvance)
+            text_.addChar(state, x, y, dx, dy, c, u, u != nullptr ? uLen : 0);
+        else
+            tk_trace(1, "Text is vertical");
+    });
+}
+
+void HtmOutputDev::processLink(AnnotLink* link)
+{
+    guarded([&] {
+        tk_trace(1, "HtmOutputDev::drawLink");
+        TK_CHECK(link != nullptr);
+        const std::optional<pdfr::pdf_uri_link> found = pdfr::pdf_read_uri_link(*link, page_ctm_);
+        if (!found || found->uri == nullptr)
+            return;
+        // Only addresses the page links (web and mail); others stay text.
+        const std::string& uri = found->uri->getURI();
+        if (href_of(uri).empty())
+            return;
+        text_.applyLink(found->area.x_min, found->area.y_min, found->area.x_max, found->area.y_max, uri);
+    });
+}
+
+void HtmOutputDev::write_file(const std::string& name, const char* mode, const std::string& bytes) const
+{
+    const std::string path = (std::filesystem::path(settings_.folder) / name).string();
+    std::FILE* file = std::fopen(path.c_str(), mode);
+    if (file == nullptr)
+        throw tk_exception(kCannotOpenDestination, 1);
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written)
+        throw tk_exception(kCannotWriteDestination, 1);
+}
+
+void HtmOutputDev::htmEndPage()
+{
+    tk_trace(2, "HtmOutputDev::endPage(%d)", page_counter_);
+    size_factor = 1.0;
+    text_.coalesce();
+
+    const double pixelsPerPoint = pdfr::pdf_width_getter::get().get_pixelsX();
+    page_head head;
+    head.title = title_;
+    head.page = page_counter_;
+    head.pages = settings_.pages_to_convert;
+    head.bodyFontSize = body_font_size(text_, pixelsPerPoint);
+
+    std::string bytes;
+    const bool first = page_counter_ == 1;
+    if (!settings_.single_file)
+        bytes += multi_file_head(head);
+    else if (first)
+        bytes += single_file_head(head);
+    const int top = settings_.single_file ? top_offset_ : 0;
+    bytes += background_block(top, page_counter_, text_.pageWidth, text_.pageHeight);
+    text_.dump(bytes, top, pixelsPerPoint);
+    if (pdfr::pdf_uline_processor::exists())
+        pdfr::pdf_uline_processor::get().flush();
+    if (!settings_.single_file)
+        bytes += kPageTail;
+
+    if (settings_.single_file)
+        write_file("index.html", first ? "wb" : "ab", bytes);
+    else
+        write_file(page_file_name(page_counter_), "wb", bytes);
+
+    if (settings_.single_file && std::isfinite(text_.pageHeight))
+        top_offset_ += static_cast<int>(std::ceil(text_.pageHeight));
+    ++page_counter_;
+}
+
+void HtmOutputDev::finish()
+{
+    // Only a single file that has its head needs the tail.
+    if (!settings_.single_file || tail_written_ || page_counter_ == 1)
+        return;
+    tail_written_ = true;
+    write_file("index.html", "ab", std::string(kPageTail));
+}
+
+}  // namespace selkin

@@ -1,0 +1,94 @@
+// HtmOutputDev: the HTML product's device for the 72-dpi pass.
+//
+// The PDF library's text callbacks go to the device's TextPage; the page's
+// links come from the library's link pass, which runs after the page is
+// drawn (the library ends the page before it delivers any link). The page
+// is therefore written by an explicit call once both have returned:
+//
+//   doc.displayPage(&dev, n, 72, 72, 0, true, false, false);
+//   doc.processLinks(&dev, n);
+//   dev.rethrow_pending();          // an error met inside a callback
+//   dev.htmEndPage();               // lines, then the page file
+//   ...
+//   dev.finish();                   // the single file's tail
+//
+// Multi-file form: "page_001.html", "page_002.html", ... in the settings'
+// folder, each a whole page. Single-file form: every page appended to
+// "index.html", stacked one below the other, the head with the first page
+// and the tail when the device finishes (also after a failed page).
+#pragma once
+
+#include "htm_text.h"
+
+#include "pdf_pend.h"
+#include "tk_singl.h"
+
+#include <poppler/OutputDev.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+namespace pdfr {
+class pdf_width_getter;
+}
+
+namespace selkin {
+
+struct htm_device_settings {
+    std::string folder = ".";   // where the page files go
+    bool single_file = false;
+    int pages_to_convert = 1;   // written in every page's title
+};
+
+extern const char kCannotOpenDestination[];
+extern const char kCannotWriteDestination[];
+
+class HtmOutputDev : public OutputDev, public pdf_pending_error, public singleton<HtmOutputDev> {
+public:
+    // source: the PDF's path; the pages are titled with its file name.
+    HtmOutputDev(const std::string& source, htm_device_settings settings);
+    ~HtmOutputDev() override;
+
+    bool upsideDown() override { return true; }
+    bool useDrawChar() override { return true; }
+    bool useTilingPatternFill() override { return false; }
+    bool useShadedFills(int) override { return false; }
+    bool interpretType3Chars() override { return false; }
+    bool needNonText() override { return false; }
+
+    void startPage(int pageNum, GfxState* state, XRef* xref) override;
+    void endPage() override;
+    void updateFont(GfxState* state) override;
+    void beginString(GfxState* state, const GooString* s) override;
+    void endString(GfxState* state) override;
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
+                  CharCode c, int nBytes, const Unicode* u, int uLen) override;
+    void processLink(AnnotLink* link) override;
+
+    // Builds the page's lines and writes its file; raises tk_exception
+    // (level 1) when the file cannot be opened or written.
+    void htmEndPage();
+    // Writes the single file's tail once; raises like htmEndPage. The
+    // destructor does it when nobody did, silently.
+    void finish();
+
+    TextPage& text_page() { return text_; }
+    const std::string& title() const { return title_; }
+    int page_counter() const { return page_counter_; }
+    int top_offset() const { return top_offset_; }
+
+private:
+    void write_file(const std::string& name, const char* mode, const std::string& bytes) const;
+
+    htm_device_settings settings_;
+    std::string title_;
+    TextPage text_;
+    std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
+    std::array<double, 6> page_ctm_{1, 0, 0, 1, 0, 0};
+    int page_counter_ = 1;
+    int top_offset_ = 0;
+    bool tail_written_ = false;
+};
+
+}  // namespace selkin

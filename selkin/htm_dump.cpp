@@ -1,0 +1,485 @@
+// The HTML page writer: one absolutely positioned block per line.
+//
+//   <div class="pos" id="_LEFT:TOP" style="top:TOP;left:LEFT">      line block
+//   <span id="_SIZE" style="... font-size:SIZEpx; color:#RRGGBB">   the line's style
+//   word <span style="font-weight:bold">word</span> <a href="URI">word</a>
+//   </span>
+//   </div>
+//
+// A line's font is compressed to make its text, as the screen measures it,
+// fill the width the line has in the PDF page: with w the measured width
+// (pixels) and d the PDF width (points, which are CSS pixels), f = d / w,
+// at least 0.71 for a short line (under 10 characters), pulled towards 1 by
+// (1 - f)^3 x 1.02 when below 1; size_factor takes f when it moves by more
+// than 0.02, and every later size of the page is read through it.
+//
+// Every tag a word opens (its style span, its link, <sup> or <sub>) is
+// closed with the word, so no tag crosses a line or another word's link.
+// Numbers are written without the locale.
+#include "htm_dump.h"
+
+#include "pdf_wdth.h"
+#include "tk_cp1252.h"
+#include "tk_trace.h"
+
+#include <poppler/GlobalParams.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace selkin {
+
+namespace {
+
+constexpr double kPointsPerInch = 72;
+constexpr int kShortLine = 10;              // characters: a short line
+constexpr double kShortLineBase = 25;       // short lines widen by (25 / n)^(1/16)
+constexpr double kShortLineRoot = 1.0 / 16;
+constexpr double kWidthTolerance = 0.5;     // pixels: widths this close need no compression
+constexpr double kShortLineMinFactor = 0.7;
+constexpr double kShortLineFactor = 0.71;
+constexpr double kCompressionPull = 1.02;   // x (1 - f)^3
+constexpr double kFactorStep = 0.02;        // size_factor moves by more than this
+constexpr double kSizeTolerance = 0.1;      // points: sizes this close are one size
+constexpr double kLineTopLift = 2;          // points a line block sits above its box
+constexpr double kDefaultBodySize = 10;     // pixels
+constexpr code_point kFirstPrintable = 32;
+constexpr code_point kLastCodePoint = 0x10FFFF;
+constexpr code_point kSpace = 32;
+// First characters that make a line a list item.
+constexpr code_point kBullets[] = {1, 2, 3, 4, 128, 149, 150, 165, 183, 216, 8226};
+
+bool writable(code_point c)
+{
+    return c >= kFirstPrintable && c <= kLastCodePoint && !(c >= 0xD800 && c <= 0xDFFF);
+}
+
+std::string hex_colour(int colour)
+{
+    if (colour == kTransparent)
+        return "transparent";
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "#%06x", static_cast<unsigned>(colour) & 0xFFFFFFu);
+    return buffer;
+}
+
+// Reads one UTF-8 sequence at text[i]; an invalid byte reads as itself
+// (Latin-1) and takes one byte.
+code_point next_code_point(std::string_view text, std::size_t& i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    int extra = 0;
+    code_point c = lead;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1;
+        c = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2;
+        c = lead & 0x0Fu;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3;
+        c = lead & 0x07u;
+    }
+    if (extra > 0 && i + static_cast<std::size_t>(extra) < text.size()) {
+        code_point value = c;
+        bool ok = true;
+        for (int k = 1; ok && k <= extra; ++k) {
+            const unsigned char next = byte(i + static_cast<std::size_t>(k));
+            ok = (next & 0xC0u) == 0x80u;
+            value = (value << 6) | (next & 0x3Fu);
+        }
+        const code_point minimum = extra == 1 ? 0x80 : extra == 2 ? 0x800 : 0x10000;
+        if (ok && value >= minimum && value <= kLastCodePoint && !(value >= 0xD800 && value <= 0xDFFF)) {
+            i += static_cast<std::size_t>(extra) + 1;
+            return value;
+        }
+    }
+    ++i;
+    return lead;
+}
+
+}  // namespace
+
+// ---- numbers and escaping -------------------------------------------------------
+
+std::string format_1f(double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr);
+}
+
+std::string html_escape(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const code_point c = next_code_point(text, i);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default:
+            if (c < kFirstPrintable || c == 127)
+                break;
+            if (c > 127)
+                out += "&#" + std::to_string(c) + ";";
+            else
+                out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string js_escape(std::string_view text)
+{
+    std::string out;
+    const auto unit = [&out](unsigned value) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, "\\u%04X", value & 0xFFFFu);
+        out += buffer;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const code_point c = next_code_point(text, i);
+        if (c == '\\' || c == '"' || c == '\'' || c == '<' || c == '>' || c == '&' || c < kFirstPrintable || c >= 127) {
+            if (c > 0xFFFF) {
+                const code_point v = c - 0x10000;
+                unit(0xD800 + (v >> 10));
+                unit(0xDC00 + (v & 0x3FF));
+            } else {
+                unit(c);
+            }
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::string href_of(std::string_view uri)
+{
+    // The address as a browser reads it: without tabs and line ends, and
+    // without leading and trailing blanks and controls.
+    std::string cleaned;
+    for (const char ch : uri)
+        if (ch != '\t' && ch != '\n' && ch != '\r')
+            cleaned += ch;
+    const auto blank = [](char ch) { return static_cast<unsigned char>(ch) <= 0x20; };
+    while (!cleaned.empty() && blank(cleaned.front()))
+        cleaned.erase(cleaned.begin());
+    while (!cleaned.empty() && blank(cleaned.back()))
+        cleaned.pop_back();
+
+    const std::size_t colon = cleaned.find(':');
+    if (colon == std::string::npos)
+        return "";
+    std::string scheme = cleaned.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch); });
+    if (scheme != "http" && scheme != "https" && scheme != "ftp" && scheme != "mailto")
+        return "";
+
+    std::string out;
+    for (const char ch : cleaned) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (byte > 127 || byte <= 0x20 || byte == 127 || ch == '"' || ch == '<' || ch == '>' || ch == '\\' ||
+            ch == '^' || ch == '`' || ch == '{' || ch == '|' || ch == '}') {
+            char buffer[4];
+            std::snprintf(buffer, sizeof buffer, "%%%02X", byte);
+            out += buffer;
+        } else if (ch == '&') {
+            out += "&amp;";
+        } else if (ch == '\'') {
+            out += "&#39;";
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// ---- widths -------------------------------------------------------------------
+
+double TextWord::getWidth() const
+{
+    if (!pdfr::pdf_width_getter::exists() || !(fontSize > 0) || !std::isfinite(fontSize))
+        return 0;
+    std::string bytes;
+    for (const code_point c : text) {
+        const auto byte = tk_cp1252_byte(static_cast<char32_t>(c));
+        bytes += byte ? static_cast<char>(*byte) : '?';
+    }
+    auto& getter = pdfr::pdf_width_getter::get();
+    getter.set_font(face, static_cast<float>(fontSize), bold, italic);
+    return getter.get_width(bytes) * kPointsPerInch;
+}
+
+double TextLine::getFilledWidth() const
+{
+    double width = 0;
+    double previousXMax = 0;
+    for (const TextWord* word : words) {
+        width += word->getWidth();
+        if (previousXMax != 0)
+            width += word->xMin - previousXMax;
+        previousXMax = word->xMax;
+    }
+    if (!words.empty() && words.back()->spaceAfter)
+        width += words.back()->spaceWidth * words.back()->fontSize;
+    if (len < kShortLine && len > 0)
+        width *= std::pow(kShortLineBase / len, kShortLineRoot);
+    return width;
+}
+
+// ---- styles ---------------------------------------------------------------------
+
+int colour_of(const TextWord& word)
+{
+    if (word.invisible)
+        return kTransparent;
+    const auto component = [](double value) {
+        const double scaled = value * 255;
+        return scaled > 0 && std::isfinite(scaled) ? std::min(255, static_cast<int>(scaled)) : 0;
+    };
+    return component(word.red) * 65536 + component(word.green) * 256 + component(word.blue);
+}
+
+TagWord::TagWord(const TextWord& word, int c, double ppp)
+    : colour(c), bold(word.bold), italic(word.italic), size(word.getFontSize() * word.sizeScale), face(word.face),
+      family(word.face + ", " + std::string(generic_family_of(word.fontId))), pixelsPerPoint(ppp)
+{
+}
+
+std::string TagWord::getTagWord(const TextWord* word, int c) const
+{
+    tk_trace(1, "TagWord::getTagWord");
+    std::vector<std::string_view> parts;
+    double wordSize = size;
+    bool sizeDiffers = false;
+    bool faceDiffers = false;
+    bool colourDiffers = false;
+    std::string wordFamily;
+    if (word == nullptr) {
+        if (bold)
+            parts.push_back("font-weight:bold");
+        if (italic)
+            parts.push_back("font-style:italic");
+        faceDiffers = !face.empty();
+        wordFamily = family;
+        sizeDiffers = size != 0;
+        colourDiffers = true;
+    } else {
+        if (bold && !word->bold)
+            parts.push_back("font-weight:normal");
+        if (!bold && word->bold)
+            parts.push_back("font-weight:bold");
+        if (italic && !word->italic)
+            parts.push_back("font-style:normal");
+        if (!italic && word->italic)
+            parts.push_back("font-style:italic");
+        wordSize = word->getFontSize() * word->sizeScale;
+        sizeDiffers = std::fabs(size - wordSize) > kSizeTolerance;
+        faceDiffers = word->face != face;
+        wordFamily = word->face + ", " + std::string(generic_family_of(word->fontId));
+        colourDiffers = c != colour;
+        if (parts.empty() && !faceDiffers && !colourDiffers && !sizeDiffers)
+            return "";
+    }
+
+    const std::string sized = format_1f(pixelsPerPoint * wordSize);
+    std::string style = sizeDiffers ? "id=\"_" + sized + "\" style=\"" : "style=\"";
+    std::string body;
+    for (const auto part : parts) {
+        if (!body.empty())
+            body += ";";
+        body += part;
+    }
+    const auto add = [&body](const std::string& item) {
+        if (!body.empty())
+            body += ";";
+        body += item;
+    };
+    if (faceDiffers)
+        add(" font-family:" + wordFamily);
+    if (sizeDiffers)
+        add(" font-size:" + sized + "px");
+    if (colourDiffers)
+        add(" color:" + hex_colour(c));
+    return style + body;
+}
+
+// ---- the page's lines ---------------------------------------------------------------
+
+void TextPage::dumpChar(byte_sink& out, code_point c)
+{
+    if (!writable(c))
+        return;
+    switch (c) {
+    case '<': out += "&lt;"; return;
+    case '>': out += "&gt;"; return;
+    case '&': out += "&amp;"; return;
+    default: break;
+    }
+    if (c > 127)
+        out += "&#" + std::to_string(c) + ";";
+    else
+        out += static_cast<char>(c);
+}
+
+namespace {
+
+bool has_writable_text(const TextWord& word, std::size_t from)
+{
+    return std::any_of(word.text.begin() + static_cast<std::ptrdiff_t>(std::min(from, word.text.size())),
+                       word.text.end(), writable);
+}
+
+// The factor that makes the line's measured width its PDF width.
+void compress_for(const TextLine& line, double pixelsPerPoint)
+{
+    const double measured = line.getFilledWidth() * pixelsPerPoint;
+    tk_trace(1, "Got line length: %d", static_cast<int>(measured));
+    const double width = line.xMax - line.xMin;
+    if (!(std::isfinite(measured) && measured > 0) || !(std::fabs(width - measured) > kWidthTolerance))
+        return;
+    double factor = width / measured;
+    if (line.len < kShortLine && factor < kShortLineMinFactor)
+        factor = kShortLineFactor;
+    if (factor < 1)
+        factor += std::pow(1 - factor, 3) * kCompressionPull;
+    if (std::isfinite(factor) && factor > 0 && std::fabs(size_factor - factor) > kFactorStep)
+        size_factor = factor;
+}
+
+void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPoint)
+{
+    compress_for(line, pixelsPerPoint);
+    const TextWord& first = *line.words.front();
+    const TagWord lineStyle(first, colour_of(first), pixelsPerPoint);
+    const std::string style = lineStyle.getTagWord(nullptr, lineStyle.colour);
+
+    const int left = static_cast<int>(line.xMin);
+    const int lineTop = top + static_cast<int>(first.yMin - kLineTopLift);
+    out += line_block(left, lineTop);
+    const bool spanOpen = !style.empty();
+    if (spanOpen)
+        out += "<span " + style + "\">\n";
+
+    const bool bullet = !first.vertical() && first.text.size() == 1 &&
+                        std::find(std::begin(kBullets), std::end(kBullets), first.text[0]) != std::end(kBullets);
+    for (std::size_t k = 0; k < line.words.size(); ++k) {
+        const TextWord& word = *line.words[k];
+        std::vector<std::string_view> closings;
+        if (k > 0 && line.words[k - 1]->spaceAfter)
+            TextPage::dumpChar(out, kSpace);
+        if (k > 0) {
+            const std::string wordStyle = lineStyle.getTagWord(&word, colour_of(word));
+            if (!wordStyle.empty()) {
+                out += "<span " + wordStyle + "\">";
+                closings.push_back("</span>");
+            }
+        }
+        const std::size_t from = k == 0 && bullet ? 1 : 0;
+        if (k == 0 && bullet)
+            out += "<li type=\"square\">";
+        const std::string href = word.uri.empty() ? std::string() : href_of(word.uri);
+        if (!href.empty() && has_writable_text(word, from)) {
+            out += "<a href=\"" + href + "\">";
+            closings.push_back("</a>");
+        }
+        if (word.subscript) {
+            out += "<sub>";
+            closings.push_back("</sub>");
+        } else if (word.superscript) {
+            out += "<sup>";
+            closings.push_back("</sup>");
+        }
+        for (std::size_t i = from; i < word.text.size(); ++i)
+            TextPage::dumpChar(out, word.text[i]);
+        for (auto closing = closings.rbegin(); closing != closings.rend(); ++closing)
+            out += *closing;
+    }
+    if (spanOpen)
+        out += "</span>\n";
+    out += "</div>\n";
+}
+
+}  // namespace
+
+void TextPage::dump(byte_sink& out, int top, double pixelsPerPoint) const
+{
+    tk_trace(2, "TextPage::dump");
+    if (globalParams == nullptr || globalParams->getTextEncoding() == nullptr) {
+        tk_trace(1, "Return because of globalParams->getTextEncoding");
+        return;
+    }
+    size_factor = 1.0;
+    tk_trace(1, "*** Right before iterating lines ***");
+    for (const TextLine* line : lines_)
+        if (!line->words.empty())
+            dump_line(out, *line, top, pixelsPerPoint);
+    tk_trace(2, "END OF TextPage::dump");
+}
+
+// ---- templates -------------------------------------------------------------------
+
+double body_font_size(const TextPage& page, double pixelsPerPoint)
+{
+    double sum = 0;
+    int count = 0;
+    for (const TextLine* line : page.lines())
+        for (const TextWord* word : line->words) {
+            sum += pixelsPerPoint * word->getFontSize() * word->sizeScale;
+            ++count;
+        }
+    return count == 0 || sum == 0 || !std::isfinite(sum) ? kDefaultBodySize : sum / count;
+}
+
+std::string single_file_head(const page_head& head)
+{
+    return "<html>\n<head>\n<title>" + html_escape(head.title) +
+           "</title>\n<style type=\"text/css\">\n<!--\nbody { font-family: Arial; font-size: " +
+           format_1f(head.bodyFontSize) +
+           "px }\n.pos { position: absolute; z-index: 0; left: 0px; top: 0px }\n-->\n</style>\n</head>\n<body>\n"
+           "<nobr><nowrap>\n";
+}
+
+std::string multi_file_head(const page_head& head)
+{
+    const std::string size = format_1f(head.bodyFontSize);
+    return "<html>\n<head>\n<title>.</title>\n<script language=\"javascript\" src=\"func.js\"></script>\n"
+           "<script type=\"text/javascript\">\n<!--\n    var pagetitle=\"" +
+           js_escape(head.title) + " - page " + std::to_string(head.page) + " of " + std::to_string(head.pages) +
+           "\";\n    var zoomlevel=100;\n    var oldzoom=100;\n    var lastsize=0;\n//-->\n</script>\n"
+           "<style type=\"text/css\">\n<!--\nbody { font-family: Arial; font-size: " +
+           size +
+           "px }\n.pos { position: absolute; z-index: 0; left: 0px; top: 0px }\n-->\n</style>\n</head>\n"
+           "<body  id=\"" +
+           size + "\" onload=\"setpagenum(" + std::to_string(head.page) + ")\">\n<nobr><nowrap>\n";
+}
+
+std::string background_block(int top, int page, double width, double height)
+{
+    const int w = std::isfinite(width) ? static_cast<int>(std::ceil(width)) : 0;
+    const int h = std::isfinite(height) ? static_cast<int>(std::ceil(height)) : 0;
+    char number[16];
+    std::snprintf(number, sizeof number, "%03d", page);
+    return "<div class=\"pos\" id=\"_0:0\" style=\"top:" + std::to_string(top) + "\">\n<img name=\"_" +
+           std::to_string(h) + ":" + std::to_string(w) + "\" src=\"page_" + number + ".jpg\" height=\"" +
+           std::to_string(h) + "\" width=\"" + std::to_string(w) +
+           "\" border=\"0\" usemap=\"#Map\"></img></div>\n";
+}
+
+std::string line_block(int left, int top)
+{
+    return "<div class=\"pos\" id=\"_" + std::to_string(left) + ":" + std::to_string(top) + "\" style=\"top:" +
+           std::to_string(top) + ";left:" + std::to_string(left) + "\">\n";
+}
+
+}  // namespace selkin

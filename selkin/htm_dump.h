@@ -1,0 +1,63 @@
+// The HTML page writer's pieces: the style of a line and of the words that
+// differ from it (TagWord), the escaping of text, titles and link
+// addresses, and the page's templates.
+#pragma once
+
+#include "htm_text.h"
+
+#include <string>
+#include <string_view>
+
+namespace selkin {
+
+// A colour as the page writes it: 0xRRGGBB, or transparent for text that
+// is not painted (render mode 3).
+constexpr int kTransparent = -1;
+int colour_of(const TextWord& word);
+
+// The style state of a line, and the style text of a line or of a word
+// against it.
+class TagWord {
+public:
+    TagWord(const TextWord& word, int colour, double pixelsPerPoint);
+    // none: the line's own style text; a word: what it changes, or "".
+    std::string getTagWord(const TextWord* word, int colour) const;
+
+    int colour = 0;
+    bool bold = false;
+    bool italic = false;
+    double size = 0;  // points, through size_factor and the word's size scale
+    std::string face;
+    std::string family;  // the face with its generic family
+    double pixelsPerPoint = 1;
+};
+
+// "%.1f" without the locale.
+std::string format_1f(double value);
+// Text for an HTML attribute or element: & < > " ' as references, other
+// bytes as they are but code points beyond ASCII (UTF-8 read) as numeric
+// references.
+std::string html_escape(std::string_view text);
+// Text for a JavaScript string in double quotes inside a script element.
+std::string js_escape(std::string_view text);
+// The link of a word as an href value, or "" when the page does not link
+// it (a scheme other than http, https, ftp or mailto).
+std::string href_of(std::string_view uri);
+
+// The page writer's templates.
+struct page_head {
+    std::string title;  // the source's file name
+    int page = 1;
+    int pages = 1;
+    double bodyFontSize = 10;  // pixels
+};
+std::string single_file_head(const page_head& head);
+std::string multi_file_head(const page_head& head);
+std::string background_block(int top, int page, double width, double height);
+std::string line_block(int left, int top);
+inline constexpr std::string_view kPageTail = "</nowrap></nobr>\n</body>\n</html>\n";
+
+// The mean font size of the page's words in pixels; 10 without words.
+double body_font_size(const TextPage& page, double pixelsPerPoint);
+
+}  // namespace selkin

@@ -1,0 +1,427 @@
+// Text collection of the HTML device: the PDF library's characters become
+// words, each with its box, face, size, colour and start point.
+//
+// A character joins the current word unless one of these ends it first:
+//   - a Unicode space (it only counts as a character position);
+//   - a gap from the word's last edge wider than the font's minimum space
+//     width x the word's size;
+//   - a backward advance (the character then starts a word at its far
+//     end and is stored with its advance turned forward).
+// Words go into the page's list when they end; the line builder orders
+// them by left edge, then top.
+#include "htm_text.h"
+
+#include "pdf_face.h"
+#include "pdf_wdth.h"
+#include "tk_trace.h"
+
+#include <poppler/GfxFont.h>
+#include <poppler/GfxState.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace selkin {
+
+double size_factor = 1.0;
+
+namespace {
+
+constexpr double kPointsPerInch = 72;
+constexpr double kScaleTolerance = 0.01;      // horizontal scales this close match
+constexpr double kMinSpaceOfScale = 0.15;     // x horizontal scale, without glyph widths
+constexpr double kMaxSpaceOfScale = 1.5;
+constexpr double kMinSpaceOfAverage = 0.3;    // x average glyph width
+constexpr double kMaxSpaceOfAverage = 2.0;
+constexpr double kDefaultAscent = 0.95;       // x font size, without a PDF font
+constexpr double kDefaultDescent = -0.35;
+constexpr double kGenericMWidth = 0.6;        // Type 3 sizes: width of "m", of a letter
+constexpr double kGenericLetterWidth = 0.5;
+constexpr double kGenericGlyphWidth = 0.5;
+constexpr int kMaxLeadingSteps = 1000;        // text lines looked back above the page
+constexpr int kLeadingStepsBeforeNudge = 15;
+constexpr double kLeadingNudgeShare = 0.1;
+constexpr unsigned kDeleteCode = 127;
+constexpr code_point kSpace = 32;
+
+double horizontal_scale(GfxState* state)
+{
+    double scale = state->getHorizScaling();
+    const double* tm = state->getTextMat();
+    if (std::fabs(tm[0]) > kScaleTolerance && std::fabs(tm[3]) > kScaleTolerance)
+        scale = std::fabs(tm[0]) * scale / std::fabs(tm[3]);
+    return scale;
+}
+
+// A Type 3 font's size says little about its glyphs: scale it by a typical
+// glyph's width against a generic one, then by the font matrix's aspect.
+double type3_size(const GfxFont& gfxFont, double size)
+{
+    if (const auto* font8 = dynamic_cast<const Gfx8BitFont*>(&gfxFont)) {
+        double mWidth = 0, letterWidth = 0, anyWidth = 0;
+        bool letterFound = false, anyFound = false;
+        for (int code = 0; code < 256; ++code) {
+            const char* name = font8->getCharName(code);
+            if (name == nullptr)
+                continue;
+            const double width = font8->getWidth(static_cast<unsigned char>(code));
+            if (std::strcmp(name, "m") == 0)
+                mWidth = width;
+            const bool oneLetter = name[0] != '\0' && name[1] == '\0' &&
+                                   ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+            if (oneLetter && !letterFound) {
+                letterFound = true;
+                letterWidth = width;
+            }
+            if (width > 0 && !anyFound) {
+                anyFound = true;
+                anyWidth = width;
+            }
+        }
+        if (mWidth > 0)
+            size = size * mWidth / kGenericMWidth;
+        else if (letterWidth > 0)
+            size = size * letterWidth / kGenericLetterWidth;
+        else if (anyWidth > 0)
+            size = size * anyWidth / kGenericGlyphWidth;
+    }
+    const double* fm = gfxFont.getFontMatrix();
+    if (fm[0] != 0)
+        size *= std::fabs(fm[3] / fm[0]);
+    return size;
+}
+
+}  // namespace
+
+// ---- TextFontInfo -----------------------------------------------------------
+
+TextFontInfo::TextFontInfo(GfxState* state) : gfxFont(state->getFont()), horizScaling(horizontal_scale(state))
+{
+    tk_trace(2, "TextFontInfo::ctor");
+    minSpaceWidth = kMinSpaceOfScale * horizScaling;
+    maxSpaceWidth = kMaxSpaceOfScale * horizScaling;
+    if (gfxFont && !gfxFont->isCIDFont() && gfxFont->getType() != fontType3) {
+        if (const auto* font8 = dynamic_cast<const Gfx8BitFont*>(gfxFont.get())) {
+            double sum = 0;
+            int count = 0;
+            for (int code = 0; code < 256; ++code) {
+                const double width = font8->getWidth(static_cast<unsigned char>(code));
+                if (width > 0) {
+                    sum += width;
+                    ++count;
+                }
+            }
+            if (count > 0) {
+                avgWidth = sum / count;
+                minSpaceWidth = horizScaling * avgWidth * kMinSpaceOfAverage;
+                maxSpaceWidth = horizScaling * avgWidth * kMaxSpaceOfAverage;
+            }
+        }
+    }
+    tk_trace(1, ">> Got average width: %f", avgWidth);
+}
+
+bool TextFontInfo::matches(GfxState* state) const
+{
+    return state->getFont().get() == gfxFont.get() && std::fabs(horizontal_scale(state) - horizScaling) < kScaleTolerance;
+}
+
+// ---- faces ----------------------------------------------------------------
+
+std::string_view generic_family_of(std::string_view fontId)
+{
+    const char family = fontId.size() > 1 ? fontId[1] : '1';
+    switch (family) {
+    case '2':  // Times New Roman, Garamond, Palatino
+    case '4':  // Symbol
+    case '5':  // Minion
+        return "serif";
+    case '3':  // Courier New, Lucida Console
+        return "monospace";
+    default:   // Arial and its kin, Haettenschweiler
+        return "sans-serif";
+    }
+}
+
+// ---- TextWord ---------------------------------------------------------------
+
+TextWord::TextWord(GfxState* state, double x, double y, int pos, TextFontInfo* fontInfo, double size)
+    : startX(x), startY(y), charPos(pos), font(fontInfo), fontSize(size)
+{
+    tk_trace(2, "TextWord::ctor");
+    double devX = 0;
+    state->transform(x, y, &devX, &yBase);
+    startDevX = devX;
+    startDevY = yBase;
+    GfxRGB rgb;
+    state->getFillRGB(&rgb);
+    red = colToDbl(rgb.r);
+    green = colToDbl(rgb.g);
+    blue = colToDbl(rgb.b);
+    invisible = state->getRender() == 3;
+    classify(fontInfo != nullptr ? fontInfo->gfxFont.get() : nullptr);
+}
+
+TextWord::TextWord(double x0, double y0, double x1, double y1, double size)
+    : xMin(x0), xMax(x1), yMin(y0), yMax(y1), yBase(y1), fontSize(size)
+{
+}
+
+void TextWord::classify(const GfxFont* gfxFont)
+{
+    const pdfr::face_choice choice =
+        pdfr::classify_face(gfxFont, pdfr::html_face_table(), pdfr::face_style::keywords_only);
+    face = std::string(choice.row->faceName);
+    fontId = std::string(choice.row->fontId);
+    spaceWidth = choice.row->spaceFactor;
+    bold = choice.bold != 0;
+    italic = choice.italic != 0;
+    if (pdfr::pdf_width_getter::exists() && fontSize > 0 && std::isfinite(fontSize)) {
+        auto& getter = pdfr::pdf_width_getter::get();
+        getter.set_font(face, static_cast<float>(fontSize), bold, italic);
+        spaceWidth = getter.get_width(" ") * kPointsPerInch / fontSize;
+    }
+}
+
+void TextWord::addChar(GfxState* state, double x, double y, double dx, double dy, code_point u)
+{
+    if (text.empty()) {
+        double ascent = kDefaultAscent;
+        double descent = kDefaultDescent;
+        if (font != nullptr && font->gfxFont) {
+            ascent = font->gfxFont->getAscent();
+            descent = font->gfxFont->getDescent();
+        }
+        if (std::fabs(dx) < 1 && std::fabs(dy) > 1) {
+            yMin = y;
+            rotation = state->getTextMat()[1] < 0 ? 3 : 2;
+            sizeScale = kVerticalSizeScale;
+            xMin = x - fontSize * ascent;
+            xMax = x - fontSize * descent;
+        } else {
+            xMin = x;
+            yMin = y - fontSize * ascent;
+            yMax = y - fontSize * descent;
+        }
+    }
+    text.push_back(u);
+    if (vertical()) {
+        xRight.push_back(y + dy);
+        yMax = y + dy;
+    } else {
+        xRight.push_back(x + dx);
+        xMax = x + dx;
+    }
+}
+
+void TextWord::merge(const TextWord& other)
+{
+    xMax = other.xMax;
+    yMin = std::min(yMin, other.yMin);
+    yMax = std::max(yMax, other.yMax);
+    text.insert(text.end(), other.text.begin(), other.text.end());
+    xRight.insert(xRight.end(), other.xRight.begin(), other.xRight.end());
+    charLen += other.charLen;
+}
+
+double TextWord::getFontSize() const
+{
+    return fontSize > 0 ? fontSize * size_factor : 0;
+}
+
+// ---- TextPage: collection ---------------------------------------------------
+
+TextPage::TextPage()
+{
+    tk_trace(2, "TextPage::ctor");
+}
+
+TextPage::~TextPage()
+{
+    tk_trace(2, "TextPage::dtor");
+}
+
+void TextPage::clear()
+{
+    tk_trace(2, "TextPage::clear");
+    curWord_.reset();
+    words_.clear();
+    lines_.clear();
+    blocks_.clear();
+    wordArena_.clear();
+    lineArena_.clear();
+    blockArena_.clear();
+    curFont_ = nullptr;
+    fonts_.clear();
+    charPos_ = 0;
+    curFontSize_ = 0;
+    nest_ = 0;
+}
+
+void TextPage::startPage(GfxState* state)
+{
+    tk_trace(2, "TextPage::startPage ");
+    clear();
+    pageWidth = state != nullptr ? state->getPageWidth() : 0;
+    pageHeight = state != nullptr ? state->getPageHeight() : 0;
+}
+
+void TextPage::updateFont(GfxState* state)
+{
+    tk_trace(2, "TextPage::updateFont ");
+    curFont_ = nullptr;
+    for (const auto& info : fonts_) {
+        if (info->matches(state)) {
+            curFont_ = info.get();
+            break;
+        }
+    }
+    if (curFont_ == nullptr) {
+        fonts_.push_back(std::make_unique<TextFontInfo>(state));
+        curFont_ = fonts_.back().get();
+    }
+    curFontSize_ = state->getTransformedFontSize();
+    const GfxFont* gfxFont = state->getFont().get();
+    if (gfxFont != nullptr && gfxFont->getType() == fontType3)
+        curFontSize_ = type3_size(*gfxFont, curFontSize_);
+}
+
+void TextPage::beginWord(GfxState* state, double x, double y)
+{
+    tk_trace(2, "TextPage::beginWord(x=%lg, y=%lg) ", x, y);
+    if (curWord_) {
+        ++nest_;
+        return;
+    }
+    // A string drawn before any font was set still needs a font record.
+    if (curFont_ == nullptr)
+        updateFont(state);
+    curWord_ = std::make_unique<TextWord>(state, x, y, charPos_, curFont_, curFontSize_);
+}
+
+void TextPage::endWord()
+{
+    if (nest_ > 0) {
+        --nest_;
+        return;
+    }
+    if (curWord_)
+        addWord(std::move(curWord_));
+}
+
+void TextPage::addWord(std::unique_ptr<TextWord> word)
+{
+    tk_trace(2, "TextPage::addWord ");
+    // A word whose box is no position at all cannot be ordered.
+    if (word->text.empty() || !std::isfinite(word->xMin) || !std::isfinite(word->yMin))
+        return;
+    words_.push_back(word.get());
+    wordArena_.push_back(std::move(word));
+}
+
+TextWord& TextPage::adoptWord(std::unique_ptr<TextWord> word)
+{
+    TextWord& adopted = *word;
+    words_.push_back(word.get());
+    wordArena_.push_back(std::move(word));
+    return adopted;
+}
+
+void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy, unsigned code,
+                       const code_point* u, int n)
+{
+    double tx = 0, ty = 0;
+    state->transform(x, y, &tx, &ty);
+    if (!std::isfinite(tx) || !std::isfinite(ty))
+        return;
+
+    // Above the page: a text line moved down by its leading may land on it.
+    if (ty < 0) {
+        const double leading = state->getLeading();
+        if (!(leading < 0))
+            return;
+        int i = 1;
+        if (!(ty >= leading)) {
+            i = 2;
+            while (i < kMaxLeadingSteps && !(ty >= i * leading))
+                ++i;
+            if (i >= kMaxLeadingSteps)
+                return;
+        }
+        ty -= i * leading;
+        y += i * leading;
+        if (i > kLeadingStepsBeforeNudge && ty < std::fabs(kLeadingNudgeShare * leading)) {
+            ty -= leading;
+            y += leading;
+        }
+    }
+    if (tx < 0 || tx > pageWidth || ty > pageHeight)
+        return;
+
+    if (!curWord_)
+        beginWord(state, x, y);
+    if (code == kDeleteCode)
+        return;
+
+    double sp = state->getCharSpace();
+    if (code == kSpace)
+        sp += state->getWordSpace();
+    double sx = 0, sy = 0;
+    state->textTransformDelta(sp * state->getHorizScaling(), 0, &sx, &sy);
+    dx -= sx;
+    dy -= sy;
+    double w = 0, h = 0;
+    state->transformDelta(dx, dy, &w, &h);
+
+    if (n == 1 && u[0] == kSpace) {
+        ++curWord_->charLen;
+        ++charPos_;
+        endWord();
+        return;
+    }
+
+    TextWord* word = curWord_.get();
+    if (word != nullptr && !word->text.empty()) {
+        const double edge = word->xRight.back();
+        const double gap = word->vertical() ? ty - edge : tx - edge;
+        const double minSpace = word->font != nullptr ? word->font->minSpaceWidth : kMinSpaceOfScale;
+        if (gap > minSpace * word->fontSize) {
+            endWord();
+            beginWord(state, x, y);
+        }
+    }
+    if (w < 0) {
+        endWord();
+        beginWord(state, x + dx, y + dy);
+        tx += w;
+        ty += h;
+        w = -w;
+        h = -h;
+    }
+    // Nested strings keep drawing into the outer word, which may be gone
+    // after the ends above only when no word is current.
+    if (!curWord_)
+        beginWord(state, x, y);
+    if (n > 0) {
+        w /= n;
+        h /= n;
+    }
+    const code_point own = code;
+    const bool useCode = n == 0 || (n == 1 && u[0] < kSpace && u[0] < code);
+    const int count = useCode ? 1 : n;
+    for (int j = 0; j < count; ++j)
+        curWord_->addChar(state, tx + j * w, ty + j * h, w, h, useCode ? own : u[j]);
+    ++curWord_->charLen;
+    ++charPos_;
+}
+
+void TextPage::applyLink(double x0, double y0, double x1, double y1, const std::string& uri)
+{
+    for (TextWord* word : words_) {
+        if (word->startDevX >= x0 && word->startDevX <= x1 && word->startDevY >= y0 && word->startDevY <= y1)
+            word->uri = uri;
+    }
+}
+
+}  // namespace selkin

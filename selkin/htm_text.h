@@ -1,0 +1,189 @@
+// The HTML product's own text classes: characters become words
+// (collection, htm_text.cpp), words become lines in page order (the line
+// builder, htm_lines.cpp) and lines are written as positioned blocks (the
+// page writer, htm_dump.cpp).
+//
+// They share names with the layout core's records and with the PDF
+// library's text device, and are neither: they live in namespace selkin.
+//
+// Coordinates are device points of the 72-dpi pass, y growing downwards.
+// Every word, line and block of a page is owned by the page's arenas and
+// freed by clear(); the lists hold plain pointers into them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class GfxFont;
+class GfxState;
+
+namespace selkin {
+
+using code_point = std::uint32_t;
+
+// Word font sizes are read through this factor (TextWord::getFontSize).
+// The page writer sets it line by line to compress a line's font to the
+// width the line has in the PDF page; every page end resets it to 1.0.
+// One value for the process: one conversion runs at a time.
+extern double size_factor;
+
+// One PDF font and horizontal scale of a page.
+class TextFontInfo {
+public:
+    explicit TextFontInfo(GfxState* state);
+
+    bool matches(GfxState* state) const;
+
+    std::shared_ptr<GfxFont> gfxFont;  // may be empty
+    double horizScaling = 1;
+    double avgWidth = 0;               // 0: not computed
+    double minSpaceWidth = 0;          // x font size
+    double maxSpaceWidth = 0;          // x font size
+};
+
+// The generic CSS family every face falls back to.
+std::string_view generic_family_of(std::string_view fontId);
+
+class TextWord {
+public:
+    static constexpr double kVerticalSizeScale = 0.95;
+
+    TextWord(GfxState* state, double x, double y, int charPos, TextFontInfo* font, double fontSize);
+    // A word from its parts, for the line builder's and writer's tests.
+    TextWord(double xMin, double yMin, double xMax, double yMax, double fontSize);
+
+    void addChar(GfxState* state, double x, double y, double dx, double dy, code_point u);
+    void merge(const TextWord& other);
+
+    double getFontSize() const;
+    // The width the screen gives the word's text in its face, in points.
+    double getWidth() const;
+    bool vertical() const { return rotation != 0; }
+    int len() const { return static_cast<int>(text.size()); }
+
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0, yBase = 0;
+    double startX = 0, startY = 0;        // user space, where the word began
+    double startDevX = 0, startDevY = 0;  // the same point in device space
+    std::string uri;                      // a copy of the link's URI; empty: none
+    std::vector<code_point> text;
+    std::vector<double> xRight;           // each character's far edge
+    int charPos = 0;
+    int charLen = 0;
+    TextFontInfo* font = nullptr;
+    double fontSize = 0;
+    double spaceWidth = 0;                // x font size
+    bool spaceAfter = false;
+    bool bold = false;
+    bool italic = false;
+    bool superscript = false;
+    bool subscript = false;
+    bool invisible = false;               // render mode 3
+    std::string face = "Arial";
+    std::string fontId = "f10";
+    int rotation = 0;                     // 0 horizontal, 2 or 3 vertical
+    double sizeScale = 1;
+    double red = 0, green = 0, blue = 0;  // 0..1
+
+private:
+    void classify(const GfxFont* gfxFont);
+};
+
+class TextLine {
+public:
+    // The width the screen gives the line's words, gaps and trailing space.
+    double getFilledWidth() const;
+    double getFontSize() const { return fontSize * size_factor; }
+    bool vertical() const { return rotation != 0; }
+    // Refills text and xRight from the words.
+    void buildText();
+    void merge(TextLine& other);
+
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0, yBase = 0;
+    double xSpaceL = 0, xSpaceR = 0;
+    TextFontInfo* font = nullptr;
+    double fontSize = 0;
+    std::vector<TextWord*> words;
+    std::vector<code_point> text;
+    std::vector<double> xRight;
+    int len = 0;
+    int rotation = 0;
+};
+
+class TextBlock {
+public:
+    double xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    double xSpaceL = 0, xSpaceR = 0;
+    double fontSize = 0;
+    std::vector<TextLine*> lines;
+    int rotation = 0;
+};
+
+// Where the page writer puts its bytes.
+using byte_sink = std::string;
+
+class TextPage {
+public:
+    TextPage();
+    ~TextPage();
+    TextPage(const TextPage&) = delete;
+    TextPage& operator=(const TextPage&) = delete;
+
+    void clear();
+    void startPage(GfxState* state);
+    void updateFont(GfxState* state);
+    void beginWord(GfxState* state, double x, double y);
+    void addChar(GfxState* state, double x, double y, double dx, double dy, unsigned code, const code_point* u,
+                 int n);
+    void endWord();
+    void addWord(std::unique_ptr<TextWord> word);
+    // Gives the link's URI to every word whose device start point lies in
+    // the box (edges included).
+    void applyLink(double xMin, double yMin, double xMax, double yMax, const std::string& uri);
+
+    // Words into lines, blocks and page order.
+    void coalesce();
+    // Writes the lines; top: the page's offset in the single-file form;
+    // pixelsPerPoint: the screen's.
+    void dump(byte_sink& out, int top, double pixelsPerPoint) const;
+    static void dumpChar(byte_sink& out, code_point c);
+
+    // A word made by a test, owned by the page.
+    TextWord& adoptWord(std::unique_ptr<TextWord> word);
+
+    double pageWidth = 0, pageHeight = 0;
+    const std::vector<TextWord*>& wordList() const { return words_; }
+    const std::vector<TextLine*>& lines() const { return lines_; }
+    const std::vector<TextBlock*>& blocks() const { return blocks_; }
+
+private:
+    // Line builder phases.
+    void removeDoubles();
+    void joinPieces();
+    void buildLines();
+    std::vector<TextLine*> sortRows(const std::vector<TextLine*>& lines) const;
+    void findFreeSpace(std::vector<TextLine*>& rows) const;
+    void joinScripts(std::vector<TextLine*>& rows);
+    void buildBlocks(std::vector<TextLine*>& rows);
+    void foldInnerBlocks();
+    static double lineFit(const TextLine& line, const TextWord& word, double& space);
+    static bool blockFit(const TextBlock& block, const TextLine& line);
+    TextLine* newLine(TextWord* word);
+
+    std::unique_ptr<TextWord> curWord_;
+    int charPos_ = 0;
+    TextFontInfo* curFont_ = nullptr;
+    double curFontSize_ = 0;
+    int nest_ = 0;
+    std::vector<TextWord*> words_;
+    std::vector<std::unique_ptr<TextWord>> wordArena_;
+    std::vector<std::unique_ptr<TextLine>> lineArena_;
+    std::vector<std::unique_ptr<TextBlock>> blockArena_;
+    std::vector<TextLine*> lines_;
+    std::vector<TextBlock*> blocks_;
+    std::vector<std::unique_ptr<TextFontInfo>> fonts_;
+};
+
+}  // namespace selkin

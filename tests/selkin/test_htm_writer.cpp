@@ -1,0 +1,147 @@
+// The page writer's pieces that fixture pages reach only partly: link
+// addresses, titles, numbers, compression and the single-file form.
+#include "htm_dump.h"
+#include "htm_support.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+namespace {
+
+using pdf_fixture::document;
+
+TEST(Href, OnlyWebAndMailAddressesWrittenSafely)
+{
+    struct href_case {
+        const char* uri;
+        const char* href;
+    };
+    const href_case cases[] = {
+        {"http://a.org/", "http://a.org/"},
+        {"HTTPS://a.org/x", "HTTPS://a.org/x"},
+        {"ftp://f.org/file", "ftp://f.org/file"},
+        {"mailto:me@a.org", "mailto:me@a.org"},
+        {"\t java\nscript:alert(1)", ""},
+        {"javascript:alert(1)", ""},
+        {" \tht\ttp://a.org/", "http://a.org/"},
+        {"file:///etc/passwd", ""},
+        {"www.example.org", ""},
+        {"http://a.org/?q=\"x\"&y=<1>", "http://a.org/?q=%22x%22&amp;y=%3C1%3E"},
+        {"http://a.org/caf\xC3\xA9 x", "http://a.org/caf%C3%A9%20x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(selkin::href_of(c.uri), c.href) << c.uri;
+}
+
+TEST(Title, EscapedForHtmlAndForScript)
+{
+    const std::string name = "a\";document.write('x')<b>&\\\xC3\xA9.pdf";
+    EXPECT_EQ(selkin::html_escape(name), "a&quot;;document.write(&#39;x&#39;)&lt;b&gt;&amp;\\&#233;.pdf");
+    EXPECT_EQ(selkin::js_escape(name),
+              "a\\u0022;document.write(\\u0027x\\u0027)\\u003Cb\\u003E\\u0026\\u005C\\u00E9.pdf");
+    EXPECT_EQ(selkin::js_escape("\xF0\x9F\x98\x80\n"), "\\uD83D\\uDE00\\u000A");
+}
+
+TEST(Title, PagesNameTheSourceFileOnly)
+{
+    document doc;
+    doc.add_page(200, 200).text(20, 100, "x");
+    const auto folder = htm_test::fresh_folder("title");
+    const auto multi = htm_test::convert(doc, folder, false, "my \"doc\".pdf").at(0);
+    EXPECT_NE(multi.find("var pagetitle=\"my \\u0022doc\\u0022.pdf - page 1 of 1\";"), std::string::npos) << multi;
+    EXPECT_EQ(multi.find(folder.string()), std::string::npos);
+    const auto single = htm_test::convert(doc, htm_test::fresh_folder("title1"), true, "a&b.pdf").at(0);
+    EXPECT_NE(single.find("<title>a&amp;b.pdf</title>"), std::string::npos) << single;
+}
+
+TEST(Numbers, WrittenWithoutTheLocale)
+{
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr && std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") == nullptr)
+        GTEST_SKIP() << "no locale with a decimal comma installed";
+    EXPECT_EQ(selkin::format_1f(30.54), "30.5");
+    document doc;
+    doc.add_page(200, 200).text(20, 100, "wide", {.size = 23});
+    const auto html = htm_test::page_of(doc);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(html.find(",5px"), std::string::npos);
+    EXPECT_NE(html.find("body { font-family: Arial; font-size: 30.7px }"), std::string::npos) << html;
+}
+
+TEST(Compression, LineFontFollowsItsPdfWidth)
+{
+    struct squeeze_case {
+        const char* name;
+        const char* text;
+        int scale;        // horizontal scaling, percent
+        double minSize;   // pixels written, at 12 points (16 px unscaled)
+        double maxSize;
+    };
+    // Sizes are written in pixels (4/3 of a point) while positions are in
+    // points, so a line as drawn measures 4/3 of its PDF width: d / w is
+    // about 0.75 and the factor 0.75 + 0.25^3 x 1.02. A short line squeezed
+    // below 0.7 keeps 0.71 + 0.29^3 x 1.02; a long one (d / w about 0.375)
+    // 0.375 + 0.625^3 x 1.02; a stretched one (about 1.125) grows.
+    const squeeze_case cases[] = {
+        {"short squeezed", "Hi there", 50, 11.7, 11.8},
+        {"long squeezed", "Hello there, world", 50, 9.4, 10.8},
+        {"stretched", "Hello there, world", 150, 16.5, 19},
+        {"as drawn", "Hello there, world", 100, 11.9, 12.8},
+    };
+    for (const auto& c : cases) {
+        document doc;
+        auto& p = doc.add_page(612, 200);
+        p.text(20, 20, "x");
+        p.raw_content("BT /F0 12 Tf " + std::to_string(c.scale) + " Tz 72 100 Td (" + c.text + ") Tj ET\n");
+        const auto html = htm_test::page_of(doc);
+        const std::string marker = "<span id=\"_";
+        std::size_t at = html.find(marker);
+        double size = 0;
+        for (; at != std::string::npos; at = html.find(marker, at + 1)) {
+            const double value = std::stod(html.substr(at + marker.size()));
+            if (html.find(c.text, at) != std::string::npos && html.find(c.text, at) < html.find("</div>", at))
+                size = value;
+        }
+        EXPECT_GE(size, c.minSize) << c.name << "\n" << html;
+        EXPECT_LE(size, c.maxSize) << c.name << "\n" << html;
+    }
+}
+
+TEST(SingleFile, PagesStackedBetweenOneHeadAndOneTail)
+{
+    document doc;
+    doc.add_page(300, 400.5).text(20, 300, "one");
+    doc.add_page(300, 200).text(20, 100, "two");
+    const auto html = htm_test::convert(doc, htm_test::fresh_folder("single"), true).at(0);
+    EXPECT_EQ(htm_test::count_of(html, "<html>"), 1);
+    EXPECT_EQ(htm_test::count_of(html, "</html>"), 1);
+    EXPECT_TRUE(html.ends_with("</html>\n"));
+    // The second page starts below the first, rounded up to whole points.
+    EXPECT_NE(html.find("<div class=\"pos\" id=\"_0:0\" style=\"top:0\">"), std::string::npos);
+    EXPECT_NE(html.find("<div class=\"pos\" id=\"_0:0\" style=\"top:401\">\n<img name=\"_200:300\" src=\"page_002.jpg\""),
+              std::string::npos)
+        << html;
+    EXPECT_EQ(htm_test::line_texts(html), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST(SingleFile, TailWrittenWhenADeviceEndsEarly)
+{
+    const auto folder = htm_test::fresh_folder("early");
+    {
+        selkin::HtmOutputDev device("x.pdf", {folder.string(), true, 5});
+        device.htmEndPage();
+    }
+    const auto html = htm_test::read_file(folder / "index.html");
+    EXPECT_EQ(htm_test::count_of(html, "</html>"), 1);
+}
+
+TEST(PageFile, MissingFolderIsAnError)
+{
+    selkin::HtmOutputDev device("x.pdf", {"/nonexistent/folder", false, 1});
+    EXPECT_THROW(device.htmEndPage(), tk_exception);
+}
+
+}  // namespace
