@@ -187,6 +187,29 @@ pdf_width_getter::~pdf_width_getter()
     tk_trace(2, "pdf_width_getter::dtor");
 }
 
+std::string pdf_width_getter::family_of(const std::string& face)
+{
+    if (FcInit() != FcTrue)
+        return {};
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr)
+        return {};
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr)
+        return {};
+    std::string family;
+    FcChar8* name = nullptr;
+    if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr)
+        family = reinterpret_cast<const char*>(name);
+    FcPatternDestroy(match);
+    return family;
+}
+
 void pdf_width_getter::set_font(const std::string& face, float size, bool bold, bool italic)
 {
     tk_trace(1, "pdf_width_getter::set_font(%s, %f)", face.c_str(), static_cast<double>(size));

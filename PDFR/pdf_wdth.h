@@ -23,6 +23,9 @@ public:
     void set_font(const std::string& face, float size, bool bold, bool italic);
     // Advance width of the text (Windows-1252 bytes) in inches.
     double get_width(const std::string& text);
+    // The installed family that measures a face name (fontconfig's match
+    // for it, the regular cut); empty when none matches.
+    static std::string family_of(const std::string& face);
     // Screen pixels per point (the HTML writer's scale).
     double get_pixelsX() const;
 

@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <map>
 #include <cstdio>
 
 namespace selkin {
@@ -48,12 +50,17 @@ constexpr double kDefaultBodySize = 10;     // pixels
 constexpr code_point kFirstPrintable = 32;
 constexpr code_point kLastCodePoint = 0x10FFFF;
 constexpr code_point kSpace = 32;
+constexpr code_point kDelete = 127;
+constexpr code_point kLastControl = 159;
 // First characters that make a line a list item.
 constexpr code_point kBullets[] = {1, 2, 3, 4, 128, 149, 150, 165, 183, 216, 8226};
 
+// Code points the page shows: not controls (C0, C1 and DEL: browsers read
+// "&#130;" as Windows-1252), not surrogates, within Unicode.
 bool writable(code_point c)
 {
-    return c >= kFirstPrintable && c <= kLastCodePoint && !(c >= 0xD800 && c <= 0xDFFF);
+    return c >= kFirstPrintable && !(c >= kDelete && c <= kLastControl) && c <= kLastCodePoint &&
+           !(c >= 0xD800 && c <= 0xDFFF);
 }
 
 std::string hex_colour(int colour)
@@ -250,9 +257,36 @@ int colour_of(const TextWord& word)
     return component(word.red) * 65536 + component(word.green) * 256 + component(word.blue);
 }
 
+namespace {
+
+bool same_name(const std::string& a, const std::string& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
+                                                  std::tolower(static_cast<unsigned char>(y)); });
+}
+
+// The face's font-family list: the face, then the installed family that
+// measured it when that is another (a browser without the face then draws
+// the lines in the family they were fitted to, not in its own default),
+// then the generic family of its row.
+std::string font_family(const std::string& face, const std::string& fontId)
+{
+    static std::map<std::string, std::string> measured;
+    auto at = measured.find(face);
+    if (at == measured.end())
+        at = measured.emplace(face, face.empty() ? std::string() : pdfr::pdf_width_getter::family_of(face)).first;
+    std::string family = face;
+    if (!at->second.empty() && !same_name(at->second, face))
+        family += ", " + at->second;
+    return family + ", " + std::string(generic_family_of(fontId));
+}
+
+}  // namespace
+
 TagWord::TagWord(const TextWord& word, int c, double ppp)
     : colour(c), bold(word.bold), italic(word.italic), size(word.getFontSize() * word.sizeScale), face(word.face),
-      family(word.face + ", " + std::string(generic_family_of(word.fontId))), pixelsPerPoint(ppp)
+      family(font_family(word.face, word.fontId)), pixelsPerPoint(ppp)
 {
 }
 
@@ -286,7 +320,7 @@ std::string TagWord::getTagWord(const TextWord* word, int c) const
         wordSize = word->getFontSize() * word->sizeScale;
         sizeDiffers = std::fabs(size - wordSize) > kSizeTolerance;
         faceDiffers = word->face != face;
-        wordFamily = word->face + ", " + std::string(generic_family_of(word->fontId));
+        wordFamily = font_family(word->face, word->fontId);
         colourDiffers = c != colour;
         if (parts.empty() && !faceDiffers && !colourDiffers && !sizeDiffers)
             return "";
@@ -373,10 +407,19 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
 
     const bool bullet = !first.vertical() && first.text.size() == 1 &&
                         std::find(std::begin(kBullets), std::end(kBullets), first.text[0]) != std::end(kBullets);
+    bool blankPending = false;
     for (std::size_t k = 0; k < line.words.size(); ++k) {
         const TextWord& word = *line.words[k];
+        const bool blank = k > 0 && (line.words[k - 1]->spaceAfter || blankPending);
+        // A later word with nothing to show (a stray control glyph) adds
+        // no empty element; the blank before it goes to the next word.
+        if (k > 0 && !has_writable_text(word, 0)) {
+            blankPending = blank;
+            continue;
+        }
+        blankPending = false;
         std::vector<std::string_view> closings;
-        if (k > 0 && line.words[k - 1]->spaceAfter)
+        if (blank)
             TextPage::dumpChar(out, kSpace);
         if (k > 0) {
             const std::string wordStyle = lineStyle.getTagWord(&word, colour_of(word));

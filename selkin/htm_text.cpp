@@ -29,6 +29,8 @@ double size_factor = 1.0;
 namespace {
 
 constexpr double kPointsPerInch = 72;
+constexpr double kLinkEdgeSlack = 0.01;       // points: a link's edges reach this far out
+constexpr code_point kTab = 9;
 constexpr double kScaleTolerance = 0.01;      // horizontal scales this close match
 constexpr double kMinSpaceOfScale = 0.15;     // x horizontal scale, without glyph widths
 constexpr double kMaxSpaceOfScale = 1.5;
@@ -374,7 +376,8 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
     double w = 0, h = 0;
     state->transformDelta(dx, dy, &w, &h);
 
-    if (n == 1 && u[0] == kSpace) {
+    // A blank ends the word; some fonts map their blank glyph to a tab.
+    if (n == 1 && (u[0] == kSpace || u[0] == kTab)) {
         ++curWord_->charLen;
         ++charPos_;
         endWord();
@@ -418,6 +421,12 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
 
 void TextPage::applyLink(double x0, double y0, double x1, double y1, const std::string& uri)
 {
+    // A word set at the very edge of its link starts a rounding error
+    // outside it (230.51999999999998 for a link from 230.52).
+    x0 -= kLinkEdgeSlack;
+    y0 -= kLinkEdgeSlack;
+    x1 += kLinkEdgeSlack;
+    y1 += kLinkEdgeSlack;
     for (TextWord* word : words_) {
         if (word->startDevX >= x0 && word->startDevX <= x1 && word->startDevY >= y0 && word->startDevY <= y1)
             word->uri = uri;

@@ -27,10 +27,11 @@ independent readers:
               the page, but those LINKS_OVER_NO_TEXT names (figures
               printed for POSITION_PAGES)
 
-Chromium reads every page of a document up to CHROMIUM_PAGES (the whole
-corpus: about 250 pages), BATCH_PAGES page files of one document or more
-per run (a run takes some 5 s to start), half as many runs at once as
-there are processors: about a minute on 8. Prints a line per document and
+Chromium reads every page of a document up to CHROMIUM_PAGES (20, or 200
+with TESSALY_ALL_PAGES=1: the whole corpus, about 250 pages), BATCH_PAGES
+page files of one document or more per run (a run takes some 5 s to
+start), half as many runs at once as there are processors: about a minute
+on 8. Prints a line per document and
 check.
 
 Exit status: 0 passed, 1 failed, 77 skipped (a reader is not installed).
@@ -89,9 +90,10 @@ KNOWN_SHORT = {
 # page shows a list marker in its place.
 BULLETS = {chr(c) for c in (1, 2, 3, 4, 128, 149, 150, 165, 183, 216, 8226)}
 
-# Chromium reads the first CHROMIUM_PAGES pages of a document (all of
-# those of the corpus), and the pages of POSITION_PAGES.
-CHROMIUM_PAGES = 200
+# Chromium reads the first CHROMIUM_PAGES pages of a document (all but
+# reportlab-userguide's later pages; all with TESSALY_ALL_PAGES=1), and the
+# pages of POSITION_PAGES.
+CHROMIUM_PAGES = 200 if os.environ.get("TESSALY_ALL_PAGES") == "1" else 20
 BATCH_PAGES = 30
 
 # (file, page): the pages whose word positions and links are compared.

@@ -79,6 +79,10 @@ const page_case kLinks[] = {
      [](page& p) { p.text(72, 700, "Odd").link_uri({70, 695, 40, 20}, "http://x.org/a\"b c"); },
      {"<a href=\"http://x.org/a%22b%20c\">Odd</a>"},
      {"a\"b"}},
+    {"word at the very edge of its link",
+     [](page& p) { p.text(72, 700, "Edge").link_uri({72.005, 695, 40, 20}, "http://edge.org/"); },
+     {"<a href=\"http://edge.org/\">Edge</a>"},
+     {}},
     {"two addresses on a line",
      [](page& p) {
          p.text(72, 700, "first second");
@@ -148,7 +152,9 @@ const page_case kWords[] = {
          p.text(72, 650, "fixed", {.face = font::courier});
          p.text(72, 600, "sans");
      },
-     {"font-family:Times New Roman, serif", "font-family:Courier New, monospace", "font-family:Arial, sans-serif"},
+     // Between them, the family that measured the face when another.
+     {"font-family:Times New Roman, ", ", serif", "font-family:Courier New, ", ", monospace", "font-family:Arial, ",
+      ", sans-serif"},
      {}},
 };
 INSTANTIATE_TEST_SUITE_P(Words, PageFile, testing::ValuesIn(kWords));
@@ -160,7 +166,9 @@ TEST(PageFile, ControlsAndOddCodePointsAreDropped)
         const char* written;
     };
     const char_case cases[] = {
-        {0x01, ""}, {0x1F, ""}, {0xD800, ""}, {0x110000, ""}, {'A', "A"}, {'&', "&amp;"},
+        // C1 controls too: browsers would read "&#130;" as Windows-1252.
+        {0x01, ""}, {0x1F, ""}, {0x7F, ""}, {0x82, ""}, {0x9F, ""}, {0xA0, "&#160;"},
+        {0xD800, ""}, {0x110000, ""}, {'A', "A"}, {'&', "&amp;"},
         {'<', "&lt;"}, {'>', "&gt;"}, {'"', "\""}, {0xE9, "&#233;"}, {0x1F600, "&#128512;"},
     };
     for (const auto& c : cases) {

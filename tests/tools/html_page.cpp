@@ -1,4 +1,4 @@
-// html_page PDF FIRST LAST OUT: writes the HTML page files of pages FIRST
+// html_page PDF FIRST LAST OUT [PASSWORD]: writes the HTML page files of pages FIRST
 // to LAST of PDF into the folder OUT (created when missing), without page
 // pictures, driving the HTML device as its convertor does: draw the page,
 // run the library's link pass, then write the page. For the corpus checks.
@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace {
@@ -21,7 +22,7 @@ constexpr double kTextDpi = 72;
 
 int usage()
 {
-    std::fprintf(stderr, "usage: html_page PDF FIRST LAST OUT\n");
+    std::fprintf(stderr, "usage: html_page PDF FIRST LAST OUT [PASSWORD]\n");
     return 2;
 }
 
@@ -29,7 +30,7 @@ int usage()
 
 int main(int argc, char** argv)
 {
-    if (argc != 5)
+    if (argc != 5 && argc != 6)
         return usage();
     const std::string source = argv[1];
     const int first = std::atoi(argv[2]);
@@ -39,7 +40,10 @@ int main(int argc, char** argv)
         return usage();
     try {
         pdf_global_params params;
-        auto doc = pdf_open_document(source, std::nullopt, std::nullopt);
+        std::optional<std::string> password;
+        if (argc == 6)
+            password = argv[5];
+        auto doc = pdf_open_document(source, password, password);
         std::filesystem::create_directories(folder);
         const int pages = doc->getNumPages();
         const int end = last < pages ? last : pages;
