@@ -75,11 +75,13 @@ struct font_file {
     bool embolden = false;  // bold asked for, but the face found is not bold
 };
 
-bool match_font(const std::string& face, bool bold, bool italic, font_file& found)
+// fontconfig's best font for a face name, weight and slant (the caller
+// destroys it); null when there is none.
+FcPattern* best_match(const std::string& face, bool bold, bool italic)
 {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr)
-        return false;
+        return nullptr;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
     // No weight asked for means any weight: the default substitution then
     // prefers the regular one.
@@ -92,6 +94,12 @@ bool match_font(const std::string& face, bool bold, bool italic, font_file& foun
     FcResult result = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
+    return match;
+}
+
+bool match_font(const std::string& face, bool bold, bool italic, font_file& found)
+{
+    FcPattern* match = best_match(face, bold, italic);
     if (match == nullptr)
         return false;
 
@@ -191,15 +199,7 @@ std::string pdf_width_getter::family_of(const std::string& face)
 {
     if (FcInit() != FcTrue)
         return {};
-    FcPattern* pattern = FcPatternCreate();
-    if (pattern == nullptr)
-        return {};
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(face.c_str()));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = best_match(face, false, false);
     if (match == nullptr)
         return {};
     std::string family;
