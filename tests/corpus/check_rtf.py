@@ -42,9 +42,8 @@ The flowing arrangement, as it comes (no option), with --tab and with
                      HTML, holding MIN_TABLE_WORDS of the region's words, and
                      as much in the cells of their columns
 
-The --tab and --no_crlf runs take OPTION_DOCUMENTS only, unless
-TESSALY_ALL_PAGES=1. The readers get LIMITED_PAGES documents for their
-first pages only:
+The flowing runs take OPTION_DOCUMENTS only, unless TESSALY_ALL_PAGES=1.
+The readers get LIMITED_PAGES documents for their first pages only:
 LibreOffice takes minutes over the whole of them. Prints a line per
 document, arrangement and check.
 
@@ -1248,18 +1247,18 @@ def document_lines(doc):
         yield f"{prefix}: {check}: {line}", [f"{prefix}: {check}: {p}" for p in problems]
 
 
-# The documents of the --tab and --no_crlf runs unless TESSALY_ALL_PAGES=1
-# asks for the whole corpus in them too: those whose tables, columns and
-# paragraphs the options change (a run of all four arrangements over the
-# whole corpus costs some 15 processor-minutes, too much for a small CI
-# machine).
+# The documents of the flowing runs unless TESSALY_ALL_PAGES=1 asks for
+# the whole corpus in them too: those whose tables, columns, order and
+# paragraphs the flowing arrangement and its options change (a run of all
+# four arrangements over the whole corpus costs some 15 processor-minutes,
+# too much for a small CI machine).
 OPTION_DOCUMENTS = ("argentina_diputados_voting_record.pdf", "us-034.pdf", "schools.pdf", "eu-001.pdf",
                     "us-017.pdf", "MultiColumn.pdf", "federal-register-2020-17221.pdf", "scotus-transcript-p1.pdf",
                     "vertical_header.pdf", "pdffill-demo.pdf")
 
 
 def included(mode, doc):
-    if mode not in (TABLES, NO_CRLF) or os.environ.get("TESSALY_ALL_PAGES") == "1":
+    if mode == EXACT or os.environ.get("TESSALY_ALL_PAGES") == "1":
         return True
     return doc.name in OPTION_DOCUMENTS
 
