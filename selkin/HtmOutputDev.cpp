@@ -1,6 +1,7 @@
 #include "HtmOutputDev.h"
 
 #include "htm_dump.h"
+#include "htm_vert.h"
 
 #include "pdf_link.h"
 #include "pdf_ulin.h"
@@ -24,8 +25,6 @@ const char kCannotOpenDestination[] = "Cannot open destination file";
 const char kCannotWriteDestination[] = "Cannot write destination file";
 
 namespace {
-
-constexpr double kVerticalAdvance = 1;  // device points: an advance below this is no advance
 
 std::string page_file_name(int page)
 {
@@ -99,7 +98,7 @@ void HtmOutputDev::drawChar(GfxState* state, double x, double y, double dx, doub
         const double tdx = dx * m[0] + dy * m[2];
         const double tdy = dx * m[1] + dy * m[3];
         tk_trace(1, "Transformed values: %f, %f", tdx, tdy);
-        if (std::fabs(tdx) > kVerticalAdvance || std::fabs(tdy) < kVerticalAdvance)
+        if (!htm_advance_is_vertical(m, dx, dy))
             text_.addChar(state, x, y, dx, dy, c, u, u != nullptr ? uLen : 0);
         else
             tk_trace(1, "Text is vertical");

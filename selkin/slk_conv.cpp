@@ -1,0 +1,259 @@
+#include "slk_conv.h"
+
+#include "HtmOutputDev.h"
+#include "htm_files.h"
+#include "htm_vert.h"
+
+#include "pdf_grast.h"
+#include "pdf_pict.h"
+#include "pdf_run.h"
+#include "tk_excep.h"
+#include "tk_fname.h"
+#include "tk_initc.h"
+#include "tk_trace.h"
+
+#include <poppler/GfxState.h>
+#include <poppler/PDFDoc.h>
+#include <splash/SplashBitmap.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <optional>
+
+namespace selkin {
+
+namespace {
+
+const char kKeyPath[] = "Software\\Tessaly\\Selkin";
+const char kCannotStoreGraphics[] =
+    "Cannot create file to store graphics.\nMake sure you have full access to the destination directory.";
+
+bool abort_requested(void* runner)
+{
+    return static_cast<const tk_runnable*>(runner)->stop_requested();
+}
+
+}  // namespace
+
+// The background pass: glyph-free, except for the characters the HTML
+// pages leave out as vertical, which only the picture can show; drawings
+// and images as the switches say. Clipping is never left out, so what is
+// drawn stays where the page clips it.
+class slk_raster_dev : public pdfr::pdf_guarded_raster_dev {
+public:
+    slk_raster_dev(SplashColorPtr paper, const slk_settings& settings, double scale)
+        : pdf_guarded_raster_dev(paper, pdfr::raster_text::glyph_free), settings_(settings), scale_(scale)
+    {
+    }
+
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
+                  CharCode code, int bytes, const Unicode* u, int u_len) override
+    {
+        if (htm_advance_is_vertical(state->getCTM(), dx, dy, scale_))
+            pdfr::pdf_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
+        else
+            pdf_guarded_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
+    }
+
+    void stroke(GfxState* state) override
+    {
+        if (settings_.convert_graphics)
+            pdf_guarded_raster_dev::stroke(state);
+    }
+    void fill(GfxState* state) override
+    {
+        if (settings_.convert_graphics)
+            pdf_guarded_raster_dev::fill(state);
+    }
+    void eoFill(GfxState* state) override
+    {
+        if (settings_.convert_graphics)
+            pdf_guarded_raster_dev::eoFill(state);
+    }
+    // A shading left out is one the device took care of: the library then
+    // draws no fallback of its own.
+    bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override
+    {
+        return !settings_.convert_graphics || pdf_guarded_raster_dev::functionShadedFill(state, shading);
+    }
+    bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double t_min, double t_max) override
+    {
+        return !settings_.convert_graphics || pdf_guarded_raster_dev::axialShadedFill(state, shading, t_min, t_max);
+    }
+    bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double t_min, double t_max) override
+    {
+        return !settings_.convert_graphics || pdf_guarded_raster_dev::radialShadedFill(state, shading, t_min, t_max);
+    }
+    bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override
+    {
+        return !settings_.convert_graphics || pdf_guarded_raster_dev::gouraudTriangleShadedFill(state, shading);
+    }
+
+    // Images left out still have their inline data read past (the base
+    // device's own behaviour).
+    void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
+                       bool interpolate, bool inline_img) override
+    {
+        if (settings_.convert_pictures)
+            pdf_guarded_raster_dev::drawImageMask(state, ref, str, width, height, invert, interpolate, inline_img);
+        else
+            OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inline_img);
+    }
+    void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* color_map,
+                   bool interpolate, const int* mask_colors, bool inline_img) override
+    {
+        if (settings_.convert_pictures)
+            pdf_guarded_raster_dev::drawImage(state, ref, str, width, height, color_map, interpolate, mask_colors,
+                                              inline_img);
+        else
+            OutputDev::drawImage(state, ref, str, width, height, color_map, interpolate, mask_colors, inline_img);
+    }
+    void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                         GfxImageColorMap* color_map, bool interpolate, Stream* mask_str, int mask_width,
+                         int mask_height, bool mask_invert, bool mask_interpolate) override
+    {
+        if (settings_.convert_pictures)
+            pdf_guarded_raster_dev::drawMaskedImage(state, ref, str, width, height, color_map, interpolate, mask_str,
+                                                    mask_width, mask_height, mask_invert, mask_interpolate);
+    }
+    void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                             GfxImageColorMap* color_map, bool interpolate, Stream* mask_str, int mask_width,
+                             int mask_height, GfxImageColorMap* mask_color_map, bool mask_interpolate) override
+    {
+        if (settings_.convert_pictures)
+            pdf_guarded_raster_dev::drawSoftMaskedImage(state, ref, str, width, height, color_map, interpolate,
+                                                        mask_str, mask_width, mask_height, mask_color_map,
+                                                        mask_interpolate);
+    }
+
+private:
+    const slk_settings& settings_;
+    double scale_;  // device pixels a point
+};
+
+int slk_pages_inside(const convertor_pages& pages, int page_count)
+{
+    if (pages.empty())
+        return std::max(page_count, 0);
+    std::uint64_t inside = 0;
+    for (const page_span& span : pages.spans()) {
+        if (span.first > page_count)
+            continue;
+        inside += static_cast<std::uint64_t>(std::min(span.last, page_count) - span.first) + 1;
+    }
+    return static_cast<int>(std::min<std::uint64_t>(inside, std::numeric_limits<int>::max()));
+}
+
+selkin_convertor::selkin_convertor(slk_build build) : build_(build), key_(kKeyPath), pages_("selkin_convertor")
+{
+    if (build_ == slk_build::wizard)
+        serialize(false);
+    else
+        settings.open_on_exit = false;
+}
+
+selkin_convertor::~selkin_convertor()
+{
+    if (build_ == slk_build::wizard)
+        serialize(true);
+}
+
+bool selkin_convertor::serialize(bool store)
+{
+    tk_trace(1, "serialize( %d )", store ? 1 : 0);
+    if (key_.create(HKEY_CURRENT_USER, kKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr) != 0)
+        return false;
+    if (!store)
+        settings = slk_settings{};
+    std::string pages_text = pages_.text();
+    // The password is never kept: an empty text is stored in its place,
+    // and what is read back is not used.
+    std::string no_password;
+    bool ok = key_.serialize_bool("convert graphics", settings.convert_graphics, store);
+    ok = key_.serialize_bool("convert pictures", settings.convert_pictures, store) && ok;
+    ok = key_.serialize_string("dest", destination, store) && ok;
+    ok = key_.serialize_bool("open on exit", settings.open_on_exit, store) && ok;
+    ok = key_.serialize_string("pages", pages_text, store) && ok;
+    ok = key_.serialize_string("password", no_password, store) && ok;
+    ok = key_.serialize_bool("single html", settings.single_html, store) && ok;
+    ok = key_.serialize_string("src", source, store) && ok;
+    if (!store)
+        pages_.set_text(pages_text);
+    key_.close();
+    return ok;
+}
+
+std::string selkin_convertor::picture_file_name(int number) const
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "page_%03d.jpg", number);
+    return (std::filesystem::path(destination) / name).string();
+}
+
+void selkin_convertor::operator()()
+{
+    tk_trace(2, "selkin_convertor::operator()");
+    init_conversion bracket(done_flag(), true);
+    tk_trace(3, "src = [%s]\ndest = [%s]", source.c_str(), destination.c_str());
+    pdf_run_guarded([this] { convert(); });
+}
+
+void selkin_convertor::convert()
+{
+    // No change of the current folder: every file is named by its full
+    // path in the destination.
+    tk_trace(2, "Step #2");
+    const std::optional<std::string> pw = pdf_password(password);
+    const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
+    tk_trace(2, "Step #3");
+    tk_trace(2, "tk_file_name=%s", tk_fname(destination).get_path().c_str());
+    const int page_count = doc->getNumPages();
+    pdf_count_pages(pages_, page_count);
+    const int pages_written = slk_pages_inside(pages_, page_count);
+
+    if (!settings.single_html) {
+        html_files_collection files(destination, pages_written, source);
+        files.generate();
+    }
+
+    SplashColor paper = {255, 255, 255};
+    slk_raster_dev raster(paper, settings, render_resolution / static_cast<double>(kTextResolution));
+    raster.startDoc(doc.get());
+    HtmOutputDev html(source, {destination, settings.single_html, pages_written});
+    pdf_walk_pages(pages_, page_count, *this, [&](int page) { convert_page(html, raster, *doc, page); });
+    if (!stop_requested())
+        html.finish();
+}
+
+void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, PDFDoc& doc, int page)
+{
+    tk_trace(2, "selkin_convertor::convert_page(%d)", page);
+    const int number = html.page_counter();
+
+    doc.displayPage(&html, page, kTextResolution, kTextResolution, 0, false, true, false, abort_requested, this);
+    doc.processLinks(&html, page);
+    html.rethrow_pending();
+    if (stop_requested())
+        return;
+    html.htmEndPage();
+
+    raster.forget_page();
+    doc.displayPage(&raster, page, render_resolution, render_resolution, 0, false, true, false, abort_requested,
+                    this);
+    raster.rethrow_pending();
+    if (stop_requested())
+        return;
+    tk_trace(2, "Right after processing page #%d", page);
+    pdfr::pdf_require_page_bitmap(doc, page, render_resolution, raster.page_bitmap());
+
+    const std::string file_name = picture_file_name(number);
+    std::string reason;
+    if (pdfr::pdf_write_page_jpeg(*raster.page_bitmap(), file_name, &reason) != pdfr::picture_result::written) {
+        tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
+        throw tk_exception(kCannotStoreGraphics, 1);
+    }
+}
+
+}  // namespace selkin

@@ -1,0 +1,76 @@
+// selkin_convertor: a PDF document becomes HTML files in a destination
+// folder. For each converted page the PDF library draws the page twice:
+// at 72 dpi into the HTML device (the text, as positioned lines and
+// words), and at 150 dpi into a raster device without the glyphs of the
+// page's fonts, whose bitmap becomes the page's background picture.
+//
+// Multi-file form: the navigation set (htm_files.h), then per page
+// "page_N.html" and "page_N.jpg". Single-file form: "index.html" with every
+// page, and the pictures. N counts the converted pages, 1, 2, 3 ..., in
+// list order, whatever their numbers in the document.
+#pragma once
+
+#include "pdf_doc.h"
+#include "tk_conv.h"
+#include "tk_regk.h"
+#include "tk_singl.h"
+
+#include <cstdint>
+#include <string>
+
+class PDFDoc;
+
+namespace selkin {
+
+class HtmOutputDev;
+class slk_raster_dev;
+
+// Where the settings come from: the wizard remembers them in the settings
+// store, the agent takes them from its command line only.
+enum class slk_build { wizard, agent };
+
+struct slk_settings {
+    bool convert_graphics = true;  // paths and shadings in the pictures
+    bool convert_pictures = true;  // images in the pictures
+    bool open_on_exit = true;      // the wizard opens index.html at its end
+    bool single_html = false;      // one index.html instead of page files
+};
+
+// The pages a run writes: the listed pages inside the document (every
+// page without a list). Pages listed beyond the end get no file, no
+// bookmark row and do not count in the pages' titles.
+int slk_pages_inside(const convertor_pages& pages, int page_count);
+
+class selkin_convertor : public tk_converter, public singleton<selkin_convertor> {
+public:
+    static constexpr int kResolution = 150;  // dots per inch of the pictures
+    static constexpr int kTextResolution = 72;
+
+    explicit selkin_convertor(slk_build build);
+    ~selkin_convertor() override;
+
+    void operator()() override;
+    bool serialize(bool store);
+
+    void set_page_range(const std::string& text) { pages_.set_page_range(text); }
+    double get_progress() const { return pages_.get_progress(); }
+    convertor_pages& pages() { return pages_; }
+
+    std::string password;
+    slk_settings settings;
+    int render_resolution = kResolution;
+
+    // "<destination>/page_007.jpg".
+    std::string picture_file_name(int number) const;
+
+private:
+    void convert();
+    void convert_page(HtmOutputDev& html, slk_raster_dev& raster, PDFDoc& doc, int page);
+
+    slk_build build_;
+    tk_reg_key key_;
+    convertor_pages pages_;
+    pdf_global_params params_;
+};
+
+}  // namespace selkin
