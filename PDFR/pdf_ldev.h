@@ -20,7 +20,8 @@
 //
 // A product device implements write_page, says whether its destination
 // opened (isOk) and ends the document with finish_run, which raises the
-// product's error when the document could not be written whole.
+// product's error when the document could not be written whole, or drops
+// it with discard_run when the run was stopped.
 #pragma once
 
 #include "pdf_pend.h"
@@ -88,6 +89,10 @@ public:
     // Ends the document after the last page; raises the product's
     // tk_exception when it could not be written whole.
     virtual void finish_run() = 0;
+    // The run was stopped: the document is dropped, its temporary file
+    // removed; an existing destination stays as it was. Nothing is written
+    // afterwards, also not by the destructor.
+    virtual void discard_run() = 0;
 
     int pages_ended() const { return pages_ended_; }
     const layout_device_settings& settings() const { return settings_; }

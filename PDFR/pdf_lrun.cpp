@@ -10,16 +10,7 @@
 
 #include <optional>
 
-namespace {
-
-bool abort_requested(void* runner)
-{
-    return static_cast<const tk_runnable*>(runner)->stop_requested();
-}
-
-}  // namespace
-
-void pdf_run_layout(const std::string& source, const std::string& password, convertor_pages& pages,
+bool pdf_run_layout(const std::string& source, const std::string& password, convertor_pages& pages,
                     const tk_runnable& runner, const layout_run_options& options, const layout_device_maker& make_device)
 {
     const std::optional<std::string> pw = pdf_password(password);
@@ -36,10 +27,13 @@ void pdf_run_layout(const std::string& source, const std::string& password, conv
     if (!device->isOk())
         throw tk_exception(kCannotCreateDestination, 1);
 
-    pdf_walk_pages(pages, page_count, runner, [&](int page) {
+    const bool walked = pdf_walk_pages(pages, page_count, runner, [&](int page) {
         tk_trace(1, "%s::convert_page(%d)", device->name().c_str(), page);
-        pdf_draw_layout_page(*doc, raster, *device, page, options.render_dpi, abort_requested,
+        pdf_draw_layout_page(*doc, raster, *device, page, options.render_dpi, pdf_abort_check,
                              const_cast<tk_runnable*>(&runner));
+        // The drawing may have been cut short: the page is left unfinished.
+        if (runner.stop_requested())
+            return;
         tk_trace(2, "Right after processing page #%d", page);
         // A page the library could not draw has no raster and no rules:
         // its text still goes to the device.
@@ -50,5 +44,10 @@ void pdf_run_layout(const std::string& source, const std::string& password, conv
             options.before_page_end(*doc, page, picture);
         device->rtfEndPage();
     });
+    if (!walked) {
+        device->discard_run();
+        return false;
+    }
     device->finish_run();
+    return true;
 }

@@ -12,8 +12,11 @@
 //   finish    the device's finish_run, which raises the product's error
 //             when the document could not be written whole
 //
-// Leaving the run destroys the objects in reverse order, also when an
-// exception leaves the page walk.
+// A stop request ends the walk before the next page, and inside a page
+// through the library's abort callback; a page the stop cut short gets no
+// page end, and the device's discard_run takes the place of finish_run, so
+// a stopped run leaves no destination. Leaving the run destroys the
+// objects in reverse order, also when an exception leaves the page walk.
 #pragma once
 
 #include "pdf_grast.h"
@@ -43,5 +46,7 @@ struct layout_run_options {
 
 using layout_device_maker = std::function<std::unique_ptr<pdf_layout_device>()>;
 
-void pdf_run_layout(const std::string& source, const std::string& password, convertor_pages& pages,
+// Returns true when every listed page was converted and the document
+// finished, false when the run ended at a stop request.
+bool pdf_run_layout(const std::string& source, const std::string& password, convertor_pages& pages,
                     const tk_runnable& runner, const layout_run_options& options, const layout_device_maker& make_device);

@@ -28,40 +28,65 @@ void pdf_count_pages(convertor_pages& pages, int page_count)
                                                : pages.length());
 }
 
-void pdf_walk_pages(convertor_pages& pages, int page_count, const tk_runnable& runner,
+namespace {
+
+// One page of the walk: false when a stop was requested before it or
+// while it was converted.
+bool walk_page(convertor_pages& pages, const tk_runnable& runner, const std::function<void(int page)>& convert_page,
+               int page)
+{
+    if (runner.stop_requested())
+        return false;
+    if (pages.before_page)
+        pages.before_page(page);
+    convert_page(page);
+    if (runner.stop_requested())
+        return false;
+    ++pages.pages_done;
+    return true;
+}
+
+}  // namespace
+
+bool pdf_walk_pages(convertor_pages& pages, int page_count, const tk_runnable& runner,
                     const std::function<void(int page)>& convert_page)
 {
     if (pages.empty()) {
         for (int page = 1; page <= page_count; ++page) {
-            if (runner.stop_requested())
-                return;
-            convert_page(page);
-            ++pages.pages_done;
+            if (!walk_page(pages, runner, convert_page, page))
+                return false;
         }
-        return;
+        return true;
     }
     for (const page_span& span : pages.spans()) {
         for (int page = span.first;; ++page) {
             if (runner.stop_requested())
-                return;
+                return false;
             if (page > page_count) {
                 // The rest of the range lies beyond the document.
                 tk_trace(1, "Page is our of range %d > %d", page, page_count);
                 pages.pages_done += static_cast<std::uint64_t>(span.last - page) + 1;
                 break;
             }
-            convert_page(page);
-            ++pages.pages_done;
+            if (!walk_page(pages, runner, convert_page, page))
+                return false;
             if (page == span.last)
                 break;
         }
     }
+    return true;
 }
 
-void pdf_run_guarded(const std::function<void()>& body)
+bool pdf_abort_check(void* runner)
+{
+    return static_cast<const tk_runnable*>(runner)->stop_requested();
+}
+
+bool pdf_run_guarded(const std::function<void()>& body)
 {
     try {
         body();
+        return true;
     } catch (const tk_final_exception&) {
         // Already told, or the user chose to abort.
     } catch (const tk_exception& e) {
@@ -69,4 +94,37 @@ void pdf_run_guarded(const std::function<void()>& body)
     } catch (const std::exception& e) {
         report_unexpected_exception(e.what());
     }
+    return false;
+}
+
+pdf_product_run::pdf_product_run(tk_converter& convertor, convertor_pages& pages) : convertor_(convertor)
+{
+    pages.pages_done.store(0);
+    pages.pages_to_convert.store(0);
+    convertor_.set_done(0);
+    convertor_.set_outcome(run_outcome::none);
+}
+
+pdf_product_run::~pdf_product_run()
+{
+    if (convertor_.outcome() == run_outcome::none)
+        convertor_.set_outcome(run_outcome::failed);
+}
+
+void pdf_product_run::guarded(const std::function<bool()>& body)
+{
+    bool walked_whole = false;
+    bool returned = false;
+    try {
+        returned = pdf_run_guarded([&] { walked_whole = body(); });
+    } catch (...) {
+        // Past the handlers (the end of an agent): recorded before the
+        // caller's bracket raises the done flag.
+        convertor_.set_outcome(run_outcome::failed);
+        throw;
+    }
+    if (!returned)
+        convertor_.set_outcome(run_outcome::failed);
+    else
+        convertor_.set_outcome(walked_whole ? run_outcome::succeeded : run_outcome::stopped);
 }

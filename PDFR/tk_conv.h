@@ -12,8 +12,17 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+// How a convertor's last run ended: none before any run and while one is
+// under way; succeeded when every listed page was handled and the
+// destination written whole; failed after an error (reported, or the
+// quiet end of one already told) or when the destination could not be
+// written whole; stopped when the run ended early because a stop was
+// requested. A stopped run leaves no single-file destination behind.
+enum class run_outcome : unsigned char { none, succeeded, failed, stopped };
 
 class tk_converter : public tk_runnable {
 public:
@@ -27,11 +36,17 @@ public:
     std::atomic<unsigned char>* done_flag() { return &done_; }
     unsigned char quiet() const { return quiet_; }
 
+    // Written by the run on its thread, readable from any thread (the
+    // wizard reads it once the worker has ended).
+    run_outcome outcome() const { return outcome_.load(); }
+    void set_outcome(run_outcome outcome) { outcome_.store(outcome); }
+
     std::string source;
     std::string destination;
 
 private:
     std::atomic<unsigned char> done_{0};
+    std::atomic<run_outcome> outcome_{run_outcome::none};
     unsigned char quiet_ = 0;
 };
 
@@ -64,6 +79,12 @@ public:
     std::atomic<std::uint64_t> pages_done{0};
     std::atomic<std::uint64_t> pages_to_convert{0};
     double get_progress() const;
+
+    // Called by the run on its own thread right before each page is
+    // converted, once the run has checked for a stop request: whatever it
+    // asks then is met inside the page. Tests use it to act at a chosen
+    // page; empty in the programs.
+    std::function<void(int page)> before_page;
 
 private:
     const char* owner_;

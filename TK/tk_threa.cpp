@@ -72,10 +72,15 @@ void tk_thread::start()
     }
 }
 
-void tk_thread::stop()
+void tk_thread::request_stop()
 {
     if (runnable_ != nullptr && is_running())
         runnable_->request_stop();
+}
+
+void tk_thread::stop()
+{
+    request_stop();
     if (handle_.joinable())
         handle_.join();
     release();

@@ -1,9 +1,11 @@
 // The worker thread and what it runs.
 //
 // tk_runnable's default operator() steps until it is done or asked to
-// stop. tk_thread never terminates a thread: stop() asks the runnable to
-// stop at its next safe point (a flag the runnable checks) and waits for
-// the worker to end.
+// stop. tk_thread never terminates a thread: request_stop() asks the
+// runnable to stop at its next safe point (a flag the runnable checks) and
+// returns at once, so the owner stays responsive while the worker winds
+// down; stop() asks and waits for the worker to end. start() clears the
+// flag, so every run begins unasked.
 #pragma once
 
 #include <atomic>
@@ -17,8 +19,8 @@ public:
     virtual void step();
     virtual void finish();
 
-    // Asked by tk_thread::stop from the owning thread; long work checks it
-    // at its safe points.
+    // Asked by tk_thread::request_stop and stop from the owning thread;
+    // long work checks it at its safe points.
     void request_stop() noexcept { stop_requested_.store(true); }
     void clear_stop() noexcept { stop_requested_.store(false); }
     bool stop_requested() const noexcept { return stop_requested_.load(); }
@@ -34,9 +36,15 @@ public:
     tk_thread(const tk_thread&) = delete;
     tk_thread& operator=(const tk_thread&) = delete;
 
+    // An internal error while the worker runs.
     void start();
+    // Asks the running worker's runnable to stop; returns without waiting.
+    // Nothing while no worker runs.
+    void request_stop();
+    // Asks, then waits until the worker has ended, and releases it.
     void stop();
     void release();
+    // True from start() until the runnable's operator() has returned.
     bool is_running() const;
 
 protected:

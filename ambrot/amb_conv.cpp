@@ -22,11 +22,6 @@ const char kKeyPath[] = "Software\\Tessaly\\Ambrot";
 const char kCannotStoreGraphics[] =
     "Cannot create file to store graphics.\nMake sure you have full access to the destination directory.";
 
-bool abort_requested(void* runner)
-{
-    return static_cast<const tk_runnable*>(runner)->stop_requested();
-}
-
 } // namespace
 
 ambrot_convertor::ambrot_convertor(amb_build build)
@@ -83,10 +78,11 @@ std::string ambrot_convertor::page_file_name(int page) const
 
 void ambrot_convertor::operator()()
 {
+    pdf_product_run run(*this, pages_);
     tk_trace(1, "ambrot_convertor::operator()");
     TK_CHECK(!source.empty() && !destination.empty());
     pdf_trace_conversion_start(source, destination);
-    pdf_run_guarded([this] {
+    run.guarded([this] {
         if (graphics_only == 0)
             globalParams->setupBaseFonts(nullptr);
         const std::optional<std::string> pw = pdf_password(password);
@@ -100,8 +96,9 @@ void ambrot_convertor::operator()()
         pdfr::pdf_guarded_raster_dev raster(paper, graphics_only != 0 ? pdfr::raster_text::glyph_free
                                                                       : pdfr::raster_text::drawn);
         raster.startDoc(doc.get());
-        pdf_walk_pages(pages_, page_count, *this,
-                       [&](int page) { convert_page(raster, *doc, page); });
+        // Each picture is written whole beside its file: a stop leaves the
+        // pictures of the pages before it.
+        return pdf_walk_pages(pages_, page_count, *this, [&](int page) { convert_page(raster, *doc, page); });
     });
 }
 
@@ -109,9 +106,10 @@ void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc
 {
     tk_trace(2, "ambrot_convertor::convert_page(%d)", page);
     raster.forget_page();
-    doc.displayPage(&raster, page, render_resolution, render_resolution, 0, false, true, false,
-                    abort_requested, this);
+    doc.displayPage(&raster, page, render_resolution, render_resolution, 0, false, true, false, pdf_abort_check,
+                    this);
     raster.rethrow_pending();
+    // A page the stop cut short is not written.
     if (stop_requested())
         return;
     pdfr::pdf_require_page_bitmap(doc, page, render_resolution, raster.page_bitmap());

@@ -138,6 +138,15 @@ bool RtfOutputDev::finish()
     return file_ != nullptr ? file_->commit() : !stdout_failed_;
 }
 
+void RtfOutputDev::discard_run()
+{
+    tk_trace(2, "RtfOutputDev::discard_run");
+    if (file_ != nullptr)
+        file_->discard();
+    finished_ = true;
+    ok_ = false;
+}
+
 void RtfOutputDev::finish_run()
 {
     if (!finish())

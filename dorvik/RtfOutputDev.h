@@ -16,6 +16,7 @@
 // is written beside the destination and takes its place at the end; a run
 // that fails part-way keeps the pages written so far (the document is
 // closed by the destructor), unless the file itself could not be written.
+// A stopped run keeps nothing: discard_run removes the file.
 // The destination "-" is standard output, which receives the whole
 // document, its closing brace included.
 #pragma once
@@ -60,6 +61,9 @@ public:
     // place; false when the document could not be written whole.
     bool finish();
     void finish_run() override;
+    // Removes the file written so far; the destructor then closes no
+    // document (standard output keeps what it got, unclosed).
+    void discard_run() override;
 
     // The flowing arrangement joins lines into paragraphs more readily.
     void setNoCrlf(bool on) { writer_.setNoCrlf(on); }

@@ -101,12 +101,13 @@ bool dorvik_convertor::serialize(bool store)
 
 void dorvik_convertor::operator()()
 {
+    pdf_product_run run(*this, pages_);
     TK_CHECK(!source.empty() && !destination.empty());
     pdf_trace_conversion_start(source, destination);
-    pdf_run_guarded([this] { convert(); });
+    run.guarded([this] { return convert(); });
 }
 
-void dorvik_convertor::convert()
+bool dorvik_convertor::convert()
 {
     layout_run_options options;
     options.render_dpi = render_resolution;
@@ -124,7 +125,7 @@ void dorvik_convertor::convert()
     options.before_page_end = [&](PDFDoc& doc, int page, SplashBitmap* raster) {
         convert_page(*device, raster, doc, page);
     };
-    pdf_run_layout(source, password, pages_, *this, options, [&] {
+    return pdf_run_layout(source, password, pages_, *this, options, [&] {
         auto made = std::make_unique<RtfOutputDev>(destination.c_str(), settings);
         made->setNoCrlf(no_crlf_mode);
         device = made.get();

@@ -70,7 +70,8 @@ public:
     int render_resolution = kRenderResolution;
 
 private:
-    void convert();
+    // The run's body: false when it ended at a stop request.
+    bool convert();
     void write_picture(RtfOutputDev& device, const SplashBitmap& raster);
 
     tk_reg_key key_;

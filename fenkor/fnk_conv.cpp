@@ -83,10 +83,11 @@ double fenkor_convertor::get_progress() const
 
 void fenkor_convertor::operator()()
 {
+    pdf_product_run run(*this, pages_);
     tk_trace(2, "fenkor_convertor::operator()");
     init_conversion bracket(done_flag(), true);
     tk_trace(3, "src = [%s]\ndest = [%s]", source.c_str(), destination.c_str());
-    pdf_run_guarded([this] { convert(); });
+    run.guarded([this] { return convert(); });
 }
 
 namespace {
@@ -101,7 +102,7 @@ void write_text(void* stream, const char* text, int length)
 
 }  // namespace
 
-void fenkor_convertor::convert()
+bool fenkor_convertor::convert()
 {
     // Converting must never destroy the document.
     if (tk_same_file(source, destination))
@@ -118,6 +119,7 @@ void fenkor_convertor::convert()
     pdf_count_pages(pages_, page_count);
     tk_trace(1, "Document has %d pages", static_cast<int>(pages_.pages_to_convert.load()));
 
+    bool walked = false;
     {
         TextOutputDev device(write_text, &out, true, 0, false);
         if (!device.isOk())
@@ -128,12 +130,15 @@ void fenkor_convertor::convert()
             device.setTextPageBreaks(*text_settings_.page_breaks);
         // textKeepTinyChars has no counterpart in the library: tiny characters
         // are always kept.
-        pdf_walk_pages(pages_, page_count, *this, [&](int page) {
-            doc->displayPage(&device, page, kTextResolution, kTextResolution, 0, false, true, false);
+        walked = pdf_walk_pages(pages_, page_count, *this, [&](int page) {
+            doc->displayPage(&device, page, kTextResolution, kTextResolution, 0, false, true, false, pdf_abort_check,
+                             this);
         });
     }
-    if (stop_requested())
-        return;
+    // A stopped run commits nothing: the temporary file goes with `out`.
+    if (!walked)
+        return false;
     if (!out.commit())
         throw tk_exception(kCannotWriteDestination, 1);
+    return true;
 }

@@ -30,7 +30,8 @@ public:
     bool open_on_exit = true;
 
 private:
-    void convert();
+    // The run's body: false when it ended at a stop request.
+    bool convert();
 
     bool store_on_exit_ = true;
     tk_reg_key key_;

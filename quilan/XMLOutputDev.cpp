@@ -67,6 +67,15 @@ void XMLOutputDev::finish_run()
         throw tk_exception(kCannotWriteDestination, 1);
 }
 
+void XMLOutputDev::discard_run()
+{
+    tk_trace(2, "XMLOutputDev::discard_run");
+    if (file_ != nullptr)
+        file_->discard();
+    finished_ = true;
+    ok_ = false;
+}
+
 void XMLOutputDev::write_page(laid_out_page& page)
 {
     TK_CHECK(ok_);

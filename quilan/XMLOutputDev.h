@@ -12,8 +12,8 @@
 // The destination "-" is standard output and gets the page elements only.
 // A file destination is written beside itself and takes the document's
 // place only when finish() succeeds; a device destroyed without it (a
-// failed run) leaves an existing destination as it was and no partial
-// file.
+// failed run), or told by discard_run that the run was stopped, leaves an
+// existing destination as it was and no partial file.
 #pragma once
 
 #include "pdf_ldev.h"
@@ -43,6 +43,8 @@ public:
     bool finish();
     // The run's end: the destination's write error when finish fails.
     void finish_run() override;
+    // Removes the file written so far (standard output keeps what it got).
+    void discard_run() override;
 
     int pages_written() const { return pages_ended(); }
 

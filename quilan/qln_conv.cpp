@@ -66,17 +66,19 @@ bool quilan_convertor::serialize(bool store)
 
 void quilan_convertor::operator()()
 {
+    pdf_product_run run(*this, pages_);
     TK_CHECK(!source.empty() && !destination.empty());
     pdf_trace_conversion_start(source, destination);
-    pdf_run_guarded([this] { convert(); });
+    run.guarded([this] { return convert(); });
 }
 
-void quilan_convertor::convert()
+bool quilan_convertor::convert()
 {
     layout_run_options options;
     options.render_dpi = kRenderResolution;
     layout_device_settings settings;
     settings.graph_tables = graph_;
-    pdf_run_layout(source, password, pages_, *this, options,
-                   [&] { return std::make_unique<XMLOutputDev>(destination.c_str(), tags_, false, settings); });
+    return pdf_run_layout(source, password, pages_, *this, options, [&] {
+        return std::make_unique<XMLOutputDev>(destination.c_str(), tags_, false, settings);
+    });
 }

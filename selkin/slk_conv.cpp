@@ -30,11 +30,6 @@ const char kKeyPath[] = "Software\\Tessaly\\Selkin";
 const char kCannotStoreGraphics[] =
     "Cannot create file to store graphics.\nMake sure you have full access to the destination directory.";
 
-bool abort_requested(void* runner)
-{
-    return static_cast<const tk_runnable*>(runner)->stop_requested();
-}
-
 }  // namespace
 
 // The background pass: glyph-free, except for the characters the HTML
@@ -194,13 +189,14 @@ std::string selkin_convertor::picture_file_name(int number) const
 
 void selkin_convertor::operator()()
 {
+    pdf_product_run run(*this, pages_);
     tk_trace(2, "selkin_convertor::operator()");
     init_conversion bracket(done_flag(), true);
     tk_trace(3, "src = [%s]\ndest = [%s]", source.c_str(), destination.c_str());
-    pdf_run_guarded([this] { convert(); });
+    run.guarded([this] { return convert(); });
 }
 
-void selkin_convertor::convert()
+bool selkin_convertor::convert()
 {
     // No change of the current folder: every file is named by its full
     // path in the destination.
@@ -222,9 +218,13 @@ void selkin_convertor::convert()
     slk_raster_dev raster(paper, settings, render_resolution / static_cast<double>(kTextResolution));
     raster.startDoc(doc.get());
     HtmOutputDev html(source, {destination, settings.single_html, pages_written});
-    pdf_walk_pages(pages_, page_count, *this, [&](int page) { convert_page(html, raster, *doc, page); });
-    if (!stop_requested())
+    // A stop keeps the pages written before it, each whole with its
+    // picture; the single file gets its tail from the device's destructor.
+    const bool walked =
+        pdf_walk_pages(pages_, page_count, *this, [&](int page) { convert_page(html, raster, *doc, page); });
+    if (walked)
         html.finish();
+    return walked;
 }
 
 void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, PDFDoc& doc, int page)
@@ -232,19 +232,22 @@ void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, 
     tk_trace(2, "selkin_convertor::convert_page(%d)", page);
     const int number = html.page_counter();
 
-    doc.displayPage(&html, page, kTextResolution, kTextResolution, 0, false, true, false, abort_requested, this);
+    doc.displayPage(&html, page, kTextResolution, kTextResolution, 0, false, true, false, pdf_abort_check, this);
     doc.processLinks(&html, page);
     html.rethrow_pending();
     if (stop_requested())
         return;
-    html.htmEndPage();
 
+    // Both passes are drawn before the page file is written, so a stop
+    // that cuts either short leaves no page file without its picture. An
+    // error of the picture's pass is raised once the page file is written.
     raster.forget_page();
-    doc.displayPage(&raster, page, render_resolution, render_resolution, 0, false, true, false, abort_requested,
+    doc.displayPage(&raster, page, render_resolution, render_resolution, 0, false, true, false, pdf_abort_check,
                     this);
-    raster.rethrow_pending();
     if (stop_requested())
         return;
+    html.htmEndPage();
+    raster.rethrow_pending();
     tk_trace(2, "Right after processing page #%d", page);
     pdfr::pdf_require_page_bitmap(doc, page, render_resolution, raster.page_bitmap());
 

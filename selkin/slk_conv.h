@@ -64,7 +64,8 @@ public:
     std::string picture_file_name(int number) const;
 
 private:
-    void convert();
+    // The run's body: false when it ended at a stop request.
+    bool convert();
     void convert_page(HtmOutputDev& html, slk_raster_dev& raster, PDFDoc& doc, int page);
 
     slk_build build_;

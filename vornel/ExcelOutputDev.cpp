@@ -63,6 +63,14 @@ void ExcelOutputDev::finish_run()
         throw tk_exception(kCannotWriteDestination, 1);
 }
 
+void ExcelOutputDev::discard_run()
+{
+    tk_trace(2, "ExcelOutputDev::discard_run");
+    book_.reset();
+    finished_ = true;
+    ok_ = false;
+}
+
 void ExcelOutputDev::write_page(laid_out_page& page)
 {
     TK_CHECK(ok_);

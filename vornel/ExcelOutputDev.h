@@ -7,8 +7,9 @@
 // converted). The workbook reaches the disk at the end of the run (finish),
 // written to a temporary file beside the destination and renamed over it,
 // so a failed write never leaves a broken destination. A device destroyed
-// without finish (an error or a stop ended the run) writes nothing: an
-// existing destination stays as it was.
+// without finish (an error ended the run), or told by discard_run that the
+// run was stopped, writes nothing: an existing destination stays as it
+// was.
 #pragma once
 
 #include "pdf_ldev.h"
@@ -40,6 +41,8 @@ public:
     // The run's end: kNoPageConverted when no worksheet was made, the
     // destination's write error when the workbook could not be written.
     void finish_run() override;
+    // Drops the sheets made so far; finish then writes nothing.
+    void discard_run() override;
 
     int pages_written() const { return pages_ended(); }
     workbook* book() { return book_.get(); }

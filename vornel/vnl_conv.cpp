@@ -59,12 +59,13 @@ bool vornel_convertor::serialize(bool store)
 
 void vornel_convertor::operator()()
 {
+    pdf_product_run run(*this, pages_);
     TK_CHECK(!source.empty() && !destination.empty());
     pdf_trace_conversion_start(source, destination);
-    pdf_run_guarded([this] { convert(); });
+    run.guarded([this] { return convert(); });
 }
 
-void vornel_convertor::convert()
+bool vornel_convertor::convert()
 {
     layout_run_options options;
     options.render_dpi = kRenderResolution;
@@ -74,6 +75,6 @@ void vornel_convertor::convert()
     options.paint_unused_rules = true;
     layout_device_settings settings;
     settings.graph_tables = graph_;
-    pdf_run_layout(source, password, pages_, *this, options,
-                   [&] { return std::make_unique<ExcelOutputDev>(destination, settings); });
+    return pdf_run_layout(source, password, pages_, *this, options,
+                          [&] { return std::make_unique<ExcelOutputDev>(destination, settings); });
 }

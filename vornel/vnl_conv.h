@@ -40,7 +40,8 @@ public:
     bool open_on_exit = true;
 
 private:
-    void convert();
+    // The run's body: false when it ended at a stop request.
+    bool convert();
 
     tk_reg_key key_;
     convertor_pages pages_;

@@ -1,8 +1,8 @@
 // The run of the layout products over a recording device: the page end
 // hands every converted page to the device laid out, the link pass reaches
 // the words only when the layout asks for links, the product's step sees
-// each page's raster, and a device whose destination did not open ends
-// the run before any page.
+// each page's raster, a device whose destination did not open ends the
+// run before any page, and a stop inside a page drops the document.
 #include "pdf_doc.h"
 #include "pdf_fixture.h"
 #include "pdf_ldev.h"
@@ -16,10 +16,13 @@
 #include <poppler/Link.h>
 #include <splash/SplashBitmap.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -44,7 +47,9 @@ public:
 
     bool isOk() const override { return ok_; }
     void finish_run() override { finished = true; }
+    void discard_run() override { discarded = true; }
     static inline bool finished = false;
+    static inline bool discarded = false;
 
 protected:
     void write_page(laid_out_page& page) override
@@ -82,25 +87,32 @@ protected:
         pdf_ = folder_ / "three.pdf";
         doc.save(pdf_);
         recording_device::finished = false;
+        recording_device::discarded = false;
     }
     void TearDown() override { fs::remove_all(folder_); }
 
-    // Runs the pages of `range` through a recording device.
+    // Runs the pages of `range` through a recording device; before_page
+    // is the page list's hook.
     std::vector<seen_page> run(const pdfr::layout_profile& profile, const std::string& range,
-                               layout_run_options options = {}, bool ok = true)
+                               layout_run_options options = {}, bool ok = true,
+                               std::function<void(int page)> before_page = {})
     {
         std::vector<seen_page> pages;
         convertor_pages list("test");
         list.set_page_range(range);
+        list.before_page = std::move(before_page);
         layout_device_settings settings;
         settings.profile = &profile;
-        pdf_run_layout(pdf_.string(), "", list, runner_, options,
-                       [&] { return std::make_unique<recording_device>(settings, pages, ok); });
+        walked_ = pdf_run_layout(pdf_.string(), "", list, runner_, options,
+                                 [&] { return std::make_unique<recording_device>(settings, pages, ok); });
+        pages_done_ = list.pages_done.load();
         return pages;
     }
 
     pdf_global_params params_;
     runner runner_;
+    bool walked_ = false;
+    std::uint64_t pages_done_ = 0;
     fs::path folder_;
     fs::path pdf_;
 };
@@ -113,6 +125,28 @@ TEST_F(LayoutRun, EveryListedPageIsLaidOutAndTheRunFinishes)
     EXPECT_EQ(pages[1].number, 2);
     EXPECT_EQ(pages[0].regions, 1);
     EXPECT_TRUE(recording_device::finished);
+    EXPECT_FALSE(recording_device::discarded);
+    EXPECT_TRUE(walked_);
+}
+
+// The stop comes while page 2 is drawn (the walk checked before it): the
+// library's drawing is cut short, the page gets no page end and no
+// product step, and the device drops the document instead of finishing it.
+TEST_F(LayoutRun, AStopInsideAPageLeavesItUnfinishedAndDropsTheDocument)
+{
+    layout_run_options options;
+    std::vector<int> stepped;
+    options.before_page_end = [&](PDFDoc&, int page, SplashBitmap*) { stepped.push_back(page); };
+    const std::vector<seen_page> pages = run(pdfr::shared_layout_profile(), "1-3", options, true, [&](int page) {
+        if (page == 2)
+            runner_.request_stop();
+    });
+    EXPECT_FALSE(walked_);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(stepped, std::vector<int>{1});
+    EXPECT_EQ(pages_done_, 1u);
+    EXPECT_FALSE(recording_device::finished);
+    EXPECT_TRUE(recording_device::discarded);
 }
 
 TEST_F(LayoutRun, LinksReachTheWordsOnlyWhenTheLayoutAsksForThem)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -114,7 +115,7 @@ TEST_P(PageWalk, ConvertsListedPagesAndSkipsThoseBeyond)
     tk_runnable runner;
     std::vector<int> converted;
     pdf_count_pages(pages, c.page_count);
-    pdf_walk_pages(pages, c.page_count, runner, [&](int page) { converted.push_back(page); });
+    EXPECT_TRUE(pdf_walk_pages(pages, c.page_count, runner, [&](int page) { converted.push_back(page); }));
     EXPECT_EQ(converted, c.converted);
     EXPECT_EQ(pages.pages_to_convert.load(), c.to_convert);
     EXPECT_EQ(pages.pages_done.load(), c.to_convert);
@@ -131,17 +132,44 @@ INSTANTIATE_TEST_SUITE_P(
                     walk_case{"empty_document", "", 0, {}, 0}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST(PageWalk, StopsBetweenPagesWhenAsked)
+// A stop asked while a page is converted ends the walk after it; that
+// page is not counted, as its product leaves it unfinished. The page
+// list's hook runs right before each page, after the walk's own test.
+TEST(PageWalk, StopsAtTheFirstTestAfterTheRequest)
 {
-    convertor_pages pages("test_convertor");
-    tk_runnable runner;
-    std::vector<int> converted;
-    pdf_walk_pages(pages, 10, runner, [&](int page) {
-        converted.push_back(page);
-        if (page == 2)
-            runner.request_stop();
-    });
-    EXPECT_EQ(converted, (std::vector<int>{1, 2}));
+    struct stop_case {
+        const char* name;
+        const char* list;
+        int stop_in;  // the page converted when the stop comes
+        bool from_hook;
+        std::vector<int> converted;
+        std::uint64_t done;
+    };
+    const stop_case cases[] = {
+        {"every_page", "", 2, false, {1, 2}, 1},
+        {"listed", "3,1,5-9", 5, false, {3, 1, 5}, 2},
+        {"from_the_hook", "4-6", 5, true, {4, 5}, 1},
+    };
+    for (const stop_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        convertor_pages pages("test_convertor");
+        pages.set_page_range(c.list);
+        tk_runnable runner;
+        std::vector<int> converted;
+        if (c.from_hook)
+            pages.before_page = [&](int page) {
+                if (page == c.stop_in)
+                    runner.request_stop();
+            };
+        const bool walked = pdf_walk_pages(pages, 10, runner, [&](int page) {
+            converted.push_back(page);
+            if (!c.from_hook && page == c.stop_in)
+                runner.request_stop();
+        });
+        EXPECT_FALSE(walked);
+        EXPECT_EQ(converted, c.converted);
+        EXPECT_EQ(pages.pages_done.load(), c.done);
+    }
 }
 
 } // namespace

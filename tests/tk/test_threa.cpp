@@ -78,6 +78,52 @@ TEST(WorkerThread, DestructorStopsAWorkingRunnableAndWaits)
     EXPECT_TRUE(work.stop_requested());
 }
 
+// A runnable that works until the test lets it go, whatever it is asked.
+struct busy_runnable : tk_runnable {
+    void operator()() override
+    {
+        ran.store(true);
+        while (!release_it.load())
+            std::this_thread::sleep_for(1ms);
+    }
+    std::atomic<bool> ran{false};
+    std::atomic<bool> release_it{false};
+};
+
+TEST(WorkerThread, RequestStopAsksAndReturnsWithoutWaiting)
+{
+    busy_runnable work;
+    thread_on thread(&work);
+    thread.request_stop();  // no worker yet: nothing to ask
+    EXPECT_FALSE(work.stop_requested());
+    thread.start();
+    ASSERT_TRUE(wait_for([&] { return work.ran.load(); }));
+    thread.request_stop();
+    EXPECT_TRUE(work.stop_requested());
+    EXPECT_TRUE(thread.is_running());  // returned while the runnable still works
+    work.release_it = true;
+    ASSERT_TRUE(wait_for([&] { return !thread.is_running(); }));
+    thread.release();
+}
+
+TEST(WorkerThread, ANewStartClearsTheStopRequest)
+{
+    std::atomic<int> alive{0};
+    counted_runnable work(alive);
+    thread_on thread(&work);
+    thread.start();
+    ASSERT_TRUE(wait_for([&] { return work.ran.load(); }));
+    thread.request_stop();
+    ASSERT_TRUE(wait_for([&] { return !thread.is_running(); }));
+    work.ran = false;
+    thread.start();
+    ASSERT_TRUE(wait_for([&] { return work.ran.load(); }));
+    EXPECT_FALSE(work.stop_requested());
+    EXPECT_TRUE(thread.is_running());
+    thread.stop();
+    EXPECT_FALSE(thread.is_running());
+}
+
 TEST(WorkerThread, StartingTwiceWhileRunningIsInternalError)
 {
     std::atomic<int> alive{0};
