@@ -1,0 +1,230 @@
+// The welcome (103), settings (107) and completion (106) pages.
+#include "g_pages.h"
+
+#include "g_wiz_sh.h"
+
+#include "tk_conv.h"
+#include "tk_excep.h"
+#include "tk_trace.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Completion page controls.
+constexpr int kFinishTitle = 1313;
+constexpr int kOpenOnExit = 1225;
+// Welcome page title.
+constexpr int kWelcomeTitle = 1337;
+
+constexpr int kSettingsHelpTopic = 1016;
+
+// Internal-error position of the completion page's check box.
+const char kShellSource[] = "vnl_shel";
+constexpr int kOpenOnExitLine = 428;
+
+// The text column beside the watermark and below the header.
+QVBoxLayout* page_column(QWidget* page)
+{
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 16, 20, 12);
+    return column;
+}
+
+// The white ground of the first and last page, beside the watermark.
+void white_ground(QWidget* page)
+{
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    page->setPalette(palette);
+}
+
+} // namespace
+
+// ---- Welcome ----------------------------------------------------------------
+
+welcome_page::welcome_page(const wizard_description& description)
+    : wizard_page(kId, place::first, {}, {}, true), description_(description)
+{
+    white_ground(this);
+    QVBoxLayout* column = page_column(this);
+    QLabel* title = named(text_label(description.welcome_title), kWelcomeTitle);
+    column->addWidget(title);
+    column->addSpacing(12);
+    column->addWidget(text_label(description.welcome_text));
+    column->addStretch(1);
+}
+
+bool welcome_page::page_init()
+{
+    set_title_font(kWelcomeTitle);
+    return true;
+}
+
+void welcome_page::on_help()
+{
+    if (description_.welcome_help_topic != 0)
+        shell().display_help(description_.welcome_help_topic);
+}
+
+// ---- Settings -------------------------------------------------------------
+
+settings_page::settings_page(const wizard_description& description)
+    : wizard_page(kId, place::middle, "Step 2 of 3", "Conversion settings", true), description_(description)
+{
+    const page_range_ids& ids = description.range_ids;
+    QVBoxLayout* column = page_column(this);
+    column->addWidget(text_label("On this page you can specify the conversion settings."));
+
+    auto* group = new QGroupBox(" Page range to convert: ", this);
+    auto* grid = new QGridLayout(group);
+    auto* all = named(new QRadioButton("&All", group), ids.all);
+    auto* listed = named(new QRadioButton("&Pages:", group), ids.pages);
+    auto* edit = named(new QLineEdit(group), ids.edit);
+    grid->addWidget(all, 0, 0);
+    grid->addWidget(listed, 1, 0);
+    grid->addWidget(edit, 1, 1);
+    auto* hint = new QLabel("Enter page numbers and/or pages ranges separated by commas.\n"
+                            "For example: 1,3,5-10",
+                            group);
+    grid->addWidget(hint, 2, 1);
+    grid->setColumnStretch(1, 1);
+    column->addWidget(group);
+
+    connect(all, &QRadioButton::clicked, this,
+            [this, id = ids.all] { shell().guarded([this, id] { on_radio(id); }); });
+    connect(listed, &QRadioButton::clicked, this,
+            [this, id = ids.pages] { shell().guarded([this, id] { on_radio(id); }); });
+
+    auto* extras = new QVBoxLayout;
+    column->addLayout(extras);
+    if (description.settings.add)
+        description.settings.add(*this, extras);
+    column->addStretch(1);
+}
+
+bool settings_page::page_init()
+{
+    tk_trace(2, "settings_page::page_init");
+    if (description_.settings.load)
+        description_.settings.load(*this);
+    const page_range_ids& ids = description_.range_ids;
+    const std::string& text = description_.pages->text();
+    const bool listed = !text.empty();
+    control<QRadioButton>(listed ? ids.pages : ids.all)->setChecked(true);
+    if (listed)
+        control<QLineEdit>(ids.edit)->setText(QString::fromStdString(text));
+    enable_ctrl(ids.edit, listed);
+    return true;
+}
+
+void settings_page::store_settings()
+{
+    if (description_.settings.store)
+        description_.settings.store(*this);
+    const page_range_ids& ids = description_.range_ids;
+    if (control<QRadioButton>(ids.all)->isChecked())
+        description_.pages->set_page_range({});
+    else if (control<QRadioButton>(ids.pages)->isChecked())
+        description_.pages->set_page_range(control<QLineEdit>(ids.edit)->text().toStdString());
+}
+
+int settings_page::on_next()
+{
+    try {
+        store_settings();
+    } catch (const tk_exception& e) {
+        wizard_shell::error(e.message());
+        return -1;
+    }
+    return 0;
+}
+
+void settings_page::on_help()
+{
+    shell().display_help(kSettingsHelpTopic);
+}
+
+void settings_page::on_radio(int id)
+{
+    tk_trace(1, "settings_page::on_radio(%d)", id);
+    enable_ctrl(description_.range_ids.edit, id == description_.range_ids.pages);
+}
+
+void settings_page::on_checkbox(int id)
+{
+    tk_trace(1, "settings_page::on_checkbox(%d)", id);
+    invert_chbox(id);
+}
+
+QCheckBox* settings_page::add_check_box(QVBoxLayout* area, int id, const std::string& text)
+{
+    auto* box = named(new QCheckBox(QString::fromStdString(text), this), id);
+    area->addWidget(box);
+    connect(box, &QCheckBox::clicked, this, [this, id] { shell().guarded([this, id] { on_checkbox(id); }); });
+    return box;
+}
+
+bool settings_page::checked(int id) const
+{
+    const auto* box = control<QCheckBox>(id);
+    TK_CHECK(box != nullptr);
+    return box->isChecked();
+}
+
+void settings_page::set_checked(int id, bool on)
+{
+    auto* box = control<QCheckBox>(id);
+    TK_CHECK(box != nullptr);
+    box->setChecked(on);
+}
+
+// ---- Completion -----------------------------------------------------------
+
+finish_page::finish_page(const wizard_description& description)
+    : wizard_page(description.completion_page_id, place::last, {}, {}, false), description_(description)
+{
+    white_ground(this);
+    QVBoxLayout* column = page_column(this);
+    column->addWidget(named(text_label("Conversion is Completed"), kFinishTitle));
+    column->addSpacing(12);
+    column->addWidget(text_label("Wizard has converted your PDF document into\n" + description.finish_text));
+    column->addSpacing(12);
+    column->addWidget(text_label("Click 'Finish' to exit the wizard."));
+    column->addStretch(1);
+    column->addWidget(
+        text_label("Select the checkbox below to open the resulting file\n" + description.viewer_text));
+    column->addWidget(named(new QCheckBox("&Open on exit", this), kOpenOnExit));
+    column->addSpacing(12);
+}
+
+bool finish_page::page_init()
+{
+    const bool open = description_.open_on_exit();
+    auto* box = control<QCheckBox>(kOpenOnExit);
+    box->setChecked(open);
+    if (box->isChecked() != open)
+        throw tk_mail_assertion(kShellSource, kOpenOnExitLine);
+    set_title_font(kFinishTitle);
+    shell().enable_button(wizard_shell::kHelp, false);
+    return true;
+}
+
+bool finish_page::on_finish()
+{
+    const bool open = control<QCheckBox>(kOpenOnExit)->isChecked();
+    description_.set_open_on_exit(open);
+    if (open) {
+        const std::string target =
+            description_.open_target ? description_.open_target() : description_.convertor->destination;
+        gui_services::get().open_with(target);
+    }
+    return true;
+}

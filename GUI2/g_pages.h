@@ -1,0 +1,149 @@
+// The pages every wizard shares, filled with the product's values from its
+// wizard_description:
+//
+//   welcome_page   103  greets; Next only
+//   sel_file_page  104  source, password, destination; checked on Next
+//   settings_page  107  the page range and the product's own controls
+//   progress_page  105  runs the conversion on a worker thread
+//   finish_page    106  "Open on exit"; Finish only
+//
+// Pages keep no settings of their own: they read the convertor when they
+// are entered and write it on Next and Back.
+#pragma once
+
+#include "g_prod.h"
+#include "g_wiz_pg.h"
+
+#include "tk_conv.h"
+#include "tk_threa.h"
+
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QVBoxLayout;
+
+class welcome_page : public wizard_page {
+    Q_OBJECT
+public:
+    static constexpr int kId = 103;
+    explicit welcome_page(const wizard_description& description);
+
+    bool page_init() override;
+    void on_help() override;
+
+private:
+    const wizard_description& description_;
+};
+
+class sel_file_page : public wizard_page {
+    Q_OBJECT
+public:
+    static constexpr int kId = 104;
+    explicit sel_file_page(const wizard_description& description);
+
+    bool page_init() override;
+    int on_next() override;
+    int on_back() override;
+    void on_help() override;
+
+    // The three fields into the convertor (the password only while "Use
+    // password" is checked).
+    void store_settings();
+    // Proposes the destination for the source path.
+    void begin_edit_dest(const std::string& source);
+    void on_src_edited();
+    void on_browse_src();
+    void on_browse_dest();
+    void on_checkbox();
+
+private:
+    // The checks of Next after the names are given; throws tk_exception.
+    // False: the user kept the existing destination.
+    bool check_files(const std::string& source, const std::string& destination, const std::string& password);
+    void check_file_destination(const std::string& destination, const std::string& source);
+    std::string text_of(int id) const;
+
+    const wizard_description& description_;
+};
+
+class settings_page : public wizard_page {
+    Q_OBJECT
+public:
+    static constexpr int kId = 107;
+    explicit settings_page(const wizard_description& description);
+
+    bool page_init() override;
+    int on_next() override;
+    int on_back() override { return on_next(); }
+    void on_help() override;
+
+    // Throws tk_exception ("Invalid page range") for a bad range.
+    void store_settings();
+    void on_radio(int id);
+    void on_checkbox(int id);
+
+    // For the product's controls: a check box (plain; Qt toggles it) routed
+    // to on_checkbox, and the state of one.
+    QCheckBox* add_check_box(QVBoxLayout* area, int id, const std::string& text);
+    bool checked(int id) const;
+    void set_checked(int id, bool on);
+
+private:
+    const wizard_description& description_;
+};
+
+class progress_page : public wizard_page {
+    Q_OBJECT
+public:
+    static constexpr int kId = 105;
+    // A failed run's message (a control of ours, below the bar).
+    static constexpr int kFailureText = 1324;
+
+    explicit progress_page(const wizard_description& description);
+    // Closes the port and stops the worker first, so nothing waits on a
+    // window that is going.
+    ~progress_page() override;
+
+    bool page_init() override;
+    void on_timer() override;
+    void on_help() override;
+    void on_closing() override;
+    bool busy() const override;
+
+    bool running() const { return thread_.is_running(); }
+
+private:
+    // The worker: runs the product convertor, which it does not own.
+    class conversion_thread : public tk_thread {
+    public:
+        explicit conversion_thread(tk_converter* convertor) : tk_thread(false), convertor_(convertor) {}
+
+    protected:
+        tk_runnable* create_runnable() override { return convertor_; }
+
+    private:
+        tk_converter* convertor_;
+    };
+
+    void show_counters();
+    void run_ended();
+
+    const wizard_description& description_;
+    conversion_thread thread_;
+};
+
+class finish_page : public wizard_page {
+    Q_OBJECT
+public:
+    static constexpr int kId = 106;
+    explicit finish_page(const wizard_description& description);
+
+    bool page_init() override;
+    bool on_finish() override;
+
+private:
+    const wizard_description& description_;
+};
