@@ -47,7 +47,6 @@ import json
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -55,7 +54,7 @@ import unicodedata
 import urllib.parse
 
 import browser
-from corpus import coverage_line, documents, finish, passwords, require
+from corpus import coverage_line, documents, finish, passwords, require, run
 
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -147,13 +146,6 @@ NEVER = tuple(re.compile(p) for p in (
     r'attribute "[^"]*" (lacks value|has invalid value)',
 ))
 TIDY_MESSAGE = re.compile(r"^line \d+ column \d+ - (Warning|Error): (.*)$")
-
-
-def run(cmd, timeout=600):
-    try:
-        return subprocess.run(cmd, capture_output=True, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return subprocess.CompletedProcess(cmd, -1, b"", f"no end after {timeout} s".encode())
 
 
 def password_args(password):

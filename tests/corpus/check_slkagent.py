@@ -78,14 +78,13 @@ import math
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 import browser
 import cdp
-from corpus import documents, finish, passwords, require
+from corpus import documents, finish, passwords, require, run
 
 try:
     from PIL import Image, ImageChops, ImageFilter
@@ -227,13 +226,6 @@ RULE_GREY = 200        # grey below this shows a rule in the shot
 RULE_COVER = 0.90      # share of a rule's columns that must show
 ROTATED_RATIO = 2      # a rotated word's box is this many times taller than wide
 ROTATED_LETTERS = 3    # ... and has at least this many letters
-
-
-def run(cmd, timeout=600):
-    try:
-        return subprocess.run(cmd, capture_output=True, timeout=timeout)
-    except subprocess.TimeoutExpired:
-        return subprocess.CompletedProcess(cmd, -1, b"", f"no end after {timeout} s".encode())
 
 
 def text_of(stream):

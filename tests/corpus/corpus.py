@@ -1,7 +1,17 @@
 """What the corpus checks share: the corpus folder and its passwords."""
 import csv
 import os
+import subprocess
 import sys
+
+
+def run(cmd, timeout=600):
+    """cmd's CompletedProcess with its output captured; a command that does
+    not end within timeout seconds reads as status -1."""
+    try:
+        return subprocess.run(cmd, capture_output=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return subprocess.CompletedProcess(cmd, -1, b"", f"no end after {timeout} s".encode())
 
 
 def require(corpus):
