@@ -54,7 +54,6 @@ const char kShellSource[] = "vnl_shel";
 constexpr int kNoSourceLine = 179;
 
 const char kEnterSource[] = "You should enter source file name";
-const char kEnterDestination[] = "You should enter destination file name";
 const char kOverwrite[] = "Destination file already exists. Overwrite?";
 const char kSourceFilter[] = "PDF Files (*.pdf);;All Files (*)";
 const char kSourceTitle[] = "Select PDF document to convert";
@@ -72,7 +71,7 @@ void check_folder_destination(const std::string& destination)
 } // namespace
 
 sel_file_page::sel_file_page(const wizard_description& description)
-    : wizard_page(kId, place::middle, "Step 1 of 3", "Select files", true), description_(description)
+    : wizard_page(kId, place::middle, description.files_step, "Select files", true), description_(description)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 12, 24, 12);
@@ -157,7 +156,7 @@ int sel_file_page::on_next()
         return -1;
     }
     if (convertor.destination.empty()) {
-        wizard_shell::message(kEnterDestination);
+        wizard_shell::message(description_.no_dest_message);
         return -1;
     }
     if (!tk_is_file_exist(convertor.source, kFileReadOnly)) {

@@ -33,7 +33,7 @@ const char kTryAgain[] = "Click 'Back' to change the settings and convert again.
 } // namespace
 
 progress_page::progress_page(const wizard_description& description)
-    : wizard_page(kId, place::middle, "Step 3 of 3", "Document converting is in progress", true),
+    : wizard_page(kId, place::middle, description.progress_step, "Document converting is in progress", true),
       description_(description), thread_(description.convertor)
 {
     auto* column = new QVBoxLayout(this);

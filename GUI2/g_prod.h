@@ -87,6 +87,8 @@ struct wizard_description {
     // tk_exception to refuse). The file default: not the source, then the
     // toolkit's destination checks, then the overwrite question.
     std::function<void(const std::string& destination, const std::string& source)> check_dest;
+    // The message of Next without a destination.
+    std::string no_dest_message = "You should enter destination file name";
 
     // ---- Settings page -------------------------------------------------
     bool has_settings = true;
@@ -104,6 +106,11 @@ struct wizard_description {
     int welcome_help_topic = 0; // 0: Help does nothing on the welcome page
     // The help folder; empty: "<program>_help" beside the program.
     std::string help_folder;
+
+    // ---- Headers -----------------------------------------------------------
+    // The header titles of the files and progress pages.
+    std::string files_step = "Step 1 of 3";
+    std::string progress_step = "Step 3 of 3";
 
     // ---- Completion ------------------------------------------------------
     int completion_page_id = 106;

@@ -62,13 +62,14 @@ bool fenkor_convertor::serialize(bool store)
     if (!store)
         open_on_exit = true;
     std::string pages_text = pages_.text();
-    // The password is never kept: an empty text is stored in its place.
+    // The password is never kept: an empty text is stored in its place,
+    // and what is read back is not used.
     std::string no_password;
     bool ok = key_.serialize_bool("open on exit", open_on_exit, store);
     ok = key_.serialize_string("src", source, store) && ok;
     ok = key_.serialize_string("dest", destination, store) && ok;
     ok = key_.serialize_string("pages", pages_text, store) && ok;
-    ok = key_.serialize_string("password", store ? no_password : password, store) && ok;
+    ok = key_.serialize_string("password", no_password, store) && ok;
     if (!store)
         pages_.set_text(pages_text);
     key_.close();

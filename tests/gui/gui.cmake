@@ -28,3 +28,8 @@ tessaly_gui_test(test_gui_run)
 tessaly_gui_test(test_gui_errors)
 # One suite reads the help pages where a wizard program finds them.
 tessaly_wizard_help(test_gui_files)
+include(${CMAKE_CURRENT_LIST_DIR}/dvkwizard.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/vnlwizard.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/slkwizard.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/ambwizard.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/fnkwizard.cmake)

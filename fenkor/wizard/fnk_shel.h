@@ -1,0 +1,78 @@
+// The text wizard: four pages instead of five. The page range sits on the
+// files page (there is no settings page), and the completion page lists
+// the errors reported during the run.
+//
+//   welcome 103 -> files 104 (source, password, destination, range)
+//               -> progress 105 -> completion 126 (success or error list)
+#pragma once
+
+#include "fnk_conv.h"
+#include "g_prod.h"
+#include "g_wiz_pg.h"
+
+#include <string>
+
+// Control ids of the text wizard's own pages.
+inline constexpr int kFnkAll = 1331;
+inline constexpr int kFnkListed = 1332;
+inline constexpr int kFnkRange = 1006;
+inline constexpr int kFnkFinishText = 1314;
+inline constexpr int kFnkErrorList = 1016;
+inline constexpr int kFnkOpenText = 1320;
+inline constexpr int kFnkOpenOnExit = 1225;
+
+extern const char kFnkSuccessText[];
+extern const char kFnkErrorText[];
+extern const char kFnkOpenOnExitText[];
+extern const char kFnkNotWritable[];
+
+// The destination the run writes: ".txt" added when the file name's own
+// extension is not ".txt" in any case ("notes" and "notes.txt.bak" get
+// it, "NOTES.TXT" does not).
+std::string fnk_text_destination(const std::string& typed);
+
+// The files page with the page range.
+class fnk_files_page : public wizard_page {
+    Q_OBJECT
+public:
+    static constexpr int kId = 104;
+    explicit fnk_files_page(const wizard_description& description);
+
+    bool page_init() override;
+    int on_next() override;
+    int on_back() override;
+    void on_help() override;
+
+private:
+    // The fields into the convertor; throws tk_exception for a bad range.
+    void store_settings();
+    // The checks of Next after the names are given (throws tk_exception);
+    // false when the user kept an existing destination.
+    bool check_files();
+    void begin_edit_dest(const std::string& source);
+    void on_browse_src();
+    void on_browse_dest();
+    std::string text_of(int id) const;
+
+    const wizard_description& description_;
+};
+
+// The completion page: the success text, or the error text with the list
+// of the errors reported during the run.
+class fnk_finish_page : public wizard_page {
+    Q_OBJECT
+public:
+    static constexpr int kId = 126;
+    explicit fnk_finish_page(const wizard_description& description);
+
+    bool page_init() override;
+    bool on_finish() override;
+
+private:
+    const wizard_description& description_;
+};
+
+struct fnk_wizard : wizard_product {
+    fenkor_convertor convertor;
+    fnk_wizard();
+};

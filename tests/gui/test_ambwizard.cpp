@@ -1,0 +1,293 @@
+// The image wizard driven through its window: the whole path against
+// AMBAGENT, refusals of the files and settings pages, the settings kept
+// between starts, a cancelled run, Finish and Help.
+#include "amb_shel.h"
+#include "product_session.h"
+
+#include "g_pages.h"
+
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+using namespace gui_test;
+using amb_session = product_session<amb_wizard>;
+
+namespace {
+
+constexpr int kRunTimeout = 60000;   // milliseconds a whole run may take
+constexpr int kCloseLimit = 1000;    // milliseconds from Yes to the closed window
+constexpr int kImgAll = 1331;
+constexpr int kImgListed = 1332;
+constexpr int kImgRange = 1003;
+
+QComboBox* format_list(amb_session& s)
+{
+    return s.find_as<QComboBox>(kAmbFormat);
+}
+
+// Welcome -> files -> settings with these values -> progress.
+[[nodiscard]] bool go_to_progress(amb_session& s, const std::string& source, const std::string& folder,
+                                  const std::string& password, const std::string& range, int format,
+                                  bool graphics_only)
+{
+    if (!s.fill_files(source, folder, password) || !s.next() || s.page() != settings_page::kId)
+        return false;
+    if (!s.fill_range(kImgAll, kImgListed, kImgRange, range) || !s.set_check(kAmbGraphicsOnly, graphics_only))
+        return false;
+    format_list(s)->setFocus();
+    QTest::keyClick(format_list(s), format == 0 ? Qt::Key_Home : Qt::Key_End);
+    return format_list(s)->currentIndex() == format && s.next() && s.page() == progress_page::kId;
+}
+
+} // namespace
+
+class ambwizard_test : public QObject {
+    Q_OBJECT
+private slots:
+    void whole_path_writes_the_agents_pictures_data();
+    void whole_path_writes_the_agents_pictures();
+    void bad_inputs_keep_the_page_data();
+    void bad_inputs_keep_the_page();
+    void settings_come_back_at_the_next_start();
+    void unknown_stored_format_shows_jpeg_and_damaged_store_gives_defaults();
+    void cancel_mid_run_leaves_no_picture_and_no_folder();
+    void finish_opens_the_folder_only_when_checked();
+    void help_topics_of_every_page();
+};
+
+void ambwizard_test::whole_path_writes_the_agents_pictures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<bool>("graphics_only");
+    QTest::newRow("eu-001 bmp") << "eu-001.pdf" << "" << "" << 0 << false;
+    QTest::newRow("us-017 jpeg range graphics") << "us-017.pdf" << "" << "2,1-2" << 1 << true;
+    QTest::newRow("health_protected jpeg") << "health_protected.pdf" << "ownerpass" << "1" << 1 << false;
+    QTest::newRow("password-example bmp graphics") << "password-example.pdf" << "test" << "" << 0 << true;
+}
+
+// Every page passed; the folder (made by the run, two levels deep) holds
+// the same pictures, byte for byte, as AMBAGENT writes.
+void ambwizard_test::whole_path_writes_the_agents_pictures()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, password);
+    QFETCH(QString, range);
+    QFETCH(int, format);
+    QFETCH(bool, graphics_only);
+    amb_session s;
+    const std::string folder = s.out("made/pictures");
+    QVERIFY(s.fill_files(corpus(file.toUtf8().constData()), folder, password.toStdString()));
+    QVERIFY(s.next());
+    QCOMPARE(s.page(), settings_page::kId);
+    // Next creates nothing: the run does.
+    QVERIFY(!std::filesystem::exists(s.out("made")));
+    QVERIFY(s.back());
+    QVERIFY(s.next());
+    QVERIFY(s.fill_range(kImgAll, kImgListed, kImgRange, range.toStdString()));
+    QVERIFY(s.set_check(kAmbGraphicsOnly, graphics_only));
+    format_list(s)->setFocus();
+    QTest::keyClick(format_list(s), format == 0 ? Qt::Key_Home : Qt::Key_End);
+    QCOMPARE(format_list(s)->currentIndex(), format);
+    QVERIFY(s.next());
+    QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
+    QVERIFY(s.shows(1225));
+
+    const std::string agent_folder = s.out("agent");
+    std::vector<std::string> options = {"--src=" + corpus(file.toUtf8().constData()), "--dest=" + agent_folder,
+                                        "--format=" + std::to_string(format)};
+    if (!range.isEmpty())
+        options.push_back("--pages=" + range.toStdString());
+    if (!password.isEmpty())
+        options.push_back("--pswd=" + password.toStdString());
+    if (graphics_only)
+        options.push_back("--no_text");
+    QCOMPARE(run_agent(AMBAGENT_PATH, options, s.out("agent_config")), 0);
+    const QStringList written = folder_entries(folder);
+    QCOMPARE(written, folder_entries(agent_folder));
+    QVERIFY(!written.isEmpty());
+    for (const QString& name : written) {
+        QVERIFY2(read_bytes(folder + "/" + name.toStdString()) == read_bytes(agent_folder + "/" + name.toStdString()),
+                 qPrintable(name));
+    }
+}
+
+void ambwizard_test::bad_inputs_keep_the_page_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("folder");  // "@" stands for the output folder
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("range");   // on the settings page
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    const int message = static_cast<int>(gui_box::message);
+    const int error = static_cast<int>(gui_box::error);
+    QTest::newRow("no source") << "" << "@/p" << "" << "" << message << "You should enter source file name";
+    QTest::newRow("no folder") << "eu-001.pdf" << "" << "" << "" << message << "You should enter destination path";
+    QTest::newRow("missing source") << "missing.pdf" << "@/p" << "" << "" << error
+                                    << "Source file does not exist.\nPlease verify the correct file name was given.";
+    QTest::newRow("empty file") << "empty-0byte.pdf" << "@/p" << "" << "" << error << "";
+    QTest::newRow("wrong password") << "password-example.pdf" << "@/p/q" << "wrong" << "" << error << "";
+    QTest::newRow("a file") << "eu-001.pdf" << "@/file" << "" << "" << error << kAmbNotAFolder;
+    QTest::newRow("under a file") << "eu-001.pdf" << "@/file/p" << "" << "" << error << kAmbFolderNotWritable;
+    QTest::newRow("read-only folder") << "eu-001.pdf" << "@/ro/p" << "" << "" << error << kAmbFolderNotWritable;
+    QTest::newRow("range 3-1") << "eu-001.pdf" << "@/p" << "" << "3-1" << error << "Invalid page range";
+}
+
+// One box with the message; the page stays and no folder is made.
+void ambwizard_test::bad_inputs_keep_the_page()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, folder);
+    QFETCH(QString, password);
+    QFETCH(QString, range);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    amb_session s;
+    write_bytes(s.out("file"), "x");
+    std::filesystem::create_directory(s.out("ro"));
+    ::chmod(s.out("ro").c_str(), 0555);
+    std::string typed_folder = folder.toStdString();
+    if (folder.startsWith("@"))
+        typed_folder.replace(0, 1, s.out(""));
+    const std::string typed_source = source.isEmpty() ? std::string() : corpus(source.toUtf8().constData());
+    QVERIFY(s.fill_files(typed_source, typed_folder, password.toStdString()));
+    QVERIFY(s.next());
+    int stays = 104;
+    if (!range.isEmpty()) {
+        QCOMPARE(s.page(), settings_page::kId);
+        QVERIFY(s.fill_range(kImgAll, kImgListed, kImgRange, range.toStdString()));
+        QVERIFY(s.next());
+        stays = settings_page::kId;
+    }
+    QCOMPARE(s.page(), stays);
+    QCOMPARE(s.fake().boxes.size(), std::size_t{1});
+    QCOMPARE(static_cast<int>(s.fake().boxes[0].kind), kind);
+    if (!text.isEmpty())
+        QCOMPARE(QString::fromStdString(s.fake().boxes[0].text), text);
+    QVERIFY(!std::filesystem::exists(s.out("p")));
+    ::chmod(s.out("ro").c_str(), 0755);
+}
+
+// A second wizard (new convertor and window) shows what the first one
+// was left with; the password is not kept.
+void ambwizard_test::settings_come_back_at_the_next_start()
+{
+    QTemporaryDir config;
+    const QTemporaryDir output;  // outlives the first wizard's own folder
+    std::string folder;
+    {
+        amb_session first(config.path().toStdString());
+        folder = output.path().toStdString() + "/pictures";
+        QVERIFY(go_to_progress(first, corpus("password-example.pdf"), folder, "test", "2,1-2", 1, true));
+        QTRY_COMPARE_WITH_TIMEOUT(first.page(), 106, kRunTimeout);
+        QVERIFY(first.set_check(1225, false));
+        QVERIFY(first.click(wizard_shell::kFinish));
+        QTRY_VERIFY_WITH_TIMEOUT(!first.shell().isVisible(), kCloseLimit);
+        QVERIFY(first.fake().opened.empty());
+    }
+    amb_session second(config.path().toStdString());
+    QVERIFY(second.next());
+    QCOMPARE(second.find_as<QLineEdit>(1003)->text().toStdString(), corpus("password-example.pdf"));
+    QCOMPARE(second.find_as<QLineEdit>(1004)->text().toStdString(), folder);
+    QVERIFY(!second.find_as<QCheckBox>(1222)->isChecked());
+    QCOMPARE(second.find_as<QLineEdit>(1005)->text(), QString());
+    QVERIFY(second.set_check(1222, true) && second.type(1005, "test"));
+    QVERIFY(second.next());
+    QVERIFY(second.find_as<QRadioButton>(kImgListed)->isChecked());
+    QCOMPARE(second.find_as<QLineEdit>(kImgRange)->text(), QString("2,1-2"));
+    QCOMPARE(format_list(second)->currentText(), QString("JPEG"));
+    QVERIFY(second.find_as<QCheckBox>(kAmbGraphicsOnly)->isChecked());
+    QVERIFY(second.next());
+    QTRY_COMPARE_WITH_TIMEOUT(second.page(), 106, kRunTimeout);
+    QVERIFY(!second.find_as<QCheckBox>(1225)->isChecked());
+}
+
+void ambwizard_test::unknown_stored_format_shows_jpeg_and_damaged_store_gives_defaults()
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    {
+        ambrot_convertor stored(amb_build::wizard);
+        stored.picture_format = 7;
+        stored.graphics_only = 1;
+    }
+    {
+        amb_session s(config.path().toStdString());
+        QVERIFY(s.fill_files(corpus("eu-001.pdf"), s.out("p"), ""));
+        QVERIFY(s.next());
+        QCOMPARE(format_list(s)->currentText(), QString("JPEG"));
+        QVERIFY(s.find_as<QCheckBox>(kAmbGraphicsOnly)->isChecked());
+    }
+    // Every file of the store damaged: the defaults.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(config.path().toStdString())) {
+        if (entry.is_regular_file())
+            write_bytes(entry.path().string(), std::string("\xff\x00garbage\n[[[", 13));
+    }
+    amb_session s(config.path().toStdString());
+    QVERIFY(s.fill_files(corpus("eu-001.pdf"), s.out("p"), ""));
+    QVERIFY(s.next());
+    QCOMPARE(format_list(s)->currentText(), QString("Windows BMP"));
+    QVERIFY(!s.find_as<QCheckBox>(kAmbGraphicsOnly)->isChecked());
+    QVERIFY(s.find_as<QRadioButton>(kImgAll)->isChecked());
+}
+
+void ambwizard_test::cancel_mid_run_leaves_no_picture_and_no_folder()
+{
+    amb_session s;
+    const std::string folder = s.out("pictures");
+    QVERIFY(go_to_progress(s, corpus("reportlab-userguide.pdf"), folder, "", "", 0, false));
+    QTRY_VERIFY_WITH_TIMEOUT(s.product().convertor.pages().pages_done.load() >= 2, kRunTimeout);
+    s.snap("105-running");
+    QElapsedTimer since_yes;
+    s.fake().on_box = [&](const fake_gui_services::box&) { since_yes.start(); };
+    s.fake().answers = {true};
+    QVERIFY(s.cancel());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
+    QVERIFY2(since_yes.elapsed() < kCloseLimit, std::to_string(since_yes.elapsed()).c_str());
+    QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
+    QVERIFY(!std::filesystem::exists(folder));
+    QCOMPARE(folder_entries(s.out("")), QStringList());
+}
+
+void ambwizard_test::finish_opens_the_folder_only_when_checked()
+{
+    for (const bool open : {true, false}) {
+        amb_session s;
+        const std::string folder = s.out("pictures");
+        QVERIFY(go_to_progress(s, corpus("eu-001.pdf"), folder, "", "1", 1, false));
+        QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
+        QVERIFY(s.set_check(1225, open));
+        QVERIFY(s.click(wizard_shell::kFinish));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
+        QCOMPARE(s.fake().opened, open ? std::vector<std::string>{folder} : std::vector<std::string>{});
+    }
+}
+
+void ambwizard_test::help_topics_of_every_page()
+{
+    amb_session s;
+    QVERIFY(s.click(wizard_shell::kHelp));
+    QVERIFY(s.fill_files(corpus("eu-001.pdf"), s.out("p"), ""));
+    QVERIFY(s.click(wizard_shell::kHelp));
+    QVERIFY(s.next());
+    QVERIFY(s.click(wizard_shell::kHelp));
+    const std::vector<std::string> topics = {"topic_1012.html", "topic_1013.html", "topic_1016.html"};
+    QCOMPARE(s.fake().help_pages.size(), topics.size());
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        const std::string& page = s.fake().help_pages[i];
+        QVERIFY2(page.ends_with("_help/" + topics[i]) && std::filesystem::exists(page), page.c_str());
+    }
+    QVERIFY(s.fake().boxes.empty());
+    QCOMPARE(s.shell().windowTitle(), QString("Ambrot 1.1 "));
+}
+
+QTEST_MAIN(ambwizard_test)
+#include "test_ambwizard.moc"

@@ -1,0 +1,369 @@
+// The text wizard driven through its window: the whole path against
+// FNKAGENT, refusals of the files page, the settings kept between starts,
+// a cancelled run, a failure after the last page, the completion page's
+// two forms, Finish and Help.
+#include "fnk_shel.h"
+#include "product_session.h"
+
+#include "g_pages.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <filesystem>
+
+using namespace gui_test;
+using fnk_session = product_session<fnk_wizard>;
+
+namespace {
+
+constexpr int kRunTimeout = 60000;     // milliseconds a whole run may take
+constexpr int kCloseLimit = 1000;      // milliseconds from Yes to the closed window
+constexpr rlim_t kFileLimit = 20480;   // bytes: the file-size limit of the failing run
+
+const char kOverwrite[] = "Destination file already exists. Overwrite?";
+
+// The files page filled, range included.
+[[nodiscard]] bool fill(fnk_session& s, const std::string& source, const std::string& destination,
+                        const std::string& password, const std::string& range)
+{
+    return s.fill_files(source, destination, password) && s.fill_range(kFnkAll, kFnkListed, kFnkRange, range);
+}
+
+// A file-size limit for this process while it lives; writes past it fail
+// (EFBIG) instead of raising SIGXFSZ.
+class file_size_limit {
+public:
+    explicit file_size_limit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~file_size_limit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, old_handler_);
+    }
+
+private:
+    rlimit old_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+std::string repeated_range(const std::string& range, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += (i == 0 ? "" : ",") + range;
+    return text;
+}
+
+} // namespace
+
+class fnkwizard_test : public QObject {
+    Q_OBJECT
+private slots:
+    void whole_path_writes_the_agents_text_data();
+    void whole_path_writes_the_agents_text();
+    void bad_inputs_keep_the_page_data();
+    void bad_inputs_keep_the_page();
+    void overwrite_no_keeps_the_old_file_and_a_failed_run_too();
+    void settings_come_back_at_the_next_start();
+    void damaged_store_gives_the_defaults();
+    void cancel_mid_run_leaves_nothing();
+    void finish_opens_the_text_only_when_checked();
+    void completion_lists_the_errors_and_opens_nothing();
+    void help_topics_and_title();
+};
+
+void fnkwizard_test::whole_path_writes_the_agents_text_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QString>("typed");     // the destination typed
+    QTest::addColumn<QString>("written");   // the file the run writes
+    QTest::newRow("eu-001") << "eu-001.pdf" << "" << "" << "eu.txt" << "eu.txt";
+    QTest::newRow("us-017 range, no extension") << "us-017.pdf" << "" << "2,1-2" << "notes" << "notes.txt";
+    QTest::newRow("health_protected, upper case") << "health_protected.pdf" << "ownerpass" << ""
+                                                  << "HEALTH.TXT" << "HEALTH.TXT";
+    QTest::newRow("password-example, other extension") << "password-example.pdf" << "test" << ""
+                                                       << "p.txt.bak" << "p.txt.bak.txt";
+}
+
+// Every page passed; the text equals FNKAGENT's byte for byte.
+void fnkwizard_test::whole_path_writes_the_agents_text()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, password);
+    QFETCH(QString, range);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    fnk_session s;
+    const std::string source = corpus(file.toUtf8().constData());
+    QVERIFY(fill(s, source, s.out(typed.toStdString()), password.toStdString(), range.toStdString()));
+    QVERIFY(s.next());
+    QCOMPARE(s.page(), progress_page::kId);
+    QTRY_COMPARE_WITH_TIMEOUT(s.page(), fnk_finish_page::kId, kRunTimeout);
+    QCOMPARE(s.find_as<QLabel>(kFnkFinishText)->text(), QString(kFnkSuccessText));
+    QVERIFY(s.shows(kFnkOpenOnExit) && s.shows(kFnkOpenText) && !s.shows(kFnkErrorList));
+
+    const std::string agent_text = s.out("agent.txt");
+    std::vector<std::string> options = {"--src=" + source, "--dest=" + agent_text};
+    if (!range.isEmpty())
+        options.push_back("--pages=" + range.toStdString());
+    if (!password.isEmpty())
+        options.push_back("--pswd=" + password.toStdString());
+    QCOMPARE(run_agent(FNKAGENT_PATH, options, s.out("agent_config")), 0);
+    const std::string text = read_bytes(s.out(written.toStdString()));
+    QVERIFY(!text.empty());
+    QVERIFY(text == read_bytes(agent_text));
+    if (typed != written)
+        QVERIFY(!std::filesystem::exists(s.out(typed.toStdString())));
+}
+
+void fnkwizard_test::bad_inputs_keep_the_page_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("destination");  // "@" stands for the output folder
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    const int message = static_cast<int>(gui_box::message);
+    const int error = static_cast<int>(gui_box::error);
+    QTest::newRow("no source") << "" << "@/a.txt" << "" << "" << message << "You should enter source file name";
+    QTest::newRow("no destination") << "eu-001.pdf" << "" << "" << "" << message
+                                    << "You should enter destination file name";
+    QTest::newRow("missing source") << "missing.pdf" << "@/a.txt" << "" << "" << error
+                                    << "Source file does not exist.\nPlease verify the correct file name was given.";
+    QTest::newRow("empty file") << "empty-0byte.pdf" << "@/a.txt" << "" << "" << error << "";
+    QTest::newRow("wrong password") << "password-example.pdf" << "@/a.txt" << "wrong" << "" << error << "";
+    QTest::newRow("missing folder") << "eu-001.pdf" << "@/none/a.txt" << "" << "" << error
+                                    << "Destination path does not exist.\nPlease verify the correct path was given.";
+    QTest::newRow("read-only file") << "eu-001.pdf" << "@/ro.txt" << "" << "" << error
+                                    << "Destination name specifies an existing read-only file.";
+    QTest::newRow("a folder") << "eu-001.pdf" << "@/dir.txt" << "" << "" << error
+                              << "Destination name should specify a file, not folder.";
+    QTest::newRow("unwritable folder") << "eu-001.pdf" << "@/locked/a.txt" << "" << "" << error << kFnkNotWritable;
+    QTest::newRow("range 3-1") << "eu-001.pdf" << "@/a.txt" << "" << "3-1" << error << "Invalid page range";
+}
+
+// One box with the message; the page stays and nothing is written.
+void fnkwizard_test::bad_inputs_keep_the_page()
+{
+    QFETCH(QString, source);
+    QFETCH(QString, destination);
+    QFETCH(QString, password);
+    QFETCH(QString, range);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    fnk_session s;
+    write_bytes(s.out("ro.txt"), "old");
+    ::chmod(s.out("ro.txt").c_str(), 0444);
+    std::filesystem::create_directory(s.out("dir.txt"));
+    std::filesystem::create_directory(s.out("locked"));
+    ::chmod(s.out("locked").c_str(), 0555);
+    std::string typed = destination.toStdString();
+    if (destination.startsWith("@"))
+        typed.replace(0, 1, s.out(""));
+    const std::string typed_source = source.isEmpty() ? std::string() : corpus(source.toUtf8().constData());
+    QVERIFY(fill(s, typed_source, typed, password.toStdString(), range.toStdString()));
+    QVERIFY(s.next());
+    QCOMPARE(s.page(), fnk_files_page::kId);
+    QCOMPARE(s.fake().boxes.size(), std::size_t{1});
+    QCOMPARE(static_cast<int>(s.fake().boxes[0].kind), kind);
+    if (!text.isEmpty())
+        QCOMPARE(QString::fromStdString(s.fake().boxes[0].text), text);
+    if (!range.isEmpty()) {
+        // Back refuses a bad range too.
+        QVERIFY(s.back());
+        QCOMPARE(s.page(), fnk_files_page::kId);
+        QCOMPARE(s.fake().boxes.size(), std::size_t{2});
+    }
+    QVERIFY(!std::filesystem::exists(s.out("a.txt")));
+    QCOMPARE(read_bytes(s.out("ro.txt")), std::string("old"));
+    ::chmod(s.out("locked").c_str(), 0755);
+}
+
+// No keeps the page and the file; Yes, then a run that fails after its
+// last page (a file-size limit), keeps the file as it was and shows no
+// completion page.
+void fnkwizard_test::overwrite_no_keeps_the_old_file_and_a_failed_run_too()
+{
+    fnk_session s;
+    const std::string destination = s.out("old.txt");
+    write_bytes(destination, "old text");
+    QVERIFY(fill(s, corpus("reportlab-userguide.pdf"), destination, "", "1-134"));
+    s.fake().answers = {false};
+    QVERIFY(s.next());
+    QCOMPARE(s.page(), fnk_files_page::kId);
+    QCOMPARE(s.fake().texts(gui_box::question), std::vector<std::string>{kOverwrite});
+    QCOMPARE(read_bytes(destination), std::string("old text"));
+
+    s.fake().answers = {true};
+    QVERIFY(s.next());
+    QCOMPARE(s.page(), progress_page::kId);
+    {
+        file_size_limit limit(kFileLimit);
+        QTRY_VERIFY_WITH_TIMEOUT(s.shows(progress_page::kFailureText), kRunTimeout);
+    }
+    s.snap("105-failed");
+    QCOMPARE(s.page(), progress_page::kId);
+    const QString failure = s.find_as<QLabel>(progress_page::kFailureText)->text();
+    QVERIFY2(failure.startsWith("The conversion did not complete.\n") && failure.count('\n') >= 2,
+             qPrintable(failure));
+    QCOMPARE(s.product().convertor.pages().pages_done.load(), std::size_t{134});
+    QCOMPARE(read_bytes(destination), std::string("old text"));
+    QCOMPARE(folder_entries(s.out("")), QStringList{"old.txt"});
+}
+
+// A second wizard (new convertor and window) shows what the first one
+// was left with; the password is not kept.
+void fnkwizard_test::settings_come_back_at_the_next_start()
+{
+    QTemporaryDir config;
+    const QTemporaryDir output;  // outlives the first wizard's own folder
+    std::string destination;
+    {
+        fnk_session first(config.path().toStdString());
+        destination = output.path().toStdString() + "/kept.txt";
+        QVERIFY(fill(first, corpus("password-example.pdf"), destination, "test", "2,1-2"));
+        QVERIFY(first.next());
+        QTRY_COMPARE_WITH_TIMEOUT(first.page(), fnk_finish_page::kId, kRunTimeout);
+        QVERIFY(first.set_check(kFnkOpenOnExit, false));
+        QVERIFY(first.click(wizard_shell::kFinish));
+        QTRY_VERIFY_WITH_TIMEOUT(!first.shell().isVisible(), kCloseLimit);
+        QVERIFY(first.fake().opened.empty());
+    }
+    fnk_session second(config.path().toStdString());
+    QVERIFY(second.next());
+    QCOMPARE(second.find_as<QLineEdit>(1003)->text().toStdString(), corpus("password-example.pdf"));
+    QCOMPARE(second.find_as<QLineEdit>(1004)->text().toStdString(), destination);
+    QVERIFY(!second.find_as<QCheckBox>(1222)->isChecked());
+    QCOMPARE(second.find_as<QLineEdit>(1005)->text(), QString());
+    QVERIFY(second.find_as<QRadioButton>(kFnkListed)->isChecked());
+    QCOMPARE(second.find_as<QLineEdit>(kFnkRange)->text(), QString("2,1-2"));
+    // Text left in the password field does not count while the box is
+    // unchecked: the document does not open.
+    QVERIFY(second.set_check(1222, true) && second.type(1005, "test") && second.set_check(1222, false));
+    QVERIFY(second.next());
+    QCOMPARE(second.page(), fnk_files_page::kId);
+    QCOMPARE(second.fake().boxes.size(), std::size_t{1});
+    QVERIFY(second.set_check(1222, true));
+    second.fake().answers = {true};
+    QVERIFY(second.next());
+    QVERIFY2(second.page() == progress_page::kId, second.fake().boxes.back().text.c_str());
+    QTRY_COMPARE_WITH_TIMEOUT(second.page(), fnk_finish_page::kId, kRunTimeout);
+    QVERIFY(!second.find_as<QCheckBox>(kFnkOpenOnExit)->isChecked());
+}
+
+void fnkwizard_test::damaged_store_gives_the_defaults()
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    {
+        fenkor_convertor stored;
+        stored.source = "/somewhere/a.pdf";
+        stored.set_page_range("1-2");
+        stored.open_on_exit = false;
+    }
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(config.path().toStdString())) {
+        if (entry.is_regular_file())
+            write_bytes(entry.path().string(), std::string("\xff\x00garbage\n[[[", 13));
+    }
+    fnk_session s(config.path().toStdString());
+    QVERIFY(s.next());
+    QCOMPARE(s.find_as<QLineEdit>(1003)->text(), QString());
+    QVERIFY(s.find_as<QRadioButton>(kFnkAll)->isChecked());
+    QVERIFY(s.product().convertor.open_on_exit);
+}
+
+void fnkwizard_test::cancel_mid_run_leaves_nothing()
+{
+    fnk_session s;
+    const std::string destination = s.out("long.txt");
+    QVERIFY(fill(s, corpus("reportlab-userguide.pdf"), destination, "", repeated_range("1-134", 10)));
+    QVERIFY(s.next());
+    QTRY_VERIFY_WITH_TIMEOUT(s.product().convertor.pages().pages_done.load() >= 20, kRunTimeout);
+    s.snap("105-running");
+    QElapsedTimer since_yes;
+    s.fake().on_box = [&](const fake_gui_services::box&) { since_yes.start(); };
+    s.fake().answers = {true};
+    QVERIFY(s.cancel());
+    QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
+    QVERIFY2(since_yes.elapsed() < kCloseLimit, std::to_string(since_yes.elapsed()).c_str());
+    QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
+    QCOMPARE(folder_entries(s.out("")), QStringList());
+}
+
+void fnkwizard_test::finish_opens_the_text_only_when_checked()
+{
+    for (const bool open : {true, false}) {
+        fnk_session s;
+        const std::string destination = s.out("eu.txt");
+        QVERIFY(fill(s, corpus("eu-001.pdf"), destination, "", ""));
+        QVERIFY(s.next());
+        QTRY_COMPARE_WITH_TIMEOUT(s.page(), fnk_finish_page::kId, kRunTimeout);
+        QVERIFY(!s.find(wizard_shell::kCancel)->isEnabled());
+        QVERIFY(s.set_check(kFnkOpenOnExit, open));
+        QVERIFY(s.click(wizard_shell::kFinish));
+        QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
+        QCOMPARE(s.fake().opened, open ? std::vector<std::string>{destination} : std::vector<std::string>{});
+    }
+}
+
+// A warning reported during the run: the error text, the list, the
+// open-on-exit line and box hidden; Finish opens nothing.
+void fnkwizard_test::completion_lists_the_errors_and_opens_nothing()
+{
+    fnk_session s;
+    QVERIFY(fill(s, corpus("eu-001.pdf"), s.out("eu.txt"), "", ""));
+    QVERIFY(s.next());
+    s.shell().append_error("A warning\nof two lines");
+    s.shell().append_error("Another one");
+    QTRY_COMPARE_WITH_TIMEOUT(s.page(), fnk_finish_page::kId, kRunTimeout);
+    QCOMPARE(s.find_as<QLabel>(kFnkFinishText)->text(), QString(kFnkErrorText));
+    auto* list = s.find_as<QPlainTextEdit>(kFnkErrorList);
+    QVERIFY(list->isVisible() && list->isReadOnly());
+    QCOMPARE(list->toPlainText(), QString("A warning of two lines\n\nAnother one\n\n"));
+    QVERIFY(!s.shows(kFnkOpenOnExit) && !s.shows(kFnkOpenText));
+    QVERIFY(!s.find(wizard_shell::kCancel)->isEnabled() && !s.find(wizard_shell::kHelp)->isEnabled());
+    QVERIFY(s.click(wizard_shell::kFinish));
+    QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
+    QVERIFY(s.fake().opened.empty());
+}
+
+void fnkwizard_test::help_topics_and_title()
+{
+    fnk_session s;
+    QCOMPARE(s.shell().windowTitle(), QString("Fenkor 3.3 "));
+    QVERIFY(s.click(wizard_shell::kHelp));
+    QVERIFY(s.next());
+    QCOMPARE(s.shell().findChild<QLabel*>("header_title")->text(), QString("Step 1 of 2"));
+    QVERIFY(s.click(wizard_shell::kHelp));
+    const std::vector<std::string> topics = {"topic_1012.html", "topic_1013.html"};
+    QCOMPARE(s.fake().help_pages.size(), topics.size());
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        const std::string& page = s.fake().help_pages[i];
+        QVERIFY2(page.ends_with("_help/" + topics[i]) && std::filesystem::exists(page), page.c_str());
+    }
+    // Leaving the source field proposes a text file of the source's name
+    // (in the documents folder: there is no old destination).
+    QVERIFY(s.type(1003, corpus("eu-001.pdf")));
+    QTest::keyClick(s.find(1003), Qt::Key_Tab);
+    const std::string proposed = s.find_as<QLineEdit>(1004)->text().toStdString();
+    QVERIFY2(proposed.ends_with("/eu-001.txt"), proposed.c_str());
+    QVERIFY(s.fake().boxes.empty());
+}
+
+QTEST_MAIN(fnkwizard_test)
+#include "test_fnkwizard.moc"
