@@ -25,10 +25,6 @@ constexpr int kWelcomeTitle = 1337;
 
 constexpr int kSettingsHelpTopic = 1016;
 
-// Internal-error position of the completion page's check box.
-const char kShellSource[] = "vnl_shel";
-constexpr int kOpenOnExitLine = 428;
-
 // The text column beside the watermark and below the header.
 QVBoxLayout* page_column(QWidget* page)
 {
@@ -211,7 +207,7 @@ bool finish_page::page_init()
     auto* box = control<QCheckBox>(kOpenOnExit);
     box->setChecked(open);
     if (box->isChecked() != open)
-        throw tk_mail_assertion(kShellSource, kOpenOnExitLine);
+        throw tk_mail_assertion(description_.shell_source, description_.open_on_exit_line);
     set_title_font(kFinishTitle);
     shell().enable_button(wizard_shell::kHelp, false);
     return true;

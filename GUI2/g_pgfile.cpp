@@ -49,10 +49,6 @@ constexpr int kUsePassword = 1222;
 
 constexpr int kHelpTopic = 1013;
 
-// Internal-error position of a proposal without a source.
-const char kShellSource[] = "vnl_shel";
-constexpr int kNoSourceLine = 179;
-
 const char kEnterSource[] = "You should enter source file name";
 const char kOverwrite[] = "Destination file already exists. Overwrite?";
 const char kSourceFilter[] = "PDF Files (*.pdf);;All Files (*)";
@@ -200,7 +196,7 @@ bool sel_file_page::check_files(const std::string& source, const std::string& de
 void sel_file_page::begin_edit_dest(const std::string& source)
 {
     if (source.empty())
-        throw tk_mail_assertion(kShellSource, kNoSourceLine);
+        throw tk_mail_assertion(description_.shell_source, description_.no_source_line);
     const std::string old_dest = text_of(kDestination);
     std::string proposal;
     if (description_.make_dest) {

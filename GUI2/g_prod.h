@@ -120,6 +120,14 @@ struct wizard_description {
     // Replaces the page set (welcome, files, settings, progress,
     // completion): the text wizard's files page and completion page 126.
     std::function<void(wizard_window& window)> add_pages;
+
+    // ---- Internal errors ---------------------------------------------------
+    // The source name and lines the shared pages give their internal errors
+    // in the bug report: a proposal asked for without a source, and the
+    // completion page's check box refused by the platform.
+    std::string shell_source = "vnl_shel";
+    int no_source_line = 179;
+    int open_on_exit_line = 428;
 };
 
 // Sets the convertor, its pages and the source/destination members the

@@ -138,6 +138,8 @@ amb_wizard::amb_wizard()
 {
     describe_convertor(description, convertor, convertor.pages());
     description.title_format = "Ambrot %d.%d %s";
+    description.shell_source = "amb_shel";
+    description.open_on_exit_line = 575;
     description.version_major = kVersionMajor;
     description.version_minor = kVersionMinor;
     description.password = [this] { return convertor.password; };

@@ -135,6 +135,9 @@ void dvk_wizard::describe()
     wizard_description& d = description;
     describe_convertor(d, convertor_, convertor_.pages());
     d.title_format = "Dorvik %d.%d %s";
+    d.shell_source = "dvk_shel";
+    d.no_source_line = 316;
+    d.open_on_exit_line = 579;
     d.version_major = kVersionMajor;
     d.version_minor = kVersionMinor;
     d.password = [this] { return convertor_.password; };

@@ -69,6 +69,8 @@ quilan_wizard::quilan_wizard(const std::string& help_folder)
 {
     describe_convertor(description, convertor, convertor.pages());
     description.title_format = "Quilan %d.%d %s";
+    description.shell_source = "qln_shel";
+    description.open_on_exit_line = 441;
     description.version_major = kVersionMajor;
     description.version_minor = kVersionMinor;
     description.password = [this] { return convertor.password; };

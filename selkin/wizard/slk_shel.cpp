@@ -122,6 +122,9 @@ slk_wizard::slk_wizard()
 {
     describe_convertor(description, convertor, convertor.pages());
     description.title_format = "Selkin %d.%d %s";
+    description.shell_source = "slk_shel";
+    description.no_source_line = 222;
+    description.open_on_exit_line = 470;
     description.version_major = kVersionMajor;
     description.version_minor = kVersionMinor;
     description.password = [this] { return convertor.password; };
