@@ -59,12 +59,16 @@ public:
     void on_browse_dest();
     void on_checkbox();
 
+protected:
+    // The refusals of a file destination before the overwrite question
+    // (throws tk_exception): not the source, then the toolkit's checks.
+    virtual void check_file_destination(const std::string& destination, const std::string& source);
+    std::string text_of(int id) const;
+
 private:
     // The checks of Next after the names are given; throws tk_exception.
     // False: the user kept the existing destination.
     bool check_files(const std::string& source, const std::string& destination, const std::string& password);
-    void check_file_destination(const std::string& destination, const std::string& source);
-    std::string text_of(int id) const;
 
     const wizard_description& description_;
 };

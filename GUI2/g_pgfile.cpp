@@ -6,7 +6,8 @@
 //   2. a destination is given                     message box
 //   3. the source is a file that can be read      error box
 //   4. the document opens with the password       the library's text
-//   5. the destination (description.check_dest, by default:)
+//   5. the destination, first settled by description.settle_dest when
+//      given (description.check_dest, by default:)
 //      a. it is not the source document itself    by identity, any spelling
 //      b. the toolkit's checks                    folder, read-only, missing folder
 //      c. an existing file: "Overwrite?"          No keeps the page
@@ -76,7 +77,7 @@ sel_file_page::sel_file_page(const wizard_description& description)
     auto* grid = new QGridLayout;
     auto* source = named(new QLineEdit(this), kSource);
     auto* browse_source = named(new QPushButton("Browse...", this), kBrowseSource);
-    grid->addWidget(buddy_label("&PDF document name:", source), 0, 0, 1, 2);
+    grid->addWidget(buddy_label(description.source_label, source), 0, 0, 1, 2);
     grid->addWidget(source, 1, 0);
     grid->addWidget(browse_source, 1, 1);
 
@@ -177,20 +178,32 @@ bool sel_file_page::check_files(const std::string& source, const std::string& de
         const std::optional<std::string> given = pdf_password(password);
         const std::unique_ptr<PDFDoc> document = pdf_open_document(source, given, given);
     }
+    std::string settled = destination;
+    if (description_.settle_dest) {
+        // The destination the run writes, from now on also in the field.
+        settled = description_.settle_dest(destination);
+        description_.convertor->destination = settled;
+        control<QLineEdit>(kDestination)->setText(QString::fromStdString(settled));
+    }
     if (description_.check_dest) {
-        description_.check_dest(destination, source);
+        description_.check_dest(settled, source);
         return true;
     }
     if (description_.dest_is_folder) {
-        check_folder_destination(destination);
+        check_folder_destination(settled);
         return true;
     }
+    check_file_destination(settled, source);
+    if (tk_is_file_exist(settled, kFileReadOnly) && !wizard_shell::question(kOverwrite))
+        return false;
+    return true;
+}
+
+void sel_file_page::check_file_destination(const std::string& destination, const std::string& source)
+{
     if (tk_same_file(source, destination))
         throw tk_exception(kDestinationIsSource, 1);
     common_check_dest(destination);
-    if (tk_is_file_exist(destination, kFileReadOnly) && !wizard_shell::question(kOverwrite))
-        return false;
-    return true;
 }
 
 void sel_file_page::begin_edit_dest(const std::string& source)

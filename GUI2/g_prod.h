@@ -71,6 +71,7 @@ struct wizard_description {
     std::function<void(bool)> set_open_on_exit;
 
     // ---- Files page --------------------------------------------------
+    std::string source_label = "&PDF document name:";
     std::string dest_label = "&Destination file name:";  // "MS &Excel document name:"
     std::string dest_extension;                          // "xls"; the save chooser's default
     std::string dest_filter;                             // "MS Excel Documents (*.xls);;All Files (*)"
@@ -87,6 +88,10 @@ struct wizard_description {
     // tk_exception to refuse). The file default: not the source, then the
     // toolkit's destination checks, then the overwrite question.
     std::function<void(const std::string& destination, const std::string& source)> check_dest;
+    // The destination the run writes for the typed one ("notes" gives
+    // "notes.txt"): settled after the document opened, before the
+    // destination checks, and shown in the field. Unset: the typed one.
+    std::function<std::string(const std::string& typed)> settle_dest;
     // The message of Next without a destination.
     std::string no_dest_message = "You should enter destination file name";
 

@@ -1,11 +1,10 @@
 // The text wizard's product and its two own pages.
 //
-// Next on the files page, in this order, one box and the page kept at the
-// first refusal:
+// The files page is the shared one (its checks, in its order) with the
+// page range below the names. Next, one box and the page kept at the first
+// refusal:
 //   1. the fields and the page range into the convertor  "Invalid page range"
-//   2. a source is given, 3. a destination is given      message boxes
-//   4. the source is a file that can be read             error box
-//   5. the document opens with the password              the library's text
+//   2.-5. the shared checks up to the test open of the document
 //   6. ".txt" added to the destination's name when its extension is not
 //      ".txt" (any case); that is the destination from now on
 //   7. not the source itself; not a folder, a read-only file or a file in
@@ -15,20 +14,12 @@
 // has written the new text whole.
 #include "fnk_shel.h"
 
-#include "g_f_dlg.h"
 #include "g_main.h"
-#include "g_pages.h"
 #include "g_wiz_sh.h"
 
-#include "pdf_agnt.h"
-#include "pdf_doc.h"
-#include "pdf_run.h"
 #include "tk_excep.h"
 #include "tk_fname.h"
 #include "tk_trace.h"
-#include "tk_utils.h"
-
-#include <PDFDoc.h>
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -36,7 +27,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -61,31 +51,25 @@ namespace {
 constexpr int kVersionMajor = 3;
 constexpr int kVersionMinor = 3;
 
-// Files page controls.
-constexpr int kSource = 1003;
-constexpr int kDestination = 1004;
-constexpr int kPassword = 1005;
-constexpr int kBrowseDestination = 1104;
-constexpr int kBrowseSource = 1107;
-constexpr int kUsePassword = 1222;
 // Completion page title.
 constexpr int kFinishTitle = 1313;
 
 constexpr int kWelcomeHelpTopic = 1012;
-constexpr int kFilesHelpTopic = 1013;
 
 // Internal-error position of a proposal without a source.
 const char kShellSource[] = "fnk_shel";
 constexpr int kNoSourceLine = 207;
 
 const char kExtension[] = "txt";
-const char kEnterSource[] = "You should enter source file name";
-const char kEnterDestination[] = "You should enter destination file name";
-const char kOverwrite[] = "Destination file already exists. Overwrite?";
-const char kSourceFilter[] = "PDF Files (*.pdf);;All Files (*)";
-const char kSourceTitle[] = "Select PDF document to convert";
 const char kDestinationFilter[] = "Text Files (*.txt);;All Files (*)";
-const char kDestinationTitle[] = "Select the destination file";
+
+// The files page: a little tighter than the shared one, as the page range
+// shares it with the names (pixels).
+constexpr int kFilesMargin = 24;
+constexpr int kFilesTop = 8;
+constexpr int kFilesBottom = 12;
+constexpr int kFilesSpacing = 4;
+constexpr int kRangeRowSpacing = 2;
 
 // The destination is written beside its name and renamed into place, so
 // its folder must take new files. A folder without any write bit counts
@@ -119,33 +103,11 @@ std::string fnk_text_destination(const std::string& typed)
 // ---- Files ------------------------------------------------------------------
 
 fnk_files_page::fnk_files_page(const wizard_description& description)
-    : wizard_page(kId, place::middle, description.files_step, "Select files", true), description_(description)
+    : sel_file_page(description), description_(description)
 {
-    QVBoxLayout* column = page_column(this, 24, 8);
-    column->setSpacing(4);
-    column->addWidget(text_label(description.files_text));
-
-    auto* grid = new QGridLayout;
-    auto* source = named(new QLineEdit(this), kSource);
-    auto* browse_source = named(new QPushButton("Browse...", this), kBrowseSource);
-    grid->addWidget(buddy_label("&PDF file:", source), 0, 0, 1, 2);
-    grid->addWidget(source, 1, 0);
-    grid->addWidget(browse_source, 1, 1);
-
-    auto* use_password = named(new QCheckBox("&Use password:", this), kUsePassword);
-    auto* password = named(new QLineEdit(this), kPassword);
-    password->setEchoMode(QLineEdit::Password);
-    auto* password_row = new QHBoxLayout;
-    password_row->addWidget(use_password);
-    password_row->addWidget(password, 1);
-    grid->addLayout(password_row, 2, 0);
-
-    auto* destination = named(new QLineEdit(this), kDestination);
-    auto* browse_destination = named(new QPushButton("Browse...", this), kBrowseDestination);
-    grid->addWidget(buddy_label("&Text file:", destination), 3, 0, 1, 2);
-    grid->addWidget(destination, 4, 0);
-    grid->addWidget(browse_destination, 4, 1);
-    column->addLayout(grid);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->setContentsMargins(kFilesMargin, kFilesTop, kFilesMargin, kFilesBottom);
+    column->setSpacing(kFilesSpacing);
 
     auto* group = new QGroupBox(" Page range to convert: ", this);
     auto* range_grid = new QGridLayout(group);
@@ -154,7 +116,7 @@ fnk_files_page::fnk_files_page(const wizard_description& description)
     auto* range = named(new QLineEdit(group), kFnkRange);
     // One row for the two choices: the page is shorter than the shared
     // settings page.
-    range_grid->setVerticalSpacing(2);
+    range_grid->setVerticalSpacing(kRangeRowSpacing);
     range_grid->addWidget(all, 0, 0);
     range_grid->addWidget(listed, 0, 1);
     range_grid->addWidget(range, 0, 2);
@@ -163,25 +125,9 @@ fnk_files_page::fnk_files_page(const wizard_description& description)
                                      group),
                           1, 0, 1, 3);
     range_grid->setColumnStretch(2, 1);
-    column->addWidget(group);
-    column->addStretch(1);
+    // Above the stretch that closes the page.
+    column->insertWidget(column->count() - 1, group);
 
-    connect(source, &QLineEdit::editingFinished, this, [this] {
-        shell().guarded([this] {
-            const std::string typed = text_of(kSource);
-            if (!typed.empty())
-                begin_edit_dest(typed);
-        });
-    });
-    connect(browse_source, &QPushButton::clicked, this, [this] { shell().guarded([this] { on_browse_src(); }); });
-    connect(browse_destination, &QPushButton::clicked, this,
-            [this] { shell().guarded([this] { on_browse_dest(); }); });
-    connect(use_password, &QCheckBox::clicked, this, [this] {
-        shell().guarded([this] {
-            tk_trace(1, "sel_file_page::on_use_pwd");
-            enable_ctrl(kPassword, invert_chbox(kUsePassword));
-        });
-    });
     for (const int id : {kFnkAll, kFnkListed}) {
         connect(control<QRadioButton>(id), &QRadioButton::clicked, this, [this, id] {
             shell().guarded([this, id] {
@@ -192,22 +138,10 @@ fnk_files_page::fnk_files_page(const wizard_description& description)
     }
 }
 
-std::string fnk_files_page::text_of(int id) const
-{
-    return control<QLineEdit>(id)->text().toStdString();
-}
-
 bool fnk_files_page::page_init()
 {
-    tk_trace(2, "sel_file_page::page_init");
-    const tk_converter& convertor = *description_.convertor;
-    control<QLineEdit>(kSource)->setText(QString::fromStdString(convertor.source));
-    control<QLineEdit>(kDestination)->setText(QString::fromStdString(convertor.destination));
-    const std::string password = description_.password();
-    control<QCheckBox>(kUsePassword)->setChecked(!password.empty());
-    control<QLineEdit>(kPassword)->setText(QString::fromStdString(password));
-    enable_ctrl(kPassword, !password.empty());
-
+    if (!sel_file_page::page_init())
+        return false;
     const std::string& range = description_.pages->text();
     const bool listed = !range.empty();
     control<QRadioButton>(listed ? kFnkListed : kFnkAll)->setChecked(true);
@@ -217,111 +151,41 @@ bool fnk_files_page::page_init()
     return true;
 }
 
-void fnk_files_page::store_settings()
+bool fnk_files_page::store_range()
 {
-    tk_converter& convertor = *description_.convertor;
-    convertor.source = text_of(kSource);
-    convertor.destination = text_of(kDestination);
-    // Text left in the password field counts only while the box is checked.
-    description_.set_password(control<QCheckBox>(kUsePassword)->isChecked() ? text_of(kPassword) : std::string());
-    if (control<QRadioButton>(kFnkAll)->isChecked())
-        description_.pages->set_page_range({});
-    else if (control<QRadioButton>(kFnkListed)->isChecked())
-        description_.pages->set_page_range(text_of(kFnkRange));
+    try {
+        if (control<QRadioButton>(kFnkAll)->isChecked())
+            description_.pages->set_page_range({});
+        else if (control<QRadioButton>(kFnkListed)->isChecked())
+            description_.pages->set_page_range(text_of(kFnkRange));
+    } catch (const tk_exception& e) {
+        wizard_shell::error(e.message());
+        return false;
+    }
+    return true;
 }
 
 int fnk_files_page::on_back()
 {
-    try {
-        store_settings();
-    } catch (const tk_exception& e) {
-        wizard_shell::error(e.message());
-        return -1;
-    }
-    return 0;
-}
-
-void fnk_files_page::on_help()
-{
-    shell().display_help(kFilesHelpTopic);
+    const int names = sel_file_page::on_back();
+    return store_range() ? names : -1;
 }
 
 int fnk_files_page::on_next()
 {
-    tk_trace(2, "sel_file_page::on_next");
-    try {
-        store_settings();
-    } catch (const tk_exception& e) {
-        wizard_shell::error(e.message());
+    // The names first, as Back stores them; a bad range refuses before any
+    // of the shared checks.
+    store_settings();
+    if (!store_range())
         return -1;
-    }
-    const tk_converter& convertor = *description_.convertor;
-    if (convertor.source.empty()) {
-        wizard_shell::message(kEnterSource);
-        return -1;
-    }
-    if (convertor.destination.empty()) {
-        wizard_shell::message(kEnterDestination);
-        return -1;
-    }
-    if (!tk_is_file_exist(convertor.source, kFileReadOnly)) {
-        wizard_shell::error(kSourceNotFound);
-        return -1;
-    }
-    try {
-        if (!check_files())
-            return -1;
-    } catch (const tk_exception& e) {
-        wizard_shell::error(e.message());
-        return -1;
-    }
-    return 0;
+    return sel_file_page::on_next();
 }
 
-bool fnk_files_page::check_files()
+void fnk_files_page::check_file_destination(const std::string& destination, const std::string& source)
 {
-    tk_converter& convertor = *description_.convertor;
-    {
-        // The test open: closed again before the destination is looked at.
-        const std::optional<std::string> given = pdf_password(description_.password());
-        const std::unique_ptr<PDFDoc> document = pdf_open_document(convertor.source, given, given);
-    }
-    convertor.destination = fnk_text_destination(convertor.destination);
-    control<QLineEdit>(kDestination)->setText(QString::fromStdString(convertor.destination));
-    const std::string& destination = convertor.destination;
-    if (tk_same_file(convertor.source, destination))
-        throw tk_exception(kDestinationIsSource, 1);
-    common_check_dest(destination);
+    sel_file_page::check_file_destination(destination, source);
     if (!folder_takes_files(tk_fname(destination).get_folder()))
         throw tk_exception(kFnkNotWritable, 1);
-    return !tk_is_file_exist(destination, kFileReadOnly) || wizard_shell::question(kOverwrite);
-}
-
-void fnk_files_page::begin_edit_dest(const std::string& source)
-{
-    if (source.empty())
-        throw tk_mail_assertion(kShellSource, kNoSourceLine);
-    const tk_fname source_path(source);
-    const std::string proposal = common_make_dest(text_of(kDestination), source_path.name, kExtension,
-                                                  dest_generation::second, source_path.get_folder());
-    if (!proposal.empty())
-        control<QLineEdit>(kDestination)->setText(QString::fromStdString(proposal));
-}
-
-void fnk_files_page::on_browse_src()
-{
-    open_file_dialog dialog(this, kSourceFilter, kSourceTitle, text_of(kSource));
-    if (!dialog.choose_file())
-        return;
-    control<QLineEdit>(kSource)->setText(QString::fromStdString(dialog.get_file_name()));
-    begin_edit_dest(dialog.get_file_name());
-}
-
-void fnk_files_page::on_browse_dest()
-{
-    save_file_dialog dialog(this, kDestinationFilter, kDestinationTitle, text_of(kDestination), kExtension);
-    if (dialog.choose_file())
-        control<QLineEdit>(kDestination)->setText(QString::fromStdString(dialog.get_file_name()));
 }
 
 // ---- Completion ---------------------------------------------------------------
@@ -402,9 +266,14 @@ fnk_wizard::fnk_wizard()
     description.set_password = [this](const std::string& password) { convertor.password = password; };
     description.open_on_exit = [this] { return convertor.open_on_exit; };
     description.set_open_on_exit = [this](bool open) { convertor.open_on_exit = open; };
+    description.shell_source = kShellSource;
+    description.no_source_line = kNoSourceLine;
+    description.source_label = "&PDF file:";
+    description.dest_label = "&Text file:";
     description.dest_extension = kExtension;
     description.dest_filter = kDestinationFilter;
     description.proposal = dest_generation::second;
+    description.settle_dest = fnk_text_destination;
     description.has_settings = false;
     description.files_text = "Enter source and destination file names. Specify the page range.";
     description.files_step = "Step 1 of 2";

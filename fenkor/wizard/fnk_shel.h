@@ -7,6 +7,7 @@
 #pragma once
 
 #include "fnk_conv.h"
+#include "g_pages.h"
 #include "g_prod.h"
 #include "g_wiz_pg.h"
 
@@ -31,28 +32,24 @@ extern const char kFnkNotWritable[];
 // it, "NOTES.TXT" does not).
 std::string fnk_text_destination(const std::string& typed);
 
-// The files page with the page range.
-class fnk_files_page : public wizard_page {
+// The shared files page with the page range below the names. The range
+// goes into the convertor with the names on Next and Back (a bad one keeps
+// the page), and the destination's folder must take new files.
+class fnk_files_page : public sel_file_page {
     Q_OBJECT
 public:
-    static constexpr int kId = 104;
     explicit fnk_files_page(const wizard_description& description);
 
     bool page_init() override;
     int on_next() override;
     int on_back() override;
-    void on_help() override;
+
+protected:
+    void check_file_destination(const std::string& destination, const std::string& source) override;
 
 private:
-    // The fields into the convertor; throws tk_exception for a bad range.
-    void store_settings();
-    // The checks of Next after the names are given (throws tk_exception);
-    // false when the user kept an existing destination.
-    bool check_files();
-    void begin_edit_dest(const std::string& source);
-    void on_browse_src();
-    void on_browse_dest();
-    std::string text_of(int id) const;
+    // The page range into the convertor; false after the box of a bad one.
+    bool store_range();
 
     const wizard_description& description_;
 };
