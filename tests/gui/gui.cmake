@@ -6,6 +6,7 @@ find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 
 add_library(gui_test_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/support/gui_drive.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/support/product_drive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/test_conv.cpp)
 target_include_directories(gui_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
 target_link_libraries(gui_test_support PUBLIC gui2 Qt6::Test)

@@ -1,21 +1,30 @@
 // The image wizard driven through its window: the whole path against
 // AMBAGENT, refusals of the files and settings pages, the settings kept
-// between starts, a cancelled run, Finish and Help.
+// between starts, a cancelled run, a run that fails after its last page,
+// Finish and Help.
 #include "amb_shel.h"
-#include "product_session.h"
+#include "product_drive.h"
 
 #include "g_pages.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 using namespace gui_test;
-using amb_session = product_session<amb_wizard>;
+using amb_session = session_of<amb_wizard>;
 
 namespace {
 
@@ -24,6 +33,33 @@ constexpr int kCloseLimit = 1000;    // milliseconds from Yes to the closed wind
 constexpr int kImgAll = 1331;
 constexpr int kImgListed = 1332;
 constexpr int kImgRange = 1003;
+
+// A PDF document of blank pages of these sizes (points), with its cross
+// reference table: the pictures' sizes follow the pages' sizes.
+std::string blank_pages_pdf(const std::vector<std::pair<int, int>>& sizes)
+{
+    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    std::string kids;
+    for (std::size_t i = 0; i < sizes.size(); ++i)
+        kids += std::to_string(3 + i) + " 0 R ";
+    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>");
+    for (const auto& [width, height] : sizes) {
+        objects.push_back("<< /Type /Page /Parent 2 0 R /Resources << >> /MediaBox [0 0 " + std::to_string(width) +
+                          " " + std::to_string(height) + "] >>");
+    }
+    std::string pdf = "%PDF-1.4\n";
+    std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        char entry[32];
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
+        table += entry;
+        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const std::size_t table_offset = pdf.size();
+    pdf += table + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           std::to_string(table_offset) + "\n%%EOF\n";
+    return pdf;
+}
 
 QComboBox* format_list(amb_session& s)
 {
@@ -37,7 +73,7 @@ QComboBox* format_list(amb_session& s)
 {
     if (!s.fill_files(source, folder, password) || !s.next() || s.page() != settings_page::kId)
         return false;
-    if (!s.fill_range(kImgAll, kImgListed, kImgRange, range) || !s.set_check(kAmbGraphicsOnly, graphics_only))
+    if (!s.range(range) || !s.check(kAmbGraphicsOnly, graphics_only))
         return false;
     format_list(s)->setFocus();
     QTest::keyClick(format_list(s), format == 0 ? Qt::Key_Home : Qt::Key_End);
@@ -56,6 +92,7 @@ private slots:
     void settings_come_back_at_the_next_start();
     void unknown_stored_format_shows_jpeg_and_damaged_store_gives_defaults();
     void cancel_mid_run_leaves_no_picture_and_no_folder();
+    void failure_after_the_last_page_shows_the_message();
     void finish_opens_the_folder_only_when_checked();
     void help_topics_of_every_page();
 };
@@ -91,8 +128,8 @@ void ambwizard_test::whole_path_writes_the_agents_pictures()
     QVERIFY(!std::filesystem::exists(s.out("made")));
     QVERIFY(s.back());
     QVERIFY(s.next());
-    QVERIFY(s.fill_range(kImgAll, kImgListed, kImgRange, range.toStdString()));
-    QVERIFY(s.set_check(kAmbGraphicsOnly, graphics_only));
+    QVERIFY(s.range(range.toStdString()));
+    QVERIFY(s.check(kAmbGraphicsOnly, graphics_only));
     format_list(s)->setFocus();
     QTest::keyClick(format_list(s), format == 0 ? Qt::Key_Home : Qt::Key_End);
     QCOMPARE(format_list(s)->currentIndex(), format);
@@ -163,7 +200,7 @@ void ambwizard_test::bad_inputs_keep_the_page()
     int stays = 104;
     if (!range.isEmpty()) {
         QCOMPARE(s.page(), settings_page::kId);
-        QVERIFY(s.fill_range(kImgAll, kImgListed, kImgRange, range.toStdString()));
+        QVERIFY(s.range(range.toStdString()));
         QVERIFY(s.next());
         stays = settings_page::kId;
     }
@@ -188,7 +225,7 @@ void ambwizard_test::settings_come_back_at_the_next_start()
         folder = output.path().toStdString() + "/pictures";
         QVERIFY(go_to_progress(first, corpus("password-example.pdf"), folder, "test", "2,1-2", 1, true));
         QTRY_COMPARE_WITH_TIMEOUT(first.page(), 106, kRunTimeout);
-        QVERIFY(first.set_check(1225, false));
+        QVERIFY(first.check(1225, false));
         QVERIFY(first.click(wizard_shell::kFinish));
         QTRY_VERIFY_WITH_TIMEOUT(!first.shell().isVisible(), kCloseLimit);
         QVERIFY(first.fake().opened.empty());
@@ -199,7 +236,7 @@ void ambwizard_test::settings_come_back_at_the_next_start()
     QCOMPARE(second.find_as<QLineEdit>(1004)->text().toStdString(), folder);
     QVERIFY(!second.find_as<QCheckBox>(1222)->isChecked());
     QCOMPARE(second.find_as<QLineEdit>(1005)->text(), QString());
-    QVERIFY(second.set_check(1222, true) && second.type(1005, "test"));
+    QVERIFY(second.check(1222, true) && second.type(1005, "test"));
     QVERIFY(second.next());
     QVERIFY(second.find_as<QRadioButton>(kImgListed)->isChecked());
     QCOMPARE(second.find_as<QLineEdit>(kImgRange)->text(), QString("2,1-2"));
@@ -244,17 +281,77 @@ void ambwizard_test::cancel_mid_run_leaves_no_picture_and_no_folder()
     amb_session s;
     const std::string folder = s.out("pictures");
     QVERIFY(go_to_progress(s, corpus("reportlab-userguide.pdf"), folder, "", "", 0, false));
-    QTRY_VERIFY_WITH_TIMEOUT(s.product().convertor.pages().pages_done.load() >= 2, kRunTimeout);
+    {
+        stall_meter running("run before Cancel");
+        QTRY_VERIFY_WITH_TIMEOUT(s.product().convertor.pages().pages_done.load() >= 2, kRunTimeout);
+        QVERIFY2(running.worst() <= kStallLimit, running.report().c_str());
+    }
     s.snap("105-running");
     QElapsedTimer since_yes;
     s.fake().on_box = [&](const fake_gui_services::box&) { since_yes.start(); };
     s.fake().answers = {true};
-    QVERIFY(s.cancel());
-    QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
-    QVERIFY2(since_yes.elapsed() < kCloseLimit, std::to_string(since_yes.elapsed()).c_str());
+    {
+        stall_meter closing("Cancel to closed");
+        QVERIFY(s.cancel());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
+        QVERIFY2(since_yes.elapsed() < kCloseLimit, std::to_string(since_yes.elapsed()).c_str());
+        QVERIFY2(closing.worst() <= kStallLimit, closing.report().c_str());
+    }
     QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
     QVERIFY(!std::filesystem::exists(folder));
     QCOMPARE(folder_entries(s.out("")), QStringList());
+}
+
+// A file-size limit of 20 KB, set on the settings page: two small pages'
+// JPEG pictures (150 pixels a side, a few KB) are written, the letter-size
+// last page's (about 35 KB even blank) fails. The failure shows on the
+// progress page, never the completion page; the folder keeps what it held
+// (an old picture of the failing page's name as it was, another file) and
+// gains the two pictures, the agent's byte for byte, and no temporary file.
+void ambwizard_test::failure_after_the_last_page_shows_the_message()
+{
+    amb_session s;
+    const std::string source = s.out("three pages.pdf");
+    write_bytes(source, blank_pages_pdf({{72, 72}, {72, 72}, {612, 792}}));
+    const std::string folder = s.out("pictures");
+    std::filesystem::create_directory(folder);
+    write_bytes(folder + "/page0003.jpg", "old picture");
+    write_bytes(folder + "/notes.txt", "kept");
+    std::vector<int> shown;
+    QObject::connect(&s.shell(), &wizard_shell::page_shown, [&](int id) { shown.push_back(id); });
+    QVERIFY(s.files(source, folder));
+    QCOMPARE(s.page(), settings_page::kId);
+    QVERIFY(s.range(""));
+    format_list(s)->setFocus();
+    QTest::keyClick(format_list(s), Qt::Key_End);
+    QCOMPARE(format_list(s)->currentText(), QString("JPEG"));
+    {
+        file_size_limit limit;
+        QVERIFY(limit.active());
+        QVERIFY(s.next());
+        QVERIFY(s.wait_for_end(kRunTimeout));
+    }
+    s.snap("105-failed");
+    QCOMPARE(s.page(), progress_page::kId);
+    QVERIFY(std::find(shown.begin(), shown.end(), 106) == shown.end());
+    const QString failure = s.find_as<QLabel>(progress_page::kFailureText)->text();
+    QVERIFY2(failure.startsWith("The conversion did not complete.\nCannot create file to store graphics."),
+             qPrintable(failure));
+    QCOMPARE(s.product().convertor.outcome(), run_outcome::failed);
+    QCOMPARE(s.product().convertor.pages().pages_done.load(), std::size_t{2});
+    QCOMPARE(s.fake().texts(gui_box::error).size(), std::size_t{1});
+
+    QCOMPARE(folder_entries(folder), (QStringList{"notes.txt", "page0001.jpg", "page0002.jpg", "page0003.jpg"}));
+    QCOMPARE(read_bytes(folder + "/page0003.jpg"), std::string("old picture"));
+    QCOMPARE(read_bytes(folder + "/notes.txt"), std::string("kept"));
+    const std::string agent_folder = s.out("agent");
+    QCOMPARE(run_agent(AMBAGENT_PATH, {"--src=" + source, "--dest=" + agent_folder, "--format=1"}), 0);
+    for (const char* name : {"page0001.jpg", "page0002.jpg"}) {
+        const std::string picture = read_bytes(folder + "/" + name);
+        QVERIFY2(!picture.empty() && picture.size() < kFailingFileLimit, name);
+        QVERIFY2(picture == read_bytes(agent_folder + "/" + name), name);
+    }
+    QVERIFY(read_bytes(agent_folder + "/page0003.jpg").size() > kFailingFileLimit);
 }
 
 void ambwizard_test::finish_opens_the_folder_only_when_checked()
@@ -264,7 +361,7 @@ void ambwizard_test::finish_opens_the_folder_only_when_checked()
         const std::string folder = s.out("pictures");
         QVERIFY(go_to_progress(s, corpus("eu-001.pdf"), folder, "", "1", 1, false));
         QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
-        QVERIFY(s.set_check(1225, open));
+        QVERIFY(s.check(1225, open));
         QVERIFY(s.click(wizard_shell::kFinish));
         QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
         QCOMPARE(s.fake().opened, open ? std::vector<std::string>{folder} : std::vector<std::string>{});

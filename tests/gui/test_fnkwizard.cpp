@@ -3,28 +3,29 @@
 // a cancelled run, a failure after the last page, the completion page's
 // two forms, Finish and Help.
 #include "fnk_shel.h"
-#include "product_session.h"
+#include "product_drive.h"
 
 #include "g_pages.h"
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <filesystem>
 
 using namespace gui_test;
-using fnk_session = product_session<fnk_wizard>;
+using fnk_session = session_of<fnk_wizard>;
 
 namespace {
 
 constexpr int kRunTimeout = 60000;     // milliseconds a whole run may take
 constexpr int kCloseLimit = 1000;      // milliseconds from Yes to the closed window
-constexpr rlim_t kFileLimit = 20480;   // bytes: the file-size limit of the failing run
 
 const char kOverwrite[] = "Destination file already exists. Overwrite?";
 
@@ -32,31 +33,8 @@ const char kOverwrite[] = "Destination file already exists. Overwrite?";
 [[nodiscard]] bool fill(fnk_session& s, const std::string& source, const std::string& destination,
                         const std::string& password, const std::string& range)
 {
-    return s.fill_files(source, destination, password) && s.fill_range(kFnkAll, kFnkListed, kFnkRange, range);
+    return s.fill_files(source, destination, password) && s.range({kFnkAll, kFnkListed, kFnkRange}, range);
 }
-
-// A file-size limit for this process while it lives; writes past it fail
-// (EFBIG) instead of raising SIGXFSZ.
-class file_size_limit {
-public:
-    explicit file_size_limit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &old_);
-        old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~file_size_limit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, old_handler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*old_handler_)(int) = nullptr;
-};
 
 std::string repeated_range(const std::string& range, int times)
 {
@@ -213,7 +191,8 @@ void fnkwizard_test::overwrite_no_keeps_the_old_file_and_a_failed_run_too()
     QVERIFY(s.next());
     QCOMPARE(s.page(), progress_page::kId);
     {
-        file_size_limit limit(kFileLimit);
+        file_size_limit limit;
+        QVERIFY(limit.active());
         QTRY_VERIFY_WITH_TIMEOUT(s.shows(progress_page::kFailureText), kRunTimeout);
     }
     s.snap("105-failed");
@@ -239,7 +218,7 @@ void fnkwizard_test::settings_come_back_at_the_next_start()
         QVERIFY(fill(first, corpus("password-example.pdf"), destination, "test", "2,1-2"));
         QVERIFY(first.next());
         QTRY_COMPARE_WITH_TIMEOUT(first.page(), fnk_finish_page::kId, kRunTimeout);
-        QVERIFY(first.set_check(kFnkOpenOnExit, false));
+        QVERIFY(first.check(kFnkOpenOnExit, false));
         QVERIFY(first.click(wizard_shell::kFinish));
         QTRY_VERIFY_WITH_TIMEOUT(!first.shell().isVisible(), kCloseLimit);
         QVERIFY(first.fake().opened.empty());
@@ -254,11 +233,11 @@ void fnkwizard_test::settings_come_back_at_the_next_start()
     QCOMPARE(second.find_as<QLineEdit>(kFnkRange)->text(), QString("2,1-2"));
     // Text left in the password field does not count while the box is
     // unchecked: the document does not open.
-    QVERIFY(second.set_check(1222, true) && second.type(1005, "test") && second.set_check(1222, false));
+    QVERIFY(second.check(1222, true) && second.type(1005, "test") && second.check(1222, false));
     QVERIFY(second.next());
     QCOMPARE(second.page(), fnk_files_page::kId);
     QCOMPARE(second.fake().boxes.size(), std::size_t{1});
-    QVERIFY(second.set_check(1222, true));
+    QVERIFY(second.check(1222, true));
     second.fake().answers = {true};
     QVERIFY(second.next());
     QVERIFY2(second.page() == progress_page::kId, second.fake().boxes.back().text.c_str());
@@ -293,14 +272,22 @@ void fnkwizard_test::cancel_mid_run_leaves_nothing()
     const std::string destination = s.out("long.txt");
     QVERIFY(fill(s, corpus("reportlab-userguide.pdf"), destination, "", repeated_range("1-134", 10)));
     QVERIFY(s.next());
-    QTRY_VERIFY_WITH_TIMEOUT(s.product().convertor.pages().pages_done.load() >= 20, kRunTimeout);
+    {
+        stall_meter running("run before Cancel");
+        QTRY_VERIFY_WITH_TIMEOUT(s.product().convertor.pages().pages_done.load() >= 20, kRunTimeout);
+        QVERIFY2(running.worst() <= kStallLimit, running.report().c_str());
+    }
     s.snap("105-running");
     QElapsedTimer since_yes;
     s.fake().on_box = [&](const fake_gui_services::box&) { since_yes.start(); };
     s.fake().answers = {true};
-    QVERIFY(s.cancel());
-    QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
-    QVERIFY2(since_yes.elapsed() < kCloseLimit, std::to_string(since_yes.elapsed()).c_str());
+    {
+        stall_meter closing("Cancel to closed");
+        QVERIFY(s.cancel());
+        QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
+        QVERIFY2(since_yes.elapsed() < kCloseLimit, std::to_string(since_yes.elapsed()).c_str());
+        QVERIFY2(closing.worst() <= kStallLimit, closing.report().c_str());
+    }
     QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
     QCOMPARE(folder_entries(s.out("")), QStringList());
 }
@@ -314,7 +301,7 @@ void fnkwizard_test::finish_opens_the_text_only_when_checked()
         QVERIFY(s.next());
         QTRY_COMPARE_WITH_TIMEOUT(s.page(), fnk_finish_page::kId, kRunTimeout);
         QVERIFY(!s.find(wizard_shell::kCancel)->isEnabled());
-        QVERIFY(s.set_check(kFnkOpenOnExit, open));
+        QVERIFY(s.check(kFnkOpenOnExit, open));
         QVERIFY(s.click(wizard_shell::kFinish));
         QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
         QCOMPARE(s.fake().opened, open ? std::vector<std::string>{destination} : std::vector<std::string>{});

@@ -2,7 +2,7 @@
 // Cancel on every page and during a run, a failing run and a new one,
 // closing while the worker waits on a box, warnings and internal errors
 // of the worker, the completion page.
-#include "gui_drive.h"
+#include "product_drive.h"
 
 #include "g_pages.h"
 
@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kRunTimeout = 10000;       // milliseconds a whole test run may take
 constexpr int kCloseLimit = 1000;        // milliseconds from Yes to the closed window
-constexpr int kStallLimit = 250;         // milliseconds without a tick of the event loop
 constexpr int kReturnLimit = 500;        // milliseconds to close while the worker waits
 
 std::string read_file(const std::string& path)
@@ -44,25 +43,6 @@ std::string counters_text(session& s)
 {
     return s.shell().page_by_id(progress_page::kId)->control<QLabel>(1323)->text().toStdString();
 }
-
-// The largest gap between ticks of a 10 ms timer while it lives.
-class stall_meter {
-public:
-    stall_meter()
-    {
-        clock_.start();
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            worst_ = std::max(worst_, clock_.restart());
-        });
-        timer_.start(10);
-    }
-    qint64 worst() const { return worst_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 worst_ = 0;
-};
 
 } // namespace
 

@@ -4,33 +4,21 @@
 // page (a refused name takes none of the six); the settings and names
 // kept between two starts; Cancel during a long run; a run that fails
 // after the last page; Finish with and without "Open on exit"; the help
-// topics.
-#include "product_drive.h"
+// topics. The cases it shares with the spreadsheet wizard are in
+// file_wizard_cases.
+#include "file_wizard_cases.h"
 #include "qln_shel.h"
 
-#include "pdf_doc.h"
 #include "xml_tags.h"
 
-#include <QCheckBox>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QLabel>
-#include <QRadioButton>
 #include <QTest>
-
-#include <sys/resource.h>
-
-#include <csignal>
-#include <filesystem>
-#include <fstream>
 
 using namespace gui_test;
 
 namespace {
 
-constexpr int kRunTimeout = 60000;  // milliseconds a converting run may take
-constexpr int kCloseLimit = 1000;   // milliseconds from Yes to the closed window
-constexpr char kQlnTitle[] = "Quilan 2.1 ";
+const file_wizard::product kQuilan{"Quilan 2.1 ", "xml", "Quilan.reg", TESSALY_QLNAGENT,
+                                   [] { return std::make_unique<quilan_wizard>(); }};
 
 // The six edits' ids in the order cell, column, line, page, par, row, and
 // the agent's options for them.
@@ -40,20 +28,9 @@ constexpr int kRow = 1009;
 const char* const kTagOptions[] = {"--tag_cell=", "--tag_column=", "--tag_line=",
                                    "--tag_page=", "--tag_par=",    "--tag_row="};
 
-std::unique_ptr<wizard_product> make_wizard()
+quilan_wizard& product_of(product_session& s)
 {
-    return std::make_unique<quilan_wizard>();
-}
-
-QStringList entries(const std::string& folder)
-{
-    return QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-}
-
-std::string help_page(const char* name)
-{
-    return QCoreApplication::applicationDirPath().toStdString() + "/" +
-           QCoreApplication::applicationName().toStdString() + "_help/" + name;
+    return static_cast<quilan_wizard&>(s.product());
 }
 
 } // namespace
@@ -63,31 +40,23 @@ class qlnwizard_test : public QObject {
 private slots:
     void whole_path_equals_the_agent_data();
     void whole_path_equals_the_agent();
-    void bad_files_keep_the_files_page_data();
-    void bad_files_keep_the_files_page();
-    void bad_range_keeps_the_settings_page();
+    void bad_files_keep_the_files_page_data() { file_wizard::bad_files_keep_the_files_page_data(kQuilan); }
+    void bad_files_keep_the_files_page() { file_wizard::bad_files_keep_the_files_page(kQuilan); }
+    void bad_range_keeps_the_settings_page() { file_wizard::bad_range_keeps_the_settings_page(kQuilan); }
     void bad_names_keep_the_settings_page_data();
     void bad_names_keep_the_settings_page();
     void long_name_is_taken_whole();
-    void overwrite_no_keeps_the_old_document();
-    void failure_after_the_last_page_keeps_the_old_document();
+    void overwrite_no_keeps_the_old_document() { file_wizard::overwrite_no_keeps_the_old_document(kQuilan); }
+    void failure_after_the_last_page_keeps_the_old_document()
+    {
+        file_wizard::failure_after_the_last_page_keeps_the_old_document(kQuilan);
+    }
     void settings_round_trip();
     void damaged_store_gives_the_defaults();
-    void cancel_mid_run_leaves_nothing();
-    void help_topics();
-    void proposal_beside_the_source();
-
-private:
-    // A new settings folder and output folder for each case.
-    std::unique_ptr<QTemporaryDir> config_dir_;
-    std::unique_ptr<QTemporaryDir> out_dir_;
-    std::string config() const { return config_dir_->path().toStdString(); }
-    std::string out(const std::string& name) const { return out_dir_->path().toStdString() + "/" + name; }
-    void fresh()
-    {
-        config_dir_ = std::make_unique<QTemporaryDir>();
-        out_dir_ = std::make_unique<QTemporaryDir>();
-    }
+    void cancel_mid_run_leaves_nothing() { file_wizard::cancel_mid_run_leaves_nothing(kQuilan); }
+    void help_topics() { file_wizard::help_topics(kQuilan); }
+    // The destination proposed for a source: its name with ".xml" beside it.
+    void proposal_beside_the_source() { file_wizard::proposal_beside_the_source(kQuilan); }
 };
 
 void qlnwizard_test::whole_path_equals_the_agent_data()
@@ -106,110 +75,23 @@ void qlnwizard_test::whole_path_equals_the_agent_data()
                                       << QStringList{"td", "_c", "l9", "page", "", "tr"} << false;
 }
 
-// Every page, then Finish; the workbook is QLNAGENT's byte for byte.
+// Every page, then Finish; the document is QLNAGENT's byte for byte.
 void qlnwizard_test::whole_path_equals_the_agent()
 {
-    QFETCH(QString, file);
-    QFETCH(QString, password);
-    QFETCH(QString, range);
     QFETCH(QStringList, names);
-    QFETCH(bool, open);
-    fresh();
-    const std::string source = corpus(file.toStdString().c_str());
-    const std::string destination = out("wizard.xml");
-    {
-        product_session s(config(), make_wizard);
-        QCOMPARE(s.shell().windowTitle(), QString(kQlnTitle));
-        QCOMPARE(s.page(), 103);
-        QVERIFY(s.next());
-        QCOMPARE(s.page(), 104);
-        QVERIFY(s.files(source, destination, password.toStdString()));
-        QCOMPARE(s.page(), 107);
-        for (int i = 0; i < names.size(); ++i)
-            QVERIFY(s.type(kCell + i, names[i].toStdString()));
-        QVERIFY(s.range(range.toStdString()));
-        QVERIFY(s.next());
-        QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
-        QVERIFY(s.check(kOpenOnExit, open));
-        QVERIFY(s.click(wizard_shell::kFinish));
-        QTRY_VERIFY(s.closed());
-        QCOMPARE(s.fake().opened, open ? std::vector<std::string>{destination} : std::vector<std::string>{});
-        QVERIFY(s.fake().boxes.empty());
-    }
-
-    QStringList arguments{"--src=" + QString::fromStdString(source), "--dest=" + QString::fromStdString(out("agent.xml"))};
-    if (!range.isEmpty())
-        arguments << "--pages=" + range;
-    if (!password.isEmpty())
-        arguments << "--pswd=" + password;
+    std::vector<std::string> options;
     for (int i = 0; i < names.size(); ++i)
-        arguments << kTagOptions[i] + names[i];
-    QCOMPARE(run_agent(TESSALY_QLNAGENT, arguments), 0);
-    const std::string wizard = read_whole(destination);
-    QVERIFY(!wizard.empty());
-    QVERIFY(wizard == read_whole(out("agent.xml")));
-}
-
-void qlnwizard_test::bad_files_keep_the_files_page_data()
-{
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("destination");  // "@" stands for the output folder
-    QTest::addColumn<QString>("password");
-    QTest::addColumn<QString>("text");
-    const QString eu = QString::fromStdString(corpus("eu-001.pdf"));
-    QTest::newRow("empty document") << QString::fromStdString(corpus("empty-0byte.pdf")) << "@/out.xml" << ""
-                                    << QString(kCannotReadPdf);
-    QTest::newRow("wrong password") << QString::fromStdString(corpus("password-example.pdf")) << "@/out.xml"
-                                    << "wrong" << QString(kIncorrectPassword);
-    QTest::newRow("missing source") << "@/missing.pdf" << "@/out.xml" << ""
-                                    << "Source file does not exist.\nPlease verify the correct file name was given.";
-    QTest::newRow("missing folder") << eu << "@/missing/out.xml" << ""
-                                    << "Destination path does not exist.\nPlease verify the correct path was given.";
-    QTest::newRow("read-only") << eu << "@/read-only.xml" << ""
-                               << "Destination name specifies an existing read-only file.";
-    QTest::newRow("folder") << eu << "@" << "" << "Destination name should specify a file, not folder.";
-}
-
-void qlnwizard_test::bad_files_keep_the_files_page()
-{
-    QFETCH(QString, source);
-    QFETCH(QString, destination);
-    QFETCH(QString, password);
-    QFETCH(QString, text);
-    fresh();
-    {
-        std::ofstream(out("read-only.xml")) << "old";
-    }
-    std::filesystem::permissions(out("read-only.xml"), std::filesystem::perms::owner_read);
-    const auto place = [&](const QString& path) {
-        std::string p = path.toStdString();
-        if (!p.empty() && p[0] == '@')
-            p = out_dir_->path().toStdString() + p.substr(1);
-        return p;
-    };
-    product_session s(config(), make_wizard);
-    QVERIFY(s.files(place(source), place(destination), password.toStdString()));
-    QCOMPARE(s.page(), 104);
-    QCOMPARE(s.fake().texts(gui_box::error), std::vector<std::string>{text.toStdString()});
-    QCOMPARE(s.fake().boxes.size(), std::size_t{1});
-    QCOMPARE(s.fake().boxes[0].caption, std::string(kQlnTitle) + " Error");
-    QCOMPARE(read_whole(out("read-only.xml")), std::string("old"));
-}
-
-void qlnwizard_test::bad_range_keeps_the_settings_page()
-{
-    fresh();
-    product_session s(config(), make_wizard);
-    QVERIFY(s.files(corpus("eu-001.pdf"), out("out.xml")));
-    QVERIFY(s.range("3-1"));
-    QVERIFY(s.next());
-    QCOMPARE(s.page(), 107);
-    QVERIFY(s.back());
-    QCOMPARE(s.page(), 107);
-    QCOMPARE(s.fake().texts(gui_box::error), (std::vector<std::string>{"Invalid page range", "Invalid page range"}));
-    QVERIFY(s.range("1"));
-    QVERIFY(s.next());
-    QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
+        options.push_back(kTagOptions[i] + names[i].toStdString());
+    file_wizard::whole_path_equals_the_agent(
+        kQuilan,
+        [&](product_session& s) {
+            for (int i = 0; i < names.size(); ++i) {
+                if (!s.type(kCell + i, names[i].toStdString()))
+                    return false;
+            }
+            return true;
+        },
+        options);
 }
 
 void qlnwizard_test::bad_names_keep_the_settings_page_data()
@@ -228,16 +110,15 @@ void qlnwizard_test::bad_names_keep_the_settings_page()
 {
     QFETCH(QString, name);
     QFETCH(bool, forward);
-    fresh();
-    product_session s(config(), make_wizard);
-    QVERIFY(s.files(corpus("eu-001.pdf"), out("n.xml")));
+    product_session s(kQuilan.make);
+    QVERIFY(s.files(corpus("eu-001.pdf"), s.out("n.xml")));
     QVERIFY(s.type(kCell, "td"));
     QVERIFY(s.type(kPage, name.toStdString()));
     QVERIFY(forward ? s.next() : s.back());
     QCOMPARE(s.page(), 107);
     QCOMPARE(s.fake().texts(gui_box::error), std::vector<std::string>{kInvalidXmlTag});
-    QCOMPARE(s.fake().boxes[0].caption, std::string(kQlnTitle) + " Error");
-    const xml_tags& tags = s.product<quilan_wizard>().convertor.tags();
+    QCOMPARE(s.fake().boxes[0].caption, std::string(kQuilan.title) + " Error");
+    const xml_tags& tags = product_of(s).convertor.tags();
     QCOMPARE(tags.name(xml_tag::cell), std::string("cell"));
     QCOMPARE(tags.name(xml_tag::page), std::string("page"));
     QVERIFY(s.type(kPage, "sheet"));
@@ -250,169 +131,33 @@ void qlnwizard_test::bad_names_keep_the_settings_page()
 // A name longer than 255 characters is taken whole.
 void qlnwizard_test::long_name_is_taken_whole()
 {
-    fresh();
-    product_session s(config(), make_wizard);
-    QVERIFY(s.files(corpus("eu-001.pdf"), out("n.xml")));
+    product_session s(kQuilan.make);
+    QVERIFY(s.files(corpus("eu-001.pdf"), s.out("n.xml")));
     const std::string name(300, 'n');
     QVERIFY(s.type(kRow, name));
     QVERIFY(s.back());
-    QCOMPARE(s.product<quilan_wizard>().convertor.tags().name(xml_tag::row), name);
-}
-
-void qlnwizard_test::overwrite_no_keeps_the_old_document()
-{
-    fresh();
-    std::ofstream(out("old.xml")) << "old";
-    product_session s(config(), make_wizard);
-    s.fake().answers = {false};
-    QVERIFY(s.files(corpus("eu-001.pdf"), out("old.xml")));
-    QCOMPARE(s.page(), 104);
-    QCOMPARE(s.fake().texts(gui_box::question),
-             std::vector<std::string>{"Destination file already exists. Overwrite?"});
-    QCOMPARE(read_whole(out("old.xml")), std::string("old"));
-}
-
-// Yes to overwriting, then a run that cannot write more than 20 KB: the
-// message on the progress page, no completion page, the old file as it
-// was and nothing else in its folder.
-void qlnwizard_test::failure_after_the_last_page_keeps_the_old_document()
-{
-    fresh();
-    std::ofstream(out("old.xml")) << "old";
-    product_session s(config(), make_wizard);
-    std::vector<int> shown;
-    QObject::connect(&s.shell(), &wizard_shell::page_shown, [&](int id) { shown.push_back(id); });
-    s.fake().answers = {true};
-    QVERIFY(s.files(corpus("reportlab-userguide.pdf"), out("old.xml")));
-    QCOMPARE(s.page(), 107);
-    QVERIFY(s.range("1-40"));
-
-    rlimit old_limit{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
-    rlimit limit = old_limit;
-    limit.rlim_cur = 20 * 1024;
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-    const bool started = s.next();
-    const bool failed = QTest::qWaitFor([&] { return s.shows(kFailureText); }, kRunTimeout);
-    setrlimit(RLIMIT_FSIZE, &old_limit);
-    std::signal(SIGXFSZ, old_handler);
-    QVERIFY(started);
-    QVERIFY(failed);
-
-    s.snap("105-failed");
-    QCOMPARE(s.page(), 105);
-    QCOMPARE(s.fake().texts(gui_box::error).size(), std::size_t{1});
-    QVERIFY(!s.find_as<QLabel>(kFailureText)->text().isEmpty());
-    QVERIFY(std::find(shown.begin(), shown.end(), 106) == shown.end());
-    QCOMPARE(read_whole(out("old.xml")), std::string("old"));
-    QCOMPARE(entries(out("")), QStringList{"old.xml"});
+    QCOMPARE(product_of(s).convertor.tags().name(xml_tag::row), name);
 }
 
 // A second start shows what the first one chose, but no password.
 void qlnwizard_test::settings_round_trip()
 {
-    fresh();
-    const std::string source = corpus("password-example.pdf");
-    const std::string destination = out("kept.xml");
-    {
-        product_session s(config(), make_wizard);
-        QVERIFY(s.files(source, destination, "test"));
-        QVERIFY(s.type(kCell, "td"));
-        QVERIFY(s.type(kRow, ""));
-        QVERIFY(s.range("2,1-2"));
-        QVERIFY(s.next());
-        QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
-        QVERIFY(s.check(kOpenOnExit, false));
-        QVERIFY(s.click(wizard_shell::kFinish));
-        QTRY_VERIFY(s.closed());
-    }
-    product_session s(config(), make_wizard);
-    QVERIFY(s.next());
-    QCOMPARE(s.text(kSource), source);
-    QCOMPARE(s.text(kDestination), destination);
-    QVERIFY(!s.find_as<QCheckBox>(kUsePassword)->isChecked());
-    QCOMPARE(s.text(kPassword), std::string());
-    // The document needs its password again.
-    QVERIFY(s.files(source, destination, "test"));
-    QCOMPARE(s.page(), 104);
-    s.fake().answers = {true};
-    QVERIFY(s.next());
-    QCOMPARE(s.page(), 107);
-    QCOMPARE(s.text(kCell), std::string("td"));
-    QCOMPARE(s.text(kPage), std::string("page"));
-    QCOMPARE(s.text(kRow), std::string());
-    QVERIFY(s.find_as<QRadioButton>(kListed)->isChecked());
-    QCOMPARE(s.text(kRange), std::string("2,1-2"));
-    QVERIFY(s.next());
-    QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
-    QVERIFY(!s.find_as<QCheckBox>(kOpenOnExit)->isChecked());
+    file_wizard::settings_round_trip(
+        kQuilan, [](product_session& s) { return s.type(kCell, "td") && s.type(kRow, ""); },
+        [](product_session&) {},
+        [](product_session& s) {
+            QCOMPARE(s.text(kCell), std::string("td"));
+            QCOMPARE(s.text(kPage), std::string("page"));
+            QCOMPARE(s.text(kRow), std::string());
+        });
 }
 
 void qlnwizard_test::damaged_store_gives_the_defaults()
 {
-    fresh();
-    std::filesystem::create_directories(config() + "/Tessaly");
-    std::ofstream(config() + "/Tessaly/Quilan.reg", std::ios::binary) << "\x01\xff[garbage\n=";
-    product_session s(config(), make_wizard);
-    QVERIFY(s.next());
-    QCOMPARE(s.text(kSource), std::string());
-    QCOMPARE(s.text(kDestination), std::string());
-    QVERIFY(s.files(corpus("eu-001.pdf"), out("d.xml")));
-    for (int i = 0; i < 6; ++i)
-        QCOMPARE(s.text(kCell + i), std::string(xml_tags::default_name(static_cast<xml_tag>(i))));
-    QVERIFY(s.find_as<QRadioButton>(kAll)->isChecked());
-}
-
-void qlnwizard_test::cancel_mid_run_leaves_nothing()
-{
-    fresh();
-    product_session s(config(), make_wizard);
-    QVERIFY(s.files(corpus("reportlab-userguide.pdf"), out("long.xml")));
-    QVERIFY(s.range(""));
-    QVERIFY(s.next());
-    QCOMPARE(s.page(), 105);
-    QTest::qWait(300);
-    s.fake().answers = {true};
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(s.cancel());
-    QTRY_VERIFY_WITH_TIMEOUT(s.closed(), kCloseLimit);
-    QVERIFY(clock.elapsed() <= kCloseLimit);
-    QCOMPARE(s.fake().texts(gui_box::question), std::vector<std::string>{"Are you sure you want to exit the wizard?"});
-    s.end();
-    QCOMPARE(entries(out("")), QStringList());
-}
-
-void qlnwizard_test::help_topics()
-{
-    fresh();
-    product_session s(config(), make_wizard);
-    QVERIFY(s.click(wizard_shell::kHelp) || !s.find(wizard_shell::kHelp)->isEnabled());
-    QVERIFY(s.fake().help_pages.empty());
-    QVERIFY(s.next());
-    QVERIFY(s.click(wizard_shell::kHelp));
-    QVERIFY(s.files(corpus("eu-001.pdf"), out("h.xml")));
-    QVERIFY(s.click(wizard_shell::kHelp));
-    QCOMPARE(s.fake().help_pages,
-             (std::vector<std::string>{help_page("topic_1013.html"), help_page("topic_1016.html")}));
-    QVERIFY(s.next());
-    QCOMPARE(s.page(), 105);
-    QVERIFY(s.click(wizard_shell::kHelp));
-    QCOMPARE(s.fake().help_pages.back(), help_page("index.html"));
-    QVERIFY(s.fake().texts(gui_box::error).empty());
-}
-
-// The destination proposed for a source: its name with ".xml" beside it.
-void qlnwizard_test::proposal_beside_the_source()
-{
-    fresh();
-    std::filesystem::copy_file(corpus("eu-001.pdf"), out("report.pdf"));
-    product_session s(config(), make_wizard);
-    QVERIFY(s.next());
-    QVERIFY(s.type(kSource, out("report.pdf")));
-    QTest::keyClick(s.find(kSource), Qt::Key_Tab);
-    QCOMPARE(s.text(kDestination), out("report.xml"));
+    file_wizard::damaged_store_gives_the_defaults(kQuilan, [](product_session& s) {
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(s.text(kCell + i), std::string(xml_tags::default_name(static_cast<xml_tag>(i))));
+    });
 }
 
 QTEST_MAIN(qlnwizard_test)

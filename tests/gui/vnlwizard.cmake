@@ -1,5 +1,6 @@
 # vnlwizard through its window, compared with VNLAGENT.
 tessaly_gui_test(test_vnlwizard)
+target_sources(test_vnlwizard PRIVATE ${CMAKE_CURRENT_LIST_DIR}/file_wizard_cases.cpp)
 target_link_libraries(test_vnlwizard PRIVATE vornel_wizard)
 target_compile_definitions(test_vnlwizard PRIVATE TESSALY_VNLAGENT="$<TARGET_FILE:VNLAGENT>")
 add_dependencies(test_vnlwizard VNLAGENT)
