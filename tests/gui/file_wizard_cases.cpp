@@ -4,7 +4,6 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -18,8 +17,7 @@ namespace gui_test::file_wizard {
 namespace {
 
 constexpr int kRunTimeout = 60000;  // milliseconds a converting run may take
-constexpr int kCloseLimit = 1000;   // milliseconds from Yes to the closed window
-constexpr int kCancelAfter = 300;   // milliseconds of the run before Cancel
+constexpr int kCancelAfterPages = 2;  // pages converted before Cancel
 
 std::string with_extension(const product& p, const std::string& name)
 {
@@ -30,13 +28,6 @@ std::string help_page(const char* name)
 {
     return QCoreApplication::applicationDirPath().toStdString() + "/" +
            QCoreApplication::applicationName().toStdString() + "_help/" + name;
-}
-
-// A folder's path without the trailing "/" of out("").
-std::string root_of(const product_session& s)
-{
-    const std::string folder = s.out("");
-    return folder.substr(0, folder.size() - 1);
 }
 
 } // namespace
@@ -112,13 +103,7 @@ void bad_files_keep_the_files_page(const product& p)
     const std::string read_only = s.out(with_extension(p, "read-only"));
     write_bytes(read_only, "old");
     std::filesystem::permissions(read_only, std::filesystem::perms::owner_read);
-    const auto place = [&](const QString& path) {
-        std::string placed = path.toStdString();
-        if (!placed.empty() && placed[0] == '@')
-            placed = root_of(s) + placed.substr(1);
-        return placed;
-    };
-    QVERIFY(s.files(place(source), place(destination), password.toStdString()));
+    QVERIFY(s.files(s.placed(source), s.placed(destination), password.toStdString()));
     QCOMPARE(s.page(), 104);
     QCOMPARE(s.fake().texts(gui_box::error), std::vector<std::string>{text.toStdString()});
     QCOMPARE(s.fake().boxes.size(), std::size_t{1});
@@ -253,21 +238,7 @@ void cancel_mid_run_leaves_nothing(const product& p)
     QVERIFY(s.range(""));
     QVERIFY(s.next());
     QCOMPARE(s.page(), 105);
-    {
-        stall_meter running("run before Cancel");
-        QTest::qWait(kCancelAfter);
-        QVERIFY2(running.worst() <= kStallLimit, running.report().c_str());
-    }
-    s.fake().answers = {true};
-    {
-        stall_meter closing("Cancel to closed");
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(s.cancel());
-        QTRY_VERIFY_WITH_TIMEOUT(s.closed(), kCloseLimit);
-        QVERIFY(clock.elapsed() <= kCloseLimit);
-        QVERIFY2(closing.worst() <= kStallLimit, closing.report().c_str());
-    }
+    QVERIFY(s.cancel_mid_run(kCancelAfterPages, kRunTimeout));
     QCOMPARE(s.fake().texts(gui_box::question), std::vector<std::string>{"Are you sure you want to exit the wizard?"});
     s.end();
     QCOMPARE(folder_entries(s.out("")), QStringList());

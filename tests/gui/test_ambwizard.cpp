@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -191,9 +190,7 @@ void ambwizard_test::bad_inputs_keep_the_page()
     write_bytes(s.out("file"), "x");
     std::filesystem::create_directory(s.out("ro"));
     ::chmod(s.out("ro").c_str(), 0555);
-    std::string typed_folder = folder.toStdString();
-    if (folder.startsWith("@"))
-        typed_folder.replace(0, 1, s.out(""));
+    const std::string typed_folder = s.placed(folder);
     const std::string typed_source = source.isEmpty() ? std::string() : corpus(source.toUtf8().constData());
     QVERIFY(s.fill_files(typed_source, typed_folder, password.toStdString()));
     QVERIFY(s.next());
@@ -281,22 +278,7 @@ void ambwizard_test::cancel_mid_run_leaves_no_picture_and_no_folder()
     amb_session s;
     const std::string folder = s.out("pictures");
     QVERIFY(go_to_progress(s, corpus("reportlab-userguide.pdf"), folder, "", "", 0, false));
-    {
-        stall_meter running("run before Cancel");
-        QTRY_VERIFY_WITH_TIMEOUT(s.product().convertor.pages().pages_done.load() >= 2, kRunTimeout);
-        QVERIFY2(running.worst() <= kStallLimit, running.report().c_str());
-    }
-    s.snap("105-running");
-    QElapsedTimer since_yes;
-    s.fake().on_box = [&](const fake_gui_services::box&) { since_yes.start(); };
-    s.fake().answers = {true};
-    {
-        stall_meter closing("Cancel to closed");
-        QVERIFY(s.cancel());
-        QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
-        QVERIFY2(since_yes.elapsed() < kCloseLimit, std::to_string(since_yes.elapsed()).c_str());
-        QVERIFY2(closing.worst() <= kStallLimit, closing.report().c_str());
-    }
+    QVERIFY(s.cancel_mid_run(2, kRunTimeout));
     QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
     QVERIFY(!std::filesystem::exists(folder));
     QCOMPARE(folder_entries(s.out("")), QStringList());

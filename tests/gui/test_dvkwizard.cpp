@@ -14,9 +14,7 @@
 
 #include <QCheckBox>
 #include <QDirIterator>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QProgressBar>
 #include <QRadioButton>
 #include <QTest>
 
@@ -36,13 +34,11 @@ using gui_test::kFailureText;
 using gui_test::kOpenOnExit;
 using gui_test::kPassword;
 using gui_test::kSource;
-using gui_test::kStallLimit;
 using gui_test::kUsePassword;
 using gui_test::read_bytes;
 using gui_test::run_agent;
 using gui_test::scoped_environment;
 using gui_test::session_of;
-using gui_test::stall_meter;
 using gui_test::write_bytes;
 using dvk_session = session_of<dvk_wizard>;
 
@@ -51,8 +47,6 @@ namespace {
 constexpr int kRunTimeout = 60000;   // milliseconds a whole conversion may take
 constexpr int kCloseLimit = 1000;    // milliseconds from Yes to the closed window
 constexpr int kCancelAfterPages = 2; // pages converted before Cancel
-
-constexpr int kBar = 1321;
 
 const char kTitle[] = "Dorvik 3.5 ";
 const char kPdfPassword[] = "userpassword";
@@ -301,20 +295,14 @@ void dvkwizard_test::bad_inputs_keep_the_page()
 
     dvk_session s;
     const std::string folder = s.out("");
-    const auto place = [&](const QString& path) {
-        std::string p = path.toStdString();
-        if (!p.empty() && p[0] == '@')
-            p = folder.substr(0, folder.size() - 1) + p.substr(1);
-        return p;
-    };
     write_bytes(s.out("read-only.doc"), kOldContent);
     ::chmod(s.out("read-only.doc").c_str(), 0444);
 
     run_settings run;
-    run.source = place(source);
+    run.source = s.placed(source);
     run.password = password.toStdString();
     run.range = range.toStdString();
-    QVERIFY(files(s, run, place(destination)));
+    QVERIFY(files(s, run, s.placed(destination)));
     const int page = range.isEmpty() ? int{sel_file_page::kId} : int{settings_page::kId};
     if (!range.isEmpty()) {
         QCOMPARE(s.page(), int{settings_page::kId});
@@ -340,20 +328,7 @@ void dvkwizard_test::cancel_mid_run_leaves_no_document_and_no_picture()
         run.source = corpus("reportlab-userguide.pdf");
         const std::string destination = s.out("out.doc");
         QVERIFY(start_run(s, run, destination));
-        {
-            stall_meter meter;
-            QTRY_VERIFY_WITH_TIMEOUT(s.product().convertor().pages().pages_done.load() >= kCancelAfterPages, kRunTimeout);
-            QVERIFY2(meter.worst() < kStallLimit, std::to_string(meter.worst()).c_str());
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(s.find_as<QProgressBar>(kBar)->value() > 0, kRunTimeout);
-        s.snap("105-running");
-
-        QElapsedTimer since_yes;
-        s.fake().on_box = [&](const fake_gui_services::box&) { since_yes.start(); };
-        s.fake().answers = {true};
-        QVERIFY(s.cancel());
-        QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
-        QVERIFY2(since_yes.elapsed() < kCloseLimit, std::to_string(since_yes.elapsed()).c_str());
+        QVERIFY(s.cancel_mid_run(kCancelAfterPages, kRunTimeout));
         QCOMPARE(s.product().convertor().outcome(), run_outcome::stopped);
         QVERIFY(!std::filesystem::exists(destination));
         QCOMPARE(folder_entries(s.out("")), QStringList());

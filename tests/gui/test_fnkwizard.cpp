@@ -8,7 +8,6 @@
 #include "g_pages.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -150,9 +149,7 @@ void fnkwizard_test::bad_inputs_keep_the_page()
     std::filesystem::create_directory(s.out("dir.txt"));
     std::filesystem::create_directory(s.out("locked"));
     ::chmod(s.out("locked").c_str(), 0555);
-    std::string typed = destination.toStdString();
-    if (destination.startsWith("@"))
-        typed.replace(0, 1, s.out(""));
+    const std::string typed = s.placed(destination);
     const std::string typed_source = source.isEmpty() ? std::string() : corpus(source.toUtf8().constData());
     QVERIFY(fill(s, typed_source, typed, password.toStdString(), range.toStdString()));
     QVERIFY(s.next());
@@ -272,22 +269,7 @@ void fnkwizard_test::cancel_mid_run_leaves_nothing()
     const std::string destination = s.out("long.txt");
     QVERIFY(fill(s, corpus("reportlab-userguide.pdf"), destination, "", repeated_range("1-134", 10)));
     QVERIFY(s.next());
-    {
-        stall_meter running("run before Cancel");
-        QTRY_VERIFY_WITH_TIMEOUT(s.product().convertor.pages().pages_done.load() >= 20, kRunTimeout);
-        QVERIFY2(running.worst() <= kStallLimit, running.report().c_str());
-    }
-    s.snap("105-running");
-    QElapsedTimer since_yes;
-    s.fake().on_box = [&](const fake_gui_services::box&) { since_yes.start(); };
-    s.fake().answers = {true};
-    {
-        stall_meter closing("Cancel to closed");
-        QVERIFY(s.cancel());
-        QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
-        QVERIFY2(since_yes.elapsed() < kCloseLimit, std::to_string(since_yes.elapsed()).c_str());
-        QVERIFY2(closing.worst() <= kStallLimit, closing.report().c_str());
-    }
+    QVERIFY(s.cancel_mid_run(20, kRunTimeout));
     QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
     QCOMPARE(folder_entries(s.out("")), QStringList());
 }

@@ -94,18 +94,11 @@ void files_page_test::refusals()
     QFETCH(QString, text);
 
     session s;
-    const std::string folder = s.out("");
-    const auto place = [&](const QString& path) {
-        std::string p = path.toStdString();
-        if (!p.empty() && p[0] == '@')
-            p = folder.substr(0, folder.size() - 1) + p.substr(1);
-        return p;
-    };
     std::filesystem::copy_file(corpus("eu-001.pdf"), s.out("doc.pdf"));
     write_file(s.out("read-only.txt"), kOldContent);
     ::chmod(s.out("read-only.txt").c_str(), 0444);
 
-    QVERIFY(s.files(place(source), place(destination), password.toStdString()));
+    QVERIFY(s.files(s.placed(source), s.placed(destination), password.toStdString()));
     QCOMPARE(s.page(), 104);
     QCOMPARE(s.fake().boxes.size(), std::size_t{1});
     QCOMPARE(static_cast<int>(s.fake().boxes[0].kind), kind);

@@ -112,20 +112,7 @@ void run_test::cancel_mid_run_stops_the_worker_and_leaves_nothing()
     s.convertor().page_ms = 20;
     const std::string destination = s.out("out.txt");
     QVERIFY(s.start_run(corpus("reportlab-userguide.pdf"), destination));
-    {
-        // The window keeps answering while the worker converts.
-        stall_meter meter;
-        QTRY_VERIFY_WITH_TIMEOUT(s.convertor().pages().pages_done.load() >= 10, kRunTimeout);
-        QVERIFY2(meter.worst() < kStallLimit, std::to_string(meter.worst()).c_str());
-    }
-    s.snap("105-running");
-
-    QElapsedTimer since_yes;
-    s.fake().on_box = [&](const fake_gui_services::box&) { since_yes.start(); };
-    s.fake().answers = {true};
-    QVERIFY(s.cancel());
-    QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
-    QVERIFY2(since_yes.elapsed() < kCloseLimit, std::to_string(since_yes.elapsed()).c_str());
+    QVERIFY(s.cancel_mid_run(10, kRunTimeout));
 
     QCOMPARE(s.convertor().outcome(), run_outcome::stopped);
     QVERIFY(s.convertor().pages_written.load() < 134);

@@ -7,7 +7,6 @@
 
 #include "g_pages.h"
 
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 
@@ -27,7 +26,6 @@ constexpr int kPictures = 1203;
 constexpr int kListedPages = 1332;
 
 constexpr int kRunTimeout = 60000;  // milliseconds a conversion may take
-constexpr int kCloseLimit = 1000;   // milliseconds from Yes to the closed window
 
 const char kNotAFolder[] = "You should enter path to the resulting HTML files, not a file name";
 const char kFinishText[] = "HTML format successfully.";
@@ -332,16 +330,7 @@ void slkwizard_test::cancel_mid_run_leaves_no_files()
     QVERIFY(s.files(corpus("reportlab-userguide.pdf"), folder));
     QVERIFY(fill_settings(s, {}));
     QCOMPARE(s.page(), 105);
-    stall_meter meter;
-    QTRY_VERIFY_WITH_TIMEOUT(s.product().convertor.pages().pages_done.load() >= 3, kRunTimeout);
-    QCOMPARE(s.page(), 105);
-    QVERIFY2(meter.worst() <= kStallLimit, std::to_string(meter.worst()).c_str());
-    s.fake().answers = {true};
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(s.click(wizard_shell::kCancel));
-    QTRY_VERIFY_WITH_TIMEOUT(s.page() == 0, kCloseLimit);
-    QVERIFY(clock.elapsed() <= kCloseLimit);
+    QVERIFY(s.cancel_mid_run(3, kRunTimeout));
     QVERIFY(s.product().convertor.pages().pages_done.load() < 134);
     if (existing) {
         QCOMPARE(folder_files(folder).size(), size_t{1});

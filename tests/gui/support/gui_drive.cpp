@@ -22,7 +22,7 @@ namespace gui_test {
 
 namespace {
 
-constexpr int kCloseTimeout = 10000;  // milliseconds a session waits for its window to close
+constexpr int kCloseTimeout = 30000;  // milliseconds a session waits for its window to close
 constexpr int kIndicatorX = 8;        // pixels from the left: a check box's indicator
 
 void warn(const std::string& text)
@@ -110,46 +110,78 @@ void shots::attach(wizard_shell& shell, fake_gui_services& services)
     services.on_shown = [this](QWidget& shown, const std::string& name) { take(shown, name); };
 }
 
-// ---- Session ----------------------------------------------------------------
+stall_meter::stall_meter(std::string what) : what_(std::move(what))
+{
+    clock_.start();
+    QObject::connect(&timer_, &QTimer::timeout, [this] { worst_ = std::max(worst_, clock_.restart()); });
+    timer_.start(kTickMs);
+}
+
+stall_meter::~stall_meter()
+{
+    qInfo("largest gap of the event loop (%s): %lld ms", what_.c_str(), static_cast<long long>(worst()));
+}
+
+qint64 stall_meter::worst() const
+{
+    return std::max(worst_, clock_.elapsed());
+}
+
+std::string stall_meter::report() const
+{
+    return std::to_string(worst()) + " ms without a tick of the event loop";
+}
+
+// ---- Sessions ---------------------------------------------------------------
 
 namespace {
 
-std::string shot_prefix()
+// "<program>-<test>[-<row>][-<label>]", fit for a file name.
+std::string shot_prefix(const std::string& label)
 {
     std::string prefix = QCoreApplication::applicationName().toStdString();
     if (const char* test = QTest::currentTestFunction())
         prefix += std::string("-") + test;
     if (const char* tag = QTest::currentDataTag())
         prefix += std::string("-") + tag;
-    for (char& c : prefix) {
-        if (c == ' ' || c == '/' || c == '"')
-            c = '_';
-    }
+    if (!label.empty())
+        prefix += "-" + label;
+    std::replace_if(
+        prefix.begin(), prefix.end(), [](char c) { return c == ' ' || c == '/' || c == '"' || c == ','; }, '_');
     return prefix;
 }
 
 } // namespace
 
-session::session(const std::function<void(test_product&)>& setup)
-    : old_config_(qgetenv("XDG_CONFIG_HOME")), handler_(reporter_), shots_(shot_prefix())
+product_session::product_session(const factory& make, const std::string& config_folder, const std::string& label)
+    : old_config_(qgetenv("XDG_CONFIG_HOME")), handler_(reporter_), shots_(shot_prefix(label))
 {
-    qputenv("XDG_CONFIG_HOME", config_.path().toUtf8());
-    help_folder_ = config_.path().toStdString() + "/help";
-    product_ = std::make_unique<test_product>(help_folder_);
-    if (setup)
-        setup(*product_);
+    config_path_ = config_folder.empty() ? config_.path().toStdString() : config_folder;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_path_));
+    product_ = make();
     window_ = std::make_unique<wizard_window>(product_->description);
-    window_->add_standard_pages();
+    if (product_->description.add_pages)
+        product_->description.add_pages(*window_);
+    else
+        window_->add_standard_pages();
     shots_.attach(window_->shell(), services_);
     window_->shell().start();
     QApplication::setActiveWindow(&window_->shell());
     if (!QTest::qWaitForWindowActive(&window_->shell()))
-        warn("the wizard's window did not become active");
+        qWarning("the wizard's window did not become active");
 }
 
-session::~session()
+product_session::~product_session()
 {
-    close_and_wait();
+    end();
+}
+
+void product_session::end()
+{
+    if (!product_)
+        return;
+    if (!close_and_wait())
+        QTest::qFail("the wizard's window did not close", __FILE__, __LINE__);
     window_.reset();
     product_.reset();
     if (old_config_.isNull())
@@ -158,26 +190,33 @@ session::~session()
         qputenv("XDG_CONFIG_HOME", old_config_);
 }
 
-void session::close_and_wait()
+std::string product_session::out(const std::string& name) const
+{
+    return output_.path().toStdString() + "/" + name;
+}
+
+std::string product_session::placed(const QString& path) const
+{
+    std::string text = path.toStdString();
+    if (path.startsWith('@'))
+        text.replace(0, 1, output_.path().toStdString());
+    return text;
+}
+
+bool product_session::close_and_wait()
 {
     if (!window_)
-        return;
+        return true;
     wizard_shell& s = window_->shell();
     if (s.isVisible() && !s.closing())
         s.close_wizard(0);
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseTimeout);
     while (s.isVisible() && std::chrono::steady_clock::now() < end)
         QTest::qWait(5);
-    if (s.isVisible())
-        warn("the wizard's window did not close");
+    return !s.isVisible();
 }
 
-std::string session::out(const std::string& name) const
-{
-    return output_.path().toStdString() + "/" + name;
-}
-
-int session::page()
+int product_session::page()
 {
     if (!shell().isVisible())
         return 0;
@@ -185,7 +224,7 @@ int session::page()
     return current == nullptr ? 0 : current->id();
 }
 
-QWidget* session::find(int id)
+QWidget* product_session::find(int id)
 {
     // The sheet's buttons, then the current page's controls.
     if (QWidget* own = shell().button(id))
@@ -195,22 +234,29 @@ QWidget* session::find(int id)
     return nullptr;
 }
 
-bool session::shows(int id)
+bool product_session::shows(int id)
 {
     QWidget* widget = find(id);
     return widget != nullptr && widget->isVisible();
 }
 
-bool session::click(int id)
+bool product_session::checked(int id)
 {
-    QWidget* widget = find(id);
-    auto* button = qobject_cast<QAbstractButton*>(widget);
-    if (button == nullptr) {
-        warn("no button c" + std::to_string(id));
-        return false;
-    }
-    if (!button->isVisible() || !button->isEnabled()) {
-        warn("button c" + std::to_string(id) + " is hidden or disabled");
+    auto* button = find_as<QAbstractButton>(id);
+    return button != nullptr && button->isChecked();
+}
+
+std::string product_session::text(int id)
+{
+    auto* edit = find_as<QLineEdit>(id);
+    return edit == nullptr ? std::string("<none>") : edit->text().toStdString();
+}
+
+bool product_session::click(int id)
+{
+    auto* button = find_as<QAbstractButton>(id);
+    if (button == nullptr || !button->isVisible() || !button->isEnabled()) {
+        qWarning("button c%d is missing, hidden or disabled", id);
         return false;
     }
     // Check boxes and radio buttons are clicked on their indicator (a wide
@@ -222,11 +268,11 @@ bool session::click(int id)
     return true;
 }
 
-bool session::type(int id, const std::string& text)
+bool product_session::type(int id, const std::string& text)
 {
-    auto* edit = qobject_cast<QLineEdit*>(find(id));
+    auto* edit = find_as<QLineEdit>(id);
     if (edit == nullptr || !edit->isVisible() || !edit->isEnabled()) {
-        warn("no usable edit c" + std::to_string(id));
+        qWarning("no usable edit c%d", id);
         return false;
     }
     QTest::mouseClick(edit, Qt::LeftButton);
@@ -238,33 +284,104 @@ bool session::type(int id, const std::string& text)
     return edit->text().toStdString() == text;
 }
 
-bool session::key(int id, int qt_key)
+bool product_session::key(int id, int qt_key)
 {
     QWidget* widget = find(id);
     if (widget == nullptr) {
-        warn("no control c" + std::to_string(id));
+        qWarning("no control c%d", id);
         return false;
     }
     QTest::keyClick(widget, static_cast<Qt::Key>(qt_key));
     return true;
 }
 
-bool session::files(const std::string& source, const std::string& destination, const std::string& password)
+bool product_session::check(int id, bool on)
 {
-    if (page() == 103 && !next())
-        return false;
-    if (page() != 104) {
-        warn("not on the files page");
+    auto* box = find_as<QAbstractButton>(id);
+    if (box == nullptr) {
+        qWarning("no check box c%d", id);
         return false;
     }
-    if (!type(kSource, source) || !type(kDestination, destination))
+    return (box->isChecked() == on || click(id)) && box->isChecked() == on;
+}
+
+bool product_session::fill_files(const std::string& source, const std::string& destination,
+                                 const std::string& password)
+{
+    if (page() == welcome_page::kId && !next())
         return false;
-    auto* use = find_as<QCheckBox>(kUsePassword);
-    if (use != nullptr && use->isChecked() != !password.empty() && !click(kUsePassword))
+    if (page() != sel_file_page::kId) {
+        qWarning("not on the files page");
         return false;
-    if (!password.empty() && !type(kPassword, password))
+    }
+    return type(kSource, source) && type(kDestination, destination) && check(kUsePassword, !password.empty()) &&
+           (password.empty() || type(kPassword, password));
+}
+
+bool product_session::files(const std::string& source, const std::string& destination, const std::string& password)
+{
+    return fill_files(source, destination, password) && next();
+}
+
+bool product_session::range(const page_range_ids& ids, const std::string& text)
+{
+    if (text.empty())
+        return click(ids.all);
+    return click(ids.pages) && type(ids.edit, text);
+}
+
+bool product_session::cancel_mid_run(std::uint64_t pages, int run_timeout)
+{
+    const convertor_pages& list = *product().description.pages;
+    {
+        stall_meter running("run before Cancel");
+        if (!QTest::qWaitFor([&] { return list.pages_done.load() >= pages; }, run_timeout) ||
+            page() != progress_page::kId) {
+            qWarning("the run did not reach page %llu", static_cast<unsigned long long>(pages));
+            return false;
+        }
+        if (running.worst() > kStallLimit) {
+            qWarning("before Cancel: %s", running.report().c_str());
+            return false;
+        }
+    }
+    snap("105-running");
+    QElapsedTimer since_yes;
+    fake().on_box = [&since_yes](const fake_gui_services::box&) { since_yes.start(); };
+    fake().answers = {true};
+    stall_meter closing("Cancel to closed");
+    const bool cancelled = cancel();
+    const bool closed = cancelled && QTest::qWaitFor([this] { return !shell().isVisible(); }, kCloseAfterYes);
+    fake().on_box = nullptr;
+    if (!closed || !since_yes.isValid() || since_yes.elapsed() > kCloseAfterYes) {
+        qWarning("the window did not close within %d ms of Yes", kCloseAfterYes);
         return false;
-    return next();
+    }
+    if (closing.worst() > kStallLimit) {
+        qWarning("after Cancel: %s", closing.report().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool product_session::wait_for_end(int ms)
+{
+    const int completion = product().description.completion_page_id;
+    QWidget* failure = shell().page_by_id(progress_page::kId)->control(progress_page::kFailureText);
+    return QTest::qWaitFor([&] { return page() == completion || failure->isVisible(); }, ms);
+}
+
+
+session::session(const std::function<void(test_product&)>& setup)
+    : product_session([&setup] {
+          // The settings folder is the session's when the product is made.
+          auto product = std::make_unique<test_product>(qEnvironmentVariable("XDG_CONFIG_HOME").toStdString() +
+                                                        "/help");
+          if (setup)
+              setup(*product);
+          return product;
+      })
+{
 }
 
 bool session::start_run(const std::string& source, const std::string& destination, const std::string& range)

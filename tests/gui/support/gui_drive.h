@@ -1,13 +1,16 @@
-// Driving a test wizard as a person would: a session builds the test
-// product (a test convertor under a fresh settings folder), the error
-// handler over the wizards' reporter, the scripted services and the
-// window with the standard pages, and shows its first page. Tests then
-// type into and click the controls, found by their dialog ids, and look
-// at what the fake services were asked to show.
+// Driving a wizard as a person would. A product session builds a product
+// (the test wizard's or a product's own description, pages and convertor)
+// under a settings folder (its own, or one an earlier session of the same
+// test used: a second start of the wizard), the error handler over the
+// wizards' reporter, the scripted services and the window with the
+// product's pages, and shows the first page. Tests type into and click the
+// controls, found by their dialog ids, and look at what the fake services
+// were asked to show. `session` is the test wizard's (a test convertor,
+// the standard pages).
 //
 // WIZARD_SHOTS=<folder> saves a picture of the window after every page
 // change and of every box and error dialog before it is answered:
-// "<suite>-<test>-<nn>-<page id or box>.png".
+// "<suite>-<test>[-<row>][-<label>]-<nn>-<page id or box>.png".
 #pragma once
 
 #include "g_main.h"
@@ -19,9 +22,12 @@
 #include "tk_errh.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,63 +75,159 @@ private:
     int count_ = 0;
 };
 
-class session {
-public:
-    // setup runs on the product before the window is built.
-    explicit session(const std::function<void(test_product&)>& setup = {});
-    ~session();
-    session(const session&) = delete;
-    session& operator=(const session&) = delete;
+// The longest the event loop may go without a tick of the meter's timer
+// while a run goes on or the window closes (milliseconds).
+inline constexpr qint64 kStallLimit = 250;
 
-    test_convertor& convertor() { return product_->convertor; }
+// The largest gap between ticks of a 10 ms timer while the meter lives:
+// how long the window went without answering.
+class stall_meter {
+public:
+    // `what` names the span measured in the log line.
+    explicit stall_meter(std::string what = "run");
+    // Logs the largest gap (QINFO), for the record of runs under load.
+    ~stall_meter();
+    stall_meter(const stall_meter&) = delete;
+    stall_meter& operator=(const stall_meter&) = delete;
+    // The largest gap so far, the current one included (milliseconds).
+    qint64 worst() const;
+    // "<worst> ms" for a failure message.
+    std::string report() const;
+
+private:
+    static constexpr int kTickMs = 10;
+    std::string what_;
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 worst_ = 0;
+};
+
+// Milliseconds from Yes to the closed window when a run is cancelled.
+inline constexpr int kCloseAfterYes = 1000;
+
+// ---- The product session -----------------------------------------------------------
+
+class product_session {
+public:
+    using factory = std::function<std::unique_ptr<wizard_product>()>;
+
+    // The product is made by `make` with XDG_CONFIG_HOME set to
+    // config_folder (empty: the session's own). `label` tells the pictures
+    // of two wizards of one test apart.
+    explicit product_session(const factory& make, const std::string& config_folder = {},
+                             const std::string& label = {});
+    // Closes the window (a test fails if it does not close) and drops the
+    // product, whose convertor stores the settings.
+    ~product_session();
+    product_session(const product_session&) = delete;
+    product_session& operator=(const product_session&) = delete;
+    // What the destructor does, earlier: the window closed, the settings
+    // stored.
+    void end();
+
+    wizard_product& product() { return *product_; }
     fake_gui_services& fake() { return services_; }
     wizard_shell& shell() { return window_->shell(); }
     wizard_window& window() { return *window_; }
-    // A file in the session's own output folder.
+    const std::string& config_folder() const { return config_path_; }
+    // A file in the session's own output folder; out("") is the folder
+    // with a trailing "/".
     std::string out(const std::string& name) const;
-    const std::string& help_folder() const { return help_folder_; }
+    // A path from a table of cases: a leading "@" stands for the output
+    // folder ("@/a.txt" is out("a.txt")).
+    std::string placed(const QString& path) const;
+    // A picture of the window now (WIZARD_SHOTS), named by `what`.
+    void snap(const std::string& what) { shots_.take(shell(), what); }
 
+    // ---- Looking -------------------------------------------------------
     // The current page's id; 0 once the window has closed.
     int page();
+    bool closed() { return !shell().isVisible(); }
     QWidget* find(int id);
-    // The control exists on the current page and is shown.
-    bool shows(int id);
     template <class W>
     W* find_as(int id)
     {
         return qobject_cast<W*>(find(id));
     }
+    // The control exists on the current page and is shown.
+    bool shows(int id);
+    // A button or box on the current page is checked.
+    bool checked(int id);
+    // An edit's text; "<none>" without such an edit.
+    std::string text(int id);
 
-    // Acting; false (with a warning saying why) when it could not be done:
-    // the control is missing, hidden or disabled.
+    // ---- Acting: false (with a warning) when the control is missing,
+    // hidden or disabled -------------------------------------------------
     [[nodiscard]] bool click(int id);
     [[nodiscard]] bool type(int id, const std::string& text);
+    // A key pressed on a control.
     [[nodiscard]] bool key(int id, int qt_key);
+    // A check box to the state asked, by a click when it differs.
+    [[nodiscard]] bool check(int id, bool on);
     [[nodiscard]] bool next() { return click(wizard_shell::kNext); }
     [[nodiscard]] bool back() { return click(wizard_shell::kBack); }
     [[nodiscard]] bool cancel() { return click(wizard_shell::kCancel); }
-    // Welcome -> files page, the three fields typed, Next.
+    // From the welcome page to the files page, the source, destination and
+    // password typed ("Use password" checked for a password only); no Next.
+    [[nodiscard]] bool fill_files(const std::string& source, const std::string& destination,
+                                  const std::string& password = {});
+    // fill_files, then Next.
     [[nodiscard]] bool files(const std::string& source, const std::string& destination,
                              const std::string& password = {});
-    // From the welcome page to the progress page with this source and range.
-    [[nodiscard]] bool start_run(const std::string& source, const std::string& destination,
-                                 const std::string& range = {});
-    // A picture of the window now (WIZARD_SHOTS), named by `what`.
-    void snap(const std::string& what) { shots_.take(shell(), what); }
-    // Lets the window close (answering the worker's wait) and waits for it.
-    void close_and_wait();
+    // A page range: the "All" radio for the empty text, else the list.
+    [[nodiscard]] bool range(const page_range_ids& ids, const std::string& text);
+    // The range of the product's description.
+    [[nodiscard]] bool range(const std::string& text) { return range(product().description.range_ids, text); }
+    // Cancel during a run: waits up to `run_timeout` ms until `pages` pages
+    // are converted (a picture "105-running" then), Cancel, Yes. True when
+    // the window closed within kCloseAfterYes of Yes and never went
+    // kStallLimit without answering, before Cancel or after; false with a
+    // warning saying what was measured.
+    [[nodiscard]] bool cancel_mid_run(std::uint64_t pages, int run_timeout);
+    // Waits up to `ms` for the run to end: the completion page shown, or
+    // the progress page's failure text.
+    bool wait_for_end(int ms);
+
+    // Lets the window close (answering the worker's wait) and waits for
+    // it; false when it did not close.
+    bool close_and_wait();
 
 private:
     QTemporaryDir config_;
     QTemporaryDir output_;
-    std::string help_folder_;
+    std::string config_path_;
     QByteArray old_config_;
     wizard_reporter reporter_;
     error_handler handler_;
     fake_gui_services services_;
-    std::unique_ptr<test_product> product_;
+    std::unique_ptr<wizard_product> product_;
     std::unique_ptr<wizard_window> window_;
     shots shots_;
+};
+
+// A session over one product type, which product() returns as such.
+template <class Product>
+class session_of : public product_session {
+public:
+    explicit session_of(const std::string& config_folder = {}, const std::string& label = {})
+        : product_session([] { return std::make_unique<Product>(); }, config_folder, label)
+    {
+    }
+    Product& product() { return static_cast<Product&>(product_session::product()); }
+};
+// The test wizard's session: the test product under the session's own
+// settings folder, its help pages in "<settings folder>/help".
+class session : public product_session {
+public:
+    // setup runs on the product before the window is built.
+    explicit session(const std::function<void(test_product&)>& setup = {});
+
+    test_convertor& convertor() { return static_cast<test_product&>(product()).convertor; }
+    std::string help_folder() const { return config_folder() + "/help"; }
+
+    // From the welcome page to the progress page with this source and range.
+    [[nodiscard]] bool start_run(const std::string& source, const std::string& destination,
+                                 const std::string& range = {});
 };
 
 } // namespace gui_test
