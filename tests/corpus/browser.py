@@ -14,6 +14,10 @@ import tempfile
 import threading
 
 CHROMIUM = "chromium"
+# How every headless Chromium of the checks starts, before the arguments
+# of its use.
+HEADLESS_ARGS = ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-extensions",
+                 "--disable-background-networking", "--mute-audio"]
 
 
 class _Quiet(http.server.SimpleHTTPRequestHandler):
@@ -56,9 +60,7 @@ def dump_dom(url, timeout=300):
     as text; raises RuntimeError when Chromium fails or takes too long. Each
     call has a profile of its own, so calls may run at once."""
     profile = tempfile.mkdtemp(prefix="chromium-")
-    cmd = [CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
-           "--disable-extensions", "--disable-background-networking", "--mute-audio",
-           "--user-data-dir=" + profile, "--dump-dom", url]
+    cmd = [CHROMIUM] + HEADLESS_ARGS + ["--user-data-dir=" + profile, "--dump-dom", url]
     try:
         r = subprocess.run(cmd, capture_output=True, timeout=timeout,
                            env=dict(os.environ, HOME=profile))

@@ -32,7 +32,8 @@ import signal
 import tempfile
 import time
 
-CHROMIUM = "chromium"
+from browser import CHROMIUM, HEADLESS_ARGS
+
 # The lowest descriptor our pipe ends are moved to before the start, so
 # that placing them at 3 and 4 in the child never overwrites one another.
 FIRST_FREE_FD = 10
@@ -42,8 +43,7 @@ DEFAULT_TIMEOUT = 30.0   # seconds for one command or one wait
 CLOSE_WAIT = 5.0         # seconds Chromium gets to end after Browser.close
 POLL_STEP = 0.05         # seconds between two looks of wait_for
 
-BASE_ARGS = ["--headless", "--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-extensions",
-             "--disable-background-networking", "--mute-audio", "--hide-scrollbars", "--remote-debugging-pipe"]
+BASE_ARGS = HEADLESS_ARGS + ["--hide-scrollbars", "--remote-debugging-pipe"]
 
 
 class CdpError(RuntimeError):

@@ -54,7 +54,7 @@ import unicodedata
 import urllib.parse
 
 import browser
-from corpus import coverage_line, documents, finish, passwords, require, run
+from corpus import DocumentNotes, coverage_line, documents, finish, passwords, require, run
 
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -153,7 +153,7 @@ def password_args(password):
 
 
 @dataclasses.dataclass
-class Document:
+class Document(DocumentNotes):
     name: str
     src: str
     password: str
@@ -162,13 +162,6 @@ class Document:
     read: tuple = ()                  # the pages Chromium reads
     reports: dict = dataclasses.field(default_factory=dict)   # page -> the harness's report
     lines: list = dataclasses.field(default_factory=list)     # (check, line, problems)
-
-    @property
-    def stem(self):
-        return os.path.splitext(self.name)[0]
-
-    def note(self, check, line, problems=()):
-        self.lines.append((check, line, list(problems)))
 
 
 def page_file(page):

@@ -68,7 +68,7 @@ import time
 import unicodedata
 import urllib.parse
 
-from corpus import coverage_line, documents, finish, passwords, require
+from corpus import DocumentNotes, coverage_line, documents, finish, page_boxes, passwords, require, shown
 
 SKIP = 77
 
@@ -472,7 +472,7 @@ def layout(document):
 # ---- documents ----------------------------------------------------------------------
 
 @dataclasses.dataclass
-class Document:
+class Document(DocumentNotes):
     name: str
     src: str
     password: str
@@ -484,37 +484,15 @@ class Document:
     table_regions: list = None   # --tab: the regions the layout writes as tables
     lines: list = dataclasses.field(default_factory=list)     # (check, what it found, problems)
 
-    @property
-    def stem(self):
-        return os.path.splitext(self.name)[0]
-
-    def note(self, check, line, problems=()):
-        self.lines.append((check, line, list(problems)))
-
-
-PDFINFO_PAGES = re.compile(rb"^Pages:\s+(\d+)", re.M)
-PDFINFO_SIZE = re.compile(rb"^Page\s+(\d+) size:\s+([\d.]+) x ([\d.]+)", re.M)
-PDFINFO_ROT = re.compile(rb"^Page\s+(\d+) rot:\s+(\d+)", re.M)
-
 
 def page_sizes(path, password=None, last=None):
     """The number of pages and the shown size of each of the first `last`
     (all when None); None when poppler cannot open the file."""
-    r = run(["pdfinfo"] + password_args(password) + [path])
-    m = PDFINFO_PAGES.search(r.stdout) if r.returncode == 0 else None
-    if not m:
+    info = page_boxes(path, password, last)
+    if info is None:
         return None
-    pages = int(m.group(1))
-    last = min(pages, last or pages)
-    if last == 0:
-        return pages, []
-    r = run(["pdfinfo", "-f", "1", "-l", str(last)] + password_args(password) + [path])
-    rotations = {int(p): int(a) for p, a in PDFINFO_ROT.findall(r.stdout)}
-    sizes = []
-    for p, w, h in PDFINFO_SIZE.findall(r.stdout):
-        w, h = float(w), float(h)
-        sizes.append((h, w) if rotations.get(int(p), 0) % 180 == 90 else (w, h))
-    return pages, sizes
+    pages, boxes = info
+    return pages, [shown(*box) for box in boxes]
 
 
 def open_documents(corpus):

@@ -1,14 +1,9 @@
 #!/usr/bin/env python3
 """SLKAGENT end to end: over the shared corpus, in headless Chromium
-(driven over --remote-debugging-pipe by cdp.py) and against pdftoppm.
+(driven over --remote-debugging-pipe by cdp.py) and against pdftoppm. The
+refusals of bad command lines and inputs and of page files that cannot be
+written are test_slkagent.cpp's.
 
-  refusals    bad command lines and inputs end with status 255 and the
-              agent's message on the error stream (REFUSALS: a 0-byte
-              file, a wrong password, a missing source, no --src, no
-              --dest, a file as --dest, an invalid --pages, seven
-              options); a page file that cannot be written ("page_001.html"
-              made a folder) ends the run with 255 and the run's error on
-              standard output
   frame set   every document poppler opens (pdfinfo with the manifest's
               user password): status 0, no output (LEAK_SUPPRESSIONS
               aside); the folder holds the
@@ -45,13 +40,14 @@
               sized span's font size are 1.6 times what they were at 100
               (within FLOOR_SLACK); a page opened next takes 160 at once;
               no script throws an exception that nothing catches
-  ink         SCREENSHOT_PAGES, each converted alone (--pages=N): its
-              page_001.html shot in a viewport of the page's size in
-              points (rounded up) against `pdftoppm -r 72`: the share of
-              the reference's dark pixels (grey < DARK) with ink of the
-              shot within NEAR pixels (recall) and the reverse (precision)
-              at least MIN_RECALL and MIN_PRECISION, both cropped to the
-              smaller size
+  ink         SCREENSHOT_PAGES: the frame set's page_N.html of each
+              (converted alone, a page differs only in its numbers, which
+              are not drawn: see lists) shot in a viewport of the page's
+              size in points (rounded up) against `pdftoppm -r 72`: the
+              share of the reference's dark pixels (grey < DARK) with ink
+              of the shot within NEAR pixels (recall) and the reverse
+              (precision) at least MIN_RECALL and MIN_PRECISION, both
+              cropped to the smaller size
   rules       RULES_PAGE: every thin horizontal run of ink of the
               reference at least RULE_LENGTH long shows in the shot within
               NEAR rows over RULE_COVER of its length (grey < RULE_GREY:
@@ -84,7 +80,7 @@ import time
 
 import browser
 import cdp
-from corpus import documents, finish, passwords, require, run
+from corpus import DocumentNotes, Notes, documents, finish, page_boxes, passwords, require, run, shown
 
 try:
     from PIL import Image, ImageChops, ImageFilter
@@ -92,7 +88,6 @@ except ImportError:
     Image = None
 
 SKIP = 77
-FAILURE_STATUS = 255
 
 READERS = {
     cdp.CHROMIUM: "chromium",
@@ -120,42 +115,6 @@ POINTS_PER_INCH = 72
 # last page is 612.0002 points wide: "612"; its picture tags say 613).
 EXACT = 0
 SIGNIFICANT_DIGITS = 6
-
-# ---- refusals ------------------------------------------------------------------------
-
-USAGE = (
-    "SLKAGENT v3.3\n"
-    "Usage: SLKAGENT.EXE OPTIONS\n"
-    "\n"
-    "   --dest=...   path to the destination HTML document\n"
-    "   --help       display this help message and exit\n"
-    "   --no_graph   don't convert PDF drawing (lines, polygon, etc)\n"
-    "   --no_pict    don't convert pictures\n"
-    "   --pages=...  page numbers and/or pages ranges separated by commas.\n"
-    "                For example: 1,3,5-10\n"
-    "   --pswd=...   password for the source PDF document (if any)\n"
-    "   --single     convert PDF file into a single HTML file\n"
-    "   --src=...    path to the source PDF document\n")
-CANNOT_READ = "The program cannot read PDF document. It might be corrupted or\ndoes not comply with Adobe PDF format."
-
-# (what, arguments with {good}, {locked}, {empty}, {absent}, {file}, {out},
-# {blocked} filled in, standard output, error stream). Each message the
-# agent prints ends with one more line feed.
-REFUSALS = (
-    ("0-byte file", ["--src={empty}", "--dest={out}"], "", CANNOT_READ + "\n"),
-    ("wrong password", ["--src={locked}", "--dest={out}", "--pswd=wrong-password"], "", "Incorrect password\n"),
-    ("missing source", ["--src={absent}", "--dest={out}"], "",
-     "Source file does not exist.\nPlease verify the correct file name was given.\n"),
-    ("no --src", ["--dest={out}"], "", "You must specify the source file\n"),
-    ("no --dest", ["--src={good}"], "", "You must specify the destination path\n"),
-    ("a file as --dest", ["--src={good}", "--dest={file}"], "",
-     "You must enter path to the resulting HTML files, not a file name\n"),
-    ("invalid --pages", ["--src={good}", "--dest={out}", "--pages=2-x"], "", "Invalid page range\n"),
-    ("seven options", ["--dest={out}", "--no_graph", "--no_pict", "--pages=1", "--pswd=x", "--single",
-                       "--src={good}"], "", USAGE + "\n"),
-    # An error of the run itself: reported on standard output.
-    ("page_001.html a folder", ["--src={good}", "--dest={blocked}"], "Error:\nCannot open destination file\n", ""),
-)
 
 # ---- page lists ----------------------------------------------------------------------
 
@@ -240,19 +199,12 @@ class Page:
 
 
 @dataclasses.dataclass
-class Document:
+class Document(DocumentNotes):
     name: str
     src: str
     password: str
     pages: list     # Page per page
     lines: list = dataclasses.field(default_factory=list)   # (check, line, problems)
-
-    @property
-    def stem(self):
-        return os.path.splitext(self.name)[0]
-
-    def note(self, check, line, problems=()):
-        self.lines.append((check, line, list(problems)))
 
 
 def page_sizes(src, password):
@@ -260,25 +212,18 @@ def page_sizes(src, password):
     page's rotation), or None when poppler cannot open the document. The
     crop box of pdfinfo is made exact by the media box of `pdftotext -bbox`
     where the two agree."""
-    upw = ["-upw", password] if password else []
-    r = run(["pdfinfo", "-f", "1", "-l", "1000000"] + upw + [src])
-    if r.returncode != 0:
+    info = page_boxes(src, password)
+    if info is None:
         return None
-    text = text_of(r.stdout)
-    sizes = {int(n): (float(w), float(h)) for n, w, h in
-             re.findall(r"^Page\s+(\d+) size:\s+([\d.]+) x ([\d.]+)", text, re.M)}
-    turns = {int(n): int(a) for n, a in re.findall(r"^Page\s+(\d+) rot:\s+(-?\d+)", text, re.M)}
+    upw = ["-upw", password] if password else []
     boxes = text_of(run(["pdftotext", "-bbox", "-q"] + upw + [src, "-"]).stdout)
     media = [(float(w), float(h)) for w, h in re.findall(r'<page width="([\d.]+)" height="([\d.]+)">', boxes)]
     pages = []
-    for n in sorted(sizes):
-        size, doubt = sizes[n], max(map(rough, sizes[n]))
+    for n, (w, h, degrees) in enumerate(info[1], 1):
+        size, doubt = (w, h), max(rough(w), rough(h))
         if n <= len(media) and all(abs(a - b) <= rough(b) for a, b in zip(media[n - 1], size)):
             size, doubt = media[n - 1], EXACT
-        w, h = size
-        if turns.get(n, 0) % 180:
-            w, h = h, w
-        pages.append(Page(w, h, doubt))
+        pages.append(Page(*shown(*size, degrees), doubt))
     return pages
 
 
@@ -334,40 +279,6 @@ def status_problems(r):
     if output:
         problems.append(f"printed {output[:300]!r}")
     return problems
-
-
-# ---- refusals ------------------------------------------------------------------------------
-
-def check_refusals(tool, work, good, locked):
-    """One line per case: (check, line, problems)."""
-    folder = os.path.join(work, "refusals")
-    os.makedirs(folder)
-    places = {"good": good, "locked": locked,
-              "empty": os.path.join(folder, "empty.pdf"), "absent": os.path.join(folder, "absent.pdf"),
-              "file": os.path.join(folder, "plain.txt"), "out": os.path.join(folder, "out"),
-              "blocked": os.path.join(folder, "blocked")}
-    open(places["empty"], "wb").close()
-    with open(places["file"], "w") as f:
-        f.write("not a folder\n")
-    os.makedirs(os.path.join(places["blocked"], page_name(1, "html")))
-    lines = []
-    for what, args, out, err in REFUSALS:
-        if "{locked}" in " ".join(args) and not locked:
-            lines.append((f"refusal {what}", "not run", ["no document of the corpus has a password"]))
-            continue
-        r = agent(tool, [a.format(**places) for a in args])
-        got_out, got_err = text_of(r.stdout), text_of(r.stderr)
-        problems = []
-        if r.returncode != FAILURE_STATUS:
-            problems.append(f"status {r.returncode}, not {FAILURE_STATUS}")
-        if got_err != err:
-            problems.append(f"error stream {got_err!r}, not {err!r}")
-        if got_out != out:
-            problems.append(f"standard output {got_out!r}, not {out!r}")
-        shown = (out or err).strip().replace("\n", " / ")
-        lines.append((f"refusal {what}", f"status {r.returncode}, "
-                      f"{'standard output' if out else 'error stream'} {shown[:70]!r}", problems))
-    return lines
 
 
 # ---- the files of a run -------------------------------------------------------------------
@@ -614,15 +525,12 @@ def check_lists(tool, doc, work):
 
 # ---- browser ---------------------------------------------------------------------------------
 
-class Steps:
+class Steps(Notes):
     """Problems and figures of one browser session."""
 
     def __init__(self, label):
         self.label = label
         self.lines = []       # (check, line, problems)
-
-    def note(self, check, line, problems=()):
-        self.lines.append((check, line, list(problems)))
 
 
 def buttons_problem(state, page, last):
@@ -856,25 +764,24 @@ def region_mask(size, boxes):
 
 
 @dataclasses.dataclass
-class Shot:
+class Shot(Notes):
     doc: Document
     page: int
-    folder: str = ""
+    page_file: str = ""    # the frame set's page_N.html
     reference: str = ""
     png: bytes = b""
     lines: list = dataclasses.field(default_factory=list)
 
-    def note(self, check, line, problems=()):
-        self.lines.append((check, line, list(problems)))
 
-
-def prepare_shot(tool, shot, work):
-    """The page converted alone and its reference; False when either fails."""
+def prepare_shot(shot, work):
+    """The reference of the shot's page, beside the frame set's page file;
+    False when either is missing."""
     doc, page = shot.doc, shot.page
-    shot.folder = os.path.join(work, "shots", f"{doc.stem}-p{page}")
-    r = agent(tool, conversion_args(doc, shot.folder, [f"--pages={page}"]))
-    problems = status_problems(r)
-    stem = os.path.join(work, "shots", f"{doc.stem}-p{page}-reference")
+    shot.page_file = os.path.join(work, "frames", doc.stem, page_name(page, "html"))
+    problems = [] if os.path.isfile(shot.page_file) else [f"the frame set has no {page_name(page, 'html')}"]
+    folder = os.path.join(work, "shots")
+    os.makedirs(folder, exist_ok=True)
+    stem = os.path.join(folder, f"{doc.stem}-p{page}-reference")
     ref = run(["pdftoppm", "-r", str(POINTS_PER_INCH), "-png", "-singlefile", "-f", str(page), "-l", str(page)] +
               (["-upw", doc.password] if doc.password else []) + [doc.src, stem])
     if ref.returncode != 0:
@@ -886,7 +793,7 @@ def prepare_shot(tool, shot, work):
 
 
 def take_shots(shots):
-    """Each page_001.html shot in a viewport of its page's size in points,
+    """Each page file shot in a viewport of its page's size in points,
     rounded up (what `--window-size` gives `--screenshot`: the same
     pixels), one Chromium for all."""
     try:
@@ -898,7 +805,7 @@ def take_shots(shots):
                     tab.call("Emulation.setDeviceMetricsOverride",
                              {"width": math.ceil(page.width), "height": math.ceil(page.height),
                               "deviceScaleFactor": 1, "mobile": False})
-                    tab.navigate("file://" + os.path.join(shot.folder, page_name(1, "html")))
+                    tab.navigate("file://" + shot.page_file)
                     shot.png = tab.screenshot()
                 except cdp.CdpError as e:
                     shot.note(f"ink p{shot.page}", "not shot", [str(e)])
@@ -961,7 +868,6 @@ def open_corpus(corpus, pool):
 
 @dataclasses.dataclass
 class Outcome:
-    refusals: list = dataclasses.field(default_factory=list)   # (check, line, problems)
     sessions: list = dataclasses.field(default_factory=list)   # Steps
     shots: list = dataclasses.field(default_factory=list)      # Shot
     converted: float = 0     # seconds of the conversions
@@ -973,14 +879,11 @@ def run_checks(tool, docs, work, pool):
     started = time.monotonic()
     outcome = Outcome()
     by_name = {d.name: d for d in docs}
-    locked = next((d.src for d in docs if d.password), None)
-    good = by_name[LIST_DOCUMENT].src if LIST_DOCUMENT in by_name else docs[0].src
     outcome.shots = [Shot(by_name[n], p) for n, p in SCREENSHOT_PAGES + (HEADERS_PAGE,) if n in by_name]
 
-    refusals = pool.submit(check_refusals, tool, work, good, locked)
     # The largest documents first: the run ends with the small ones.
     list(pool.map(lambda d: convert_document(tool, d, work), sorted(docs, key=lambda d: -len(d.pages))))
-    ready = [s for s, ok in zip(outcome.shots, pool.map(lambda s: prepare_shot(tool, s, work), outcome.shots))
+    ready = [s for s, ok in zip(outcome.shots, pool.map(lambda s: prepare_shot(s, work), outcome.shots))
              if ok]
     outcome.converted = time.monotonic() - started
     lists = pool.submit(check_lists, tool, by_name[LIST_DOCUMENT], work) if LIST_DOCUMENT in by_name else None
@@ -996,7 +899,6 @@ def run_checks(tool, docs, work, pool):
             judge_shot(shot, (shot.doc.name, shot.page) in SCREENSHOT_PAGES)
     if lists:
         lists.result()
-    outcome.refusals = refusals.result()
     return outcome
 
 
@@ -1032,7 +934,6 @@ def main():
             errors.extend(f"{label}: {check}: {p}" for p in problems)
             passed += not problems
 
-    report("SLKAGENT", outcome.refusals)
     for name in left_out:
         print(f"{name}: left out: poppler cannot open it")
     for doc in docs:

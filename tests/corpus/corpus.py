@@ -1,9 +1,28 @@
-"""What the corpus checks share: the corpus folder and its passwords."""
+"""What the corpus checks share: the corpus folder and its passwords, and
+what pdfinfo says of a document's pages."""
 import csv
 import os
+import re
 import subprocess
 import sys
 
+
+
+class Notes:
+    """What the checks found about one thing (a document, a page, a browser
+    session), in the order noted: the class gives `lines`, a list of
+    (check, line, problems)."""
+
+    def note(self, check, line, problems=()):
+        self.lines.append((check, line, list(problems)))
+
+
+class DocumentNotes(Notes):
+    """Notes on a corpus document, which gives `name`."""
+
+    @property
+    def stem(self):
+        return os.path.splitext(self.name)[0]
 
 def run(cmd, timeout=600):
     """cmd's CompletedProcess with its output captured; a command that does
@@ -32,6 +51,35 @@ def passwords(corpus):
 
 def documents(corpus):
     return sorted(f for f in os.listdir(corpus) if f.endswith(".pdf"))
+
+
+PDFINFO_PAGES = re.compile(rb"^Pages:\s+(\d+)", re.M)
+PDFINFO_SIZE = re.compile(rb"^Page\s+(\d+) size:\s+([\d.]+) x ([\d.]+)", re.M)
+PDFINFO_ROT = re.compile(rb"^Page\s+(\d+) rot:\s+(-?\d+)", re.M)
+ALL_PAGES = 1000000   # a last page pdfinfo cuts down to the document's
+
+
+def page_boxes(path, password=None, last=None):
+    """(pages, boxes): the document's page count and, for each of its first
+    `last` pages (all when None) in order, pdfinfo's crop box and rotation
+    as (width, height, degrees), the box in points to six significant
+    digits, not turned; None when poppler cannot open the document."""
+    upw = ["-upw", password] if password else []
+    r = run(["pdfinfo", "-f", "1", "-l", str(last or ALL_PAGES)] + upw + [path])
+    if r.returncode != 0:
+        # pdfinfo refuses any page range of a document without pages.
+        r = run(["pdfinfo"] + upw + [path])
+    m = PDFINFO_PAGES.search(r.stdout) if r.returncode == 0 else None
+    if not m:
+        return None
+    turns = {int(n): int(a) for n, a in PDFINFO_ROT.findall(r.stdout)}
+    boxes = [(float(w), float(h), turns.get(int(n), 0)) for n, w, h in PDFINFO_SIZE.findall(r.stdout)]
+    return int(m.group(1)), boxes
+
+
+def shown(width, height, degrees):
+    """A page's size as shown: its box turned by the page's rotation."""
+    return (height, width) if degrees % 180 == 90 else (width, height)
 
 
 def coverage_line(share, floor, reason, minimum):

@@ -249,6 +249,7 @@ TEST_F(HtmlAgent, AFileThatCannotBeWrittenEndsTheRun)
     const auto r = run({src("three.pdf"), dest("blocked")});
     EXPECT_EQ(r.status, kFailureStatus);
     EXPECT_EQ(r.out, "Error:\nCannot open destination file\n");
+    EXPECT_EQ(r.err, "");
     EXPECT_FALSE(fs::exists(out("blocked") / "page_001.jpg"));
     EXPECT_FALSE(fs::exists(out("blocked") / "page_002.html"));
 
@@ -258,6 +259,7 @@ TEST_F(HtmlAgent, AFileThatCannotBeWrittenEndsTheRun)
     EXPECT_EQ(p.out,
               "Error:\nCannot create file to store graphics. Make sure you have full access to the destination "
               "directory.\n");
+    EXPECT_EQ(p.err, "");
     EXPECT_FALSE(fs::exists(out("blocked_picture") / "page_003.html"));
 }
 
