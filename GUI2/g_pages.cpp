@@ -25,22 +25,8 @@ constexpr int kWelcomeTitle = 1337;
 
 constexpr int kSettingsHelpTopic = 1016;
 
-// The text column beside the watermark and below the header.
-QVBoxLayout* page_column(QWidget* page)
-{
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(20, 16, 20, 12);
-    return column;
-}
-
-// The white ground of the first and last page, beside the watermark.
-void white_ground(QWidget* page)
-{
-    page->setAutoFillBackground(true);
-    QPalette palette = page->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    page->setPalette(palette);
-}
+// Pixels between the rows of a one-row page range (its choices and hint).
+constexpr int kOneRowSpacing = 2;
 
 } // namespace
 
@@ -49,8 +35,8 @@ void white_ground(QWidget* page)
 welcome_page::welcome_page(const wizard_description& description)
     : wizard_page(kId, place::first, {}, {}, true), description_(description)
 {
-    white_ground(this);
-    QVBoxLayout* column = page_column(this);
+    white_ground();
+    QVBoxLayout* column = text_column();
     QLabel* title = named(text_label(description.welcome_title), kWelcomeTitle);
     column->addWidget(title);
     column->addSpacing(12);
@@ -70,34 +56,74 @@ void welcome_page::on_help()
         shell().display_help(description_.welcome_help_topic);
 }
 
+// ---- Page range -------------------------------------------------------------
+
+page_range_box::page_range_box(wizard_page& page, const page_range_ids& ids, bool one_row)
+    : page_(page), ids_(ids), group_(new QGroupBox(" Page range to convert: ", &page))
+{
+    auto* grid = new QGridLayout(group_);
+    auto* all = new QRadioButton("&All", group_);
+    auto* listed = new QRadioButton("&Pages:", group_);
+    auto* edit = new QLineEdit(group_);
+    all->setObjectName(wizard_page::control_name(ids.all));
+    listed->setObjectName(wizard_page::control_name(ids.pages));
+    edit->setObjectName(wizard_page::control_name(ids.edit));
+    auto* hint = new QLabel("Enter page numbers and/or pages ranges separated by commas.\n"
+                            "For example: 1,3,5-10",
+                            group_);
+    if (one_row) {
+        grid->setVerticalSpacing(kOneRowSpacing);
+        grid->addWidget(all, 0, 0);
+        grid->addWidget(listed, 0, 1);
+        grid->addWidget(edit, 0, 2);
+        grid->addWidget(hint, 1, 0, 1, 3);
+        grid->setColumnStretch(2, 1);
+    } else {
+        grid->addWidget(all, 0, 0);
+        grid->addWidget(listed, 1, 0);
+        grid->addWidget(edit, 1, 1);
+        grid->addWidget(hint, 2, 1);
+        grid->setColumnStretch(1, 1);
+    }
+    QObject::connect(all, &QRadioButton::clicked, &page,
+                     [this, id = ids.all] { wizard_shell::get().guarded([this, id] { on_radio(id); }); });
+    QObject::connect(listed, &QRadioButton::clicked, &page,
+                     [this, id = ids.pages] { wizard_shell::get().guarded([this, id] { on_radio(id); }); });
+}
+
+void page_range_box::load(const std::string& text)
+{
+    const bool listed = !text.empty();
+    page_.control<QRadioButton>(listed ? ids_.pages : ids_.all)->setChecked(true);
+    if (listed)
+        page_.control<QLineEdit>(ids_.edit)->setText(QString::fromStdString(text));
+    page_.enable_ctrl(ids_.edit, listed);
+}
+
+void page_range_box::store(convertor_pages& pages) const
+{
+    if (page_.control<QRadioButton>(ids_.all)->isChecked())
+        pages.set_page_range({});
+    else if (page_.control<QRadioButton>(ids_.pages)->isChecked())
+        pages.set_page_range(page_.control<QLineEdit>(ids_.edit)->text().toStdString());
+}
+
+void page_range_box::on_radio(int id)
+{
+    tk_trace(1, "settings_page::on_radio(%d)", id);
+    page_.enable_ctrl(ids_.edit, id == ids_.pages);
+}
+
 // ---- Settings -------------------------------------------------------------
 
 settings_page::settings_page(const wizard_description& description)
-    : wizard_page(kId, place::middle, "Step 2 of 3", "Conversion settings", true), description_(description)
+    : wizard_page(kId, place::middle, "Step 2 of 3", "Conversion settings", true), description_(description),
+      range_(*this, description.range_ids, false)
 {
-    const page_range_ids& ids = description.range_ids;
-    QVBoxLayout* column = page_column(this);
+    QVBoxLayout* column = text_column();
     column->addWidget(text_label("On this page you can specify the conversion settings."));
 
-    auto* group = new QGroupBox(" Page range to convert: ", this);
-    auto* grid = new QGridLayout(group);
-    auto* all = named(new QRadioButton("&All", group), ids.all);
-    auto* listed = named(new QRadioButton("&Pages:", group), ids.pages);
-    auto* edit = named(new QLineEdit(group), ids.edit);
-    grid->addWidget(all, 0, 0);
-    grid->addWidget(listed, 1, 0);
-    grid->addWidget(edit, 1, 1);
-    auto* hint = new QLabel("Enter page numbers and/or pages ranges separated by commas.\n"
-                            "For example: 1,3,5-10",
-                            group);
-    grid->addWidget(hint, 2, 1);
-    grid->setColumnStretch(1, 1);
-    column->addWidget(group);
-
-    connect(all, &QRadioButton::clicked, this,
-            [this, id = ids.all] { shell().guarded([this, id] { on_radio(id); }); });
-    connect(listed, &QRadioButton::clicked, this,
-            [this, id = ids.pages] { shell().guarded([this, id] { on_radio(id); }); });
+    column->addWidget(range_.group());
 
     auto* extras = new QVBoxLayout;
     column->addLayout(extras);
@@ -111,13 +137,7 @@ bool settings_page::page_init()
     tk_trace(2, "settings_page::page_init");
     if (description_.settings.load)
         description_.settings.load(*this);
-    const page_range_ids& ids = description_.range_ids;
-    const std::string& text = description_.pages->text();
-    const bool listed = !text.empty();
-    control<QRadioButton>(listed ? ids.pages : ids.all)->setChecked(true);
-    if (listed)
-        control<QLineEdit>(ids.edit)->setText(QString::fromStdString(text));
-    enable_ctrl(ids.edit, listed);
+    range_.load(description_.pages->text());
     return true;
 }
 
@@ -125,11 +145,7 @@ void settings_page::store_settings()
 {
     if (description_.settings.store)
         description_.settings.store(*this);
-    const page_range_ids& ids = description_.range_ids;
-    if (control<QRadioButton>(ids.all)->isChecked())
-        description_.pages->set_page_range({});
-    else if (control<QRadioButton>(ids.pages)->isChecked())
-        description_.pages->set_page_range(control<QLineEdit>(ids.edit)->text().toStdString());
+    range_.store(*description_.pages);
 }
 
 int settings_page::on_next()
@@ -146,12 +162,6 @@ int settings_page::on_next()
 void settings_page::on_help()
 {
     shell().display_help(kSettingsHelpTopic);
-}
-
-void settings_page::on_radio(int id)
-{
-    tk_trace(1, "settings_page::on_radio(%d)", id);
-    enable_ctrl(description_.range_ids.edit, id == description_.range_ids.pages);
 }
 
 void settings_page::on_checkbox(int id)
@@ -187,8 +197,8 @@ void settings_page::set_checked(int id, bool on)
 finish_page::finish_page(const wizard_description& description)
     : wizard_page(description.completion_page_id, place::last, {}, {}, false), description_(description)
 {
-    white_ground(this);
-    QVBoxLayout* column = page_column(this);
+    white_ground();
+    QVBoxLayout* column = text_column();
     column->addWidget(named(text_label("Conversion is Completed"), kFinishTitle));
     column->addSpacing(12);
     column->addWidget(text_label("Wizard has converted your PDF document into\n" + description.finish_text));

@@ -20,6 +20,7 @@
 #include <string>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -73,6 +74,29 @@ private:
     const wizard_description& description_;
 };
 
+// The page range group, " Page range to convert: ": "&All", "&Pages:" and
+// the edit, which only "&Pages:" enables, with the hint below. The
+// settings page shows it; the text wizard's files page too, with the two
+// choices in one row.
+class page_range_box {
+public:
+    page_range_box(wizard_page& page, const page_range_ids& ids, bool one_row);
+
+    QGroupBox* group() const { return group_; }
+    // The choice and the edit from the range text ("" is all pages).
+    void load(const std::string& text);
+    // The choice into the page list; tk_exception ("Invalid page range")
+    // for a bad range.
+    void store(convertor_pages& pages) const;
+
+private:
+    void on_radio(int id);
+
+    wizard_page& page_;
+    page_range_ids ids_;
+    QGroupBox* group_;
+};
+
 class settings_page : public wizard_page {
     Q_OBJECT
 public:
@@ -86,7 +110,6 @@ public:
 
     // Throws tk_exception ("Invalid page range") for a bad range.
     void store_settings();
-    void on_radio(int id);
     void on_checkbox(int id);
 
     // For the product's controls: a check box (plain; Qt toggles it) routed
@@ -97,6 +120,7 @@ public:
 
 private:
     const wizard_description& description_;
+    page_range_box range_;
 };
 
 class progress_page : public wizard_page {
@@ -120,23 +144,12 @@ public:
     bool running() const { return thread_.is_running(); }
 
 private:
-    // The worker: runs the product convertor, which it does not own.
-    class conversion_thread : public tk_thread {
-    public:
-        explicit conversion_thread(tk_converter* convertor) : tk_thread(false), convertor_(convertor) {}
-
-    protected:
-        tk_runnable* create_runnable() override { return convertor_; }
-
-    private:
-        tk_converter* convertor_;
-    };
-
     void show_counters();
     void run_ended();
 
     const wizard_description& description_;
-    conversion_thread thread_;
+    // The worker: runs the product convertor, which it does not own.
+    tk_thread thread_;
 };
 
 class finish_page : public wizard_page {

@@ -34,7 +34,7 @@ const char kTryAgain[] = "Click 'Back' to change the settings and convert again.
 
 progress_page::progress_page(const wizard_description& description)
     : wizard_page(kId, place::middle, description.progress_step, "Document converting is in progress", true),
-      description_(description), thread_(description.convertor)
+      description_(description), thread_(*description.convertor)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 12, 24, 12);
@@ -93,9 +93,10 @@ void progress_page::show_counters()
 
 void progress_page::on_timer()
 {
-    show_counters();
-    if (!thread_.is_running())
-        run_ended();
+    if (thread_.is_running())
+        show_counters();
+    else
+        run_ended();  // shows the final counters
 }
 
 void progress_page::run_ended()

@@ -6,7 +6,7 @@
 // The wizards never show a box or a dialog themselves; they call the one
 // services object of the process (a singleton, constructed by the entry
 // point before the shell). qt_gui_services is the real one; tests use the
-// scripted fake (g_svcfk.h), which records every call and answers from a
+// scripted fake (tests/gui/support/g_svcfk.h), which records every call and answers from a
 // queue. All calls are made on the GUI thread (the shell's port brings the
 // worker's calls there).
 //

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QFont>
 #include <QLabel>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -15,6 +16,11 @@ namespace {
 constexpr int kCheckBoxLine = 122;
 
 constexpr int kTitlePoints = 10;  // points, the title font of the first and last page
+
+// The text column's margins (pixels): left and right, top, bottom.
+constexpr int kColumnSide = 20;
+constexpr int kColumnTop = 16;
+constexpr int kColumnBottom = 12;
 
 } // namespace
 
@@ -105,4 +111,19 @@ QLabel* wizard_page::buddy_label(const std::string& text, QWidget* buddy)
     auto* label = new QLabel(QString::fromStdString(text), this);
     label->setBuddy(buddy);
     return label;
+}
+
+QVBoxLayout* wizard_page::text_column()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kColumnSide, kColumnTop, kColumnSide, kColumnBottom);
+    return column;
+}
+
+void wizard_page::white_ground()
+{
+    setAutoFillBackground(true);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
 }

@@ -33,6 +33,7 @@ class QFont;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QVBoxLayout;
 class wizard_shell;
 
 class wizard_page : public QWidget {
@@ -92,6 +93,10 @@ protected:
     }
     QLabel* text_label(const std::string& text);
     QLabel* buddy_label(const std::string& text, QWidget* buddy);
+    // The page's text column, beside the watermark or below the header.
+    QVBoxLayout* text_column();
+    // The white ground of the first and last page, beside the watermark.
+    void white_ground();
 
 private:
     int id_;

@@ -1,5 +1,6 @@
 #include "g_wiz_sh.h"
 
+#include "g_pict.h"
 #include "g_wiz_pg.h"
 
 #include "tk_errh.h"
@@ -29,12 +30,9 @@ namespace {
 constexpr int kTimerRunningLine = 210;
 constexpr int kTimerRefusedLine = 218;
 
-// Sizes in pixels: the page area (the watermark's height), the watermark's
-// width and the header's picture.
+// The page area's width in pixels; its height is the watermark's.
 constexpr int kPageAreaWidth = 560;
-constexpr int kPageAreaHeight = 314;
-constexpr int kWatermarkWidth = 164;
-constexpr int kHeaderPicture = 49;
+constexpr int kPageAreaHeight = kWizardWatermarkHeight;
 constexpr int kClosePollPeriod = 10;  // milliseconds, while the window waits for busy pages
 
 const char kHelpMissing[] = "Help file does not exist. Reinstall the program.";
@@ -119,7 +117,7 @@ void wizard_shell::build_layout(const QPixmap& watermark, const QPixmap& header)
 
     watermark_ = new QLabel(area);
     watermark_->setObjectName("watermark");
-    watermark_->setFixedSize(kWatermarkWidth, kPageAreaHeight);
+    watermark_->setFixedSize(kWizardWatermarkWidth, kPageAreaHeight);
     watermark_->setPixmap(watermark);
     watermark_->setScaledContents(true);
     body->addWidget(watermark_);
@@ -148,7 +146,7 @@ void wizard_shell::build_layout(const QPixmap& watermark, const QPixmap& header)
     header_row->addLayout(header_texts, 1);
     auto* picture = new QLabel(header_);
     picture->setObjectName("header_picture");
-    picture->setFixedSize(kHeaderPicture, kHeaderPicture);
+    picture->setFixedSize(kWizardHeaderSize, kWizardHeaderSize);
     picture->setPixmap(header);
     picture->setScaledContents(true);
     header_row->addWidget(picture);
@@ -370,20 +368,16 @@ void wizard_shell::closeEvent(QCloseEvent* event)
 void wizard_shell::set_timer(int period_ms)
 {
     tk_trace(2, "wizard_shell::set_timer(%d)", period_ms);
-    if (timer_running_.load())
+    if (progress_timer_->isActive())
         throw tk_mail_assertion(TK_SOURCE_NAME, kTimerRunningLine);
     progress_timer_->start(period_ms);
     if (!progress_timer_->isActive())
         throw tk_mail_assertion(TK_SOURCE_NAME, kTimerRefusedLine);
-    timer_running_.store(true);
 }
 
 void wizard_shell::kill_timer()
 {
-    if (!timer_running_.load())
-        return;
     progress_timer_->stop();
-    timer_running_.store(false);
 }
 
 void wizard_shell::on_tick()

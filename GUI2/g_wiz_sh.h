@@ -105,7 +105,6 @@ public:
     // internal error.
     void set_timer(int period_ms);
     void kill_timer();
-    bool timer_running() const { return timer_running_.load(); }
 
     // ---- Boxes (any thread, with or without a shell) --------------------
     static void error(const std::string& text);
@@ -204,7 +203,6 @@ private:
     QLabel* header_subtitle_ = nullptr;
     QTimer* progress_timer_ = nullptr;
     QTimer* close_poll_ = nullptr;
-    std::atomic<bool> timer_running_{false};
 
     mutable std::mutex errors_lock_;
     std::vector<std::string> errors_;

@@ -108,6 +108,14 @@ bool is_enterable_folder(const std::string& path)
     return is_folder(path) && access(path.c_str(), X_OK) == 0;
 }
 
+bool is_writable_folder(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    return (st.st_mode & kAnyWrite) != 0 && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 bool can_open_file(const std::string& path, bool read_write)
 {
     struct stat st {};

@@ -37,6 +37,10 @@ bool is_regular_file(const std::string& path);
 bool is_folder(const std::string& path);
 // A folder the process may enter (search permission).
 bool is_enterable_folder(const std::string& path);
+// A folder the process may create entries in (write and search
+// permission). A folder without any write permission bit counts as
+// read-only even for a user (root) whom the system would let write into it.
+bool is_writable_folder(const std::string& path);
 
 // True when `path` is a regular file that opens for reading, or for reading
 // and writing when `read_write` is set. A file without any write permission

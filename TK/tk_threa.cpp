@@ -32,6 +32,8 @@ void tk_runnable::finish() {}
 
 tk_thread::tk_thread(bool owns_runnable) : owns_runnable_(owns_runnable) {}
 
+tk_thread::tk_thread(tk_runnable& runnable) : owns_runnable_(false), given_(&runnable) {}
+
 tk_thread::~tk_thread()
 {
     try {
@@ -47,6 +49,8 @@ tk_thread::~tk_thread()
 
 tk_runnable* tk_thread::create_runnable()
 {
+    if (given_ != nullptr)
+        return given_;
     owns_runnable_ = true;
     return new tk_runnable;
 }

@@ -32,6 +32,8 @@ private:
 class tk_thread {
 public:
     explicit tk_thread(bool owns_runnable);
+    // A worker over a runnable that outlives it and that it does not own.
+    explicit tk_thread(tk_runnable& runnable);
     virtual ~tk_thread();
     tk_thread(const tk_thread&) = delete;
     tk_thread& operator=(const tk_thread&) = delete;
@@ -57,4 +59,5 @@ private:
     std::thread handle_;
     std::atomic<bool> finished_{true};
     tk_runnable* runnable_ = nullptr;
+    tk_runnable* given_ = nullptr;  // the runnable of the second constructor
 };

@@ -1,34 +1,22 @@
 // The image wizard's product: its texts, its settings controls, its
 // destination folder check and the run around the convertor.
 //
-// The destination folder's life:
-//   Next      the folder exists and may be written, or the nearest
-//             existing folder above it may be written (nothing created)
-//   the run   creates the missing levels, then converts
-//   a stop    removes the pictures written during the run and, emptied,
-//             the levels the run created
+// The destination folder (g_folder.h): a run creates the missing levels;
+// a stop takes back the pictures written during the run, new or replacing
+// an old one, and, emptied, the levels the run created. A failed run keeps
+// the pictures of the pages before the one that failed.
 #include "amb_shel.h"
 
+#include "g_folder.h"
 #include "g_pages.h"
 
 #include "pdf_run.h"
-#include "tk_excep.h"
-#include "tk_fname.h"
 #include "tk_trace.h"
-#include "tk_utils.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <map>
-#include <utility>
-#include <vector>
 
 const char kAmbNotAFolder[] = "You should enter path to store images, not a file name";
 const char kAmbFolderNotWritable[] =
@@ -36,102 +24,31 @@ const char kAmbFolderNotWritable[] =
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 1;
 constexpr int kWelcomeHelpTopic = 1012;
-
-// A folder the process may create entries in. A folder without any write
-// bit counts as read-only even for a user whom the system would let write.
-bool writable_folder(const std::string& path)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    return (info.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK | X_OK) == 0;
-}
-
-// The levels of `folder` that do not exist, the highest first, and the
-// nearest existing level above them.
-std::pair<std::vector<fs::path>, fs::path> missing_levels(const std::string& folder)
-{
-    std::vector<fs::path> missing;
-    fs::path level = fs::absolute(fs::path(folder)).lexically_normal();
-    if (!level.has_filename())
-        level = level.parent_path();
-    std::error_code ignored;
-    while (!fs::exists(level, ignored) && level.has_relative_path()) {
-        missing.insert(missing.begin(), level);
-        level = level.parent_path();
-    }
-    return {missing, level};
-}
-
-// A picture's identity: a page written anew is a new file (it is written
-// beside its name and renamed into place).
-struct file_id {
-    ino_t inode = 0;
-    long long modified_ns = 0;
-    bool operator==(const file_id&) const = default;
-};
-
-std::map<std::string, file_id> folder_files(const std::string& folder)
-{
-    std::map<std::string, file_id> files;
-    std::error_code failed;
-    for (fs::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
-        struct stat info {};
-        if (::stat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            files[it->path().string()] = {info.st_ino, static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
-                                                           info.st_mtim.tv_nsec};
-    }
-    return files;
-}
 
 } // namespace
 
 void amb_check_folder(const std::string& destination)
 {
-    if (tk_is_path_exist(destination)) {
-        if (!writable_folder(destination))
-            throw tk_exception(kAmbFolderNotWritable, 1);
-        return;
-    }
-    std::error_code ignored;
-    if (fs::exists(destination, ignored))
-        throw tk_exception(kAmbNotAFolder, 1);
-    if (!writable_folder(missing_levels(destination).second.string()))
-        throw tk_exception(kAmbFolderNotWritable, 1);
+    check_dest_folder(destination, {kAmbNotAFolder, kAmbFolderNotWritable, kAmbFolderNotWritable});
 }
 
 void amb_wizard_convertor::operator()()
 {
-    const auto [created, existing] = missing_levels(destination);
-    if (!created.empty()) {
-        // A folder that cannot be made fails the run like a picture that
-        // cannot be written.
-        if (!pdf_run_guarded([this] { common_create_path(destination); })) {
-            set_outcome(run_outcome::failed);
-            return;
-        }
+    const dest_folder_run run(destination, take_back_rule::new_or_replaced);
+    // A folder that cannot be made fails the run like a picture that
+    // cannot be written.
+    if (!pdf_run_guarded([&run] { run.create_levels(); })) {
+        set_outcome(run_outcome::failed);
+        return;
     }
-    const std::map<std::string, file_id> before = folder_files(destination);
     ambrot_convertor::operator()();
     if (outcome() != run_outcome::stopped)
         return;
     tk_trace(1, "amb_wizard_convertor: taking back the stopped run's pictures");
-    for (const auto& [name, id] : folder_files(destination)) {
-        const auto old = before.find(name);
-        if (old == before.end() || !(old->second == id)) {
-            std::error_code ignored;
-            fs::remove(name, ignored);
-        }
-    }
-    for (auto level = created.rbegin(); level != created.rend(); ++level) {
-        std::error_code ignored;
-        fs::remove(*level, ignored);  // only an empty folder goes
-    }
+    run.take_back();
 }
 
 amb_wizard::amb_wizard()

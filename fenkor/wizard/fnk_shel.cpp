@@ -14,28 +14,20 @@
 // has written the new text whole.
 #include "fnk_shel.h"
 
+#include "g_f_dlg.h"
 #include "g_main.h"
 #include "g_wiz_sh.h"
 
+#include "plat_fs.h"
 #include "tk_excep.h"
 #include "tk_fname.h"
 #include "tk_trace.h"
 
 #include <QCheckBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QVBoxLayout>
-
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
-#include <filesystem>
 
 const char kFnkSuccessText[] =
     "Wizard has converted your PDF document into\nplain text format successfully.\n\nClick 'Finish' to exit the wizard.";
@@ -69,95 +61,34 @@ constexpr int kFilesMargin = 24;
 constexpr int kFilesTop = 8;
 constexpr int kFilesBottom = 12;
 constexpr int kFilesSpacing = 4;
-constexpr int kRangeRowSpacing = 2;
-
-// The destination is written beside its name and renamed into place, so
-// its folder must take new files. A folder without any write bit counts
-// as read-only even for a user whom the system would let write.
-bool folder_takes_files(const std::string& folder)
-{
-    const std::string path = folder.empty() ? std::string(".") : folder;
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return false;
-    return (info.st_mode & 0222) != 0 && ::access(path.c_str(), W_OK | X_OK) == 0;
-}
-
-QVBoxLayout* page_column(QWidget* page, int left, int top)
-{
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(left, top, left, 12);
-    return column;
-}
 
 } // namespace
-
-std::string fnk_text_destination(const std::string& typed)
-{
-    std::string extension = std::filesystem::path(typed).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".txt" ? typed : typed + ".txt";
-}
 
 // ---- Files ------------------------------------------------------------------
 
 fnk_files_page::fnk_files_page(const wizard_description& description)
-    : sel_file_page(description), description_(description)
+    : sel_file_page(description), description_(description), range_(*this, description.range_ids, true)
 {
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->setContentsMargins(kFilesMargin, kFilesTop, kFilesMargin, kFilesBottom);
     column->setSpacing(kFilesSpacing);
 
-    auto* group = new QGroupBox(" Page range to convert: ", this);
-    auto* range_grid = new QGridLayout(group);
-    auto* all = named(new QRadioButton("&All", group), kFnkAll);
-    auto* listed = named(new QRadioButton("&Pages:", group), kFnkListed);
-    auto* range = named(new QLineEdit(group), kFnkRange);
-    // One row for the two choices: the page is shorter than the shared
-    // settings page.
-    range_grid->setVerticalSpacing(kRangeRowSpacing);
-    range_grid->addWidget(all, 0, 0);
-    range_grid->addWidget(listed, 0, 1);
-    range_grid->addWidget(range, 0, 2);
-    range_grid->addWidget(new QLabel("Enter page numbers and/or pages ranges separated by commas.\n"
-                                     "For example: 1,3,5-10",
-                                     group),
-                          1, 0, 1, 3);
-    range_grid->setColumnStretch(2, 1);
     // Above the stretch that closes the page.
-    column->insertWidget(column->count() - 1, group);
-
-    for (const int id : {kFnkAll, kFnkListed}) {
-        connect(control<QRadioButton>(id), &QRadioButton::clicked, this, [this, id] {
-            shell().guarded([this, id] {
-                tk_trace(1, "settings_page::on_radio(%d)", id);
-                enable_ctrl(kFnkRange, id == kFnkListed);
-            });
-        });
-    }
+    column->insertWidget(column->count() - 1, range_.group());
 }
 
 bool fnk_files_page::page_init()
 {
     if (!sel_file_page::page_init())
         return false;
-    const std::string& range = description_.pages->text();
-    const bool listed = !range.empty();
-    control<QRadioButton>(listed ? kFnkListed : kFnkAll)->setChecked(true);
-    if (listed)
-        control<QLineEdit>(kFnkRange)->setText(QString::fromStdString(range));
-    enable_ctrl(kFnkRange, listed);
+    range_.load(description_.pages->text());
     return true;
 }
 
 bool fnk_files_page::store_range()
 {
     try {
-        if (control<QRadioButton>(kFnkAll)->isChecked())
-            description_.pages->set_page_range({});
-        else if (control<QRadioButton>(kFnkListed)->isChecked())
-            description_.pages->set_page_range(text_of(kFnkRange));
+        range_.store(*description_.pages);
     } catch (const tk_exception& e) {
         wizard_shell::error(e.message());
         return false;
@@ -184,7 +115,10 @@ int fnk_files_page::on_next()
 void fnk_files_page::check_file_destination(const std::string& destination, const std::string& source)
 {
     sel_file_page::check_file_destination(destination, source);
-    if (!folder_takes_files(tk_fname(destination).get_folder()))
+    // The text is written beside its name and renamed into place, so the
+    // folder must take new files (the current one for a bare name).
+    const std::string folder = tk_fname(destination).get_folder();
+    if (!plat::is_writable_folder(folder.empty() ? std::string(".") : folder))
         throw tk_exception(kFnkNotWritable, 1);
 }
 
@@ -193,11 +127,8 @@ void fnk_files_page::check_file_destination(const std::string& destination, cons
 fnk_finish_page::fnk_finish_page(const wizard_description& description)
     : wizard_page(kId, place::last, {}, {}, false), description_(description)
 {
-    setAutoFillBackground(true);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    QVBoxLayout* column = page_column(this, 20, 16);
+    white_ground();
+    QVBoxLayout* column = text_column();
     column->addWidget(named(text_label("Conversion is Completed"), kFinishTitle));
     column->addSpacing(12);
     column->addWidget(named(text_label({}), kFnkFinishText));
@@ -273,8 +204,11 @@ fnk_wizard::fnk_wizard()
     description.dest_extension = kExtension;
     description.dest_filter = kDestinationFilter;
     description.proposal = dest_generation::second;
-    description.settle_dest = fnk_text_destination;
+    // ".txt" added when the name's own extension is not ".txt" in any case
+    // ("notes" and "notes.txt.bak" get it, "NOTES.TXT" does not).
+    description.settle_dest = [](const std::string& typed) { return save_file_dialog::with_extension(typed, ".txt"); };
     description.has_settings = false;
+    description.range_ids = {kFnkAll, kFnkListed, kFnkRange};
     description.files_text = "Enter source and destination file names. Specify the page range.";
     description.files_step = "Step 1 of 2";
     description.progress_step = "Step 2 of 2";

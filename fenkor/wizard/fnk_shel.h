@@ -27,11 +27,6 @@ extern const char kFnkErrorText[];
 extern const char kFnkOpenOnExitText[];
 extern const char kFnkNotWritable[];
 
-// The destination the run writes: ".txt" added when the file name's own
-// extension is not ".txt" in any case ("notes" and "notes.txt.bak" get
-// it, "NOTES.TXT" does not).
-std::string fnk_text_destination(const std::string& typed);
-
 // The shared files page with the page range below the names. The range
 // goes into the convertor with the names on Next and Back (a bad one keeps
 // the page), and the destination's folder must take new files.
@@ -52,6 +47,7 @@ private:
     bool store_range();
 
     const wizard_description& description_;
+    page_range_box range_;
 };
 
 // The completion page: the success text, or the error text with the list

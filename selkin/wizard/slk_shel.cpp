@@ -1,18 +1,13 @@
 #include "slk_shel.h"
 
+#include "g_folder.h"
 #include "g_pages.h"
 
-#include "tk_excep.h"
 #include "tk_fname.h"
 #include "tk_trace.h"
-#include "tk_utils.h"
 
-#include <unistd.h>
-
+#include <exception>
 #include <filesystem>
-#include <set>
-#include <system_error>
-#include <vector>
 
 namespace selkin {
 
@@ -34,78 +29,27 @@ const char kCannotCreate[] =
 const char kCannotWrite[] =
     "Cannot write to the destination folder.\nMake sure you have full access to the destination directory.";
 
-bool writable_folder(const fs::path& folder)
-{
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-// The names of the entries of a folder (none when it is missing).
-std::set<std::string> entries_of(const fs::path& folder)
-{
-    std::set<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        names.insert(it->path().filename().string());
-    return names;
-}
-
-// The missing levels of a folder, the deepest first.
-std::vector<fs::path> missing_levels(const fs::path& folder)
-{
-    std::vector<fs::path> missing;
-    std::error_code error;
-    for (fs::path level = folder; !level.empty() && !fs::exists(level, error); level = level.parent_path()) {
-        missing.push_back(level);
-        if (level == level.parent_path())
-            break;
-    }
-    return missing;
-}
-
 }  // namespace
 
+// A folder that cannot be made is only traced; the run goes on and fails
+// where it writes. A run that does not succeed takes back only what it
+// added: files replaced in an existing folder keep their new content.
 void slk_wizard_convertor::operator()()
 {
-    const fs::path folder = fs::path(destination).lexically_normal();
-    const std::vector<fs::path> created = missing_levels(folder);
-    const std::set<std::string> before = entries_of(folder);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
-        tk_trace(1, "Cannot create folder %s: %s", folder.c_str(), error.message().c_str());
-
-    selkin_convertor::operator()();
-
-    if (outcome() == run_outcome::succeeded)
-        return;
-    // Only what this run added goes: files replaced in an existing folder
-    // keep their new content.
-    for (const std::string& name : entries_of(folder)) {
-        if (before.count(name) == 0)
-            fs::remove(folder / name, error);
+    const dest_folder_run run(destination, take_back_rule::new_names);
+    try {
+        run.create_levels();
+    } catch (const std::exception& e) {
+        tk_trace(1, "Cannot create folder %s: %s", destination.c_str(), e.what());
     }
-    for (const fs::path& level : created)
-        fs::remove(level, error);  // an empty folder only
+    selkin_convertor::operator()();
+    if (outcome() != run_outcome::succeeded)
+        run.take_back();
 }
 
 void slk_check_folder(const std::string& destination)
 {
-    const fs::path folder = fs::absolute(fs::path(destination)).lexically_normal();
-    std::error_code error;
-    if (fs::is_directory(folder, error)) {
-        if (!writable_folder(folder))
-            throw tk_exception(kCannotWrite, 1);
-        return;
-    }
-    if (fs::exists(folder, error))
-        throw tk_exception(kNotAFolder, 1);
-    // The run creates the missing levels below the nearest existing one.
-    const std::vector<fs::path> missing = missing_levels(folder);
-    const fs::path existing = missing.empty() ? folder : missing.back().parent_path();
-    if (!fs::is_directory(existing, error))
-        throw tk_exception(kCannotCreate, 1);
-    if (!writable_folder(existing))
-        throw tk_exception(kCannotWrite, 1);
+    check_dest_folder(destination, {kNotAFolder, kCannotCreate, kCannotWrite});
 }
 
 std::string slk_propose_folder(const std::string& old_dest, const std::string& source)
@@ -136,12 +80,14 @@ slk_wizard::slk_wizard()
     description.dest_is_folder = true;
     description.no_dest_message = "You should enter destination path";
     description.make_dest = slk_propose_folder;
-    // Runs on the GUI thread after the test open: the run gets full paths,
-    // so nothing depends on the process's current folder while it works.
+    // Runs on the GUI thread after the test open: the check and the run get
+    // full, normalised paths, so nothing depends on the process's current
+    // folder while it works.
     description.check_dest = [this](const std::string& destination, const std::string& source) {
-        slk_check_folder(destination);
+        const std::string folder = fs::absolute(fs::path(destination)).lexically_normal().string();
+        slk_check_folder(folder);
         convertor.source = fs::absolute(fs::path(source)).lexically_normal().string();
-        convertor.destination = fs::absolute(fs::path(destination)).lexically_normal().string();
+        convertor.destination = folder;
     };
 
     description.range_ids = page_range_ids{1331, 1332, 1003};

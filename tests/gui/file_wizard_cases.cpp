@@ -16,7 +16,6 @@ namespace gui_test::file_wizard {
 
 namespace {
 
-constexpr int kRunTimeout = 60000;  // milliseconds a converting run may take
 constexpr int kCancelAfterPages = 2;  // pages converted before Cancel
 
 std::string with_extension(const product& p, const std::string& name)
@@ -60,11 +59,7 @@ void whole_path_equals_the_agent(const product& p, const settings_step& settings
     s.end();
 
     const std::string agent_file = s.out(with_extension(p, "agent"));
-    std::vector<std::string> arguments{"--src=" + source, "--dest=" + agent_file};
-    if (!range.isEmpty())
-        arguments.push_back("--pages=" + range.toStdString());
-    if (!password.isEmpty())
-        arguments.push_back("--pswd=" + password.toStdString());
+    std::vector<std::string> arguments = agent_options(source, agent_file, range.toStdString(), password.toStdString());
     arguments.insert(arguments.end(), options.begin(), options.end());
     QCOMPARE(run_agent(p.agent, arguments), 0);
     const std::string wizard = read_bytes(destination);

@@ -5,10 +5,11 @@
 find_package(Qt6 6.4 REQUIRED COMPONENTS Widgets Test)
 
 add_library(gui_test_support STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/support/g_svcfk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/gui_drive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/product_drive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/test_conv.cpp)
-target_include_directories(gui_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support)
+target_include_directories(gui_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support ${CMAKE_CURRENT_LIST_DIR}/../support)
 target_link_libraries(gui_test_support PUBLIC gui2 Qt6::Test)
 target_compile_definitions(gui_test_support PRIVATE TESSALY_CORPUS_DIR="${TESSALY_CORPUS}")
 
@@ -16,11 +17,34 @@ function(tessaly_gui_test name)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE gui_test_support)
-  target_compile_definitions(${name} PRIVATE TESSALY_CORPUS_DIR="${TESSALY_CORPUS}")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}_config"
     LABELS gui TIMEOUT 120)
+endfunction()
+
+# A product wizard's suite: test_<program>.cpp over the wizard's library,
+# its files compared with the agent's, whose path is <AGENT>_PATH.
+#   HELP      the help pages copied beside the suite, as beside a wizard
+#   CASES     with the cases shared by the single-file wizards
+#   TIMEOUT   seconds the suite may take (default 120)
+#   LIBRARIES more libraries to link
+function(tessaly_wizard_suite program wizard agent)
+  cmake_parse_arguments(PARSE_ARGV 3 suite "HELP;CASES" "TIMEOUT" "LIBRARIES")
+  set(name test_${program})
+  tessaly_gui_test(${name})
+  target_link_libraries(${name} PRIVATE ${wizard} ${suite_LIBRARIES})
+  target_compile_definitions(${name} PRIVATE ${agent}_PATH="$<TARGET_FILE:${agent}>")
+  add_dependencies(${name} ${agent})
+  if(suite_CASES)
+    target_sources(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/file_wizard_cases.cpp)
+  endif()
+  if(suite_HELP)
+    tessaly_wizard_help(${name})
+  endif()
+  if(suite_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${suite_TIMEOUT})
+  endif()
 endfunction()
 
 tessaly_gui_test(test_gui_files)
@@ -29,8 +53,11 @@ tessaly_gui_test(test_gui_run)
 tessaly_gui_test(test_gui_errors)
 # One suite reads the help pages where a wizard program finds them.
 tessaly_wizard_help(test_gui_files)
-include(${CMAKE_CURRENT_LIST_DIR}/dvkwizard.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/vnlwizard.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/slkwizard.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/ambwizard.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/fnkwizard.cmake)
+
+# The product wizards through their windows, each compared with its agent.
+tessaly_wizard_suite(ambwizard ambrot_wizard AMBAGENT HELP LIBRARIES pdf_fixture)
+tessaly_wizard_suite(dvkwizard dorvik_wizard DVKAGENT TIMEOUT 300)
+tessaly_wizard_suite(fnkwizard fenkor_wizard FNKAGENT HELP)
+tessaly_wizard_suite(qlnwizard quilan_wizard QLNAGENT HELP CASES TIMEOUT 600)
+tessaly_wizard_suite(slkwizard selkin_wizard SLKAGENT TIMEOUT 300)
+tessaly_wizard_suite(vnlwizard vornel_wizard VNLAGENT HELP CASES TIMEOUT 600)

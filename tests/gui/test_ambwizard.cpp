@@ -6,6 +6,7 @@
 #include "product_drive.h"
 
 #include "g_pages.h"
+#include "pdf_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,7 +18,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -27,38 +27,9 @@ using amb_session = session_of<amb_wizard>;
 
 namespace {
 
-constexpr int kRunTimeout = 60000;   // milliseconds a whole run may take
-constexpr int kCloseLimit = 1000;    // milliseconds from Yes to the closed window
 constexpr int kImgAll = 1331;
 constexpr int kImgListed = 1332;
 constexpr int kImgRange = 1003;
-
-// A PDF document of blank pages of these sizes (points), with its cross
-// reference table: the pictures' sizes follow the pages' sizes.
-std::string blank_pages_pdf(const std::vector<std::pair<int, int>>& sizes)
-{
-    std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
-    std::string kids;
-    for (std::size_t i = 0; i < sizes.size(); ++i)
-        kids += std::to_string(3 + i) + " 0 R ";
-    objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(sizes.size()) + " >>");
-    for (const auto& [width, height] : sizes) {
-        objects.push_back("<< /Type /Page /Parent 2 0 R /Resources << >> /MediaBox [0 0 " + std::to_string(width) +
-                          " " + std::to_string(height) + "] >>");
-    }
-    std::string pdf = "%PDF-1.4\n";
-    std::string table = "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-    for (std::size_t i = 0; i < objects.size(); ++i) {
-        char entry[32];
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", pdf.size());
-        table += entry;
-        pdf += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
-    }
-    const std::size_t table_offset = pdf.size();
-    pdf += table + "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-           std::to_string(table_offset) + "\n%%EOF\n";
-    return pdf;
-}
 
 QComboBox* format_list(amb_session& s)
 {
@@ -137,12 +108,9 @@ void ambwizard_test::whole_path_writes_the_agents_pictures()
     QVERIFY(s.shows(1225));
 
     const std::string agent_folder = s.out("agent");
-    std::vector<std::string> options = {"--src=" + corpus(file.toUtf8().constData()), "--dest=" + agent_folder,
-                                        "--format=" + std::to_string(format)};
-    if (!range.isEmpty())
-        options.push_back("--pages=" + range.toStdString());
-    if (!password.isEmpty())
-        options.push_back("--pswd=" + password.toStdString());
+    std::vector<std::string> options = agent_options(corpus(file.toUtf8().constData()), agent_folder,
+                                                     range.toStdString(), password.toStdString());
+    options.push_back("--format=" + std::to_string(format));
     if (graphics_only)
         options.push_back("--no_text");
     QCOMPARE(run_agent(AMBAGENT_PATH, options, s.out("agent_config")), 0);
@@ -247,7 +215,7 @@ void ambwizard_test::settings_come_back_at_the_next_start()
 void ambwizard_test::unknown_stored_format_shows_jpeg_and_damaged_store_gives_defaults()
 {
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const scoped_environment settings("XDG_CONFIG_HOME", config.path().toStdString());
     {
         ambrot_convertor stored(amb_build::wizard);
         stored.picture_format = 7;
@@ -261,10 +229,7 @@ void ambwizard_test::unknown_stored_format_shows_jpeg_and_damaged_store_gives_de
         QVERIFY(s.find_as<QCheckBox>(kAmbGraphicsOnly)->isChecked());
     }
     // Every file of the store damaged: the defaults.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(config.path().toStdString())) {
-        if (entry.is_regular_file())
-            write_bytes(entry.path().string(), std::string("\xff\x00garbage\n[[[", 13));
-    }
+    damage_store(config.path().toStdString());
     amb_session s(config.path().toStdString());
     QVERIFY(s.fill_files(corpus("eu-001.pdf"), s.out("p"), ""));
     QVERIFY(s.next());
@@ -294,7 +259,12 @@ void ambwizard_test::failure_after_the_last_page_shows_the_message()
 {
     amb_session s;
     const std::string source = s.out("three pages.pdf");
-    write_bytes(source, blank_pages_pdf({{72, 72}, {72, 72}, {612, 792}}));
+    // Blank pages: the pictures' sizes follow the pages' sizes (points).
+    pdf_fixture::document blank;
+    blank.add_page(72, 72);
+    blank.add_page(72, 72);
+    blank.add_page(612, 792);
+    blank.save(source);
     const std::string folder = s.out("pictures");
     std::filesystem::create_directory(folder);
     write_bytes(folder + "/page0003.jpg", "old picture");
@@ -358,12 +328,7 @@ void ambwizard_test::help_topics_of_every_page()
     QVERIFY(s.click(wizard_shell::kHelp));
     QVERIFY(s.next());
     QVERIFY(s.click(wizard_shell::kHelp));
-    const std::vector<std::string> topics = {"topic_1012.html", "topic_1013.html", "topic_1016.html"};
-    QCOMPARE(s.fake().help_pages.size(), topics.size());
-    for (std::size_t i = 0; i < topics.size(); ++i) {
-        const std::string& page = s.fake().help_pages[i];
-        QVERIFY2(page.ends_with("_help/" + topics[i]) && std::filesystem::exists(page), page.c_str());
-    }
+    QVERIFY(opened_help_topics(s, {"topic_1012.html", "topic_1013.html", "topic_1016.html"}));
     QVERIFY(s.fake().boxes.empty());
     QCOMPARE(s.shell().windowTitle(), QString("Ambrot 1.1 "));
 }

@@ -25,14 +25,17 @@
 
 using namespace dvk_wizard_ids;
 using gui_test::corpus;
+using gui_test::agent_options;
 using gui_test::file_size_limit;
 using gui_test::folder_entries;
 using gui_test::kBrowseDestination;
 using gui_test::kBrowseSource;
+using gui_test::kCloseLimit;
 using gui_test::kDestination;
 using gui_test::kFailureText;
 using gui_test::kOpenOnExit;
 using gui_test::kPassword;
+using gui_test::kRunTimeout;
 using gui_test::kSource;
 using gui_test::kUsePassword;
 using gui_test::read_bytes;
@@ -44,8 +47,6 @@ using dvk_session = session_of<dvk_wizard>;
 
 namespace {
 
-constexpr int kRunTimeout = 60000;   // milliseconds a whole conversion may take
-constexpr int kCloseLimit = 1000;    // milliseconds from Yes to the closed window
 constexpr int kCancelAfterPages = 2; // pages converted before Cancel
 
 const char kTitle[] = "Dorvik 3.5 ";
@@ -69,18 +70,14 @@ struct run_settings {
 std::string agent_document(const run_settings& run, const std::string& folder)
 {
     const std::string destination = folder + "/agent.doc";
-    std::vector<std::string> arguments{"--src=" + run.source, "--dest=" + destination,
-                                       run.exact ? "--mode=1" : "--mode=2"};
+    std::vector<std::string> arguments = agent_options(run.source, destination, run.range, run.password);
+    arguments.push_back(run.exact ? "--mode=1" : "--mode=2");
     if (run.tables)
         arguments.push_back("--tab");
     if (run.no_line_breaks)
         arguments.push_back("--no_crlf");
     if (!run.graphics)
         arguments.push_back("--no_graph");
-    if (!run.password.empty())
-        arguments.push_back("--pswd=" + run.password);
-    if (!run.range.empty())
-        arguments.push_back("--pages=" + run.range);
     if (run_agent(DVKAGENT_PATH, arguments, folder + "/agent_config") != 0)
         return {};
     return read_bytes(destination);

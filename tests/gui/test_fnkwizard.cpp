@@ -23,9 +23,6 @@ using fnk_session = session_of<fnk_wizard>;
 
 namespace {
 
-constexpr int kRunTimeout = 60000;     // milliseconds a whole run may take
-constexpr int kCloseLimit = 1000;      // milliseconds from Yes to the closed window
-
 const char kOverwrite[] = "Destination file already exists. Overwrite?";
 
 // The files page filled, range included.
@@ -94,11 +91,8 @@ void fnkwizard_test::whole_path_writes_the_agents_text()
     QVERIFY(s.shows(kFnkOpenOnExit) && s.shows(kFnkOpenText) && !s.shows(kFnkErrorList));
 
     const std::string agent_text = s.out("agent.txt");
-    std::vector<std::string> options = {"--src=" + source, "--dest=" + agent_text};
-    if (!range.isEmpty())
-        options.push_back("--pages=" + range.toStdString());
-    if (!password.isEmpty())
-        options.push_back("--pswd=" + password.toStdString());
+    const std::vector<std::string> options =
+        agent_options(source, agent_text, range.toStdString(), password.toStdString());
     QCOMPARE(run_agent(FNKAGENT_PATH, options, s.out("agent_config")), 0);
     const std::string text = read_bytes(s.out(written.toStdString()));
     QVERIFY(!text.empty());
@@ -245,17 +239,14 @@ void fnkwizard_test::settings_come_back_at_the_next_start()
 void fnkwizard_test::damaged_store_gives_the_defaults()
 {
     QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const scoped_environment settings("XDG_CONFIG_HOME", config.path().toStdString());
     {
         fenkor_convertor stored;
         stored.source = "/somewhere/a.pdf";
         stored.set_page_range("1-2");
         stored.open_on_exit = false;
     }
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(config.path().toStdString())) {
-        if (entry.is_regular_file())
-            write_bytes(entry.path().string(), std::string("\xff\x00garbage\n[[[", 13));
-    }
+    damage_store(config.path().toStdString());
     fnk_session s(config.path().toStdString());
     QVERIFY(s.next());
     QCOMPARE(s.find_as<QLineEdit>(1003)->text(), QString());
@@ -319,12 +310,7 @@ void fnkwizard_test::help_topics_and_title()
     QVERIFY(s.next());
     QCOMPARE(s.shell().findChild<QLabel*>("header_title")->text(), QString("Step 1 of 2"));
     QVERIFY(s.click(wizard_shell::kHelp));
-    const std::vector<std::string> topics = {"topic_1012.html", "topic_1013.html"};
-    QCOMPARE(s.fake().help_pages.size(), topics.size());
-    for (std::size_t i = 0; i < topics.size(); ++i) {
-        const std::string& page = s.fake().help_pages[i];
-        QVERIFY2(page.ends_with("_help/" + topics[i]) && std::filesystem::exists(page), page.c_str());
-    }
+    QVERIFY(opened_help_topics(s, {"topic_1012.html", "topic_1013.html"}));
     // Leaving the source field proposes a text file of the source's name
     // (in the documents folder: there is no old destination).
     QVERIFY(s.type(1003, corpus("eu-001.pdf")));

@@ -7,6 +7,7 @@
 // real ones, drives it with a timer as a person would, and prints what the
 // services were asked for ("url:", "clipboard:", ...) before it ends.
 #include "gui_drive.h"
+#include "scoped_environment.h"
 
 #include "g_err_dlg.h"
 #include "g_main.h"
@@ -30,6 +31,7 @@
 #include <iostream>
 
 using namespace gui_test;
+using test_support::scoped_environment;
 
 namespace {
 
@@ -225,13 +227,11 @@ void errors_test::internal_error_dialog_in_a_child()
     QTemporaryDir output;
     {
         // The recipient is a setting of the store.
-        const QByteArray old = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        const scoped_environment settings("XDG_CONFIG_HOME", config.path().toStdString());
         tk_reg_key key;
         QCOMPARE(key.create(HKEY_CURRENT_USER, kBugReportKey, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr), 0);
         QCOMPARE(key.set_value(kRecipient, kBugReportValue), 0);
         key.close();
-        qputenv("XDG_CONFIG_HOME", old);
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_CONFIG_HOME", config.path());

@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 using namespace gui_test;
@@ -20,17 +19,6 @@ using namespace gui_test;
 namespace {
 
 const char kOldContent[] = "the old destination\n";
-
-void write_file(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 } // namespace
 
@@ -95,7 +83,7 @@ void files_page_test::refusals()
 
     session s;
     std::filesystem::copy_file(corpus("eu-001.pdf"), s.out("doc.pdf"));
-    write_file(s.out("read-only.txt"), kOldContent);
+    write_bytes(s.out("read-only.txt"), kOldContent);
     ::chmod(s.out("read-only.txt").c_str(), 0444);
 
     QVERIFY(s.files(s.placed(source), s.placed(destination), password.toStdString()));
@@ -106,7 +94,7 @@ void files_page_test::refusals()
     const char* word = kind == static_cast<int>(gui_box::error) ? " Error" : " Message";
     QCOMPARE(s.fake().boxes[0].caption, std::string(kTitle) + word);
     QVERIFY(s.fake().boxes[0].had_owner);
-    QCOMPARE(read_file(s.out("read-only.txt")), std::string(kOldContent));
+    QCOMPARE(read_bytes(s.out("read-only.txt")), std::string(kOldContent));
 }
 
 void files_page_test::both_names_empty_show_only_the_source_message()
@@ -141,27 +129,27 @@ void files_page_test::user_password_passes_and_counts_only_while_checked()
 void files_page_test::overwrite_no_keeps_the_page_and_the_file()
 {
     session s;
-    write_file(s.out("old.txt"), kOldContent);
+    write_bytes(s.out("old.txt"), kOldContent);
     s.fake().answers = {false};
     QVERIFY(s.files(corpus("eu-001.pdf"), s.out("old.txt")));
     QCOMPARE(s.page(), 104);
     QCOMPARE(s.fake().texts(gui_box::question),
              std::vector<std::string>{"Destination file already exists. Overwrite?"});
     QCOMPARE(s.fake().boxes[0].caption, std::string(kTitle) + " Question");
-    QCOMPARE(read_file(s.out("old.txt")), std::string(kOldContent));
+    QCOMPARE(read_bytes(s.out("old.txt")), std::string(kOldContent));
 }
 
 void files_page_test::overwrite_yes_then_cancel_keeps_the_file()
 {
     session s;
-    write_file(s.out("old.txt"), kOldContent);
+    write_bytes(s.out("old.txt"), kOldContent);
     s.fake().answers = {true, true};
     QVERIFY(s.files(corpus("eu-001.pdf"), s.out("old.txt")));
     QCOMPARE(s.page(), 107);
-    QCOMPARE(read_file(s.out("old.txt")), std::string(kOldContent));
+    QCOMPARE(read_bytes(s.out("old.txt")), std::string(kOldContent));
     QVERIFY(s.cancel());
     QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), 1000);
-    QCOMPARE(read_file(s.out("old.txt")), std::string(kOldContent));
+    QCOMPARE(read_bytes(s.out("old.txt")), std::string(kOldContent));
 }
 
 void files_page_test::source_edit_proposes_only_when_its_text_changed()
@@ -256,7 +244,7 @@ void files_page_test::help_and_f1_open_topic_1013()
 {
     session s;
     std::filesystem::create_directories(s.help_folder());
-    write_file(s.help_folder() + "/topic_1013.html", "<p>files</p>");
+    write_bytes(s.help_folder() + "/topic_1013.html", "<p>files</p>");
     QVERIFY(s.next());
     QVERIFY(s.click(wizard_shell::kHelp));
     QTest::keyClick(&s.shell(), Qt::Key_F1);

@@ -2,12 +2,11 @@
 // Cancel on every page and during a run, a failing run and a new one,
 // closing while the worker waits on a box, warnings and internal errors
 // of the worker, the completion page.
-#include "product_drive.h"
+#include "gui_drive.h"
 
 #include "g_pages.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
@@ -16,7 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 using namespace gui_test;
@@ -24,20 +22,7 @@ using namespace gui_test;
 namespace {
 
 constexpr int kRunTimeout = 10000;       // milliseconds a whole test run may take
-constexpr int kCloseLimit = 1000;        // milliseconds from Yes to the closed window
 constexpr int kReturnLimit = 500;        // milliseconds to close while the worker waits
-
-std::string read_file(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The names in a folder (temporary files of the run would show here).
-QStringList entries(const std::string& folder)
-{
-    return QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-}
 
 std::string counters_text(session& s)
 {
@@ -117,7 +102,7 @@ void run_test::cancel_mid_run_stops_the_worker_and_leaves_nothing()
     QCOMPARE(s.convertor().outcome(), run_outcome::stopped);
     QVERIFY(s.convertor().pages_written.load() < 134);
     QVERIFY(!std::filesystem::exists(destination));
-    QCOMPARE(entries(s.out("")), QStringList());
+    QCOMPARE(folder_entries(s.out("")), QStringList());
     QCOMPARE(s.fake().boxes.size(), std::size_t{1});
 }
 
@@ -131,7 +116,7 @@ void run_test::cancel_no_lets_the_run_finish()
     s.fake().answers = {false};
     QVERIFY(s.cancel());
     QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
-    QCOMPARE(read_file(destination), std::string("page 1\npage 2\npage 3\npage 4\npage 5\npage 6\npage 7\n"));
+    QCOMPARE(read_bytes(destination), std::string("page 1\npage 2\npage 3\npage 4\npage 5\npage 6\npage 7\n"));
     QCOMPARE(counters_text(s), std::string("Processing page 7 of 7"));
 }
 
@@ -146,7 +131,7 @@ void run_test::completion_waits_for_the_end_of_the_worker()
     QTRY_COMPARE_WITH_TIMEOUT(counters_text(s), std::string("Processing page 3 of 3"), kRunTimeout);
     QCOMPARE(s.page(), 105);
     QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
-    QCOMPARE(read_file(destination), std::string("page 1\npage 2\npage 3\n"));
+    QCOMPARE(read_bytes(destination), std::string("page 1\npage 2\npage 3\n"));
     QCOMPARE(s.convertor().outcome(), run_outcome::succeeded);
 }
 
@@ -170,7 +155,7 @@ void run_test::failure_at_page_2_then_back_and_a_new_run()
     QCOMPARE(s.convertor().outcome(), run_outcome::failed);
     QVERIFY(std::find(shown.begin(), shown.end(), 106) == shown.end());
     QVERIFY(!std::filesystem::exists(destination));
-    QCOMPARE(entries(s.out("")), QStringList());
+    QCOMPARE(folder_entries(s.out("")), QStringList());
     QVERIFY(s.find(wizard_shell::kBack)->isEnabled());
     QVERIFY(!s.find(wizard_shell::kNext)->isEnabled());
 
@@ -182,7 +167,7 @@ void run_test::failure_at_page_2_then_back_and_a_new_run()
     QCOMPARE(s.page(), 105);
     QVERIFY(!s.shows(kFailureText));
     QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
-    QCOMPARE(read_file(destination), std::string("page 1\npage 2\npage 3\n"));
+    QCOMPARE(read_bytes(destination), std::string("page 1\npage 2\npage 3\n"));
     QCOMPARE(s.fake().boxes.size(), std::size_t{1});
 }
 
@@ -190,22 +175,22 @@ void run_test::overwrite_consent_keeps_the_old_file_until_a_run_succeeds()
 {
     session s;
     const std::string destination = s.out("old.txt");
-    std::ofstream(destination) << "old\n";
+    write_bytes(destination, "old\n");
     s.convertor().fail_at = {2};
     s.fake().answers = {true};
     QVERIFY(s.start_run(corpus("eu-001.pdf"), destination));
     QCOMPARE(s.fake().texts(gui_box::question),
              std::vector<std::string>{"Destination file already exists. Overwrite?"});
     QTRY_VERIFY_WITH_TIMEOUT(s.shows(kFailureText), kRunTimeout);
-    QCOMPARE(read_file(destination), std::string("old\n"));
-    QCOMPARE(entries(s.out("")), QStringList{"old.txt"});
+    QCOMPARE(read_bytes(destination), std::string("old\n"));
+    QCOMPARE(folder_entries(s.out("")), QStringList{"old.txt"});
 
     QVERIFY(s.back());
     s.convertor().fail_at.clear();
     QVERIFY(s.next());
     QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
-    QCOMPARE(read_file(destination), std::string("page 1\npage 2\npage 3\n"));
-    QCOMPARE(entries(s.out("")), QStringList{"old.txt"});
+    QCOMPARE(read_bytes(destination), std::string("page 1\npage 2\npage 3\n"));
+    QCOMPARE(folder_entries(s.out("")), QStringList{"old.txt"});
 }
 
 void run_test::unexpected_exception_fails_the_run()
@@ -315,8 +300,8 @@ void run_test::help_on_welcome_progress_and_completion_pages()
 {
     session s;
     std::filesystem::create_directories(s.help_folder());
-    std::ofstream(s.help_folder() + "/index.html") << "<p>index</p>";
-    std::ofstream(s.help_folder() + "/topic_1012.html") << "<p>welcome</p>";
+    write_bytes(s.help_folder() + "/index.html", "<p>index</p>");
+    write_bytes(s.help_folder() + "/topic_1012.html", "<p>welcome</p>");
     // The welcome page's help does nothing without a topic.
     QVERIFY(s.click(wizard_shell::kHelp));
     QTest::keyClick(&s.shell(), Qt::Key_F1);

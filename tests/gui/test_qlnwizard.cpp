@@ -17,7 +17,7 @@ using namespace gui_test;
 
 namespace {
 
-const file_wizard::product kQuilan{"Quilan 2.1 ", "xml", "Quilan.reg", TESSALY_QLNAGENT,
+const file_wizard::product kQuilan{"Quilan 2.1 ", "xml", "Quilan.reg", QLNAGENT_PATH,
                                    [] { return std::make_unique<quilan_wizard>(); }};
 
 // The six edits' ids in the order cell, column, line, page, par, row, and

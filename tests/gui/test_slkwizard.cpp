@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 
 using namespace gui_test;
@@ -24,8 +23,6 @@ constexpr int kSingleHtml = 1204;
 constexpr int kDrawings = 1202;
 constexpr int kPictures = 1203;
 constexpr int kListedPages = 1332;
-
-constexpr int kRunTimeout = 60000;  // milliseconds a conversion may take
 
 const char kNotAFolder[] = "You should enter path to the resulting HTML files, not a file name";
 const char kFinishText[] = "HTML format successfully.";
@@ -59,11 +56,7 @@ struct html_settings {
 // SLKAGENT with its own settings folder; its exit status.
 int run_slkagent(const std::string& source, const std::string& folder, const html_settings& settings)
 {
-    std::vector<std::string> arguments{"--src=" + source, "--dest=" + folder};
-    if (!settings.range.empty())
-        arguments.push_back("--pages=" + settings.range);
-    if (!settings.password.empty())
-        arguments.push_back("--pswd=" + settings.password);
+    std::vector<std::string> arguments = agent_options(source, folder, settings.range, settings.password);
     if (settings.single)
         arguments.push_back("--single");
     if (!settings.drawings)
@@ -78,12 +71,6 @@ int run_slkagent(const std::string& source, const std::string& folder, const htm
 {
     return s.page() == 107 && s.range(settings.range) && s.check(kSingleHtml, settings.single) &&
            s.check(kDrawings, settings.drawings) && s.check(kPictures, settings.pictures) && s.next();
-}
-
-// Waits for the end of the run: the completion page or the failure.
-bool wait_for_end(html_session& s)
-{
-    return s.wait_for_end(kRunTimeout);
 }
 
 }  // namespace
@@ -137,19 +124,16 @@ void slkwizard_test::every_page_gives_the_agents_files()
     QFETCH(bool, open);
     const html_settings settings{range.toStdString(), password.toStdString(), single, drawings, pictures};
     const std::string source = corpus(document.toStdString().c_str());
-    QTemporaryDir config;
-    QTemporaryDir output;
-    const std::string folder = output.path().toStdString() + "/wizard/html";
-    const std::string agent_folder = output.path().toStdString() + "/agent";
-
-    html_session s(config.path().toStdString());
+    html_session s;
+    const std::string folder = s.out("wizard/html");
+    const std::string agent_folder = s.out("agent");
     QCOMPARE(s.shell().windowTitle(), QString("Selkin 3.3 "));
     QVERIFY(s.files(source, folder, settings.password));
     QCOMPARE(s.page(), 107);
     // The folder is made by the run, not by Next.
     QVERIFY(!fs::exists(folder));
     QVERIFY(fill_settings(s, settings));
-    QVERIFY(wait_for_end(s));
+    QVERIFY(s.wait_for_end(kRunTimeout));
     QCOMPARE(s.page(), 106);
     QVERIFY(s.fake().boxes.empty());
     QVERIFY(s.check(kOpenOnExit, open));
@@ -184,8 +168,7 @@ void slkwizard_test::every_page_gives_the_agents_files()
 
 void slkwizard_test::the_proposal_is_a_folder_named_after_the_source()
 {
-    QTemporaryDir config;
-    html_session s(config.path().toStdString());
+    html_session s;
     QVERIFY(s.next());
     QCOMPARE(s.page(), 104);
     QVERIFY(s.type(kDestination, ""));
@@ -202,7 +185,7 @@ void slkwizard_test::the_proposal_is_a_folder_named_after_the_source()
 void slkwizard_test::bad_inputs_keep_the_page_data()
 {
     QTest::addColumn<QString>("source");
-    QTest::addColumn<QString>("folder");  // "@" stands for the test's output folder
+    QTest::addColumn<QString>("folder");  // "@" stands for the session's output folder
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("range");
     QTest::addColumn<int>("page");
@@ -234,30 +217,27 @@ void slkwizard_test::bad_inputs_keep_the_page()
     QFETCH(QString, range);
     QFETCH(int, page);
     QFETCH(QString, message);
-    QTemporaryDir config;
-    QTemporaryDir output;
-    const QString root = output.path();
-    { std::ofstream(root.toStdString() + "/file.txt") << "not a folder"; }
-    source.replace("@", root);
-    folder.replace("@", root);
+    html_session s;
+    write_bytes(s.out("file.txt"), "not a folder");
+    const std::string source_path = s.placed(source);
+    const std::string folder_path = s.placed(folder);
 
-    html_session s(config.path().toStdString());
     QVERIFY(s.next());
     if (page == 107) {
-        QVERIFY(s.files(source.toStdString(), folder.toStdString()));
+        QVERIFY(s.files(source_path, folder_path));
         QCOMPARE(s.page(), 107);
         QVERIFY(s.click(kListedPages));
         QVERIFY(s.type(kRange, range.toStdString()));
         QVERIFY(s.next());
     } else if (password.startsWith('-')) {
-        QVERIFY(s.type(kSource, source.toStdString()));
-        QVERIFY(s.type(kDestination, folder.toStdString()));
+        QVERIFY(s.type(kSource, source_path));
+        QVERIFY(s.type(kDestination, folder_path));
         QVERIFY(s.check(kUsePassword, true));
         QVERIFY(s.type(kPassword, password.mid(1).toStdString()));
         QVERIFY(s.check(kUsePassword, false));
         QVERIFY(s.next());
     } else {
-        QVERIFY(s.files(source.toStdString(), folder.toStdString(), password.toStdString()));
+        QVERIFY(s.files(source_path, folder_path, password.toStdString()));
     }
     QCOMPARE(s.page(), page);
     QCOMPARE(s.fake().boxes.size(), size_t{1});
@@ -265,13 +245,15 @@ void slkwizard_test::bad_inputs_keep_the_page()
         QCOMPARE(QString::fromStdString(s.fake().boxes.front().text), message);
     else
         QVERIFY(!s.fake().boxes.front().text.empty());
-    QVERIFY(!fs::exists(root.toStdString() + "/html"));
+    QVERIFY(!fs::exists(s.out("html")));
 }
 
 // Modes, switches, range, open on exit and folder come back in a second
 // wizard; the password does not.
 void slkwizard_test::settings_come_back_in_the_next_wizard()
 {
+    // Both wizards read one settings folder; the destination outlives the
+    // first wizard's own folders.
     QTemporaryDir config;
     QTemporaryDir output;
     const std::string source = corpus("encrypted.pdf");
@@ -280,7 +262,7 @@ void slkwizard_test::settings_come_back_in_the_next_wizard()
         html_session s(config.path().toStdString());
         QVERIFY(s.files(source, folder, "userpassword"));
         QVERIFY(fill_settings(s, {"1,1", {}, true, false, true}));
-        QVERIFY(wait_for_end(s));
+        QVERIFY(s.wait_for_end(kRunTimeout));
         QCOMPARE(s.page(), 106);
         QVERIFY(s.check(kOpenOnExit, false));
         QVERIFY(s.click(wizard_shell::kFinish));
@@ -300,7 +282,7 @@ void slkwizard_test::settings_come_back_in_the_next_wizard()
     QVERIFY(!s.checked(kDrawings));
     QVERIFY(s.checked(kPictures));
     QVERIFY(s.next());
-    QVERIFY(wait_for_end(s));
+    QVERIFY(s.wait_for_end(kRunTimeout));
     QCOMPARE(s.page(), 106);
     QVERIFY(!s.checked(kOpenOnExit));
 }
@@ -318,15 +300,13 @@ void slkwizard_test::cancel_mid_run_leaves_no_files_data()
 void slkwizard_test::cancel_mid_run_leaves_no_files()
 {
     QFETCH(bool, existing);
-    QTemporaryDir config;
-    QTemporaryDir output;
-    const std::string made = output.path().toStdString() + "/made";
+    html_session s;
+    const std::string made = s.out("made");
     const std::string folder = made + "/html";
     if (existing) {
         fs::create_directories(folder);
-        std::ofstream(folder + "/notes.txt") << "kept";
+        write_bytes(folder + "/notes.txt", "kept");
     }
-    html_session s(config.path().toStdString());
     QVERIFY(s.files(corpus("reportlab-userguide.pdf"), folder));
     QVERIFY(fill_settings(s, {}));
     QCOMPARE(s.page(), 105);
@@ -345,16 +325,14 @@ void slkwizard_test::cancel_mid_run_leaves_no_files()
 // progress page with the message, never on the completion page.
 void slkwizard_test::failure_after_the_last_page_is_no_success()
 {
-    QTemporaryDir config;
-    QTemporaryDir output;
-    const std::string folder = output.path().toStdString() + "/html";
-    html_session s(config.path().toStdString());
+    html_session s;
+    const std::string folder = s.out("html");
     QVERIFY(s.files(corpus("eu-001.pdf"), folder));
     QCOMPARE(s.page(), 107);
     {
         file_size_limit limit;
         QVERIFY(limit.active());
-        QVERIFY(fill_settings(s, {}) && wait_for_end(s));
+        QVERIFY(fill_settings(s, {}) && s.wait_for_end(kRunTimeout));
     }
     QCOMPARE(s.page(), 105);
     auto* failure = s.shell().page_by_id(progress_page::kId)->control<QLabel>(kFailureText);

@@ -14,7 +14,7 @@ using namespace gui_test;
 
 namespace {
 
-const file_wizard::product kVornel{"Vornel 2.1 ", "xls", "Vornel.reg", TESSALY_VNLAGENT,
+const file_wizard::product kVornel{"Vornel 2.1 ", "xls", "Vornel.reg", VNLAGENT_PATH,
                                    [] { return std::make_unique<vornel_wizard>(); }};
 
 vornel_wizard& product_of(product_session& s)

@@ -12,7 +12,9 @@
 #include "slk_conv.h"
 #include "vnl_conv.h"
 
+#include "fake_reporter.h"
 #include "pdf_fixture.h"
+#include "scoped_environment.h"
 #include "tk_conv.h"
 #include "tk_errh.h"
 #include "tk_threa.h"
@@ -28,6 +30,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -118,30 +121,6 @@ std::string product_name(const testing::TestParamInfo<product>& info)
     return info.param.name;
 }
 
-// ---- the worker and the reporter ----------------------------------------------------------
-
-// The wizard's conversion thread: it runs the convertor, which it does not own.
-class convertor_thread : public tk_thread {
-public:
-    explicit convertor_thread(tk_converter& convertor) : tk_thread(false), convertor_(convertor) {}
-
-protected:
-    tk_runnable* create_runnable() override { return &convertor_; }
-
-private:
-    tk_converter& convertor_;
-};
-
-// Records like the wizards' reporter and returns, so the run goes on.
-class continuing_reporter : public tk_reporter {
-public:
-    std::vector<std::string> told;
-
-    void report_error(error_handler&, const tk_error_report& report) override { told.push_back(report.message); }
-    void report_fatal(const std::string& message) override { told.push_back(message); }
-    void report_unexpected(const std::string& text) override { told.push_back(text); }
-};
-
 // ---- files --------------------------------------------------------------------------------
 
 std::string read_file(const fs::path& path)
@@ -227,12 +206,7 @@ protected:
     {
         made_.reset();
         handler_.reset();
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
+        saved_.clear();
     }
 
     tk_converter& convertor() { return made_->convertor(); }
@@ -255,11 +229,11 @@ protected:
 
     // Runs the convertor on a worker until it ends; while_running is
     // called on this thread meanwhile.
-    void run(const fs::path& source, const std::function<void(convertor_thread&)>& while_running = {})
+    void run(const fs::path& source, const std::function<void(tk_thread&)>& while_running = {})
     {
         convertor().source = source.string();
         convertor().destination = destination().string();
-        convertor_thread thread(convertor());
+        tk_thread thread(convertor());
         thread.start();
         const auto deadline = std::chrono::steady_clock::now() + kRunTimeLimit;
         while (thread.is_running()) {
@@ -318,19 +292,14 @@ protected:
     fs::path work_;
     fs::path temp_;
     fs::path destination_folder_;  // where the destination lies: the work folder, or one missing
-    continuing_reporter reporter_;
+    test_support::continuing_reporter reporter_;
     std::optional<error_handler> handler_;
     std::unique_ptr<product_convertor> made_;
 
 private:
-    void keep_environment(const std::string& name, const std::string& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
-        ::setenv(name.c_str(), value.c_str(), 1);
-    }
+    void keep_environment(const std::string& name, const std::string& value) { saved_.emplace_back(name, value); }
 
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::list<test_support::scoped_environment> saved_;  // put back in TearDown
 };
 
 // ---- the cases ----------------------------------------------------------------------------
@@ -428,7 +397,7 @@ TEST_P(ProductRun, AStopAskedByTheOwnerEndsTheRunEarly)
 {
     prepare_destination(true);
     bool asked = false;
-    run(suite_ / "long.pdf", [&](convertor_thread& thread) {
+    run(suite_ / "long.pdf", [&](tk_thread& thread) {
         if (!asked && pages().pages_done.load() >= 2) {
             thread.request_stop();
             asked = true;

@@ -17,16 +17,6 @@
 
 namespace {
 
-// Records like the wizards' reporter and returns, so the run goes on.
-class continuing_reporter : public tk_reporter {
-public:
-    std::vector<std::string> told;
-
-    void report_error(error_handler&, const tk_error_report& report) override { told.push_back(report.message); }
-    void report_fatal(const std::string& message) override { told.push_back(message); }
-    void report_unexpected(const std::string& text) override { told.push_back(text); }
-};
-
 struct outcome_case {
     const char* name;
     std::function<bool()> body;
@@ -40,7 +30,7 @@ class RunOutcome : public testing::TestWithParam<outcome_case> {};
 TEST_P(RunOutcome, RecordedWhenTheRunEnds)
 {
     const outcome_case& c = GetParam();
-    continuing_reporter reporter;
+    test_support::continuing_reporter reporter;
     error_handler handler(reporter);
     tk_converter convertor;
     convertor_pages pages("test_convertor");

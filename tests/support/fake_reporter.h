@@ -1,7 +1,7 @@
-// A reporter for tests: records what it is told and ends where the console
-// reporter ends (every report but a level-0 one, every fatal message), by
-// raising tk_exit_request with -1, so a failing run or entry point can be
-// followed inside the test process.
+// Reporters for tests. fake_reporter records what it is told and ends
+// where the console reporter ends (every report but a level-0 one, every
+// fatal message), by raising tk_exit_request with -1, so a failing run or
+// entry point can be followed inside the test process.
 #pragma once
 
 #include "tk_errh.h"
@@ -54,6 +54,17 @@ public:
             all += "unexpected: " + t + "\n";
         return all;
     }
+};
+
+// A reporter that records the messages and returns, as the wizards' does,
+// so the run goes on after an error.
+class continuing_reporter : public tk_reporter {
+public:
+    std::vector<std::string> told;
+
+    void report_error(error_handler&, const tk_error_report& report) override { told.push_back(report.message); }
+    void report_fatal(const std::string& message) override { told.push_back(message); }
+    void report_unexpected(const std::string& text) override { told.push_back(text); }
 };
 
 }  // namespace test_support

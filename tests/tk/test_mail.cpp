@@ -4,6 +4,8 @@
 #include "tk_mail.h"
 #include "tk_regk.h"
 
+#include "scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,27 +20,16 @@ namespace {
 // A settings folder of its own for one test, the old one put back after.
 class config_folder {
 public:
-    config_folder()
-    {
-        if (const char* value = std::getenv("XDG_CONFIG_HOME"))
-            old_ = value;
-        folder_ = std::filesystem::temp_directory_path() / ("tk_mail_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        ::setenv("XDG_CONFIG_HOME", folder_.c_str(), 1);
-    }
-    ~config_folder()
-    {
-        if (old_.empty())
-            ::unsetenv("XDG_CONFIG_HOME");
-        else
-            ::setenv("XDG_CONFIG_HOME", old_.c_str(), 1);
-        std::filesystem::remove_all(folder_);
-    }
+    config_folder() { std::filesystem::create_directories(folder_); }
+    ~config_folder() { std::filesystem::remove_all(folder_); }
+    config_folder(const config_folder&) = delete;
+    config_folder& operator=(const config_folder&) = delete;
     const std::filesystem::path& path() const { return folder_; }
 
 private:
-    std::string old_;
-    std::filesystem::path folder_;
+    std::filesystem::path folder_ =
+        std::filesystem::temp_directory_path() / ("tk_mail_" + std::to_string(::getpid()));
+    test_support::scoped_environment setting_{"XDG_CONFIG_HOME", folder_.string()};
 };
 
 void store_recipient(const char* address)

@@ -5,6 +5,8 @@
 #include "tk_trace.h"
 #include "tk_utils.h"
 
+#include "scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -24,38 +26,12 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using test_support::scoped_environment;
 
 namespace {
 
 constexpr auto kNoBlockLimit = std::chrono::seconds(5);
 constexpr size_t kTooLongName = 300;  // bytes; above every file system's 255
-
-// Sets or removes an environment variable for a scope.
-class env_override {
-public:
-    env_override(const char* name, const char* value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~env_override()
-    {
-        if (old_)
-            setenv(name_, old_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-    env_override(const env_override&) = delete;
-    env_override& operator=(const env_override&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A fresh folder with a working folder "w" inside it that is the current
 // folder for the test. Paths in the tables begin with "~" for the scratch
@@ -273,7 +249,7 @@ class MakeDest : public Scratch, public testing::WithParamInterface<make_dest_ca
 TEST_P(MakeDest, ProposesFolderAndReplacesNameAndExtension)
 {
     const make_dest_case& c = GetParam();
-    const env_override documents("XDG_DOCUMENTS_DIR", c.documents);
+    const scoped_environment documents("XDG_DOCUMENTS_DIR", c.documents);
     EXPECT_EQ(common_make_dest(c.old_dest, "report", c.extension, c.generation, c.source_folder),
               at(c.expected));
 }
@@ -568,7 +544,7 @@ class TempFile : public Scratch {};
 TEST_F(TempFile, NewEmptyAndDistinct)
 {
     make_folder("~/tmp");
-    const env_override tmpdir("TMPDIR", at("~/tmp").c_str());
+    const scoped_environment tmpdir("TMPDIR", at("~/tmp").c_str());
     const std::string first = tk_get_temp_file_name();
     const std::string second = tk_get_temp_file_name();
     EXPECT_NE(first, second);
@@ -582,7 +558,7 @@ TEST_F(TempFile, NewEmptyAndDistinct)
 
 TEST_F(TempFile, MissingFolderFailsWithTheSystemsReason)
 {
-    const env_override tmpdir("TMPDIR", at("~/missing").c_str());
+    const scoped_environment tmpdir("TMPDIR", at("~/missing").c_str());
     try {
         tk_get_temp_file_name();
         FAIL() << "no exception";
@@ -610,8 +586,8 @@ TEST_P(DocumentsFolder, XdgThenDocumentsThenHome)
     make_folder("~/with/Documents");
     make_folder("~/without");
     const documents_case& c = GetParam();
-    const env_override xdg("XDG_DOCUMENTS_DIR", c.xdg);
-    const env_override home("HOME", at(c.home).c_str());
+    const scoped_environment xdg("XDG_DOCUMENTS_DIR", c.xdg);
+    const scoped_environment home("HOME", at(c.home).c_str());
     EXPECT_EQ(tk_get_user_home_path(), at(c.expected));
 }
 

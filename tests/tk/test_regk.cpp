@@ -4,6 +4,8 @@
 #include "tk_excep.h"
 #include "tk_trace.h"
 
+#include "scoped_environment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,29 +23,6 @@ namespace {
 
 constexpr char kVornel[] = "Software\\Tessaly\\Vornel";
 constexpr mode_t kPermissionBits = 07777;
-
-// Sets an environment variable for one test and puts the old state back.
-class env_guard {
-public:
-    explicit env_guard(const char* name) : name_(name)
-    {
-        if (const char* value = std::getenv(name))
-            old_ = value;
-    }
-    ~env_guard()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    env_guard(const env_guard&) = delete;
-    env_guard& operator=(const env_guard&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 mode_t mode_of(const fs::path& path)
 {
@@ -109,8 +88,8 @@ protected:
         plat::reg_close_key(key);
     }
 
-    env_guard xdg_{"XDG_CONFIG_HOME"};
-    env_guard home_{"HOME"};
+    test_support::scoped_environment xdg_{"XDG_CONFIG_HOME"};
+    test_support::scoped_environment home_{"HOME"};
     fs::path root_;
     fs::path config_;
 };

@@ -26,12 +26,6 @@ struct counted_runnable : tk_runnable {
     std::atomic<bool> release_it{false};
 };
 
-struct thread_on : tk_thread {
-    explicit thread_on(tk_runnable* r) : tk_thread(false), runnable(r) {}
-    tk_runnable* create_runnable() override { return runnable; }
-    tk_runnable* runnable;
-};
-
 template <class Pred>
 bool wait_for(Pred pred)
 {
@@ -55,7 +49,7 @@ TEST(WorkerThread, NotOwnedRunnableOutlivesRelease)
     std::atomic<int> alive{0};
     counted_runnable work(alive);
     {
-        thread_on thread(&work);
+        tk_thread thread(work);
         thread.start();
         ASSERT_TRUE(wait_for([&] { return work.ran.load(); }));
         work.release_it = true;
@@ -70,7 +64,7 @@ TEST(WorkerThread, DestructorStopsAWorkingRunnableAndWaits)
     std::atomic<int> alive{0};
     counted_runnable work(alive);
     {
-        thread_on thread(&work);
+        tk_thread thread(work);
         thread.start();
         ASSERT_TRUE(wait_for([&] { return work.ran.load(); }));
     }
@@ -93,7 +87,7 @@ struct busy_runnable : tk_runnable {
 TEST(WorkerThread, RequestStopAsksAndReturnsWithoutWaiting)
 {
     busy_runnable work;
-    thread_on thread(&work);
+    tk_thread thread(work);
     thread.request_stop();  // no worker yet: nothing to ask
     EXPECT_FALSE(work.stop_requested());
     thread.start();
@@ -110,7 +104,7 @@ TEST(WorkerThread, ANewStartClearsTheStopRequest)
 {
     std::atomic<int> alive{0};
     counted_runnable work(alive);
-    thread_on thread(&work);
+    tk_thread thread(work);
     thread.start();
     ASSERT_TRUE(wait_for([&] { return work.ran.load(); }));
     thread.request_stop();
@@ -128,7 +122,7 @@ TEST(WorkerThread, StartingTwiceWhileRunningIsInternalError)
 {
     std::atomic<int> alive{0};
     counted_runnable work(alive);
-    thread_on thread(&work);
+    tk_thread thread(work);
     thread.start();
     EXPECT_THROW(thread.start(), tk_mail_assertion);
     thread.stop();
@@ -139,7 +133,7 @@ TEST(WorkerThread, RestartAfterTheRunEnded)
     std::atomic<int> alive{0};
     counted_runnable work(alive);
     work.release_it = true;
-    thread_on thread(&work);
+    tk_thread thread(work);
     thread.start();
     ASSERT_TRUE(wait_for([&] { return !thread.is_running(); }));
     thread.start();
@@ -155,7 +149,7 @@ TEST(WorkerThread, ExceptionsOfTheRunGoToTheErrorHandler)
     tk_console_reporter console;
     error_handler handler(console);
     throwing_runnable work;
-    thread_on thread(&work);
+    tk_thread thread(work);
     testing::internal::CaptureStdout();
     thread.start();
     ASSERT_TRUE(wait_for([&] { return !thread.is_running(); }));
@@ -166,7 +160,7 @@ TEST(WorkerThread, ExceptionsOfTheRunGoToTheErrorHandler)
 TEST(WorkerThread, ExceptionsWithoutHandlerDoNotEndTheProcess)
 {
     throwing_runnable work;
-    thread_on thread(&work);
+    tk_thread thread(work);
     thread.start();
     ASSERT_TRUE(wait_for([&] { return !thread.is_running(); }));
 }

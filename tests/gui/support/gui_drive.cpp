@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 
 namespace gui_test {
 
@@ -35,6 +37,22 @@ void warn(const std::string& text)
 std::string corpus(const char* name)
 {
     return std::string(TESSALY_CORPUS_DIR) + "/" + name;
+}
+
+std::string read_bytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+QStringList folder_entries(const std::string& folder)
+{
+    return QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
 test_product::test_product(const std::string& help_folder)
@@ -351,10 +369,10 @@ bool product_session::cancel_mid_run(std::uint64_t pages, int run_timeout)
     fake().answers = {true};
     stall_meter closing("Cancel to closed");
     const bool cancelled = cancel();
-    const bool closed = cancelled && QTest::qWaitFor([this] { return !shell().isVisible(); }, kCloseAfterYes);
+    const bool closed = cancelled && QTest::qWaitFor([this] { return !shell().isVisible(); }, kCloseLimit);
     fake().on_box = nullptr;
-    if (!closed || !since_yes.isValid() || since_yes.elapsed() > kCloseAfterYes) {
-        qWarning("the window did not close within %d ms of Yes", kCloseAfterYes);
+    if (!closed || !since_yes.isValid() || since_yes.elapsed() > kCloseLimit) {
+        qWarning("the window did not close within %d ms of Yes", kCloseLimit);
         return false;
     }
     if (closing.worst() > kStallLimit) {
@@ -390,13 +408,7 @@ bool session::start_run(const std::string& source, const std::string& destinatio
         warn("the files page was not passed");
         return false;
     }
-    if (range.empty()) {
-        if (!click(kAll))
-            return false;
-    } else if (!click(kListed) || !type(kRange, range)) {
-        return false;
-    }
-    return next() && page() == 105;
+    return product_session::range(range) && next() && page() == 105;
 }
 
 } // namespace gui_test

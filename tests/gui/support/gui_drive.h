@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -36,6 +37,13 @@ namespace gui_test {
 
 // A file of the shared corpus.
 std::string corpus(const char* name);
+
+// The bytes of a file; empty when it cannot be read.
+std::string read_bytes(const std::string& path);
+void write_bytes(const std::string& path, const std::string& bytes);
+// The names in a folder, hidden ones included (a run's temporary files
+// would show here); empty for a missing folder.
+QStringList folder_entries(const std::string& folder);
 
 // Control ids of the test wizard's pages.
 inline constexpr int kSource = 1003;
@@ -102,8 +110,9 @@ private:
     qint64 worst_ = 0;
 };
 
-// Milliseconds from Yes to the closed window when a run is cancelled.
-inline constexpr int kCloseAfterYes = 1000;
+// Milliseconds from the answer that ends the wizard (Yes to Cancel, or
+// Finish) to the closed window.
+inline constexpr int kCloseLimit = 1000;
 
 // ---- The product session -----------------------------------------------------------
 
@@ -180,7 +189,7 @@ public:
     [[nodiscard]] bool range(const std::string& text) { return range(product().description.range_ids, text); }
     // Cancel during a run: waits up to `run_timeout` ms until `pages` pages
     // are converted (a picture "105-running" then), Cancel, Yes. True when
-    // the window closed within kCloseAfterYes of Yes and never went
+    // the window closed within kCloseLimit of Yes and never went
     // kStallLimit without answering, before Cancel or after; false with a
     // warning saying what was measured.
     [[nodiscard]] bool cancel_mid_run(std::uint64_t pages, int run_timeout);

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,8 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <utility>
 
 namespace gui_test {
@@ -28,25 +26,42 @@ constexpr int kAgentTimeout = 120000;  // milliseconds an agent may run
 
 } // namespace
 
-// ---- Files ---------------------------------------------------------------------
-
-std::string read_bytes(const std::string& path)
+void damage_store(const std::string& folder)
 {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            write_bytes(entry.path().string(), std::string("\xff\x00garbage\n[[[", 13));
+    }
 }
 
-void write_bytes(const std::string& path, const std::string& bytes)
+bool opened_help_topics(product_session& s, const std::vector<std::string>& topics)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-QStringList folder_entries(const std::string& folder)
-{
-    return QDir(QString::fromStdString(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    const std::vector<std::string>& pages = s.fake().help_pages;
+    if (pages.size() != topics.size()) {
+        qWarning("%zu help pages opened, %zu expected", pages.size(), topics.size());
+        return false;
+    }
+    for (std::size_t i = 0; i < topics.size(); ++i) {
+        if (!pages[i].ends_with("_help/" + topics[i]) || !std::filesystem::exists(pages[i])) {
+            qWarning("help page %zu is %s, not %s beside the program", i + 1, pages[i].c_str(), topics[i].c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 // ---- Agents --------------------------------------------------------------------
+
+std::vector<std::string> agent_options(const std::string& source, const std::string& destination,
+                                       const std::string& range, const std::string& password)
+{
+    std::vector<std::string> options{"--src=" + source, "--dest=" + destination};
+    if (!range.empty())
+        options.push_back("--pages=" + range);
+    if (!password.empty())
+        options.push_back("--pswd=" + password);
+    return options;
+}
 
 int run_agent(const std::string& program, const std::vector<std::string>& options, const std::string& config_folder)
 {
@@ -70,20 +85,6 @@ int run_agent(const std::string& program, const std::vector<std::string>& option
 }
 
 // ---- The process around a run ----------------------------------------------------
-
-scoped_environment::scoped_environment(const char* name, const std::string& value)
-    : name_(name), old_(qgetenv(name))
-{
-    qputenv(name, QByteArray::fromStdString(value));
-}
-
-scoped_environment::~scoped_environment()
-{
-    if (old_.isNull())
-        qunsetenv(name_);
-    else
-        qputenv(name_, old_);
-}
 
 file_size_limit::file_size_limit(rlim_t bytes)
 {

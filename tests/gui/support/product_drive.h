@@ -1,10 +1,11 @@
-// What the product wizards' suites share around their sessions: whole
-// files read and written, the product's agent run for the same settings,
-// a file-size limit for a failing run and a meter of the event loop's
-// stalls.
+// What the product wizards' suites share around their sessions: the time
+// a run may take, a damaged settings store, the help topics opened, the
+// product's agent run for the same settings, an environment variable and
+// a file-size limit for the length of a test.
 #pragma once
 
 #include "gui_drive.h"
+#include "scoped_environment.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -21,16 +22,26 @@
 
 namespace gui_test {
 
-// ---- Files ---------------------------------------------------------------------
+// ---- The wizard ----------------------------------------------------------------
 
-// The bytes of a file; empty when it cannot be read.
-std::string read_bytes(const std::string& path);
-void write_bytes(const std::string& path, const std::string& bytes);
-// The names in a folder, hidden ones included (a run's temporary files
-// would show here); empty for a missing folder.
-QStringList folder_entries(const std::string& folder);
+// Milliseconds a whole run of a product wizard may take.
+inline constexpr int kRunTimeout = 60000;
+
+// Overwrites every file under a settings folder with bytes no settings
+// reader accepts.
+void damage_store(const std::string& folder);
+
+// The wizard opened these help topics, in this order, each a page found
+// beside the program; false with a warning naming the first one that is
+// not.
+[[nodiscard]] bool opened_help_topics(product_session& s, const std::vector<std::string>& topics);
 
 // ---- Agents --------------------------------------------------------------------
+
+// The options every agent shares: --src=, --dest=, and --pages= and
+// --pswd= when the range and the password are not empty.
+std::vector<std::string> agent_options(const std::string& source, const std::string& destination,
+                                       const std::string& range = {}, const std::string& password = {});
 
 // Runs a product's agent with these options under its own settings folder
 // (a fresh temporary one when config_folder is empty); its exit status, -1
@@ -41,17 +52,7 @@ int run_agent(const std::string& program, const std::vector<std::string>& option
 // ---- The process around a run ----------------------------------------------------
 
 // An environment variable set while this lives.
-class scoped_environment {
-public:
-    scoped_environment(const char* name, const std::string& value);
-    ~scoped_environment();
-    scoped_environment(const scoped_environment&) = delete;
-    scoped_environment& operator=(const scoped_environment&) = delete;
-
-private:
-    const char* name_;
-    QByteArray old_;
-};
+using test_support::scoped_environment;
 
 // The bytes a file may grow to in the runs that must fail after their
 // last page.

@@ -1,0 +1,104 @@
+#include "g_folder.h"
+
+#include "plat_fs.h"
+#include "tk_excep.h"
+#include "tk_fname.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr long long kNanosecondsPerSecond = 1000000000LL;
+
+} // namespace
+
+folder_levels missing_levels(const std::string& folder)
+{
+    folder_levels levels;
+    fs::path level = fs::absolute(fs::path(folder)).lexically_normal();
+    if (!level.has_filename())
+        level = level.parent_path();
+    std::error_code ignored;
+    while (!fs::exists(level, ignored) && level.has_relative_path()) {
+        levels.missing.insert(levels.missing.begin(), level);
+        level = level.parent_path();
+    }
+    levels.existing = level;
+    return levels;
+}
+
+void check_dest_folder(const std::string& folder, const dest_folder_messages& messages)
+{
+    if (plat::is_folder(folder)) {
+        if (!plat::is_writable_folder(folder))
+            throw tk_exception(messages.cannot_write, 1);
+        return;
+    }
+    std::error_code ignored;
+    if (fs::exists(folder, ignored))
+        throw tk_exception(messages.not_a_folder, 1);
+    // The run creates the missing levels below the nearest existing one.
+    const std::string existing = missing_levels(folder).existing.string();
+    if (!plat::is_folder(existing))
+        throw tk_exception(messages.cannot_create, 1);
+    if (!plat::is_writable_folder(existing))
+        throw tk_exception(messages.cannot_write, 1);
+}
+
+dest_folder_run::dest_folder_run(std::string folder, take_back_rule rule)
+    : folder_(std::move(folder)), rule_(rule), missing_(missing_levels(folder_).missing), before_(entries())
+{
+}
+
+void dest_folder_run::create_levels() const
+{
+    if (!missing_.empty())
+        common_create_path(folder_);
+}
+
+void dest_folder_run::take_back() const
+{
+    for (const auto& [name, now] : entries()) {
+        const auto old = before_.find(name);
+        const bool added = old == before_.end();
+        const bool taken = rule_ == take_back_rule::new_names
+                               ? added
+                               : now.regular && (added || !now.same_file(old->second));
+        if (taken) {
+            std::error_code ignored;
+            fs::remove(fs::path(folder_) / name, ignored);
+        }
+    }
+    for (auto level = missing_.rbegin(); level != missing_.rend(); ++level) {
+        std::error_code ignored;
+        fs::remove(*level, ignored);  // only an empty folder goes
+    }
+}
+
+bool dest_folder_run::entry::same_file(const entry& other) const
+{
+    return regular == other.regular && inode == other.inode && modified_ns == other.modified_ns;
+}
+
+std::map<std::string, dest_folder_run::entry> dest_folder_run::entries() const
+{
+    std::map<std::string, entry> found;
+    std::error_code failed;
+    for (fs::directory_iterator it(folder_, failed), end; !failed && it != end; it.increment(failed)) {
+        entry noted;
+        struct stat info {};
+        if (::stat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+            noted.regular = true;
+            noted.inode = info.st_ino;
+            noted.modified_ns =
+                static_cast<long long>(info.st_mtim.tv_sec) * kNanosecondsPerSecond + info.st_mtim.tv_nsec;
+        }
+        found[it->path().filename().string()] = noted;
+    }
+    return found;
+}
