@@ -7,10 +7,12 @@ prints on both streams, and its exit status.
                               [--jobs N] [--keep DIR]
 
 OLD_BUILD and NEW_BUILD are CMake build folders (the agents are found at
-vornel/VNLAGENT, quilan/QLNAGENT, ambrot/AMBAGENT, fenkor/FNKAGENT and,
-when built, dorvik/DVKAGENT). Each agent runs with its usual option sets
-(the manifest's passwords where a document has one). Exit status 0 when
-both builds agree everywhere, 1 otherwise.
+vornel/VNLAGENT, quilan/QLNAGENT, ambrot/AMBAGENT, fenkor/FNKAGENT,
+dorvik/DVKAGENT and selkin/SLKAGENT; an agent that one of the builds lacks
+is left out). Each agent runs with its usual option sets (the manifest's
+passwords where a document has one); the folders of AMBAGENT and SLKAGENT
+are compared file by file. Exit status 0 when both builds agree
+everywhere, 1 otherwise.
 
 The agents' own settings store lives in a fresh XDG_CONFIG_HOME per run,
 and paths printed by an agent are written relative to its run folder, so
@@ -37,7 +39,9 @@ AGENTS = {
     "AMBAGENT": ("ambrot/AMBAGENT", [["--format=0", "--pages=1-3"], ["--format=1", "--no_text", "--pages=1-3"]],
                  "folder", ""),
     "FNKAGENT": ("fenkor/FNKAGENT", [[]], "file", ".txt"),
-    "DVKAGENT": ("dorvik/DVKAGENT", [["--mode=1"], ["--mode=1", "--no_graph", "--tab"], []], "file", ".doc"),
+    "DVKAGENT": ("dorvik/DVKAGENT", [["--mode=1"], ["--mode=1", "--no_graph"], [], ["--mode=2", "--tab"],
+                                     ["--mode=2", "--no_crlf", "--no_graph"]], "file", ".doc"),
+    "SLKAGENT": ("selkin/SLKAGENT", [[], ["--single", "--no_graph"], ["--no_pict"]], "folder", ""),
 }
 
 
@@ -58,12 +62,18 @@ def run_one(build, agent, options, document, password, work):
     return proc.returncode, proc.stdout, proc.stderr, os.path.join(work, "out") if kind == "folder" else out
 
 
+def folder_files(folder):
+    """The files below the folder, by path relative to it."""
+    return sorted(os.path.relpath(os.path.join(top, n), folder)
+                  for top, _, names in os.walk(folder) for n in names)
+
+
 def same_output(a, b):
     if os.path.isdir(a) or os.path.isdir(b):
         if not (os.path.isdir(a) and os.path.isdir(b)):
             return False
-        names = sorted(os.listdir(a))
-        if names != sorted(os.listdir(b)):
+        names = folder_files(a)
+        if names != folder_files(b):
             return False
         return all(filecmp.cmp(os.path.join(a, n), os.path.join(b, n), shallow=False) for n in names)
     if os.path.exists(a) != os.path.exists(b):

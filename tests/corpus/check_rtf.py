@@ -1207,7 +1207,10 @@ def wants_html(doc):
 def office_run(mode, docs, work):
     """LibreOffice's calls for one arrangement: all its documents to PDF,
     those wants_html names to HTML (a private profile: the arrangements'
-    calls run at once)."""
+    calls run at once). No call without a document: LibreOffice given no
+    file waits for ever."""
+    if not docs:
+        return
     profile = os.path.join(work, "office-profile")
     started = time.monotonic()
     status, errors = libreoffice([d.reader_rtf for d in docs], os.path.join(work, "pdf"), "pdf", profile)

@@ -80,7 +80,7 @@ import time
 
 import browser
 import cdp
-from corpus import DocumentNotes, Notes, documents, finish, page_boxes, passwords, require, run, shown
+from corpus import DocumentNotes, Notes, documents, finish, page_boxes, passwords, require, run, selected, selection, shown
 
 try:
     from PIL import Image, ImageChops, ImageFilter
@@ -919,7 +919,7 @@ def main():
     try:
         with concurrent.futures.ThreadPoolExecutor(max_workers=workers) as pool:
             docs, left_out = open_corpus(corpus, pool)
-            if not docs:
+            if not docs and selection() is None:
                 finish(0, ["poppler opens no document of the corpus"])
             outcome = run_checks(tool, docs, work, pool)
     finally:
@@ -944,7 +944,7 @@ def main():
         report(shot.doc.name, shot.lines)
     opened = {d.name for d in docs}
     for name in sorted({BROWSER_DOCUMENT, LIST_DOCUMENT} | {n for n, _ in SCREENSHOT_PAGES + (HEADERS_PAGE,)}):
-        if name not in opened:
+        if name not in opened and selected(name):
             errors.append(f"{name} is not in the corpus, or poppler cannot open it: its checks did not run")
     pages = sum(len(d.pages) for d in docs)
     print(f"{len(docs)} documents, {pages} pages in each form; {len(left_out)} left out")

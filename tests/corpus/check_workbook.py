@@ -31,7 +31,7 @@ import sys
 import tempfile
 import unicodedata
 
-from corpus import documents, passwords, require
+from corpus import documents, passwords, require, selected
 
 SKIP = 77
 MIN_COVERAGE = 0.99
@@ -270,13 +270,15 @@ def convert_corpus(agent, corpus, work, env):
 CANNOT_READ = ("Error:\nThe program cannot read PDF document. It might be corrupted or "
                "does not comply with Adobe PDF format.\n")
 USAGE = "Usage: VNLAGENT.EXE OPTIONS\n"
+# The good source of the refusal cases and of the --no_graph comparison.
+REFUSALS_SOURCE = "us-030.pdf"
 
 
 def bad_inputs(agent, corpus, work, env):
     """Runs the agent on each bad input and returns the failures. A case is
     what it tries, the arguments, the stream and the text expected on it,
     and a path that must not appear (or None)."""
-    src = os.path.join(corpus, "us-030.pdf")
+    src = os.path.join(corpus, REFUSALS_SOURCE)
     bad = os.path.join(work, "bad")
     os.makedirs(bad)
     dest = os.path.join(bad, "out.xls")
@@ -360,7 +362,7 @@ def bordered_cells(path):
 
 
 def no_graph(agent, corpus, work, env):
-    src = os.path.join(corpus, "us-030.pdf")
+    src = os.path.join(corpus, REFUSALS_SOURCE)
     found = {}
     for label, extra in (("default", []), ("--no_graph", ["--no_graph"])):
         dest = os.path.join(work, "graph" + "".join(extra).replace("-", "_") + ".xls")
@@ -406,8 +408,11 @@ def main():
     env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
     try:
         failures, passed = convert_corpus(agent, corpus, work, env)
-        failures += bad_inputs(agent, corpus, work, env)
-        failures += no_graph(agent, corpus, work, env)
+        # The refusals and --no_graph take us-030.pdf as their good source:
+        # they run with that document.
+        if selected(REFUSALS_SOURCE):
+            failures += bad_inputs(agent, corpus, work, env)
+            failures += no_graph(agent, corpus, work, env)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for e in failures:

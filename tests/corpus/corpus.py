@@ -33,9 +33,34 @@ def run(cmd, timeout=600):
         return subprocess.CompletedProcess(cmd, -1, b"", f"no end after {timeout} s".encode())
 
 
+# Exit status that tells ctest a check was skipped.
+SKIP = 77
+
+# The documents a run checks, by file name, separated by commas; all of
+# them when the variable is unset or empty. ctest gives each document a
+# test of its own through it.
+ONLY = "TESSALY_CORPUS_ONLY"
+
+
 def require(corpus):
+    """Ends the check as skipped, with one line saying where the corpus is
+    expected, when it is not there."""
     if not os.path.isfile(os.path.join(corpus, "manifest.tsv")):
-        sys.exit(f"corpus not found: {corpus}/manifest.tsv is missing")
+        print(f"skipped: corpus not found: {os.path.abspath(corpus)}/manifest.tsv is missing "
+              "(the shared corpus is expected beside the checkout, as ../shared/corpus)")
+        sys.exit(SKIP)
+
+
+def selection():
+    """The set of document names the run is limited to, or None for all."""
+    names = [n.strip() for n in os.environ.get(ONLY, "").split(",") if n.strip()]
+    return set(names) or None
+
+
+def selected(name):
+    """The document is one this run checks."""
+    only = selection()
+    return only is None or name in only
 
 
 def passwords(corpus):
@@ -50,7 +75,8 @@ def passwords(corpus):
 
 
 def documents(corpus):
-    return sorted(f for f in os.listdir(corpus) if f.endswith(".pdf"))
+    """The corpus documents this run checks, in name order."""
+    return sorted(f for f in os.listdir(corpus) if f.endswith(".pdf") and selected(f))
 
 
 PDFINFO_PAGES = re.compile(rb"^Pages:\s+(\d+)", re.M)

@@ -53,7 +53,7 @@ void whole_path_equals_the_agent(const product& p, const settings_step& settings
     QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
     QVERIFY(s.check(kOpenOnExit, open));
     QVERIFY(s.click(wizard_shell::kFinish));
-    QTRY_VERIFY(s.closed());
+    QTRY_VERIFY_WITH_TIMEOUT(s.closed(), kCloseLimit);
     QCOMPARE(s.fake().opened, open ? std::vector<std::string>{destination} : std::vector<std::string>{});
     QVERIFY(s.fake().boxes.empty());
     s.end();
@@ -180,7 +180,7 @@ void settings_round_trip(const product& p, const settings_step& choose, const ch
         QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
         QVERIFY(s.check(kOpenOnExit, false));
         QVERIFY(s.click(wizard_shell::kFinish));
-        QTRY_VERIFY(s.closed());
+        QTRY_VERIFY_WITH_TIMEOUT(s.closed(), kCloseLimit);
     }
     product_session s(p.make, config.path().toStdString(), "second");
     QVERIFY(s.next());

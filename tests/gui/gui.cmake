@@ -13,14 +13,16 @@ target_include_directories(gui_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/sup
 target_link_libraries(gui_test_support PUBLIC gui2 Qt6::Test)
 target_compile_definitions(gui_test_support PRIVATE TESSALY_CORPUS_DIR="${TESSALY_CORPUS}")
 
+# The suites open corpus documents: without the corpus they report
+# themselves skipped.
 function(tessaly_gui_test name)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_link_libraries(${name} PRIVATE gui_test_support)
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${CMAKE_CURRENT_LIST_DIR}/../corpus/with_corpus.sh ${TESSALY_CORPUS} $<TARGET_FILE:${name}>)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/${name}_config"
-    LABELS gui TIMEOUT 120)
+    LABELS gui TIMEOUT 600 SKIP_RETURN_CODE 77)
 endfunction()
 
 # A product wizard's suite: test_<program>.cpp over the wizard's library,

@@ -138,7 +138,7 @@ void slkwizard_test::every_page_gives_the_agents_files()
     QVERIFY(s.fake().boxes.empty());
     QVERIFY(s.check(kOpenOnExit, open));
     QVERIFY(s.click(wizard_shell::kFinish));
-    QTRY_COMPARE(s.page(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(s.page(), 0, kCloseLimit);
     if (open)
         QCOMPARE(s.fake().opened, std::vector<std::string>{folder + "/index.html"});
     else
@@ -266,7 +266,7 @@ void slkwizard_test::settings_come_back_in_the_next_wizard()
         QCOMPARE(s.page(), 106);
         QVERIFY(s.check(kOpenOnExit, false));
         QVERIFY(s.click(wizard_shell::kFinish));
-        QTRY_COMPARE(s.page(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(s.page(), 0, kCloseLimit);
     }
     html_session s(config.path().toStdString());
     QVERIFY(s.next());

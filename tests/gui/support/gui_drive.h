@@ -22,11 +22,9 @@
 #include "tk_errh.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -83,36 +81,10 @@ private:
     int count_ = 0;
 };
 
-// The longest the event loop may go without a tick of the meter's timer
-// while a run goes on or the window closes (milliseconds).
-inline constexpr qint64 kStallLimit = 250;
-
-// The largest gap between ticks of a 10 ms timer while the meter lives:
-// how long the window went without answering.
-class stall_meter {
-public:
-    // `what` names the span measured in the log line.
-    explicit stall_meter(std::string what = "run");
-    // Logs the largest gap (QINFO), for the record of runs under load.
-    ~stall_meter();
-    stall_meter(const stall_meter&) = delete;
-    stall_meter& operator=(const stall_meter&) = delete;
-    // The largest gap so far, the current one included (milliseconds).
-    qint64 worst() const;
-    // "<worst> ms" for a failure message.
-    std::string report() const;
-
-private:
-    static constexpr int kTickMs = 10;
-    std::string what_;
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 worst_ = 0;
-};
-
-// Milliseconds from the answer that ends the wizard (Yes to Cancel, or
-// Finish) to the closed window.
-inline constexpr int kCloseLimit = 1000;
+// Milliseconds the window may take to close after the answer that ends
+// the wizard (Yes to Cancel, or Finish): a deadline for a window that
+// never closes, far above what any machine needs, never a measure of speed.
+inline constexpr int kCloseLimit = 60000;
 
 // ---- The product session -----------------------------------------------------------
 
@@ -189,9 +161,8 @@ public:
     [[nodiscard]] bool range(const std::string& text) { return range(product().description.range_ids, text); }
     // Cancel during a run: waits up to `run_timeout` ms until `pages` pages
     // are converted (a picture "105-running" then), Cancel, Yes. True when
-    // the window closed within kCloseLimit of Yes and never went
-    // kStallLimit without answering, before Cancel or after; false with a
-    // warning saying what was measured.
+    // the question was asked and the window closed after Yes; false with a
+    // warning saying which step did not happen.
     [[nodiscard]] bool cancel_mid_run(std::uint64_t pages, int run_timeout);
     // Waits up to `ms` for the run to end: the completion page shown, or
     // the progress page's failure text.

@@ -7,7 +7,6 @@
 #include "gui_drive.h"
 #include "scoped_environment.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
 #include <QTimer>
 
