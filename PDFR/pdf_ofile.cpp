@@ -46,11 +46,6 @@ std::string folder_of(const std::string& path)
 
 }  // namespace
 
-std::string pdf_temporary_path(const std::string& destination)
-{
-    return destination + kTemporarySuffix + std::to_string(static_cast<long>(::getpid()));
-}
-
 bool pdf_writes_in_place(const std::string& destination)
 {
     struct stat info {};

@@ -32,8 +32,6 @@
 // ("report.rtf.part~" and six random characters).
 extern const char kTemporarySuffix[];
 
-// The temporary file a picture is written to first (a predictable name).
-std::string pdf_temporary_path(const std::string& destination);
 // The destination exists and is no regular file (a device, a pipe): it is
 // written in place, since a file renamed over it would replace it.
 bool pdf_writes_in_place(const std::string& destination);

@@ -78,11 +78,9 @@ bool pdf_write_beside(const std::string& path, const std::function<bool(const st
 {
     if (pdf_writes_in_place(path))
         return write(path);
-    const std::string temporary = pdf_temporary_path(path);
-    if (write(temporary) && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(temporary.c_str());
-    return false;
+    // The writer opens by name a file this process created.
+    pdf_replacement replacement(path);
+    return replacement.is_open() && write(replacement.path()) && replacement.commit();
 }
 
 }  // namespace pdfr

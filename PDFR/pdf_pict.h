@@ -32,8 +32,9 @@ picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, std::FILE* file, 
 void pdf_require_page_bitmap(PDFDoc& doc, int page, double dpi, const SplashBitmap* bitmap);
 
 // Writes a file through `write` (which writes the path it is given and
-// returns false on failure) to a temporary file beside `path`, then renames
-// it into place; false, and nothing left behind, on failure.
+// returns false on failure) to a temporary file beside `path`, created
+// exclusively, then renames it into place with the mode of the file it
+// replaces (pdf_replacement); false, and nothing left behind, on failure.
 bool pdf_write_beside(const std::string& path, const std::function<bool(const std::string& temporary)>& write);
 
 }  // namespace pdfr
