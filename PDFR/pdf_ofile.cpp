@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -19,7 +20,9 @@ namespace {
 // Links followed before a chain counts as a loop (the system's own limit).
 constexpr int kMaxLinks = 40;
 constexpr mode_t kNewFileMode = 0666;
-constexpr mode_t kPermissionBits = 07777;
+// The read, write and execute bits of owner, group and others: a new
+// document takes no set-id or sticky bit from the file it replaces.
+constexpr mode_t kPermissionBits = 0777;
 
 // The process's umask, read without changing it (other threads may be
 // creating files).
@@ -29,7 +32,7 @@ mode_t current_umask()
     std::string line;
     while (std::getline(status, line)) {
         if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
     }
     const mode_t mask = ::umask(022);
     ::umask(mask);

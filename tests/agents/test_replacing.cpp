@@ -191,6 +191,7 @@ struct mode_case {
 const mode_case kModes[] = {
     {"private_file_stays_private", 0600, 022, 0600},
     {"group_readable_file_keeps_its_bits", 0640, 077, 0640},
+    {"set_id_bits_are_not_passed_on", 06755, 022, 0755},
     {"new_file_under_umask_022", -1, 022, 0644},
     {"new_file_under_umask_077", -1, 077, 0600},
 };
