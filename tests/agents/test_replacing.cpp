@@ -26,8 +26,6 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace fs = std::filesystem;
 using test_support::run_options;
 using test_support::run_program;
@@ -387,8 +385,8 @@ protected:
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> variables = {"HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / "config").string(),
-                                              "PATH=/usr/bin:/bin"};
+        std::vector<std::string> variables = {"HOME=" + home_.string(),
+                                              "XDG_CONFIG_HOME=" + (home_ / "config").string(), "PATH=/usr/bin:/bin"};
         std::vector<char*> envp;
         for (std::string& v : variables)
             envp.push_back(v.data());
