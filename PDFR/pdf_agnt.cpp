@@ -1,6 +1,7 @@
 #include "pdf_agnt.h"
 
 #include "pdf_doc.h"
+#include "pdf_ofile.h"
 #include "pdf_run.h"
 #include "tk_errh.h"
 #include "tk_fname.h"
@@ -8,14 +9,17 @@
 
 #include <poppler/PDFDoc.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 const char kNoSourceGiven[] = "You should specify source file";
 const char kSourceNotFound[] = "Source file does not exist.\nPlease verify the correct file name was given.";
 
-void pdf_check_agent_files(pdf_agent_files& files, const pdf_agent_checks& checks)
+void pdf_check_agent_files(pdf_agent_files& files, const pdf_agent_checks& checks, const convertor_pages& pages)
 {
     if (files.source.empty())
         exit_with_message(checks.no_source);
@@ -25,7 +29,12 @@ void pdf_check_agent_files(pdf_agent_files& files, const pdf_agent_checks& check
         exit_with_message(kSourceNotFound);
 
     const std::optional<std::string> password = pdf_password(files.password);
-    pdf_open_document(files.source, password, password);
+    {
+        const std::unique_ptr<PDFDoc> document = pdf_open_document(files.source, password, password);
+        // Before anything is written or made: a list with no page of the
+        // document would replace a destination with nothing.
+        pdf_check_page_list(pages, document->getNumPages());
+    }
 
     if (files.destination.empty() && checks.default_extension != nullptr) {
         tk_fname name(files.source);
@@ -40,9 +49,43 @@ void pdf_check_agent_files(pdf_agent_files& files, const pdf_agent_checks& check
         checks.check_destination(files);
 }
 
+void pdf_check_page_list(const convertor_pages& pages, int page_count)
+{
+    if (pages.empty())
+        return;
+    for (const page_span& span : pages.spans()) {
+        if (span.first <= page_count)
+            return;
+    }
+    throw tk_exception(kNoPageConverted, 1);
+}
+
+std::string pdf_destination_cause(const std::string& destination)
+{
+    struct stat info {};
+    if (::stat(destination.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return pdf_file_failure(destination, EISDIR);
+        // A file without write permission: refused even where the system
+        // would let this user write it.
+        return pdf_file_failure(destination, ::access(destination.c_str(), W_OK) != 0 ? errno : EACCES);
+    }
+    std::string folder = tk_fname(destination).get_folder();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (!folder.empty() && ::stat(folder.c_str(), &info) != 0)
+        return pdf_file_failure(folder, errno);
+    return pdf_file_failure(destination, errno != 0 ? errno : ENOENT);
+}
+
 void pdf_agent_check_file(const pdf_agent_files& files)
 {
-    common_check_dest(files.destination);
+    try {
+        common_check_dest(files.destination);
+    } catch (const tk_exception& e) {
+        // The check's own words, then the file and what the system says.
+        throw tk_exception(std::string(e.what()) + "\n" + pdf_destination_cause(files.destination), e.level());
+    }
 }
 
 void pdf_agent_make_folder(const std::string& destination, const char* names_a_file)

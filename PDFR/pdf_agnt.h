@@ -7,6 +7,8 @@
 //   3. the source can be read                  fatal message
 //   4. the document opens with the password    the library's tk_exception
 //      (as owner and as user password, none when empty, as the runs give it)
+//   4b. a page list names a page of the document tk_exception (level 1)
+//      (nothing is written, no folder made, for a list beyond its end)
 //   5. the destination: the one given, or the source's path with the
 //      product's extension when the product has a default
 //   6. the destination is not the source       the run's tk_exception
@@ -30,6 +32,7 @@
 #pragma once
 
 #include "tk_agent.h"
+#include "tk_conv.h"
 
 #include <functional>
 #include <string>
@@ -61,12 +64,21 @@ struct pdf_agent_checks {
 
 // Steps 1 to 7 above; refusals end the agent through exit_with_message or
 // a tk_exception.
-void pdf_check_agent_files(pdf_agent_files& files, const pdf_agent_checks& checks);
+void pdf_check_agent_files(pdf_agent_files& files, const pdf_agent_checks& checks, const convertor_pages& pages);
+
+// A page list (not empty) whose every item starts beyond the document's
+// page_count pages throws tk_exception kNoPageConverted (level 1).
+void pdf_check_page_list(const convertor_pages& pages, int page_count);
 
 // The destination check of the agents that write one file
 // (common_check_dest): a folder, a read-only file or a missing folder throws
 // tk_exception (level 1).
+// The message names the destination (or its missing folder) and the
+// system's cause.
 void pdf_agent_check_file(const pdf_agent_files& files);
+// "file: cause" for a destination that may not be written: a folder, a
+// file without write permission, a missing folder.
+std::string pdf_destination_cause(const std::string& destination);
 
 // A destination folder of the picture and page-set agents: an existing
 // folder passes; a file of that name throws tk_exception (level 1) with
@@ -135,7 +147,7 @@ int pdf_run_agent(int argc, const char* const* argv, const pdf_agent& agent, pdf
         reporter,
         [&] {
             tk_read_agent_command_line(argc, argv, agent.command_line);
-            pdf_check_agent_files(files, agent.checks);
+            pdf_check_agent_files(files, agent.checks, convertor.pages());
             convertor.source = files.source;
             convertor.destination = files.destination;
             convertor.password = files.password;

@@ -84,6 +84,9 @@ public:
 
     // The destination could be opened.
     virtual bool isOk() const { return true; }
+    // "file: cause" of the destination's failure to open or to be written
+    // (empty when the device has none to tell).
+    virtual std::string failure() const { return {}; }
     // Lays out the collected page and hands it to write_page.
     void rtfEndPage();
     // Ends the document after the last page; raises the product's

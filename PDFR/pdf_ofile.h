@@ -1,30 +1,84 @@
 // pdf_output_file: a destination file written beside itself first.
 //
-// The bytes go to a temporary file in the destination's folder; commit()
-// flushes and closes it, checking both, and renames it over the
-// destination. A file that is not committed (a failed or stopped run, a
-// failed write) is removed, so an existing destination stays as it was
-// and no partial file is left. A destination that exists and is no regular
-// file (a device such as /dev/null, a pipe) is written in place instead.
-// The destructor never throws.
+// The bytes go to a temporary file created exclusively (an unpredictable
+// name, never through an existing file or link) in the destination's
+// folder; commit() flushes and closes it, checking both, gives it the
+// permission bits of the file it replaces (a new file: 0666 less the
+// umask) and renames it over the destination. A destination that is a
+// symbolic link is written through: the link stays and its target is
+// replaced the same way, the temporary file beside the target. A replaced
+// destination is a new file: other hard links to the old one keep the old
+// content. A file that is not committed (a failed or stopped run, a failed
+// write, a stop signal of the agent) is removed, so an existing
+// destination stays as it was and no partial file is left. A destination
+// that exists and is no regular file (a device such as /dev/null, a pipe)
+// is written in place instead. The destructor never throws.
 //
 //   pdf_output_file out(destination);
 //   if (!out.is_open())  -> the destination is a folder or may not be
 //                           written, or its folder takes no file
+//                           (out.failure() tells which file and why)
 //   out.write(bytes);    ...
 //   if (!out.commit())   -> a write, the close or the rename failed
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
-// The temporary file a destination is written to first.
-std::string pdf_temporary_path(const std::string& destination);
+// The prefix of the temporary files' names after the destination's name
+// ("report.rtf.part~" and six random characters).
+extern const char kTemporarySuffix[];
+
 // The destination exists and is no regular file (a device, a pipe): it is
 // written in place, since a file renamed over it would replace it.
 bool pdf_writes_in_place(const std::string& destination);
+// The file a write to path replaces: path itself, or the last target of
+// the chain of symbolic links it starts (which may not exist yet).
+std::string pdf_link_target(const std::string& path);
+// "path: the system's text for error".
+std::string pdf_file_failure(const std::string& path, int error);
+
+// A temporary file beside a destination that takes its place on commit
+// (the scheme above, without the writing). The writers of pdf_output_file
+// write through descriptor(); others may open path() by name, a file
+// this process created.
+class pdf_replacement {
+public:
+    explicit pdf_replacement(const std::string& destination);
+    ~pdf_replacement();
+    pdf_replacement(const pdf_replacement&) = delete;
+    pdf_replacement& operator=(const pdf_replacement&) = delete;
+
+    bool is_open() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
+    // The descriptor is the caller's from now on (to close it).
+    int release_descriptor();
+    const std::string& path() const { return temporary_; }
+    // The file replaced: the destination or its link's target.
+    const std::string& target() const { return target_; }
+
+    // The mode of the replaced file, then the rename over the target;
+    // false (the temporary file removed) when either failed or the agent
+    // was asked to stop by a signal. Later calls give the first result.
+    bool commit();
+    // Removes the temporary file.
+    void discard();
+    // "file: cause" of the first failure; empty while there is none.
+    const std::string& failure() const { return failure_; }
+
+private:
+    void fail(const std::string& path, int error);
+
+    std::string target_;
+    std::string temporary_;
+    std::string failure_;
+    int fd_ = -1;
+    bool done_ = false;
+    bool committed_ = false;
+};
 
 class pdf_output_file {
 public:
@@ -47,13 +101,18 @@ public:
     bool commit();
     // Removes the temporary file.
     void discard();
+    // "file: cause" of the first failure (opening, a write, the close, the
+    // rename); empty while there is none.
+    const std::string& failure() const { return failure_; }
 
 private:
+    void fail(const std::string& path, int error);
+
     std::string destination_;
-    std::string temporary_;
+    std::unique_ptr<pdf_replacement> replacement_;  // none: written in place
+    std::string failure_;
     std::FILE* file_ = nullptr;
-    bool write_failed_ = false;
+    int write_error_ = 0;
     bool done_ = false;
     bool committed_ = false;
-    bool in_place_ = false;  // a device or a pipe, written where it is
 };

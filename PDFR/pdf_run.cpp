@@ -9,8 +9,14 @@ const char kCannotCreateDestination[] =
 const char kCannotWriteDestination[] =
     "Cannot write the destination file.\nMake sure you have full access to the destination directory and there is "
     "enough room on the disk.";
+const char kNoPageConverted[] = "None of the pages to convert is in the document.";
 const char kDestinationIsSource[] =
     "The destination is the source PDF document itself.\nPlease choose another destination file.";
+
+std::string pdf_destination_message(const char* message, const std::string& failure)
+{
+    return failure.empty() ? std::string(message) : std::string(message) + "\n" + failure;
+}
 
 void pdf_trace_conversion_start(const std::string& source, const std::string& destination,
                                 bool spaced_paths)

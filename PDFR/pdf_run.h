@@ -29,9 +29,16 @@
 // be created (before any page), and one that could not be written whole.
 extern const char kCannotCreateDestination[];
 extern const char kCannotWriteDestination[];
+// A page list none of whose pages is in the document.
+extern const char kNoPageConverted[];
 // A destination that is the source document: converting must never
 // destroy the document.
 extern const char kDestinationIsSource[];
+
+// A destination message naming the file and the cause ("file: cause",
+// pdf_file_failure): the message, then that line (the message alone when
+// there is none).
+std::string pdf_destination_message(const char* message, const std::string& failure);
 
 // "Conversion started on ..." and the two paths, at level 3. The HTML and
 // text runs write the paths with blanks around "=".

@@ -4,10 +4,45 @@
 #include "tk_trace.h"
 
 #include <algorithm>
+#include <csignal>
 
 namespace {
 const char kPasswordPrefix[] = "--pswd=";
+// The status of a process ended by a signal, less the signal's number.
+constexpr int kSignalStatusBase = 128;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+extern "C" void record_stop_signal(int signal_number)
+{
+    // The first signal is the one the agent reports.
+    if (g_stop_signal == 0)
+        g_stop_signal = signal_number;
+}
 } // namespace
+
+int tk_agent_stop_signal() noexcept
+{
+    return g_stop_signal;
+}
+
+int tk_agent_signal_status(int signal_number) noexcept
+{
+    return kSignalStatusBase + signal_number;
+}
+
+void tk_catch_stop_signals()
+{
+    struct sigaction action {};
+    action.sa_handler = record_stop_signal;
+    sigemptyset(&action.sa_mask);
+    // Reads and writes under way go on; the run looks at the flag between
+    // pages.
+    action.sa_flags = SA_RESTART;
+    for (const int signal_number : kStopSignals)
+        ::sigaction(signal_number, &action, nullptr);
+}
 
 tk_option_action tk_store_value(std::string& target)
 {
@@ -68,7 +103,8 @@ void tk_read_agent_command_line(int argc, const char* const* argv, const tk_agen
         exit_with_message(line.usage);
 }
 
-int tk_run_agent(tk_reporter& reporter, const std::function<void()>& body, tk_agent_exceptions exceptions)
+namespace {
+int run_agent_body(tk_reporter& reporter, const std::function<void()>& body, tk_agent_exceptions exceptions)
 {
     error_handler handler(reporter);
     try {
@@ -85,4 +121,13 @@ int tk_run_agent(tk_reporter& reporter, const std::function<void()>& body, tk_ag
         return end.status();
     }
     return 0;
+}
+} // namespace
+
+int tk_run_agent(tk_reporter& reporter, const std::function<void()>& body, tk_agent_exceptions exceptions)
+{
+    tk_catch_stop_signals();
+    const int status = run_agent_body(reporter, body, exceptions);
+    const int stopped_by = tk_agent_stop_signal();
+    return stopped_by != 0 ? tk_agent_signal_status(stopped_by) : status;
 }

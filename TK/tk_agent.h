@@ -68,10 +68,21 @@ bool tk_parse_agent_options(int argc, const char* const* argv, const std::vector
 // exit_with_message when either fails.
 void tk_read_agent_command_line(int argc, const char* const* argv, const tk_agent_command_line& line);
 
+// The signal (SIGINT, SIGTERM, SIGHUP) that asked the agent to stop, 0
+// while none did. Every tk_runnable's stop request includes it, so a run
+// stops at its next page; writers that keep no run (the page-set files)
+// ask it themselves before they replace anything.
+int tk_agent_stop_signal() noexcept;
+// The exit status of an agent stopped by a signal: 128 and its number.
+int tk_agent_signal_status(int signal_number) noexcept;
+// Catches SIGINT, SIGTERM and SIGHUP: the handler only records the signal.
+void tk_catch_stop_signals();
+
 // Constructs the error handler over the reporter (after the caller's own
 // objects) and runs the body. A tk_exception goes by the policy, any other
 // standard exception is a fatal message with its text. Returns 0 after a
 // normal end (also after a level-0 report), else the status the reporter
-// ended the agent with.
+// ended the agent with; after a stop signal (tk_catch_stop_signals, on
+// at the start), the signal's status.
 int tk_run_agent(tk_reporter& reporter, const std::function<void()>& body,
                  tk_agent_exceptions exceptions = tk_agent_exceptions::by_level);

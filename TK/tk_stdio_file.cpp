@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -19,13 +21,21 @@ const char* stream_mode(unsigned char mode)
     return "rb";
 }
 
+// The message, then the file and the system's cause of the failure.
+[[noreturn]] void fail(const char* message, const std::string& name)
+{
+    const int error = errno != 0 ? errno : EIO;
+    throw tk_exception(std::string(message) + "\n" + name + ": " + std::strerror(error), 1);
+}
+
 }  // namespace
 
 tk_stdio_file::tk_stdio_file(const std::string& name, unsigned char mode) : tk_file(name, mode)
 {
+    errno = 0;
     file_ = std::fopen(this->name().c_str(), stream_mode(mode));
     if (file_ == nullptr)
-        throw tk_exception(kFileCannotOpen, 1);
+        fail(kFileCannotOpen, this->name());
 }
 
 void tk_stdio_file::seek(std::uint64_t offset, int whence)
@@ -97,10 +107,12 @@ void tk_stdio_file::put_at(std::uint64_t offset, const void* data, std::size_t l
         tk_trace(2, "padding with nulls...");
         seek(0, SEEK_END);
         const std::vector<unsigned char> zeros(static_cast<std::size_t>(offset - size), 0);
+        errno = 0;
         if (std::fwrite(zeros.data(), 1, zeros.size(), file_) != zeros.size())
-            throw tk_exception(kFileCannotWrite, 1);
+            fail(kFileCannotWrite, name());
     }
     seek(offset, SEEK_SET);
+    errno = 0;
     if (length == 0 || std::fwrite(data, length, 1, file_) != 1 || std::fflush(file_) != 0)
-        throw tk_exception(kFileCannotWrite, 1);
+        fail(kFileCannotWrite, name());
 }

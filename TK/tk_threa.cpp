@@ -1,5 +1,6 @@
 #include "tk_threa.h"
 
+#include "tk_agent.h"
 #include "tk_errh.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
@@ -10,6 +11,11 @@
 namespace {
 constexpr auto kStepPause = std::chrono::milliseconds(100);
 } // namespace
+
+bool tk_runnable::stop_requested() const noexcept
+{
+    return stop_requested_.load() || tk_agent_stop_signal() != 0;
+}
 
 void tk_runnable::operator()()
 {

@@ -19,11 +19,12 @@ public:
     virtual void step();
     virtual void finish();
 
-    // Asked by tk_thread::request_stop and stop from the owning thread;
-    // long work checks it at its safe points.
+    // Asked by tk_thread::request_stop and stop from the owning thread,
+    // or by a signal that ends an agent (tk_agent_stop_signal); long work
+    // checks it at its safe points.
     void request_stop() noexcept { stop_requested_.store(true); }
     void clear_stop() noexcept { stop_requested_.store(false); }
-    bool stop_requested() const noexcept { return stop_requested_.load(); }
+    bool stop_requested() const noexcept;
 
 private:
     std::atomic<bool> stop_requested_{false};

@@ -12,7 +12,9 @@
 #include <poppler/SplashOutputDev.h>
 #include <splash/SplashBitmap.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 
@@ -126,12 +128,18 @@ void ambrot_convertor::write_bmp(SplashOutputDev& raster, const std::string& fil
     // The bitmap's rows go to the file bottom first, the order that
     // splitting them into planes and flipping each plane would give.
     SplashBitmap* bitmap = raster.getBitmap();
-    const bool written = pdfr::pdf_write_beside(file_name, [bitmap](const std::string& temporary) {
-        return !bmp_24_write_rgb(temporary, bitmap->getWidth(), bitmap->getHeight(), bitmap->getDataPtr(),
-                                 static_cast<std::size_t>(bitmap->getRowSize()));
+    int error = 0;
+    const bool written = pdfr::pdf_write_beside(file_name, [bitmap, &error](const std::string& temporary) {
+        errno = 0;
+        const bool failed = bmp_24_write_rgb(temporary, bitmap->getWidth(), bitmap->getHeight(),
+                                             bitmap->getDataPtr(), static_cast<std::size_t>(bitmap->getRowSize()));
+        error = errno;
+        return !failed;
     });
-    if (!written)
-        throw tk_exception(kCannotStoreGraphics, 1);
+    if (!written) {
+        const int cause = error != 0 ? error : errno != 0 ? errno : EIO;
+        throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + std::strerror(cause), 1);
+    }
 }
 
 void ambrot_convertor::write_jpeg_file(SplashOutputDev& raster, const std::string& file_name)
@@ -142,6 +150,8 @@ void ambrot_convertor::write_jpeg_file(SplashOutputDev& raster, const std::strin
     });
     if (!written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
-        throw tk_exception(kCannotStoreGraphics, 1);
+        if (reason.empty())
+            reason = std::strerror(errno != 0 ? errno : EIO);
+        throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, 1);
     }
 }

@@ -107,7 +107,7 @@ void RtfOutputDev::write_page(laid_out_page& page)
     write_out(page_);
     page_.clear();
     if (write_failed())
-        throw tk_exception(kCannotWriteDestination, 1);
+        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure()), 1);
 }
 
 void RtfOutputDev::write_out(std::string_view bytes)
@@ -150,5 +150,5 @@ void RtfOutputDev::discard_run()
 void RtfOutputDev::finish_run()
 {
     if (!finish())
-        throw tk_exception(kCannotWriteDestination, 1);
+        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure()), 1);
 }

@@ -50,6 +50,7 @@ public:
     bool needNonText() override { return false; }
 
     bool isOk() const override { return ok_; }
+    std::string failure() const override { return file_ != nullptr ? file_->failure() : std::string(); }
     void startPage(int pageNum, GfxState* state, XRef* xref) override;
 
     // Appends bytes to the page being gathered (the convertor's picture).

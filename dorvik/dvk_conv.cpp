@@ -4,18 +4,21 @@
 #include "rtf_runs.h"
 
 #include "pdf_lrun.h"
+#include "pdf_ofile.h"
 #include "pdf_pict.h"
 #include "pdf_prof.h"
 #include "pdf_run.h"
+#include "plat_fs.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 #include "tk_utils.h"
 
 #include <splash/SplashBitmap.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <unistd.h>
 
 const char kCannotCreateGraphicsFile[] =
     "Cannot create temporary file to store graphics.\nMake sure you have full access to the Windows temporary "
@@ -25,32 +28,47 @@ namespace {
 
 const char kKeyPath[] = "Software\\Tessaly\\Dorvik";
 constexpr int kPointsPerInch = 72;
+constexpr char kPictureFilePrefix[] = "dvkpict";
+constexpr std::size_t kReadBackChunk = 65536;
 
-// A temporary file that is removed when the page's picture is done with
-// it, however that ends.
+// The page picture's temporary file: created exclusively in the
+// temporary folder (mkstemp) and unlinked at once, so it is written and
+// read back through its stream alone and nothing of it stays on disk
+// however the page ends. The level-1 error of the picture, naming the
+// folder and the cause, when none can be made.
 class temporary_file {
 public:
-    explicit temporary_file(std::string path) : path_(std::move(path)) {}
-    ~temporary_file() { std::remove(path_.c_str()); }
+    temporary_file()
+    {
+        std::string name = plat::temp_folder();
+        if (name.empty() || name.back() != '/')
+            name += '/';
+        name += std::string(kPictureFilePrefix) + "XXXXXX";
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0)
+            fail(plat::temp_folder(), errno);
+        ::unlink(name.c_str());
+        file_ = ::fdopen(fd, "w+b");
+        if (file_ == nullptr) {
+            const int error = errno;
+            ::close(fd);
+            fail(name, error);
+        }
+    }
+    ~temporary_file() { std::fclose(file_); }
     temporary_file(const temporary_file&) = delete;
     temporary_file& operator=(const temporary_file&) = delete;
-    const std::string& path() const { return path_; }
+    std::FILE* stream() const { return file_; }
 
 private:
-    std::string path_;
-};
-
-// A new temporary file's name; the level-1 error of the picture when none
-// can be made.
-std::string new_temporary_file()
-{
-    try {
-        return tk_get_temp_file_name();
-    } catch (const tk_exception&) {
+    [[noreturn]] static void fail(const std::string& path, int error)
+    {
         tk_trace(3, "Could not open new temporary file");
-        throw tk_exception(kCannotCreateGraphicsFile, 1);
+        throw tk_exception(pdf_destination_message(kCannotCreateGraphicsFile, pdf_file_failure(path, error)), 1);
     }
-}
+
+    std::FILE* file_ = nullptr;
+};
 
 }  // namespace
 
@@ -147,17 +165,21 @@ void dorvik_convertor::convert_page(RtfOutputDev& device, SplashBitmap* raster, 
 
 void dorvik_convertor::write_picture(RtfOutputDev& device, const SplashBitmap& raster)
 {
-    const temporary_file jpeg_file(new_temporary_file());
+    const temporary_file jpeg_file;
     std::string reason;
-    if (pdfr::pdf_write_page_jpeg(raster, jpeg_file.path(), &reason) != pdfr::picture_result::written) {
+    if (pdfr::pdf_write_page_jpeg(raster, jpeg_file.stream(), &reason) != pdfr::picture_result::written) {
         tk_trace(3, "Cannot write the page picture: %s", reason.c_str());
-        throw tk_exception(kCannotCreateGraphicsFile, 1);
+        throw tk_exception(std::string(kCannotCreateGraphicsFile) + "\n" + reason, 1);
     }
-    std::ifstream in(jpeg_file.path(), std::ios::binary);
-    const std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || jpeg.empty()) {
+    std::string jpeg;
+    std::rewind(jpeg_file.stream());
+    char buffer[kReadBackChunk];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, jpeg_file.stream())) > 0)
+        jpeg.append(buffer, count);
+    if (std::ferror(jpeg_file.stream()) != 0 || jpeg.empty()) {
         tk_trace(3, "Could not read the page picture back");
-        throw tk_exception(kCannotCreateGraphicsFile, 1);
+        throw tk_exception(std::string(kCannotCreateGraphicsFile) + "\n" + std::strerror(errno != 0 ? errno : EIO), 1);
     }
     device.write(picture_shape(raster.getWidth(), raster.getHeight(), render_resolution, jpeg));
 }

@@ -112,7 +112,7 @@ bool fenkor_convertor::convert()
     // when the whole text was written.
     pdf_output_file out(destination);
     if (!out.is_open())
-        throw tk_exception(kCannotCreateDestination, 1);
+        throw tk_exception(pdf_destination_message(kCannotCreateDestination, out.failure()), 1);
 
     const std::optional<std::string> pw = pdf_password(password);
     const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
@@ -140,6 +140,6 @@ bool fenkor_convertor::convert()
     if (!walked)
         return false;
     if (!out.commit())
-        throw tk_exception(kCannotWriteDestination, 1);
+        throw tk_exception(pdf_destination_message(kCannotWriteDestination, out.failure()), 1);
     return true;
 }

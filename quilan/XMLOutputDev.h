@@ -36,6 +36,7 @@ public:
     ~XMLOutputDev() override;
 
     bool isOk() const override { return ok_; }
+    std::string failure() const override { return file_ != nullptr ? file_->failure() : std::string(); }
 
     // Writes the root's end tag, closes the file and puts it in the
     // destination's place; false when the file could not be written whole

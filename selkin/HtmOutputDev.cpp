@@ -13,8 +13,10 @@
 #include <poppler/Link.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <utility>
@@ -124,12 +126,17 @@ void HtmOutputDev::processLink(AnnotLink* link)
 void HtmOutputDev::write_file(const std::string& name, const char* mode, const std::string& bytes) const
 {
     const std::string path = (std::filesystem::path(settings_.folder) / name).string();
+    // The messages name the file and the system's cause.
+    const auto failure = [&path](const char* message) {
+        return std::string(message) + "\n" + path + ": " + std::strerror(errno != 0 ? errno : EIO);
+    };
+    errno = 0;
     std::FILE* file = std::fopen(path.c_str(), mode);
     if (file == nullptr)
-        throw tk_exception(kCannotOpenDestination, 1);
+        throw tk_exception(failure(kCannotOpenDestination), 1);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written)
-        throw tk_exception(kCannotWriteDestination, 1);
+        throw tk_exception(failure(kCannotWriteDestination), 1);
 }
 
 void HtmOutputDev::htmEndPage()

@@ -255,7 +255,7 @@ void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, 
     std::string reason;
     if (pdfr::pdf_write_page_jpeg(*raster.page_bitmap(), file_name, &reason) != pdfr::picture_result::written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
-        throw tk_exception(kCannotStoreGraphics, 1);
+        throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, 1);
     }
 }
 

@@ -10,10 +10,9 @@
 #include "tk_excep.h"
 #include "tk_trace.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
-
-const char kNoPageConverted[] = "None of the pages to convert is in the document.";
 
 ExcelOutputDev::ExcelOutputDev(const std::string& destination, const layout_device_settings& settings)
     : pdf_layout_device("ExcelOutputDev", settings), destination_(destination)
@@ -21,10 +20,17 @@ ExcelOutputDev::ExcelOutputDev(const std::string& destination, const layout_devi
     tk_trace(2, "ExcelOutputDev::ctor(%d, %d)", settings.physical_layout ? 1 : 0, settings.raw_order ? 1 : 0);
     if (!pdfr::pdf_width_getter::exists())
         width_getter_ = std::make_unique<pdfr::pdf_width_getter>();
-    if (!destination_.empty()) {
-        book_ = std::make_unique<workbook>();
-        ok_ = true;
+    if (destination_.empty())
+        return;
+    if (!pdf_writes_in_place(destination_)) {
+        replacement_ = std::make_unique<pdf_replacement>(destination_);
+        if (!replacement_->is_open()) {
+            failure_ = replacement_->failure();
+            return;
+        }
     }
+    book_ = std::make_unique<workbook>();
+    ok_ = true;
 }
 
 ExcelOutputDev::~ExcelOutputDev()
@@ -39,18 +45,24 @@ int ExcelOutputDev::finish()
     if (finished_ || book_ == nullptr)
         return result_;
     finished_ = true;
-    if (pdf_writes_in_place(destination_)) {
+    if (replacement_ == nullptr) {
         result_ = book_->dump(destination_);
+        if (result_ != wb_ok && result_ != wb_no_sheet)
+            failure_ = pdf_file_failure(destination_, result_ == wb_too_large ? EFBIG : errno != 0 ? errno : EIO);
         return result_;
     }
-    const std::string temporary = pdf_temporary_path(destination_);
-    result_ = book_->dump(temporary);
-    if (result_ == wb_ok && std::rename(temporary.c_str(), destination_.c_str()) != 0) {
-        tk_trace(1, "ExcelOutputDev::finish: cannot rename %s", temporary.c_str());
+    // The workbook writer opens the file by name: a file this process
+    // created exclusively.
+    errno = 0;
+    result_ = book_->dump(replacement_->path());
+    if (result_ == wb_ok && !replacement_->commit()) {
+        tk_trace(1, "ExcelOutputDev::finish: cannot replace %s", destination_.c_str());
+        failure_ = replacement_->failure();
         result_ = wb_write_failed;
+    } else if (result_ != wb_ok && result_ != wb_no_sheet) {
+        failure_ = pdf_file_failure(destination_, result_ == wb_too_large ? EFBIG : errno != 0 ? errno : EIO);
     }
-    if (result_ != wb_ok)
-        std::remove(temporary.c_str());
+    replacement_->discard();
     return result_;
 }
 
@@ -60,13 +72,15 @@ void ExcelOutputDev::finish_run()
     if (written == wb_no_sheet)
         throw tk_exception(kNoPageConverted, 1);
     if (written != wb_ok)
-        throw tk_exception(kCannotWriteDestination, 1);
+        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure_), 1);
 }
 
 void ExcelOutputDev::discard_run()
 {
     tk_trace(2, "ExcelOutputDev::discard_run");
     book_.reset();
+    if (replacement_ != nullptr)
+        replacement_->discard();
     finished_ = true;
     ok_ = false;
 }

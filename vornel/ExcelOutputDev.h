@@ -5,14 +5,16 @@
 // while the convertor's graphical-tables switch is on) and writes each
 // laid-out page as a new worksheet ("Page_1", "Page_2", ... by pages
 // converted). The workbook reaches the disk at the end of the run (finish),
-// written to a temporary file beside the destination and renamed over it,
-// so a failed write never leaves a broken destination. A device destroyed
+// written to a temporary file beside the destination (created exclusively
+// when the device is made, pdf_replacement) and renamed over it, so a
+// failed write never leaves a broken destination. A device destroyed
 // without finish (an error ended the run), or told by discard_run that the
 // run was stopped, writes nothing: an existing destination stays as it
 // was.
 #pragma once
 
 #include "pdf_ldev.h"
+#include "pdf_ofile.h"
 #include "tk_singl.h"
 
 #include <memory>
@@ -33,6 +35,7 @@ public:
     ~ExcelOutputDev() override;
 
     bool isOk() const override { return ok_; }
+    std::string failure() const override { return failure_; }
 
     // Writes the workbook: 0 (wb_ok) or the workbook writer's code; a
     // rename that fails gives wb_write_failed. Later calls do nothing and
@@ -53,6 +56,8 @@ protected:
 private:
     std::string destination_;
     std::unique_ptr<workbook> book_;
+    std::unique_ptr<pdf_replacement> replacement_;  // none: written in place
+    std::string failure_;
     bool ok_ = false;
     bool finished_ = false;
     int result_ = 0;

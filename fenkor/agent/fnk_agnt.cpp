@@ -5,6 +5,7 @@
 #include "fnk_conv.h"
 #include "pdf_agnt.h"
 #include "tk_errcon.h"
+#include "tk_excep.h"
 #include "tk_fname.h"
 #include "tk_utils.h"
 
@@ -39,10 +40,15 @@ std::string usage()
 void check_destination(const pdf_agent_files& files)
 {
     const std::string& destination = files.destination;
+    // Errors of the destination, as every agent reports them.
     if (tk_is_file_exist(destination, kFileReadOnly) && !tk_is_file_exist(destination, kFileReadWrite))
-        exit_with_message("Destination name specifies an existing read-only file.");
+        throw tk_exception("Destination name specifies an existing read-only file.\n" +
+                               pdf_destination_cause(destination),
+                           1);
     if (!tk_is_path_exist(tk_fname(destination).get_folder()))
-        exit_with_message("Destination path does not exist.\nPlease verify the correct path was given.");
+        throw tk_exception("Destination path does not exist.\nPlease verify the correct path was given.\n" +
+                               pdf_destination_cause(destination),
+                           1);
 }
 
 // FNKAGENT as the frame runs it. There is no help option: "--help" is a

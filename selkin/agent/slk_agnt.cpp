@@ -47,7 +47,8 @@ std::string usage()
 // SLKAGENT as the frame runs it. The destination is a folder: it must be
 // given (checked after the test open) and is created when missing; the
 // source goes to the run as an absolute path; a tk_exception that reaches
-// the entry point is printed as a fatal message.
+// the entry point is an error like every agent's ("Error:" on standard
+// output).
 pdf_agent slkagent(selkin::selkin_convertor& convertor, pdf_agent_files& files)
 {
     selkin::slk_settings& settings = convertor.settings;
@@ -76,7 +77,6 @@ pdf_agent slkagent(selkin::selkin_convertor& convertor, pdf_agent_files& files)
         pdf_agent_make_folder(f.destination, kDestinationIsFile);
         f.source = tk_fname(f.source).get_path();
     };
-    agent.exceptions = tk_agent_exceptions::as_fatal;
     return agent;
 }
 

@@ -27,7 +27,9 @@ struct recording_convertor {
     std::string password;
     int runs = 0;
     void operator()() { ++runs; }
+    convertor_pages& pages() { return pages_; }
     pdf_global_params params;  // the library's, as every convertor has them
+    convertor_pages pages_{"recording_convertor"};
 };
 
 const char kUsage[] = "TESTAGENT\n";

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -268,10 +270,14 @@ TEST_P(FileSizeLimit, FailedWriteKeepsTheOldDestinationAndLeavesNoTemporaryFile)
 
     const auto r = run(agent.program, {src("text.pdf"), "--dest=" + (work_ / agent.destination).string()});
     EXPECT_EQ(r.status, kFailureStatus);
-    EXPECT_EQ(r.out, agent.cannot_write_out);
+    // The message ends with the file written first and the system's cause.
+    std::string told = agent.cannot_write_out;
+    told.insert(told.size() - 1, " " + (work_ / agent.first_output).string() + ": " + std::strerror(EFBIG));
+    EXPECT_EQ(r.out, told);
     expect_error_stream(r.err, agent.cannot_write_err);
     EXPECT_EQ(read_file(old_file), kOldBytes);
-    // The temporary file (name.part~<pid>) is gone with the failed write.
+    // The temporary file (name.part~ and six characters) is gone with the
+    // failed write.
     EXPECT_EQ(names_in(folder), std::vector<std::string>{old_file.filename().string()}) << listing(names_in(folder));
 }
 

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -347,7 +349,10 @@ TEST_F(Agent, UnwritablePictureEndsTheRunAndKeepsEarlierPages)
         fs::create_directories(dest_ / ("page0002" + ext));
         const auto r = run_program(AMBAGENT_PATH, {src("three.pdf"), dest(), std::string("--format=") + format});
         EXPECT_EQ(r.status, kFailureStatus) << format;
-        EXPECT_EQ(r.out, kCannotStore);
+        // The message names the picture and the system's cause.
+        std::string told = kCannotStore;
+        told.insert(told.size() - 1, " " + (dest_ / ("page0002" + ext)).string() + ": " + std::strerror(EISDIR));
+        EXPECT_EQ(r.out, told);
         EXPECT_TRUE(fs::is_regular_file(dest_ / ("page0001" + ext)));
         EXPECT_FALSE(fs::exists(dest_ / ("page0003" + ext)));
     }

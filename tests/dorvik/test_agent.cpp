@@ -452,7 +452,8 @@ TEST_F(WordAgent, TemporaryFolderThatTakesNoFileStopsTheRun)
     EXPECT_EQ(r.status, kFailureStatus);
     EXPECT_EQ(r.out,
               "Error:\nCannot create temporary file to store graphics. Make sure you have full access to the "
-              "Windows temporary directory.\n");
+              "Windows temporary directory. " +
+                  (work_ / "missing").string() + ": No such file or directory\n");
     // No page was written: the destination was not created.
     EXPECT_FALSE(fs::exists(work_ / "out.doc"));
     EXPECT_EQ(std::distance(fs::directory_iterator(work_), fs::directory_iterator()), 0);
@@ -489,7 +490,7 @@ const char kCannotRead[] =
     "format.\n";
 const char kCannotWrite[] =
     "Error:\nCannot write the destination file. Make sure you have full access to the destination directory and "
-    "there is enough room on the disk.\n";
+    "there is enough room on the disk. /dev/full: No space left on device\n";
 const std::string kUsageMessage = kUsage;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -519,15 +520,17 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         refusal_case{"missing_destination_folder",
                      {"--src={folder}/report.pdf", "--dest={work}/missing/o.doc"},
-                     "Error:\nDestination path does not exist. Please verify the correct path was given.\n",
+                     "Error:\nDestination path does not exist. Please verify the correct path was given. "
+                     "{work}/missing: No such file or directory\n",
                      ""},
         refusal_case{"read_only_destination",
                      {"--src={folder}/report.pdf", "--dest={work}/readonly.doc"},
-                     "Error:\nDestination name specifies an existing read-only file.\n",
+                     "Error:\nDestination name specifies an existing read-only file. {work}/readonly.doc: "
+                     "Permission denied\n",
                      ""},
         refusal_case{"destination_is_a_folder",
                      {"--src={folder}/report.pdf", "--dest={work}"},
-                     "Error:\nDestination name should specify a file, not folder.\n",
+                     "Error:\nDestination name should specify a file, not folder. {work}: Is a directory\n",
                      ""},
         refusal_case{"full_disk", {"--src={folder}/report.pdf", "--dest=/dev/full", "--mode=1"}, kCannotWrite, ""},
         refusal_case{"full_disk_flowing", {"--src={folder}/report.pdf", "--dest=/dev/full"}, kCannotWrite, ""},

@@ -105,11 +105,12 @@ TEST_F(TextAgent, PageListOrderAndPagesBeyondTheDocument)
     EXPECT_NE(text.find("Page 2", second + 1), std::string::npos) << "page 2 twice";
     EXPECT_EQ(text.find("Page 1"), std::string::npos);
 
-    // Only pages beyond the document: an empty destination, and success.
+    // Only pages beyond the document: refused, the older text kept.
     write_file(work_ / "out.txt", "old contents");
     r = fnkagent({src("three.pdf"), dest("out.txt"), "--pages=4-9"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(read_file(work_ / "out.txt"), "");
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, "Error:\nNone of the pages to convert is in the document.\n");
+    EXPECT_EQ(read_file(work_ / "out.txt"), "old contents");
 }
 
 TEST_F(TextAgent, DefaultDestinationIsTheSourceWithTxt)
@@ -257,12 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         refusal_case{"missing_destination_folder",
                      {"--src={work}/source.pdf", "--dest={work}/missing/o.txt"},
-                     "",
-                     "Destination path does not exist.\nPlease verify the correct path was given.\n"},
+                     "Error:\nDestination path does not exist. Please verify the correct path was given. "
+                     "{work}/missing: No such file or directory\n",
+                     ""},
         refusal_case{"read_only_destination",
                      {"--src={work}/source.pdf", "--dest={work}/readonly.txt"},
-                     "",
-                     "Destination name specifies an existing read-only file.\n"},
+                     "Error:\nDestination name specifies an existing read-only file. {work}/readonly.txt: "
+                     "Permission denied\n",
+                     ""},
         refusal_case{"destination_is_the_source",
                      {"--src={work}/source.pdf", "--dest={work}/home/.././source.pdf"},
                      "Error:\nThe destination is the source PDF document itself. Please choose another "
@@ -271,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"destination_is_a_folder",
                      {"--src={work}/source.pdf", "--dest={work}"},
                      "Error:\nCannot create the destination file. Make sure you have full access to the "
-                     "destination directory.\n",
+                     "destination directory. {work}: Is a directory\n",
                      ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

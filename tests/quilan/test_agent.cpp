@@ -267,7 +267,10 @@ TEST_P(XmlRunFailure, ReportedWithLevelAndMessage)
     }
     ASSERT_EQ(reporter.errors.size(), 1u) << reporter.told();
     EXPECT_EQ(reporter.errors[0].level, 1);
-    EXPECT_EQ(reporter.errors[0].message, c.message);
+    std::string message = c.message;
+    if (const auto at = message.find("{work}"); at != std::string::npos)
+        message.replace(at, 6, work_.string());
+    EXPECT_EQ(reporter.errors[0].message, message);
     EXPECT_TRUE(reporter.errors[0].can_continue) << "the run lets its caller go on";
     EXPECT_TRUE(reporter.fatal_messages.empty());
     EXPECT_FALSE(fs::exists(work_ / "o.xml"));
@@ -284,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         run_failure_case{"wrong_password", "locked.pdf", "o.xml", "guess", "Incorrect password"},
         run_failure_case{"destination_cannot_be_created", "three.pdf", "missing/o.xml", "",
                          "Cannot create the destination file. Make sure you have full access to the destination "
-                         "directory."}),
+                         "directory. {work}/missing/o.xml: No such file or directory"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 using test_support::refusal_case;
@@ -351,15 +354,17 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         refusal_case{"missing_destination_folder",
                      {"--src={folder}/three.pdf", "--dest={work}/missing/o.xml"},
-                     "Error:\nDestination path does not exist. Please verify the correct path was given.\n",
+                     "Error:\nDestination path does not exist. Please verify the correct path was given. "
+                     "{work}/missing: No such file or directory\n",
                      ""},
         refusal_case{"read_only_destination",
                      {"--src={folder}/three.pdf", "--dest={work}/readonly.xml"},
-                     "Error:\nDestination name specifies an existing read-only file.\n",
+                     "Error:\nDestination name specifies an existing read-only file. {work}/readonly.xml: "
+                     "Permission denied\n",
                      ""},
         refusal_case{"destination_is_a_folder",
                      {"--src={folder}/three.pdf", "--dest={work}"},
-                     "Error:\nDestination name should specify a file, not folder.\n",
+                     "Error:\nDestination name should specify a file, not folder. {work}: Is a directory\n",
                      ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -298,7 +298,8 @@ TEST_F(XmlDevice, UnfinishedDeviceLeavesTheDestinationAsItWas)
         XMLOutputDev device(path_.c_str(), convertor_.tags());
     }
     EXPECT_EQ(contents(), "old document");
-    EXPECT_FALSE(fs::exists(pdf_temporary_path(path_.string())));
+    for (const auto& entry : fs::directory_iterator(path_.parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(kTemporarySuffix), std::string::npos) << entry.path();
 }
 
 TEST_F(XmlDevice, UnopenableDestinationIsNotOk)

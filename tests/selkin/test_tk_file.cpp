@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -80,23 +82,29 @@ TEST_F(StdioFile, FailuresRaiseTheirMessages)
     std::ofstream(existing, std::ios::binary) << "12345";
     const std::string missing = (folder_ / "missing.bin").string();
     unsigned char buffer[8] = {};
+    // Failures of the system name the file and the cause it reported.
+    const auto told = [](const char* message, const std::string& file, int error) {
+        return std::string(message) + "\n" + file + ": " + std::strerror(error);
+    };
+    const std::string in_missing_folder = (folder_ / "no" / "x.bin").string();
     struct failure {
         const char* what;
         std::function<void()> action;
-        const char* message;
+        std::string message;
     };
     const failure cases[] = {
         {"missing file read", [&] { tk_stdio_file f(missing, 0); }, kFileBadPath},
-        {"missing folder written", [&] { tk_stdio_file f((folder_ / "no" / "x.bin").string(), kCreate); },
-         kFileCannotOpen},
-        {"folder opened to write", [&] { tk_stdio_file f(folder_.string(), kCreate); }, kFileCannotOpen},
+        {"missing folder written", [&] { tk_stdio_file f(in_missing_folder, kCreate); },
+         told(kFileCannotOpen, in_missing_folder, ENOENT)},
+        {"folder opened to write", [&] { tk_stdio_file f(folder_.string(), kCreate); },
+         told(kFileCannotOpen, folder_.string(), EISDIR)},
         {"byte at the size", [&] { tk_stdio_file(existing.string(), 0).get_byte(5); }, kFileCannotRead},
         {"block past the end", [&] { tk_stdio_file(existing.string(), 0).get_at(3, buffer, 3); }, kFileCannotRead},
         {"empty read", [&] { tk_stdio_file(existing.string(), 0).get_at(0, buffer, 0); }, kFileCannotRead},
         {"empty write", [&] { tk_stdio_file(existing.string(), tk_file::kWrite).put_at(0, buffer, 0); },
-         kFileCannotWrite},
+         told(kFileCannotWrite, existing.string(), EIO)},
         {"write to a read-only stream", [&] { tk_stdio_file(existing.string(), 0).put_at(0, "z", 1); },
-         kFileCannotWrite},
+         told(kFileCannotWrite, existing.string(), EBADF)},
     };
     for (const failure& c : cases)
         EXPECT_EQ(failure_of(c.action), c.message) << c.what;

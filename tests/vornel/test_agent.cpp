@@ -250,15 +250,17 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         refusal_case{"missing_destination_folder",
                      {"--src={folder}/three.pdf", "--dest={work}/missing/o.xls"},
-                     "Error:\nDestination path does not exist. Please verify the correct path was given.\n",
+                     "Error:\nDestination path does not exist. Please verify the correct path was given. "
+                     "{work}/missing: No such file or directory\n",
                      ""},
         refusal_case{"read_only_destination",
                      {"--src={folder}/three.pdf", "--dest={work}/readonly.xls"},
-                     "Error:\nDestination name specifies an existing read-only file.\n",
+                     "Error:\nDestination name specifies an existing read-only file. {work}/readonly.xls: "
+                     "Permission denied\n",
                      ""},
         refusal_case{"destination_is_a_folder",
                      {"--src={folder}/three.pdf", "--dest={work}"},
-                     "Error:\nDestination name should specify a file, not folder.\n",
+                     "Error:\nDestination name should specify a file, not folder. {work}: Is a directory\n",
                      ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

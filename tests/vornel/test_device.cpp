@@ -87,13 +87,14 @@ TEST_F(SheetDevice, FinishWritesOnceAndReportsFailure)
         EXPECT_EQ(device.finish(), wb_ok);
     }
     {
-        // A destination that cannot be written keeps what was there and
-        // leaves no temporary file behind.
+        // A destination that cannot be created is told when the device is
+        // made, naming the file and the cause; it writes nothing and leaves
+        // no temporary file behind.
         const fs::path missing = folder_ / "missing" / "out.xls";
         ExcelOutputDev device(missing.string());
-        convert(device, 1, 1);
-        EXPECT_EQ(device.finish(), wb_cannot_open);
-        EXPECT_EQ(device.finish(), wb_cannot_open);
+        EXPECT_FALSE(device.isOk());
+        EXPECT_EQ(device.failure(), missing.string() + ": No such file or directory");
+        EXPECT_EQ(device.book(), nullptr);
     }
     EXPECT_EQ(vnltest::read_book(out.string()).size(), 2u);
     std::size_t files = 0;

@@ -202,12 +202,15 @@ TEST_F(HtmlAgent, PasswordOpensTheDocumentAndIsNeverStored)
     }
 }
 
-TEST_F(HtmlAgent, BadInputsAreRefusedOnTheErrorStream)
+// Usage and argument errors on the error stream, errors as "Error:" and
+// the message on standard output, as every agent tells them.
+TEST_F(HtmlAgent, BadInputsAreRefusedOnTheirStreams)
 {
     struct refusal {
         const char* what;
         std::vector<std::string> arguments;
         std::string err;
+        std::string out = "";
     };
     const std::string three = src("three.pdf");
     const refusal cases[] = {
@@ -224,18 +227,21 @@ TEST_F(HtmlAgent, BadInputsAreRefusedOnTheErrorStream)
         {"no destination", {three}, "You must specify the destination path\n"},
         {"a file as destination",
          {three, dest("plain.txt")},
-         "You must enter path to the resulting HTML files, not a file name\n"},
-        {"invalid page list", {three, dest("n"), "--pages=2-x"}, "Invalid page range\n"},
-        {"wrong password", {src("locked.pdf"), dest("n"), "--pswd=wrong"}, "Incorrect password\n"},
+         "",
+         "Error:\nYou must enter path to the resulting HTML files, not a file name\n"},
+        {"invalid page list", {three, dest("n"), "--pages=2-x"}, "", "Error:\nInvalid page range\n"},
+        {"wrong password", {src("locked.pdf"), dest("n"), "--pswd=wrong"}, "", "Error:\nIncorrect password\n"},
         {"empty file",
          {src("zero.pdf"), dest("n")},
-         "The program cannot read PDF document. It might be corrupted or\ndoes not comply with Adobe PDF format.\n"},
+         "",
+         "Error:\nThe program cannot read PDF document. It might be corrupted or does not comply with Adobe PDF "
+         "format.\n"},
     };
     for (const refusal& c : cases) {
         const auto r = run(c.arguments);
         EXPECT_EQ(r.status, kFailureStatus) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
-        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(r.out, c.out) << c.what;
     }
     // Any six of the seven options are accepted.
     const auto six = run({dest("six"), "--no_graph", "--no_pict", "--pages=1", "--single", three});
@@ -248,7 +254,8 @@ TEST_F(HtmlAgent, AFileThatCannotBeWrittenEndsTheRun)
     fs::create_directories(out("blocked") / "page_001.html");
     const auto r = run({src("three.pdf"), dest("blocked")});
     EXPECT_EQ(r.status, kFailureStatus);
-    EXPECT_EQ(r.out, "Error:\nCannot open destination file\n");
+    EXPECT_EQ(r.out, "Error:\nCannot open destination file " + (out("blocked") / "page_001.html").string() +
+                         ": Is a directory\n");
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(fs::exists(out("blocked") / "page_001.jpg"));
     EXPECT_FALSE(fs::exists(out("blocked") / "page_002.html"));
@@ -258,7 +265,8 @@ TEST_F(HtmlAgent, AFileThatCannotBeWrittenEndsTheRun)
     EXPECT_EQ(p.status, kFailureStatus);
     EXPECT_EQ(p.out,
               "Error:\nCannot create file to store graphics. Make sure you have full access to the destination "
-              "directory.\n");
+              "directory. " +
+                  (out("blocked_picture") / "page_002.jpg").string() + ": Is a directory\n");
     EXPECT_EQ(p.err, "");
     EXPECT_FALSE(fs::exists(out("blocked_picture") / "page_003.html"));
 }
