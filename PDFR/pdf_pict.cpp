@@ -1,7 +1,6 @@
 #include "pdf_pict.h"
 
 #include "jpeg_wr.h"
-#include "pdf_ofile.h"
 #include "tk_excep.h"
 
 #include <poppler/PDFDoc.h>
@@ -58,17 +57,6 @@ void pdf_require_page_bitmap(PDFDoc& doc, int page, double dpi, const SplashBitm
         return;
     std::snprintf(message, sizeof message, kPageTooLarge, page, static_cast<int>(dpi));
     throw tk_exception(message, 1);
-}
-
-bool pdf_write_beside(const std::string& path, const std::function<bool(const std::string& temporary)>& write)
-{
-    if (pdf_writes_in_place(path))
-        return write(path);
-    const std::string temporary = pdf_temporary_path(path);
-    if (write(temporary) && std::rename(temporary.c_str(), path.c_str()) == 0)
-        return true;
-    std::remove(temporary.c_str());
-    return false;
 }
 
 }  // namespace pdfr

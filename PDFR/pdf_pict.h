@@ -5,7 +5,6 @@
 // behind each page's text, the HTML product each page's background.
 #pragma once
 
-#include <functional>
 #include <string>
 
 class PDFDoc;
@@ -27,10 +26,5 @@ picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, const std::string
 // (no bitmap). Throws the level-1 tk_exception that names the page for
 // either.
 void pdf_require_page_bitmap(PDFDoc& doc, int page, double dpi, const SplashBitmap* bitmap);
-
-// Writes a file through `write` (which writes the path it is given and
-// returns false on failure) to a temporary file beside `path`, then renames
-// it into place; false, and nothing left behind, on failure.
-bool pdf_write_beside(const std::string& path, const std::function<bool(const std::string& temporary)>& write);
 
 }  // namespace pdfr

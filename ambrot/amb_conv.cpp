@@ -4,6 +4,7 @@
 #include "pdf_grast.h"
 #include "pdf_pict.h"
 #include "pdf_run.h"
+#include "pdf_stage.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
@@ -69,11 +70,16 @@ bool ambrot_convertor::serialize(bool store)
     return ok;
 }
 
-std::string ambrot_convertor::page_file_name(int page) const
+std::string ambrot_convertor::page_name(int page) const
 {
     char name[32];
     std::snprintf(name, sizeof name, picture_format == kFormatBmp ? "page%04d.bmp" : "page%04d.jpg", page);
-    return destination + "/" + name;
+    return name;
+}
+
+std::string ambrot_convertor::page_file_name(int page) const
+{
+    return destination + "/" + page_name(page);
 }
 
 void ambrot_convertor::operator()()
@@ -96,13 +102,22 @@ void ambrot_convertor::operator()()
         pdfr::pdf_guarded_raster_dev raster(paper, graphics_only != 0 ? pdfr::raster_text::glyph_free
                                                                       : pdfr::raster_text::drawn);
         raster.startDoc(doc.get());
-        // Each picture is written whole beside its file: a stop leaves the
-        // pictures of the pages before it.
-        return pdf_walk_pages(pages_, page_count, *this, [&](int page) { convert_page(raster, *doc, page); });
+        // Each picture is written under a temporary name. A new one takes
+        // its name as soon as its page is done, so a failure or a stop
+        // keeps the new pictures of the pages before it; one that replaces
+        // an earlier picture waits for the end of the run, and a run that
+        // does not get there leaves the earlier picture as it was.
+        pdfr::pdf_stage stage(destination);
+        const bool walked = pdf_walk_pages(pages_, page_count, *this,
+                                           [&](int page) { convert_page(raster, *doc, page, stage); });
+        if (walked)
+            stage.commit();
+        return walked;
     });
 }
 
-void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page)
+void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page,
+                                    pdfr::pdf_stage& stage)
 {
     tk_trace(2, "ambrot_convertor::convert_page(%d)", page);
     raster.forget_page();
@@ -113,12 +128,14 @@ void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc
     if (stop_requested())
         return;
     pdfr::pdf_require_page_bitmap(doc, page, render_resolution, raster.page_bitmap());
-    const std::string file_name = page_file_name(page);
-    tk_trace(1, "Right before storing image into %s", file_name.c_str());
+    const std::string name = page_name(page);
+    tk_trace(1, "Right before storing image into %s", page_file_name(page).c_str());
+    const std::string temporary = stage.stage(name);
     if (picture_format == kFormatBmp)
-        write_bmp(raster, file_name);
+        write_bmp(raster, temporary);
     else
-        write_jpeg_file(raster, file_name);
+        write_jpeg_file(raster, temporary);
+    stage.place_if_new(name);
 }
 
 void ambrot_convertor::write_bmp(SplashOutputDev& raster, const std::string& file_name)
@@ -126,21 +143,15 @@ void ambrot_convertor::write_bmp(SplashOutputDev& raster, const std::string& fil
     // The bitmap's rows go to the file bottom first, the order that
     // splitting them into planes and flipping each plane would give.
     SplashBitmap* bitmap = raster.getBitmap();
-    const bool written = pdfr::pdf_write_beside(file_name, [bitmap](const std::string& temporary) {
-        return !bmp_24_write_rgb(temporary, bitmap->getWidth(), bitmap->getHeight(), bitmap->getDataPtr(),
-                                 static_cast<std::size_t>(bitmap->getRowSize()));
-    });
-    if (!written)
+    if (bmp_24_write_rgb(file_name, bitmap->getWidth(), bitmap->getHeight(), bitmap->getDataPtr(),
+                         static_cast<std::size_t>(bitmap->getRowSize())))
         throw tk_exception(kCannotStoreGraphics, 1);
 }
 
 void ambrot_convertor::write_jpeg_file(SplashOutputDev& raster, const std::string& file_name)
 {
     std::string reason;
-    const bool written = pdfr::pdf_write_beside(file_name, [&](const std::string& temporary) {
-        return pdfr::pdf_write_page_jpeg(*raster.getBitmap(), temporary, &reason) == pdfr::picture_result::written;
-    });
-    if (!written) {
+    if (pdfr::pdf_write_page_jpeg(*raster.getBitmap(), file_name, &reason) != pdfr::picture_result::written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
         throw tk_exception(kCannotStoreGraphics, 1);
     }

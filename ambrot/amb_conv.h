@@ -16,6 +16,7 @@ class PDFDoc;
 class SplashOutputDev;
 namespace pdfr {
 class pdf_guarded_raster_dev;
+class pdf_stage;
 }
 
 // Where the convertor's settings come from: the wizard remembers them in
@@ -44,9 +45,12 @@ public:
     unsigned char open_on_exit = 1;
     int render_resolution = kResolution;
 
-    void convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page);
+    // Writes the page's picture under a temporary name of the stage.
+    void convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page, pdfr::pdf_stage& stage);
 
-    // The file a page is written to: "<folder>/page0007.bmp".
+    // A page's file name, "page0007.bmp", and its path in the folder,
+    // "<folder>/page0007.bmp".
+    std::string page_name(int page) const;
     std::string page_file_name(int page) const;
 
 private:

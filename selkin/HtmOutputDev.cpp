@@ -4,6 +4,7 @@
 #include "htm_vert.h"
 
 #include "pdf_link.h"
+#include "pdf_stage.h"
 #include "pdf_ulin.h"
 #include "pdf_wdth.h"
 #include "tk_excep.h"
@@ -123,7 +124,9 @@ void HtmOutputDev::processLink(AnnotLink* link)
 
 void HtmOutputDev::write_file(const std::string& name, const char* mode, const std::string& bytes) const
 {
-    const std::string path = (std::filesystem::path(settings_.folder) / name).string();
+    const std::string path = settings_.stage != nullptr
+                                 ? settings_.stage->stage(name, settings_.single_file)
+                                 : (std::filesystem::path(settings_.folder) / name).string();
     std::FILE* file = std::fopen(path.c_str(), mode);
     if (file == nullptr)
         throw tk_exception(kCannotOpenDestination, 1);

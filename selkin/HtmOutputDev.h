@@ -30,6 +30,7 @@
 #include <string>
 
 namespace pdfr {
+class pdf_stage;
 class pdf_width_getter;
 }
 
@@ -39,6 +40,9 @@ struct htm_device_settings {
     std::string folder = ".";   // where the page files go
     bool single_file = false;
     int pages_to_convert = 1;   // written in every page's title
+    // When set (a stage of the folder), the files go to its temporaries,
+    // the single file as one put in place last.
+    pdfr::pdf_stage* stage = nullptr;
 };
 
 extern const char kCannotOpenDestination[];
