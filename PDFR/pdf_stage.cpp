@@ -75,6 +75,12 @@ std::string pdf_stage::stage(const std::string& name, bool last)
 {
     if (const staged* known = find(name))
         return known->temporary;
+    const std::string target = (std::filesystem::path(folder_) / name).string();
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && (S_ISDIR(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+        tk_trace(1, "Cannot replace %s", target.c_str());
+        return {};
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string path = (std::filesystem::path(folder_) / temporary_name(name, attempt)).string();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
@@ -89,7 +95,7 @@ std::string pdf_stage::stage(const std::string& name, bool last)
         }
     }
     tk_trace(1, "No temporary file for %s in %s", name.c_str(), folder_.c_str());
-    throw tk_exception(kCannotCreateDestination, 1);
+    return {};
 }
 
 void pdf_stage::place_if_new(const std::string& name)

@@ -33,8 +33,11 @@ public:
     // The temporary path to write `name` to (a file name in the folder),
     // an empty file created for it. The same name again gives the same
     // temporary, as it is (to append to it or write it anew). Files staged
-    // `last` are put in place after all others. Throws a level-1
-    // tk_exception when no temporary can be created.
+    // `last` are put in place after all others. Empty, and traced, when
+    // the folder holds under that name what could not be opened for
+    // writing either (a folder, a file that may not be written), or when
+    // no temporary can be created: the caller reports it as a file it
+    // cannot create.
     std::string stage(const std::string& name, bool last = false);
 
     // Puts `name`, staged and written, in place at once when the folder

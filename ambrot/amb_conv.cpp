@@ -131,6 +131,8 @@ void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc
     const std::string name = page_name(page);
     tk_trace(1, "Right before storing image into %s", page_file_name(page).c_str());
     const std::string temporary = stage.stage(name);
+    if (temporary.empty())
+        throw tk_exception(kCannotStoreGraphics, 1);
     if (picture_format == kFormatBmp)
         write_bmp(raster, temporary);
     else

@@ -127,7 +127,7 @@ void HtmOutputDev::write_file(const std::string& name, const char* mode, const s
     const std::string path = settings_.stage != nullptr
                                  ? settings_.stage->stage(name, settings_.single_file)
                                  : (std::filesystem::path(settings_.folder) / name).string();
-    std::FILE* file = std::fopen(path.c_str(), mode);
+    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
     if (file == nullptr)
         throw tk_exception(kCannotOpenDestination, 1);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

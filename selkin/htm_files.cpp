@@ -185,6 +185,8 @@ void html_files_collection::create_image_file(const std::string& name, const voi
     const std::string path =
         stage != nullptr ? stage->stage(name, true) : (std::filesystem::path(folder_) / name).string();
     try {
+        if (path.empty())
+            throw tk_exception(kFileCannotOpen, 1);
         tk_stdio_file file(path, tk_file::kWrite | tk_file::kCreate);
         file.put_at(0, bytes, length);
     } catch (const tk_exception& e) {

@@ -259,7 +259,8 @@ void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, 
 
     const std::string file_name = stage.stage(picture_name(number));
     std::string reason;
-    if (pdfr::pdf_write_page_jpeg(*raster.page_bitmap(), file_name, &reason) != pdfr::picture_result::written) {
+    if (file_name.empty() ||
+        pdfr::pdf_write_page_jpeg(*raster.page_bitmap(), file_name, &reason) != pdfr::picture_result::written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
         throw tk_exception(kCannotStoreGraphics, 1);
     }
