@@ -103,12 +103,15 @@ void pdf_stage::place_if_new(const std::string& name)
     staged* file = find(name);
     if (file == nullptr)
         return;
-    // link() never replaces: a name that exists, or appears meanwhile,
-    // keeps its file and this one waits for the commit.
+    // Neither link() nor a rename without replacing (for the file systems
+    // without hard links) replaces anything: a name that exists, or
+    // appears meanwhile, keeps its file and this one waits for the commit.
     const std::string path = (std::filesystem::path(folder_) / name).string();
-    if (::link(file->temporary.c_str(), path.c_str()) != 0)
+    if (::link(file->temporary.c_str(), path.c_str()) == 0)
+        ::unlink(file->temporary.c_str());
+    else if (errno == EEXIST ||
+             ::renameat2(AT_FDCWD, file->temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
         return;
-    ::unlink(file->temporary.c_str());
     files_.erase(files_.begin() + (file - files_.data()));
 }
 
