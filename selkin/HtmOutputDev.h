@@ -15,7 +15,9 @@
 // Multi-file form: "page_001.html", "page_002.html", ... in the settings'
 // folder, each a whole page. Single-file form: every page appended to
 // "index.html", stacked one below the other, the head with the first page
-// and the tail when the device finishes (also after a failed page).
+// and the tail when the device finishes (also after a failed page). With
+// a stage in the settings every file goes to its temporary name, and the
+// convertor puts them in place only when the run succeeds.
 #pragma once
 
 #include "htm_text.h"

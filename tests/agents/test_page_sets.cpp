@@ -1,10 +1,10 @@
-// The page-set agents (AMBAGENT, SLKAGENT) converting into a folder that
-// holds an earlier set of theirs: a run that does not finish (a file-size
-// limit, a page the library cannot draw, a full disk) leaves the folder
-// byte for byte as it was; a run that finishes leaves the new set whole,
-// also when two runs write into the folder at once, with the permission
-// bits of the files it replaced, and without following links planted at
-// its temporary names.
+// The page-set agents (AMBAGENT, SLKAGENT in both forms) converting into
+// a folder that holds an earlier set of theirs: a run that does not finish
+// (a file-size limit, a page the library cannot draw, a full disk) leaves
+// the folder byte for byte as it was; a run that finishes leaves the new
+// set whole, also when two runs write into the folder at once, with the
+// permission bits of the files it replaced, and without following links
+// planted at its temporary names.
 #include "pdf_fixture.h"
 #include "run_program.h"
 
@@ -104,6 +104,7 @@ struct set_agent {
 const set_agent kSetAgents[] = {
     {"AMBAGENT", AMBAGENT_PATH, {"--format=1"}, "page0001.jpg"},
     {"SLKAGENT", SLKAGENT_PATH, {}, "page_001.html"},
+    {"SLKAGENT_single", SLKAGENT_PATH, {"--single"}, "index.html"},
 };
 
 std::string agent_name(const testing::TestParamInfo<set_agent>& param_info)
