@@ -4,18 +4,10 @@
 #include "tk_excep.h"
 #include "tk_fname.h"
 
-#include <sys/stat.h>
-
 #include <system_error>
 #include <utility>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr long long kNanosecondsPerSecond = 1000000000LL;
-
-} // namespace
 
 folder_levels missing_levels(const std::string& folder)
 {
@@ -50,8 +42,8 @@ void check_dest_folder(const std::string& folder, const dest_folder_messages& me
         throw tk_exception(messages.cannot_write, 1);
 }
 
-dest_folder_run::dest_folder_run(std::string folder, take_back_rule rule)
-    : folder_(std::move(folder)), rule_(rule), missing_(missing_levels(folder_).missing), before_(entries())
+dest_folder_run::dest_folder_run(std::string folder)
+    : folder_(std::move(folder)), missing_(missing_levels(folder_).missing), before_(names())
 {
 }
 
@@ -63,16 +55,11 @@ void dest_folder_run::create_levels() const
 
 void dest_folder_run::take_back() const
 {
-    for (const auto& [name, now] : entries()) {
-        const auto old = before_.find(name);
-        const bool added = old == before_.end();
-        const bool taken = rule_ == take_back_rule::new_names
-                               ? added
-                               : now.regular && (added || !now.same_file(old->second));
-        if (taken) {
-            std::error_code ignored;
-            fs::remove(fs::path(folder_) / name, ignored);
-        }
+    for (const std::string& name : names()) {
+        if (before_.count(name) != 0)
+            continue;
+        std::error_code ignored;
+        fs::remove(fs::path(folder_) / name, ignored);
     }
     for (auto level = missing_.rbegin(); level != missing_.rend(); ++level) {
         std::error_code ignored;
@@ -80,25 +67,11 @@ void dest_folder_run::take_back() const
     }
 }
 
-bool dest_folder_run::entry::same_file(const entry& other) const
+std::set<std::string> dest_folder_run::names() const
 {
-    return regular == other.regular && inode == other.inode && modified_ns == other.modified_ns;
-}
-
-std::map<std::string, dest_folder_run::entry> dest_folder_run::entries() const
-{
-    std::map<std::string, entry> found;
+    std::set<std::string> found;
     std::error_code failed;
-    for (fs::directory_iterator it(folder_, failed), end; !failed && it != end; it.increment(failed)) {
-        entry noted;
-        struct stat info {};
-        if (::stat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-            noted.regular = true;
-            noted.inode = info.st_ino;
-            noted.modified_ns =
-                static_cast<long long>(info.st_mtim.tv_sec) * kNanosecondsPerSecond + info.st_mtim.tv_nsec;
-        }
-        found[it->path().filename().string()] = noted;
-    }
+    for (fs::directory_iterator it(folder_, failed), end; !failed && it != end; it.increment(failed))
+        found.insert(it->path().filename().string());
     return found;
 }

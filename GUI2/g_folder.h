@@ -7,15 +7,12 @@
 //             (nothing is created)
 //   the run   creates the missing levels, notes what the folder holds,
 //             then converts
-//   take back removes what the run added to the folder (and, by the
-//             product's rule, what it replaced), then the levels it
-//             created, each only when empty
+//   take back removes what the run added to the folder, then the
+//             levels it created, each only when empty
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
-#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,40 +37,30 @@ folder_levels missing_levels(const std::string& folder);
 // (level 1) with the product's message. Creates nothing.
 void check_dest_folder(const std::string& folder, const dest_folder_messages& messages);
 
-// What a run may take back from the folder.
-enum class take_back_rule {
-    new_names,        // every entry whose name the folder did not hold
-    new_or_replaced,  // the files that are new or written anew under an old name
-};
-
 // The record of one run into a destination folder, made before the run.
+// The products write every file that would replace one the folder holds
+// under a temporary name and put it in place only when the run succeeded;
+// a run that does not succeed has therefore only added names, and taking
+// it back removes exactly those.
 class dest_folder_run {
 public:
-    // Notes the missing levels and what the folder holds now.
-    dest_folder_run(std::string folder, take_back_rule rule);
+    // Notes the missing levels and the names the folder holds now.
+    explicit dest_folder_run(std::string folder);
 
     // Creates the missing levels (common_create_path); throws its
     // tk_exception when a level cannot be made. The product decides
     // whether that fails the run.
     void create_levels() const;
 
-    // Removes what the run added (see take_back_rule), then the levels
-    // that create_levels made, the deepest first, when they are empty.
+    // Removes every entry whose name the folder did not hold, then the
+    // levels that create_levels made, the deepest first, when they are
+    // empty. What the folder held before is never touched.
     void take_back() const;
 
 private:
-    // An entry as the run found it. A file written anew has another inode
-    // or modification time (it is written beside its name and renamed).
-    struct entry {
-        bool regular = false;
-        ino_t inode = 0;
-        long long modified_ns = 0;
-        bool same_file(const entry& other) const;
-    };
-    std::map<std::string, entry> entries() const;
+    std::set<std::string> names() const;
 
     std::string folder_;
-    take_back_rule rule_;
     std::vector<std::filesystem::path> missing_;
-    std::map<std::string, entry> before_;
+    std::set<std::string> before_;
 };

@@ -1,7 +1,6 @@
 #include "pdf_pict.h"
 
 #include "jpeg_wr.h"
-#include "pdf_ofile.h"
 #include "tk_excep.h"
 
 #include <poppler/PDFDoc.h>
@@ -31,27 +30,13 @@ picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, const std::string
             *reason = std::strerror(errno);
         return picture_result::cannot_create;
     }
-    const picture_result written = pdf_write_page_jpeg(bitmap, file, reason);
-    const bool closed = std::fclose(file) == 0;
-    if (written != picture_result::written)
-        return written;
-    if (!closed) {
-        if (reason != nullptr)
-            *reason = std::strerror(errno);
-        return picture_result::cannot_write;
-    }
-    return picture_result::written;
-}
-
-picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, std::FILE* file, std::string* reason)
-{
     const int row_size = bitmap.getRowSize();
     std::string message;
     const int written = row_size > 0 ? write_jpeg(bitmap.getWidth(), bitmap.getHeight(), kMaxSample, kRawRgbFormat,
                                                   bitmap.getDataPtr(), file, &message, static_cast<std::size_t>(row_size))
                                      : -1;
-    const bool flushed = std::fflush(file) == 0;
-    if (written != 0 || !flushed) {
+    const bool closed = std::fclose(file) == 0;
+    if (written != 0 || !closed) {
         if (reason != nullptr)
             *reason = written != 0 ? (message.empty() ? std::string("bad picture") : message) : std::strerror(errno);
         return picture_result::cannot_write;
@@ -72,15 +57,6 @@ void pdf_require_page_bitmap(PDFDoc& doc, int page, double dpi, const SplashBitm
         return;
     std::snprintf(message, sizeof message, kPageTooLarge, page, static_cast<int>(dpi));
     throw tk_exception(message, 1);
-}
-
-bool pdf_write_beside(const std::string& path, const std::function<bool(const std::string& temporary)>& write)
-{
-    if (pdf_writes_in_place(path))
-        return write(path);
-    // The writer opens by name a file this process created.
-    pdf_replacement replacement(path);
-    return replacement.is_open() && write(replacement.path()) && replacement.commit();
 }
 
 }  // namespace pdfr

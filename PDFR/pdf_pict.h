@@ -5,8 +5,6 @@
 // behind each page's text, the HTML product each page's background.
 #pragma once
 
-#include <cstdio>
-#include <functional>
 #include <string>
 
 class PDFDoc;
@@ -21,8 +19,6 @@ enum class picture_result { written, cannot_create, cannot_write };
 // receives what went wrong.
 picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, const std::string& path,
                                    std::string* reason = nullptr);
-// The same into an open stream, which stays open (flushed).
-picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, std::FILE* file, std::string* reason = nullptr);
 
 // The page's bitmap after the raster pass at `dpi`: the library draws a
 // page it cannot make a bitmap for (too large for the memory at that
@@ -30,11 +26,5 @@ picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, std::FILE* file, 
 // (no bitmap). Throws the level-1 tk_exception that names the page for
 // either.
 void pdf_require_page_bitmap(PDFDoc& doc, int page, double dpi, const SplashBitmap* bitmap);
-
-// Writes a file through `write` (which writes the path it is given and
-// returns false on failure) to a temporary file beside `path`, created
-// exclusively, then renames it into place with the mode of the file it
-// replaces (pdf_replacement); false, and nothing left behind, on failure.
-bool pdf_write_beside(const std::string& path, const std::function<bool(const std::string& temporary)>& write);
 
 }  // namespace pdfr

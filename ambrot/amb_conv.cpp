@@ -4,6 +4,7 @@
 #include "pdf_grast.h"
 #include "pdf_pict.h"
 #include "pdf_run.h"
+#include "pdf_stage.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
@@ -71,11 +72,16 @@ bool ambrot_convertor::serialize(bool store)
     return ok;
 }
 
-std::string ambrot_convertor::page_file_name(int page) const
+std::string ambrot_convertor::page_name(int page) const
 {
     char name[32];
     std::snprintf(name, sizeof name, picture_format == kFormatBmp ? "page%04d.bmp" : "page%04d.jpg", page);
-    return destination + "/" + name;
+    return name;
+}
+
+std::string ambrot_convertor::page_file_name(int page) const
+{
+    return destination + "/" + page_name(page);
 }
 
 void ambrot_convertor::operator()()
@@ -98,13 +104,22 @@ void ambrot_convertor::operator()()
         pdfr::pdf_guarded_raster_dev raster(paper, graphics_only != 0 ? pdfr::raster_text::glyph_free
                                                                       : pdfr::raster_text::drawn);
         raster.startDoc(doc.get());
-        // Each picture is written whole beside its file: a stop leaves the
-        // pictures of the pages before it.
-        return pdf_walk_pages(pages_, page_count, *this, [&](int page) { convert_page(raster, *doc, page); });
+        // Each picture is written under a temporary name. A new one takes
+        // its name as soon as its page is done, so a failure or a stop
+        // keeps the new pictures of the pages before it; one that replaces
+        // an earlier picture waits for the end of the run, and a run that
+        // does not get there leaves the earlier picture as it was.
+        pdfr::pdf_stage stage(destination);
+        const bool walked = pdf_walk_pages(pages_, page_count, *this,
+                                           [&](int page) { convert_page(raster, *doc, page, stage); });
+        if (walked)
+            stage.commit();
+        return walked;
     });
 }
 
-void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page)
+void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page,
+                                    pdfr::pdf_stage& stage)
 {
     tk_trace(2, "ambrot_convertor::convert_page(%d)", page);
     raster.forget_page();
@@ -115,43 +130,47 @@ void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc
     if (stop_requested())
         return;
     pdfr::pdf_require_page_bitmap(doc, page, render_resolution, raster.page_bitmap());
-    const std::string file_name = page_file_name(page);
-    tk_trace(1, "Right before storing image into %s", file_name.c_str());
+    const std::string name = page_name(page);
+    tk_trace(1, "Right before storing image into %s", page_file_name(page).c_str());
+    errno = 0;
+    const std::string temporary = stage.stage(name);
+    if (temporary.empty())
+        throw_cannot_store(page_file_name(page), errno != 0 ? std::strerror(errno) : "");
     if (picture_format == kFormatBmp)
-        write_bmp(raster, file_name);
+        write_bmp(raster, temporary, page_file_name(page));
     else
-        write_jpeg_file(raster, file_name);
+        write_jpeg_file(raster, temporary, page_file_name(page));
+    stage.place_if_new(name);
 }
 
-void ambrot_convertor::write_bmp(SplashOutputDev& raster, const std::string& file_name)
+void ambrot_convertor::throw_cannot_store(const std::string& file_name, std::string reason)
+{
+    if (reason.empty())
+        reason = std::strerror(EIO);
+    throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, 1);
+}
+
+void ambrot_convertor::write_bmp(SplashOutputDev& raster, const std::string& temporary,
+                                 const std::string& file_name)
 {
     // The bitmap's rows go to the file bottom first, the order that
     // splitting them into planes and flipping each plane would give.
     SplashBitmap* bitmap = raster.getBitmap();
-    int error = 0;
-    const bool written = pdfr::pdf_write_beside(file_name, [bitmap, &error](const std::string& temporary) {
-        errno = 0;
-        const bool failed = bmp_24_write_rgb(temporary, bitmap->getWidth(), bitmap->getHeight(),
-                                             bitmap->getDataPtr(), static_cast<std::size_t>(bitmap->getRowSize()));
-        error = errno;
-        return !failed;
-    });
-    if (!written) {
-        const int cause = error != 0 ? error : errno != 0 ? errno : EIO;
-        throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + std::strerror(cause), 1);
-    }
+    errno = 0;
+    if (bmp_24_write_rgb(temporary, bitmap->getWidth(), bitmap->getHeight(), bitmap->getDataPtr(),
+                         static_cast<std::size_t>(bitmap->getRowSize())))
+        throw_cannot_store(file_name, errno != 0 ? std::strerror(errno) : "");
 }
 
-void ambrot_convertor::write_jpeg_file(SplashOutputDev& raster, const std::string& file_name)
+void ambrot_convertor::write_jpeg_file(SplashOutputDev& raster, const std::string& temporary,
+                                       const std::string& file_name)
 {
     std::string reason;
-    const bool written = pdfr::pdf_write_beside(file_name, [&](const std::string& temporary) {
-        return pdfr::pdf_write_page_jpeg(*raster.getBitmap(), temporary, &reason) == pdfr::picture_result::written;
-    });
-    if (!written) {
+    errno = 0;
+    if (pdfr::pdf_write_page_jpeg(*raster.getBitmap(), temporary, &reason) != pdfr::picture_result::written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
-        if (reason.empty())
-            reason = std::strerror(errno != 0 ? errno : EIO);
-        throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, 1);
+        if (reason.empty() && errno != 0)
+            reason = std::strerror(errno);
+        throw_cannot_store(file_name, reason);
     }
 }

@@ -16,6 +16,7 @@ class PDFDoc;
 class SplashOutputDev;
 namespace pdfr {
 class pdf_guarded_raster_dev;
+class pdf_stage;
 }
 
 // Where the convertor's settings come from: the wizard remembers them in
@@ -44,14 +45,21 @@ public:
     unsigned char open_on_exit = 1;
     int render_resolution = kResolution;
 
-    void convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page);
+    // Writes the page's picture under a temporary name of the stage.
+    void convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc& doc, int page, pdfr::pdf_stage& stage);
 
-    // The file a page is written to: "<folder>/page0007.bmp".
+    // A page's file name, "page0007.bmp", and its path in the folder,
+    // "<folder>/page0007.bmp".
+    std::string page_name(int page) const;
     std::string page_file_name(int page) const;
 
 private:
-    void write_bmp(SplashOutputDev& raster, const std::string& file_name);
-    void write_jpeg_file(SplashOutputDev& raster, const std::string& file_name);
+    // Write the page's picture to `temporary`; a failure names `file_name`,
+    // the picture's own name, and the cause.
+    void write_bmp(SplashOutputDev& raster, const std::string& temporary, const std::string& file_name);
+    void write_jpeg_file(SplashOutputDev& raster, const std::string& temporary, const std::string& file_name);
+    // "Cannot store graphics" with the picture's name and the cause.
+    [[noreturn]] static void throw_cannot_store(const std::string& file_name, std::string reason);
 
     amb_build build_;
     tk_reg_key key_;

@@ -4,6 +4,7 @@
 #include "htm_vert.h"
 
 #include "pdf_link.h"
+#include "pdf_stage.h"
 #include "pdf_ulin.h"
 #include "pdf_wdth.h"
 #include "tk_excep.h"
@@ -125,13 +126,14 @@ void HtmOutputDev::processLink(AnnotLink* link)
 
 void HtmOutputDev::write_file(const std::string& name, const char* mode, const std::string& bytes) const
 {
-    const std::string path = (std::filesystem::path(settings_.folder) / name).string();
     // The messages name the file and the system's cause.
-    const auto failure = [&path](const char* message) {
-        return std::string(message) + "\n" + path + ": " + std::strerror(errno != 0 ? errno : EIO);
+    const std::string shown = (std::filesystem::path(settings_.folder) / name).string();
+    const auto failure = [&shown](const char* message) {
+        return std::string(message) + "\n" + shown + ": " + std::strerror(errno != 0 ? errno : EIO);
     };
     errno = 0;
-    std::FILE* file = std::fopen(path.c_str(), mode);
+    const std::string path = settings_.stage != nullptr ? settings_.stage->stage(name, settings_.single_file) : shown;
+    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
     if (file == nullptr)
         throw tk_exception(failure(kCannotOpenDestination), 1);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

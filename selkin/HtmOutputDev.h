@@ -15,7 +15,9 @@
 // Multi-file form: "page_001.html", "page_002.html", ... in the settings'
 // folder, each a whole page. Single-file form: every page appended to
 // "index.html", stacked one below the other, the head with the first page
-// and the tail when the device finishes (also after a failed page).
+// and the tail when the device finishes (also after a failed page). With
+// a stage in the settings every file goes to its temporary name, and the
+// convertor puts them in place only when the run succeeds.
 #pragma once
 
 #include "htm_text.h"
@@ -30,6 +32,7 @@
 #include <string>
 
 namespace pdfr {
+class pdf_stage;
 class pdf_width_getter;
 }
 
@@ -39,6 +42,9 @@ struct htm_device_settings {
     std::string folder = ".";   // where the page files go
     bool single_file = false;
     int pages_to_convert = 1;   // written in every page's title
+    // When set (a stage of the folder), the files go to its temporaries,
+    // the single file as one put in place last.
+    pdfr::pdf_stage* stage = nullptr;
 };
 
 extern const char kCannotOpenDestination[];

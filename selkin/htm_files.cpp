@@ -2,6 +2,7 @@
 
 #include "htm_buttons.h"
 
+#include "pdf_stage.h"
 #include "tk_excep.h"
 #include "tk_stdio_file.h"
 #include "tk_trace.h"
@@ -163,24 +164,29 @@ html_files_collection::html_files_collection(std::string folder, int pages, std:
     tk_trace(2, "html_files_collection::ctor");
 }
 
-void html_files_collection::generate()
+void html_files_collection::generate(pdfr::pdf_stage* stage)
 {
     tk_trace(2, "html_files_collection::generate");
     for (const htm_button& button : kButtons)
-        create_image_file(button.file_name, button.bytes, button.length);
+        create_image_file(button.file_name, button.bytes, button.length, stage);
     const std::string bookmark = bookmark_html();
-    create_image_file("bookmark.html", bookmark.data(), bookmark.size());
-    create_image_file("index.html", kIndexHtml, sizeof kIndexHtml - 1);
+    create_image_file("bookmark.html", bookmark.data(), bookmark.size(), stage);
     const std::string nav = nav_html();
-    create_image_file("nav.html", nav.data(), nav.size());
-    create_image_file("func.js", kFuncJs, sizeof kFuncJs - 1);
+    create_image_file("nav.html", nav.data(), nav.size(), stage);
+    create_image_file("func.js", kFuncJs, sizeof kFuncJs - 1, stage);
+    // The frame set that opens the rest comes last.
+    create_image_file("index.html", kIndexHtml, sizeof kIndexHtml - 1, stage);
 }
 
-void html_files_collection::create_image_file(const std::string& name, const void* bytes, std::size_t length)
+void html_files_collection::create_image_file(const std::string& name, const void* bytes, std::size_t length,
+                                              pdfr::pdf_stage* stage)
 {
     tk_trace(2, "html_files_collection::create_image_file(%s,%d)", name.c_str(), static_cast<int>(length));
-    const std::string path = (std::filesystem::path(folder_) / name).string();
+    const std::string path =
+        stage != nullptr ? stage->stage(name, true) : (std::filesystem::path(folder_) / name).string();
     try {
+        if (path.empty())
+            throw tk_exception(kFileCannotOpen, 1);
         tk_stdio_file file(path, tk_file::kWrite | tk_file::kCreate);
         file.put_at(0, bytes, length);
     } catch (const tk_exception& e) {

@@ -18,6 +18,10 @@
 
 #include <string>
 
+namespace pdfr {
+class pdf_stage;
+}
+
 namespace selkin {
 
 class html_files_collection {
@@ -25,12 +29,15 @@ public:
     // folder: where the set goes; pages: the pages the conversion writes.
     html_files_collection(std::string folder, int pages, std::string source = {});
 
-    // Writes the set; the first file that cannot be written raises its
-    // tk_exception (level 1) and ends the set.
-    void generate();
+    // Writes the set, index.html last; the first file that cannot be
+    // written raises its tk_exception (level 1) and ends the set. With a
+    // stage (of the same folder) each file goes to its temporary and is
+    // put in place after the pages, when the stage is committed.
+    void generate(pdfr::pdf_stage* stage = nullptr);
 
     // One file of the set, created or emptied, through tk_stdio_file.
-    void create_image_file(const std::string& name, const void* bytes, std::size_t length);
+    void create_image_file(const std::string& name, const void* bytes, std::size_t length,
+                           pdfr::pdf_stage* stage = nullptr);
 
     std::string bookmark_html() const;
     std::string nav_html() const;

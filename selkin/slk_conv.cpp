@@ -7,6 +7,7 @@
 #include "pdf_grast.h"
 #include "pdf_pict.h"
 #include "pdf_run.h"
+#include "pdf_stage.h"
 #include "tk_excep.h"
 #include "tk_fname.h"
 #include "tk_initc.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -180,11 +180,11 @@ bool selkin_convertor::serialize(bool store)
     return ok;
 }
 
-std::string selkin_convertor::picture_file_name(int number) const
+std::string selkin_convertor::picture_name(int number)
 {
     char name[32];
     std::snprintf(name, sizeof name, "page_%03d.jpg", number);
-    return (std::filesystem::path(destination) / name).string();
+    return name;
 }
 
 void selkin_convertor::operator()()
@@ -209,25 +209,31 @@ bool selkin_convertor::convert()
     pdf_count_pages(pages_, page_count);
     const int pages_written = slk_pages_inside(pages_, page_count);
 
+    // The set is one whole: every file is written under a temporary name
+    // and the files are put in place together when every page is done,
+    // the navigation files last. A run that fails or stops removes its
+    // temporaries and leaves the folder as it was.
+    pdfr::pdf_stage stage(destination);
     if (!settings.single_html) {
         html_files_collection files(destination, pages_written, source);
-        files.generate();
+        files.generate(&stage);
     }
 
     SplashColor paper = {255, 255, 255};
     slk_raster_dev raster(paper, settings, render_resolution / static_cast<double>(kTextResolution));
     raster.startDoc(doc.get());
-    HtmOutputDev html(source, {destination, settings.single_html, pages_written});
-    // A stop keeps the pages written before it, each whole with its
-    // picture; the single file gets its tail from the device's destructor.
-    const bool walked =
-        pdf_walk_pages(pages_, page_count, *this, [&](int page) { convert_page(html, raster, *doc, page); });
-    if (walked)
-        html.finish();
-    return walked;
+    HtmOutputDev html(source, {destination, settings.single_html, pages_written, &stage});
+    const bool walked = pdf_walk_pages(pages_, page_count, *this,
+                                       [&](int page) { convert_page(html, raster, *doc, page, stage); });
+    if (!walked)
+        return false;
+    html.finish();
+    stage.commit();
+    return true;
 }
 
-void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, PDFDoc& doc, int page)
+void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, PDFDoc& doc, int page,
+                                    pdfr::pdf_stage& stage)
 {
     tk_trace(2, "selkin_convertor::convert_page(%d)", page);
     const int number = html.page_counter();
@@ -251,9 +257,10 @@ void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, 
     tk_trace(2, "Right after processing page #%d", page);
     pdfr::pdf_require_page_bitmap(doc, page, render_resolution, raster.page_bitmap());
 
-    const std::string file_name = picture_file_name(number);
+    const std::string file_name = stage.stage(picture_name(number));
     std::string reason;
-    if (pdfr::pdf_write_page_jpeg(*raster.page_bitmap(), file_name, &reason) != pdfr::picture_result::written) {
+    if (file_name.empty() ||
+        pdfr::pdf_write_page_jpeg(*raster.page_bitmap(), file_name, &reason) != pdfr::picture_result::written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
         throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, 1);
     }

@@ -20,6 +20,10 @@
 
 class PDFDoc;
 
+namespace pdfr {
+class pdf_stage;
+}
+
 namespace selkin {
 
 class HtmOutputDev;
@@ -60,13 +64,13 @@ public:
     slk_settings settings;
     int render_resolution = kResolution;
 
-    // "<destination>/page_007.jpg".
-    std::string picture_file_name(int number) const;
+    // "page_007.jpg".
+    static std::string picture_name(int number);
 
 private:
     // The run's body: false when it ended at a stop request.
     bool convert();
-    void convert_page(HtmOutputDev& html, slk_raster_dev& raster, PDFDoc& doc, int page);
+    void convert_page(HtmOutputDev& html, slk_raster_dev& raster, PDFDoc& doc, int page, pdfr::pdf_stage& stage);
 
     slk_build build_;
     tk_reg_key key_;

@@ -2,9 +2,10 @@
 // destination folder check and the run around the convertor.
 //
 // The destination folder (g_folder.h): a run creates the missing levels;
-// a stop takes back the pictures written during the run, new or replacing
-// an old one, and, emptied, the levels the run created. A failed run keeps
-// the pictures of the pages before the one that failed.
+// a run that stops or fails takes back the pictures it added and,
+// emptied, the levels it created. Pictures the folder held before stay as
+// they were: the convertor replaces them only at the end of a run that
+// succeeded.
 #include "amb_shel.h"
 
 #include "g_folder.h"
@@ -37,17 +38,18 @@ void amb_check_folder(const std::string& destination)
 
 void amb_wizard_convertor::operator()()
 {
-    const dest_folder_run run(destination, take_back_rule::new_or_replaced);
+    const dest_folder_run run(destination);
     // A folder that cannot be made fails the run like a picture that
     // cannot be written.
     if (!pdf_run_guarded([&run] { run.create_levels(); })) {
         set_outcome(run_outcome::failed);
+        run.take_back();
         return;
     }
     ambrot_convertor::operator()();
-    if (outcome() != run_outcome::stopped)
+    if (outcome() == run_outcome::succeeded)
         return;
-    tk_trace(1, "amb_wizard_convertor: taking back the stopped run's pictures");
+    tk_trace(1, "amb_wizard_convertor: taking back the unfinished run's pictures");
     run.take_back();
 }
 

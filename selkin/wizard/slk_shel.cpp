@@ -32,11 +32,12 @@ const char kCannotWrite[] =
 }  // namespace
 
 // A folder that cannot be made is only traced; the run goes on and fails
-// where it writes. A run that does not succeed takes back only what it
-// added: files replaced in an existing folder keep their new content.
+// where it writes. A run that does not succeed takes back what it added;
+// the files the folder held before stay as they were, since the convertor
+// puts a new set in place only at the end of a run that succeeded.
 void slk_wizard_convertor::operator()()
 {
-    const dest_folder_run run(destination, take_back_rule::new_names);
+    const dest_folder_run run(destination);
     try {
         run.create_levels();
     } catch (const std::exception& e) {

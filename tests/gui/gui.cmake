@@ -10,7 +10,7 @@ add_library(gui_test_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/support/product_drive.cpp
   ${CMAKE_CURRENT_LIST_DIR}/support/test_conv.cpp)
 target_include_directories(gui_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/support ${CMAKE_CURRENT_LIST_DIR}/../support)
-target_link_libraries(gui_test_support PUBLIC gui2 Qt6::Test)
+target_link_libraries(gui_test_support PUBLIC gui2 Qt6::Test pdf_fixture)
 target_compile_definitions(gui_test_support PRIVATE TESSALY_CORPUS_DIR="${TESSALY_CORPUS}")
 
 # The suites open corpus documents: without the corpus they report
@@ -57,7 +57,7 @@ tessaly_gui_test(test_gui_errors)
 tessaly_wizard_help(test_gui_files)
 
 # The product wizards through their windows, each compared with its agent.
-tessaly_wizard_suite(ambwizard ambrot_wizard AMBAGENT HELP LIBRARIES pdf_fixture)
+tessaly_wizard_suite(ambwizard ambrot_wizard AMBAGENT HELP)
 tessaly_wizard_suite(dvkwizard dorvik_wizard DVKAGENT TIMEOUT 300)
 tessaly_wizard_suite(fnkwizard fenkor_wizard FNKAGENT HELP)
 tessaly_wizard_suite(qlnwizard quilan_wizard QLNAGENT HELP CASES TIMEOUT 600)

@@ -1,12 +1,11 @@
 // The image wizard driven through its window: the whole path against
 // AMBAGENT, refusals of the files and settings pages, the settings kept
 // between starts, a cancelled run, a run that fails after its last page,
-// Finish and Help.
+// what a run leaves in a folder that held files before, Finish and Help.
 #include "amb_shel.h"
 #include "product_drive.h"
 
 #include "g_pages.h"
-#include "pdf_fixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -63,6 +63,8 @@ private slots:
     void unknown_stored_format_shows_jpeg_and_damaged_store_gives_defaults();
     void cancel_mid_run_leaves_no_picture_and_no_folder();
     void failure_after_the_last_page_shows_the_message();
+    void earlier_files_survive_an_unfinished_run_data();
+    void earlier_files_survive_an_unfinished_run();
     void finish_opens_the_folder_only_when_checked();
     void help_topics_of_every_page();
 };
@@ -252,23 +254,13 @@ void ambwizard_test::cancel_mid_run_leaves_no_picture_and_no_folder()
 // A file-size limit of 20 KB, set on the settings page: two small pages'
 // JPEG pictures (150 pixels a side, a few KB) are written, the letter-size
 // last page's (about 35 KB even blank) fails. The failure shows on the
-// progress page, never the completion page; the folder keeps what it held
-// (an old picture of the failing page's name as it was, another file) and
-// gains the two pictures, the agent's byte for byte, and no temporary file.
+// progress page, never the completion page.
 void ambwizard_test::failure_after_the_last_page_shows_the_message()
 {
     amb_session s;
     const std::string source = s.out("three pages.pdf");
-    // Blank pages: the pictures' sizes follow the pages' sizes (points).
-    pdf_fixture::document blank;
-    blank.add_page(72, 72);
-    blank.add_page(72, 72);
-    blank.add_page(612, 792);
-    blank.save(source);
+    write_three_page_document(source);
     const std::string folder = s.out("pictures");
-    std::filesystem::create_directory(folder);
-    write_bytes(folder + "/page0003.jpg", "old picture");
-    write_bytes(folder + "/notes.txt", "kept");
     std::vector<int> shown;
     QObject::connect(&s.shell(), &wizard_shell::page_shown, [&](int id) { shown.push_back(id); });
     QVERIFY(s.files(source, folder));
@@ -292,18 +284,80 @@ void ambwizard_test::failure_after_the_last_page_shows_the_message()
     QCOMPARE(s.product().convertor.outcome(), run_outcome::failed);
     QCOMPARE(s.product().convertor.pages().pages_done.load(), std::size_t{2});
     QCOMPARE(s.fake().texts(gui_box::error).size(), std::size_t{1});
+    // The folder the run made goes with the pictures it had written.
+    QVERIFY(!std::filesystem::exists(folder));
+}
 
-    QCOMPARE(folder_entries(folder), (QStringList{"notes.txt", "page0001.jpg", "page0002.jpg", "page0003.jpg"}));
-    QCOMPARE(read_bytes(folder + "/page0003.jpg"), std::string("old picture"));
-    QCOMPARE(read_bytes(folder + "/notes.txt"), std::string("kept"));
+void ambwizard_test::earlier_files_survive_an_unfinished_run_data()
+{
+    QTest::addColumn<bool>("earlier_set");
+    QTest::addColumn<run_end>("end");
+    QTest::newRow("earlier pictures, cancel") << true << run_end::cancel;
+    QTest::newRow("earlier pictures, failed page") << true << run_end::failed_page;
+    QTest::newRow("earlier pictures, success") << true << run_end::success;
+    QTest::newRow("unrelated files, cancel") << false << run_end::cancel;
+    QTest::newRow("unrelated files, failed page") << false << run_end::failed_page;
+    QTest::newRow("unrelated files, success") << false << run_end::success;
+}
+
+// A folder that holds the JPEG pictures of an earlier run (one readable by
+// its owner only, one of a page the new run does not write) or only
+// unrelated files. Cancel and a failed page leave it byte for byte as it
+// was; a run that succeeds leaves the new pictures, the agent's byte for
+// byte, keeping the permission bits of those they replaced, and the rest
+// as it was.
+void ambwizard_test::earlier_files_survive_an_unfinished_run()
+{
+    QFETCH(bool, earlier_set);
+    QFETCH(run_end, end);
+    amb_session s;
+    const std::string source =
+        end == run_end::cancel ? corpus("reportlab-userguide.pdf") : s.out("three pages.pdf");
+    if (end != run_end::cancel)
+        write_three_page_document(source);
+    const std::string folder = s.out("pictures");
+    std::filesystem::create_directory(folder);
+    write_bytes(folder + "/notes.txt", "kept");
+    if (earlier_set) {
+        for (int page = 1; page <= 4; ++page)
+            write_bytes(folder + "/page000" + std::to_string(page) + ".jpg", "old picture " + std::to_string(page));
+        QCOMPARE(::chmod((folder + "/page0001.jpg").c_str(), 0600), 0);
+    }
+    const folder_snapshot before = snapshot_folder(folder);
+    std::optional<file_size_limit> limit;
+    if (end == run_end::failed_page)
+        QVERIFY(limit.emplace().active());
+    QVERIFY(go_to_progress(s, source, folder, "", "", 1, false));
+
+    if (end == run_end::cancel) {
+        QVERIFY(s.cancel_mid_run(2, kRunTimeout));
+        QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
+    } else if (end == run_end::failed_page) {
+        QVERIFY(s.wait_for_end(kRunTimeout));
+        limit.reset();
+        QCOMPARE(s.product().convertor.outcome(), run_outcome::failed);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
+    }
+    const folder_snapshot after = snapshot_folder(folder);
+    if (end != run_end::success) {
+        QCOMPARE(snapshot_names(after), snapshot_names(before));
+        QVERIFY(after == before);
+        return;
+    }
     const std::string agent_folder = s.out("agent");
     QCOMPARE(run_agent(AMBAGENT_PATH, {"--src=" + source, "--dest=" + agent_folder, "--format=1"}), 0);
-    for (const char* name : {"page0001.jpg", "page0002.jpg"}) {
-        const std::string picture = read_bytes(folder + "/" + name);
-        QVERIFY2(!picture.empty() && picture.size() < kFailingFileLimit, name);
-        QVERIFY2(picture == read_bytes(agent_folder + "/" + name), name);
+    const folder_snapshot agent = snapshot_folder(agent_folder);
+    QCOMPARE(agent.size(), std::size_t{3});
+    for (const auto& [name, entry] : agent) {
+        QVERIFY2(after.count(name) == 1 && after.at(name).bytes == entry.bytes, name.c_str());
+        if (earlier_set)
+            QCOMPARE(after.at(name).mode, before.at(name).mode);
     }
-    QVERIFY(read_bytes(agent_folder + "/page0003.jpg").size() > kFailingFileLimit);
+    for (const auto& [name, entry] : before)
+        if (agent.count(name) == 0)
+            QVERIFY2(after.count(name) == 1 && after.at(name) == entry, name.c_str());
+    QCOMPARE(after.size(), before.size() + (earlier_set ? 0 : 3));
 }
 
 void ambwizard_test::finish_opens_the_folder_only_when_checked()

@@ -1,7 +1,8 @@
 // slkwizard driven through its window as a person would: every page on
 // corpus documents with the HTML files compared to SLKAGENT's, the
 // refusals of the files and settings pages, the settings kept for the next
-// start, a cancelled and a failing run, and "Open on exit".
+// start, a cancelled and a failing run, what a run leaves in a folder that
+// held files before, and "Open on exit".
 #include "product_drive.h"
 #include "slk_shel.h"
 
@@ -10,8 +11,11 @@
 #include <QLabel>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
+#include <optional>
 
 using namespace gui_test;
 using html_session = session_of<selkin::slk_wizard>;
@@ -87,6 +91,8 @@ private slots:
     void cancel_mid_run_leaves_no_files_data();
     void cancel_mid_run_leaves_no_files();
     void failure_after_the_last_page_is_no_success();
+    void earlier_files_survive_an_unfinished_run_data();
+    void earlier_files_survive_an_unfinished_run();
 };
 
 void slkwizard_test::every_page_gives_the_agents_files_data()
@@ -342,6 +348,84 @@ void slkwizard_test::failure_after_the_last_page_is_no_success()
     QVERIFY(!s.fake().boxes.empty() || !failure->text().isEmpty());
     QVERIFY(s.find_as<QAbstractButton>(wizard_shell::kBack)->isEnabled());
     QVERIFY(!fs::exists(folder));
+}
+
+void slkwizard_test::earlier_files_survive_an_unfinished_run_data()
+{
+    QTest::addColumn<bool>("earlier_set");
+    QTest::addColumn<run_end>("end");
+    QTest::newRow("earlier page set, cancel") << true << run_end::cancel;
+    QTest::newRow("earlier page set, failed page") << true << run_end::failed_page;
+    QTest::newRow("earlier page set, success") << true << run_end::success;
+    QTest::newRow("unrelated files, cancel") << false << run_end::cancel;
+    QTest::newRow("unrelated files, failed page") << false << run_end::failed_page;
+    QTest::newRow("unrelated files, success") << false << run_end::success;
+}
+
+// A folder that holds the page set of an earlier run (four pages, one
+// picture readable by its owner only, with its navigation files) or only
+// unrelated files. Cancel and a failed page (a file-size limit the last
+// page's picture passes) leave it byte for byte as it was; a run that
+// succeeds leaves the new set whole, SLKAGENT's byte for byte, keeping the
+// permission bits of the files it replaced, and the rest as it was.
+void slkwizard_test::earlier_files_survive_an_unfinished_run()
+{
+    QFETCH(bool, earlier_set);
+    QFETCH(run_end, end);
+    html_session s;
+    const std::string source =
+        end == run_end::cancel ? corpus("reportlab-userguide.pdf") : s.out("three pages.pdf");
+    if (end != run_end::cancel)
+        write_three_page_document(source);
+    const std::string folder = s.out("html");
+    fs::create_directory(folder);
+    write_bytes(folder + "/notes.txt", "kept");
+    if (earlier_set) {
+        for (int page = 1; page <= 4; ++page) {
+            const std::string number = "00" + std::to_string(page);
+            write_bytes(folder + "/page_" + number + ".html", "old page " + number);
+            write_bytes(folder + "/page_" + number + ".jpg", "old picture " + number);
+        }
+        for (const char* name : {"index.html", "bookmark.html", "nav.html", "func.js", "dfirst.gif"})
+            write_bytes(folder + "/" + name, std::string("old ") + name);
+        QCOMPARE(::chmod((folder + "/page_001.jpg").c_str(), 0600), 0);
+    }
+    const folder_snapshot before = snapshot_folder(folder);
+    std::optional<file_size_limit> limit;
+    if (end == run_end::failed_page)
+        QVERIFY(limit.emplace().active());
+    QVERIFY(s.files(source, folder));
+    QVERIFY(fill_settings(s, {}));
+
+    if (end == run_end::cancel) {
+        QVERIFY(s.cancel_mid_run(3, kRunTimeout));
+        QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
+    } else if (end == run_end::failed_page) {
+        QVERIFY(s.wait_for_end(kRunTimeout));
+        limit.reset();
+        QCOMPARE(s.product().convertor.outcome(), run_outcome::failed);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
+        QCOMPARE(s.product().convertor.outcome(), run_outcome::succeeded);
+    }
+    const folder_snapshot after = snapshot_folder(folder);
+    if (end != run_end::success) {
+        QCOMPARE(snapshot_names(after), snapshot_names(before));
+        QVERIFY(after == before);
+        return;
+    }
+    const std::string agent_folder = s.out("agent");
+    QCOMPARE(run_slkagent(source, agent_folder, {}), 0);
+    const folder_snapshot agent = snapshot_folder(agent_folder);
+    QVERIFY(agent.count("page_003.html") == 1 && agent.count("index.html") == 1);
+    for (const auto& [name, entry] : agent) {
+        QVERIFY2(after.count(name) == 1 && after.at(name).bytes == entry.bytes, name.c_str());
+        if (before.count(name) == 1)
+            QCOMPARE(after.at(name).mode, before.at(name).mode);
+    }
+    for (const auto& [name, entry] : before)
+        if (agent.count(name) == 0)
+            QVERIFY2(after.count(name) == 1 && after.at(name) == entry, name.c_str());
 }
 
 QTEST_MAIN(slkwizard_test)

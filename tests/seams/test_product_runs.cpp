@@ -3,8 +3,9 @@
 // For each product, how the run ends (the outcome), its page counters, and
 // what it leaves on disk: a stopped run leaves no single-file destination
 // and no temporary file, an existing destination as it was; a folder keeps
-// the whole pages written before the stop. A run after a stopped one
-// starts from zero and succeeds.
+// the whole pages written before the stop, or, for a product whose pages
+// make one set, none of them. A run after a stopped one starts from zero
+// and succeeds.
 #include "amb_conv.h"
 #include "dvk_conv.h"
 #include "fnk_conv.h"
@@ -97,6 +98,9 @@ struct product {
     // Folder products: the files the n-th converted page writes.
     std::function<std::vector<std::string>(int number)> page_files;
     std::function<std::unique_ptr<product_convertor>()> make;
+    // Folder products: the pages make one set, put in place only when the
+    // run succeeds.
+    bool whole_set = false;
     friend void PrintTo(const product& p, std::ostream* os) { *os << p.name; }
 };
 
@@ -113,7 +117,7 @@ const product kProducts[] = {
     {"ambrot", "pictures", true, false, [](int number) { return std::vector<std::string>{picture_name(number)}; },
      [] { return std::make_unique<convertor_of<ambrot_convertor>>(amb_build::agent); }},
     {"selkin", "pages", true, true, html_page_names,
-     [] { return std::make_unique<convertor_of<selkin::selkin_convertor>>(selkin::slk_build::agent); }},
+     [] { return std::make_unique<convertor_of<selkin::selkin_convertor>>(selkin::slk_build::agent); }, true},
 };
 
 std::string product_name(const testing::TestParamInfo<product>& info)
@@ -253,8 +257,10 @@ protected:
     void expect_no_temporary_file()
     {
         EXPECT_EQ(files_under(temp_), std::vector<std::string>{}) << listing(files_under(temp_));
-        for (const std::string& name : files_under(work_))
+        for (const std::string& name : files_under(work_)) {
             EXPECT_EQ(name.find(".part~"), std::string::npos) << name;
+            EXPECT_EQ(name.find(".stage~"), std::string::npos) << name;
+        }
     }
 
     // A run that wrote no whole destination: a file product's destination
@@ -275,11 +281,14 @@ protected:
     }
 
     // A folder product's page files: those of pages 1..written are there,
-    // that of the next page is not.
+    // that of the next page is not. A run that did not succeed leaves a
+    // whole-set product's none.
     void expect_page_files(int written)
     {
         if (!GetParam().folder)
             return;
+        if (GetParam().whole_set && convertor().outcome() != run_outcome::succeeded)
+            written = 0;
         for (int number = 1; number <= written + 1; ++number) {
             for (const std::string& name : GetParam().page_files(number)) {
                 EXPECT_EQ(file_exists(destination() / name), number <= written) << name;

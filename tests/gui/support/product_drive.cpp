@@ -1,6 +1,7 @@
 #include "product_drive.h"
 
 #include "g_pages.h"
+#include "pdf_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -107,6 +110,39 @@ file_size_limit::~file_size_limit()
         return;
     ::setrlimit(RLIMIT_FSIZE, &old_);
     std::signal(SIGXFSZ, old_handler_);
+}
+
+folder_snapshot snapshot_folder(const std::string& folder)
+{
+    folder_snapshot found;
+    std::error_code failed;
+    for (std::filesystem::directory_iterator it(folder, failed), end; !failed && it != end; it.increment(failed)) {
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0)
+            continue;
+        found[it->path().filename().string()] = {read_bytes(it->path().string()), info.st_mode & 07777u};
+    }
+    return found;
+}
+
+QStringList snapshot_names(const folder_snapshot& snapshot)
+{
+    QStringList names;
+    for (const auto& [name, entry] : snapshot)
+        names << QString::fromStdString(name);
+    return names;
+}
+
+void write_three_page_document(const std::string& path)
+{
+    constexpr double kSmallSide = 72;    // points
+    constexpr double kLetterWidth = 612;  // points
+    constexpr double kLetterHeight = 792; // points
+    pdf_fixture::document blank;
+    blank.add_page(kSmallSide, kSmallSide);
+    blank.add_page(kSmallSide, kSmallSide);
+    blank.add_page(kLetterWidth, kLetterHeight);
+    blank.save(path);
 }
 
 } // namespace gui_test

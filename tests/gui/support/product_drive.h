@@ -7,6 +7,7 @@
 #include "gui_drive.h"
 #include "scoped_environment.h"
 
+#include <QMetaType>
 #include <QStringList>
 #include <QTimer>
 
@@ -15,6 +16,7 @@
 #include <csignal>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,5 +76,28 @@ private:
     bool active_ = false;  // the limit is set
 };
 
+// ---- Destination folders -------------------------------------------------------
+
+// An entry of a folder as the take-back cases compare it: its bytes and
+// its permission bits.
+struct folder_entry {
+    std::string bytes;
+    unsigned mode = 0;
+    bool operator==(const folder_entry&) const = default;
+};
+using folder_snapshot = std::map<std::string, folder_entry>;
+folder_snapshot snapshot_folder(const std::string& folder);
+// The names of a snapshot, for a readable failure.
+QStringList snapshot_names(const folder_snapshot& snapshot);
+
+// Three blank pages: two of 72 points a side, whose pictures take a few
+// kB, then a letter-size one, whose picture is larger than
+// kFailingFileLimit, so that a run under file_size_limit fails at it.
+void write_three_page_document(const std::string& path);
+
+// How a take-back case ends its run.
+enum class run_end { cancel, failed_page, success };
 
 } // namespace gui_test
+
+Q_DECLARE_METATYPE(gui_test::run_end)
