@@ -61,3 +61,9 @@ tessaly_wizard_suite(fnkwizard fenkor_wizard FNKAGENT HELP)
 tessaly_wizard_suite(qlnwizard quilan_wizard QLNAGENT HELP CASES TIMEOUT 600)
 tessaly_wizard_suite(slkwizard selkin_wizard SLKAGENT TIMEOUT 300)
 tessaly_wizard_suite(vnlwizard vornel_wizard VNLAGENT HELP CASES TIMEOUT 600)
+
+# The six wizards side by side: the focus on entering a page, and the
+# settings pages at the platform's font and a larger one.
+tessaly_gui_test(test_gui_layout)
+target_link_libraries(test_gui_layout PRIVATE vornel_wizard quilan_wizard ambrot_wizard dorvik_wizard
+                                              selkin_wizard fenkor_wizard)
