@@ -30,6 +30,7 @@ constexpr int kModeTextLines = 3;  // lines kept for the longer description
 constexpr int kGroupMargin = 6;    // pixels inside the mode group
 constexpr int kRadioSpacing = 2;   // pixels between the two radios
 constexpr int kSwitchSpacing = 2;  // pixels between the files page's switches
+constexpr int kWelcomeHelpTopic = 1012;
 
 // The files page with the product's conversion switches below the names.
 // Qt's check boxes toggle themselves: the page reads them on Next and Back.
@@ -182,6 +183,7 @@ void dvk_wizard::describe()
 
     d.welcome_title = "Welcome to the Dorvik\nConversion Wizard\n";
     d.welcome_text = "This wizard helps you convert Adobe PDF document into\nMS Word format. Click 'Next' to continue.";
+    d.welcome_help_topic = kWelcomeHelpTopic;
     d.progress_text = "converting your PDF document into MS Word format.";
     d.finish_text = "MS Word format successfully.";
     d.viewer_text = "with default MS Word viewer installed on your system.";

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -37,15 +38,35 @@ constexpr double kLargerFont = 1.2;
 
 using product_factory = product_session::factory;
 
+// The product's wizard, its help pages those the build wrote beside its
+// program.
+template <class Product>
+product_factory product_with_help(const char* help_folder)
+{
+    return [help_folder] {
+        auto product = std::make_unique<Product>();
+        product->description.help_folder = help_folder;
+        return std::unique_ptr<wizard_product>(std::move(product));
+    };
+}
+
 const std::map<std::string, product_factory>& products()
 {
     static const std::map<std::string, product_factory> all = {
-        {"vnl", [] { return std::make_unique<vornel_wizard>(); }},
-        {"qln", [] { return std::make_unique<quilan_wizard>(); }},
-        {"amb", [] { return std::make_unique<amb_wizard>(); }},
-        {"dvk", [] { return std::make_unique<dvk_wizard>(); }},
-        {"slk", [] { return std::make_unique<selkin::slk_wizard>(); }},
-        {"fnk", [] { return std::make_unique<fnk_wizard>(); }},
+        {"vnl", product_with_help<vornel_wizard>(VNL_HELP)},
+        {"qln", product_with_help<quilan_wizard>(QLN_HELP)},
+        {"amb", product_with_help<amb_wizard>(AMB_HELP)},
+        {"dvk", product_with_help<dvk_wizard>(DVK_HELP)},
+        {"slk", product_with_help<selkin::slk_wizard>(SLK_HELP)},
+        {"fnk", product_with_help<fnk_wizard>(FNK_HELP)},
+    };
+    return all;
+}
+
+const std::map<std::string, QString>& product_names()
+{
+    static const std::map<std::string, QString> all = {
+        {"vnl", "Vornel"}, {"qln", "Quilan"}, {"amb", "Ambrot"}, {"dvk", "Dorvik"}, {"slk", "Selkin"}, {"fnk", "Fenkor"},
     };
     return all;
 }
@@ -107,6 +128,8 @@ private slots:
     void focus_on_page_entry();
     void settings_page_shows_every_control_whole_data();
     void settings_page_shows_every_control_whole();
+    void help_of_every_page_is_the_products_data();
+    void help_of_every_page_is_the_products();
 };
 
 void layout_test::focus_on_page_entry_data()
@@ -229,6 +252,52 @@ void layout_test::settings_page_shows_every_control_whole()
     const QFontMetrics metrics = hint->fontMetrics();
     for (const QString& word : hint->text().split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
         QVERIFY2(metrics.horizontalAdvance(word) <= hint->contentsRect().width(), qPrintable(word));
+}
+
+void layout_test::help_of_every_page_is_the_products_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QStringList>("topics");  // opened by Help on welcome, files[, settings]
+    const QStringList with_welcome{"topic_1012.html", "topic_1013.html", "topic_1016.html"};
+    const QStringList without_welcome{"topic_1013.html", "topic_1016.html"};
+    QTest::newRow("vnl") << "vnl" << without_welcome;
+    QTest::newRow("qln") << "qln" << without_welcome;
+    QTest::newRow("amb") << "amb" << with_welcome;
+    QTest::newRow("dvk") << "dvk" << with_welcome;
+    QTest::newRow("slk") << "slk" << with_welcome;
+    QTest::newRow("fnk") << "fnk" << QStringList{"topic_1012.html", "topic_1013.html"};
+}
+
+// Help on the welcome, files and settings pages opens the product's own
+// pages: each names the product, and the text wizard's speaks of its two
+// steps.
+void layout_test::help_of_every_page_is_the_products()
+{
+    QFETCH(QString, product);
+    QFETCH(QStringList, topics);
+    product_session s(products().at(product.toStdString()));
+    QVERIFY(s.click(wizard_shell::kHelp));
+    QVERIFY(s.next());
+    QVERIFY(s.click(wizard_shell::kHelp));
+    if (s.product().description.has_settings) {
+        s.shell().show_page(107);
+        QVERIFY(s.click(wizard_shell::kHelp));
+    }
+    QVERIFY(s.fake().boxes.empty());
+    QStringList opened;
+    for (const std::string& page : s.fake().help_pages) {
+        const QFileInfo file(QString::fromStdString(page));
+        opened << file.fileName();
+        const QString text = QString::fromStdString(read_bytes(page));
+        const QString name = product_names().at(product.toStdString());
+        QVERIFY2(text.contains("<title>") && text.contains(name + " Conversion Wizard Help"), page.c_str());
+        // The page set: without a settings page two steps and four pages.
+        const bool two_steps = !s.product().description.has_settings;
+        const QStringList others = two_steps ? QStringList{"of 3", "five pages"} : QStringList{"of 2", "four pages"};
+        for (const QString& other : others)
+            QVERIFY2(!text.contains(other), qPrintable(QString::fromStdString(page) + ": " + other));
+    }
+    QCOMPARE(opened, topics);
 }
 
 QTEST_MAIN(layout_test)
