@@ -27,6 +27,9 @@ constexpr int kSettingsHelpTopic = 1016;
 
 // Pixels between the rows of a one-row page range (its choices and hint).
 constexpr int kOneRowSpacing = 2;
+// Pixels between the groups of the settings page: its controls fit the
+// page area at the platform's font.
+constexpr int kSettingsSpacing = 4;
 
 } // namespace
 
@@ -71,6 +74,9 @@ page_range_box::page_range_box(wizard_page& page, const page_range_ids& ids, boo
     auto* hint = new QLabel("Enter page numbers and/or pages ranges separated by commas.\n"
                             "For example: 1,3,5-10",
                             group_);
+    hint->setObjectName(QStringLiteral("range_hint"));
+    // A larger font breaks the first line rather than cutting it.
+    hint->setWordWrap(true);
     if (one_row) {
         grid->setVerticalSpacing(kOneRowSpacing);
         grid->addWidget(all, 0, 0);
@@ -121,6 +127,7 @@ settings_page::settings_page(const wizard_description& description)
       range_(*this, description.range_ids, false)
 {
     QVBoxLayout* column = text_column();
+    column->setSpacing(kSettingsSpacing);
     column->addWidget(text_label("On this page you can specify the conversion settings."));
 
     column->addWidget(range_.group());

@@ -72,6 +72,10 @@ private:
     bool check_files(const std::string& source, const std::string& destination, const std::string& password);
 
     const wizard_description& description_;
+    // The source text the destination was last proposed for, or found in
+    // the field when the page was entered: leaving the field unchanged
+    // proposes nothing (the page is entered with the focus in it).
+    std::string proposed_source_;
 };
 
 // The page range group, " Page range to convert: ": "&All", "&Pages:" and

@@ -98,7 +98,8 @@ sel_file_page::sel_file_page(const wizard_description& description)
     column->addStretch(1);
 
     // The proposal follows an edit of the source only: Qt reports leaving
-    // the field when its text changed since the last report (and Return).
+    // the field (and Return); a text the destination was proposed for, or
+    // found on entry, proposes nothing again.
     connect(source, &QLineEdit::editingFinished, this, [this] { shell().guarded([this] { on_src_edited(); }); });
     connect(browse_source, &QPushButton::clicked, this, [this] { shell().guarded([this] { on_browse_src(); }); });
     connect(browse_destination, &QPushButton::clicked, this,
@@ -116,6 +117,7 @@ bool sel_file_page::page_init()
     tk_trace(2, "sel_file_page::page_init");
     const tk_converter& convertor = *description_.convertor;
     control<QLineEdit>(kSource)->setText(QString::fromStdString(convertor.source));
+    proposed_source_ = convertor.source;
     control<QLineEdit>(kDestination)->setText(QString::fromStdString(convertor.destination));
     const std::string password = description_.password();
     control<QCheckBox>(kUsePassword)->setChecked(!password.empty());
@@ -226,8 +228,10 @@ void sel_file_page::begin_edit_dest(const std::string& source)
 void sel_file_page::on_src_edited()
 {
     const std::string source = text_of(kSource);
-    if (!source.empty())
-        begin_edit_dest(source);
+    if (source.empty() || source == proposed_source_)
+        return;
+    proposed_source_ = source;
+    begin_edit_dest(source);
 }
 
 void sel_file_page::on_browse_src()
@@ -236,6 +240,7 @@ void sel_file_page::on_browse_src()
     if (!dialog.choose_file())
         return;
     control<QLineEdit>(kSource)->setText(QString::fromStdString(dialog.get_file_name()));
+    proposed_source_ = dialog.get_file_name();
     begin_edit_dest(dialog.get_file_name());
 }
 

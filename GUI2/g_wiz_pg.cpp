@@ -5,9 +5,13 @@
 #include "tk_excep.h"
 #include "tk_trace.h"
 
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFont>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -21,6 +25,32 @@ constexpr int kTitlePoints = 10;  // points, the title font of the first and las
 constexpr int kColumnSide = 20;
 constexpr int kColumnTop = 16;
 constexpr int kColumnBottom = 12;
+
+// A control the user types into or sets (push buttons and read-only
+// views are not).
+bool takes_input(const QWidget* widget)
+{
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget))
+        return !edit->isReadOnly();
+    return qobject_cast<const QCheckBox*>(widget) != nullptr || qobject_cast<const QRadioButton*>(widget) != nullptr ||
+           qobject_cast<const QComboBox*>(widget) != nullptr ||
+           qobject_cast<const QAbstractSpinBox*>(widget) != nullptr;
+}
+
+// Of a group of radio buttons the checked one takes the focus, as Tab
+// into the group gives it.
+QWidget* checked_in_group(QWidget* widget)
+{
+    auto* radio = qobject_cast<QRadioButton*>(widget);
+    if (radio == nullptr || radio->isChecked() || !radio->autoExclusive() || radio->parentWidget() == nullptr)
+        return widget;
+    const auto siblings = radio->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
+    for (QRadioButton* sibling : siblings) {
+        if (sibling->isChecked() && sibling->autoExclusive() && sibling->isEnabled())
+            return sibling;
+    }
+    return widget;
+}
 
 } // namespace
 
@@ -69,6 +99,20 @@ bool wizard_page::on_cancel()
 {
     tk_trace(2, "wizard_page::on_cancel");
     return wizard_shell::question("Are you sure you want to exit the wizard?");
+}
+
+QWidget* wizard_page::first_input() const
+{
+    // The focus chain is the tab order; it runs through the whole window.
+    for (QWidget* widget = nextInFocusChain(); widget != nullptr && widget != this;
+         widget = widget->nextInFocusChain()) {
+        if (!isAncestorOf(widget))
+            continue;
+        if ((widget->focusPolicy() & Qt::TabFocus) != 0 && widget->isEnabled() && widget->isVisibleTo(this) &&
+            takes_input(widget))
+            return checked_in_group(widget);
+    }
+    return nullptr;
 }
 
 void wizard_page::enable_ctrl(int id, bool enable)

@@ -18,6 +18,10 @@
 //   on_closing/busy  the window closes: stop any work; the window waits
 //                    while busy() holds
 //
+// Once a page is entered the shell puts the keyboard focus into its first
+// input control (first_input), as a Windows wizard does; a page without
+// one leaves it on the default button.
+//
 // Controls are found by their dialog ids (object name "c<id>"), so page
 // code reads like the design and tests find every control. Labels with
 // "&" get the control they name as buddy. Qt's check boxes toggle
@@ -72,6 +76,12 @@ public:
         return findChild<W*>(control_name(id));
     }
     static QString control_name(int id);
+
+    // The page's first input control in tab order: an edit, check box,
+    // radio button, combo box or spin box that is enabled and shown (of a
+    // group of radio buttons, the checked one). Null when the page has
+    // none (welcome, progress).
+    QWidget* first_input() const;
 
     // Enables or disables a control; an enabled one gets the focus.
     void enable_ctrl(int id, bool enable);

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
@@ -111,6 +112,7 @@ void wizard_shell::build_layout(const QPixmap& watermark, const QPixmap& header)
     auto* area = new QWidget(this);
     area->setObjectName("page_area");
     area->setFixedSize(kPageAreaWidth, kPageAreaHeight);
+    area_ = area;
     auto* body = new QHBoxLayout(area);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(0);
@@ -203,9 +205,37 @@ void wizard_shell::add_page(wizard_page& page)
     stack_->addWidget(&page);
 }
 
+// The page area keeps its size while every page's controls fit into it at
+// their natural height (a larger font may need more); otherwise it grows
+// just as much as the tallest page needs, the watermark with it. The width
+// stays. Fitted before the first page is shown and again after a page has
+// filled its controls (a longer text may need another line); it never
+// shrinks.
+void wizard_shell::fit_page_area()
+{
+    int needed = std::max(kPageAreaHeight, area_->height());
+    for (const wizard_page* page : pages_) {
+        const QLayout* layout = page->layout();
+        if (layout == nullptr)
+            continue;
+        const bool exterior = page->where() != wizard_page::place::middle;
+        const int width = exterior ? kPageAreaWidth - kWizardWatermarkWidth : kPageAreaWidth;
+        int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
+                                                 : layout->totalSizeHint().height();
+        if (!exterior)
+            height += header_->sizeHint().height() + header_line_->sizeHint().height();
+        needed = std::max(needed, height);
+    }
+    if (needed == area_->height())
+        return;
+    area_->setFixedSize(kPageAreaWidth, needed);
+    watermark_->setFixedSize(kWizardWatermarkWidth, needed);
+}
+
 void wizard_shell::start()
 {
     TK_CHECK(!pages_.empty());
+    fit_page_area();
     activate(0, +1);
     show();
 }
@@ -213,6 +243,7 @@ void wizard_shell::start()
 int wizard_shell::run()
 {
     tk_trace(2, "wizard_shell::run");
+    fit_page_area();
     guarded([this] { activate(0, +1); });
     if (!closing_)
         exec();
@@ -254,7 +285,27 @@ void wizard_shell::activate(int index, int direction)
         header_subtitle_->setText(QString::fromStdString(page->header_subtitle()));
         button(kHelp)->setEnabled(page->has_help());
         if (page->on_set_active()) {
+            fit_page_area();
+            focus_page(*page);
             emit page_shown(page->id());
+            return;
+        }
+    }
+}
+
+// The keyboard focus into the page just entered: its first input control,
+// else the default button. Not by Tab, so an edit keeps its text
+// unselected and the first key typed adds to it.
+void wizard_shell::focus_page(wizard_page& page)
+{
+    if (QWidget* input = page.first_input()) {
+        input->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (int id : {kNext, kFinish}) {
+        QPushButton* push = button(id);
+        if (push->isDefault() && push->isEnabled() && push->isVisibleTo(this)) {
+            push->setFocus(Qt::OtherFocusReason);
             return;
         }
     }

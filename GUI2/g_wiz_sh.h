@@ -179,6 +179,8 @@ private:
     void build_layout(const QPixmap& watermark, const QPixmap& header);
     QPushButton* add_button(int id, const QString& text);
     void activate(int index, int direction);
+    void focus_page(wizard_page& page);
+    void fit_page_area();
     void on_next();
     void on_back();
     void on_finish();
@@ -195,6 +197,7 @@ private:
     bool initialized_ = false;
     std::vector<wizard_page*> pages_;
 
+    QWidget* area_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QLabel* watermark_ = nullptr;
     QWidget* header_ = nullptr;

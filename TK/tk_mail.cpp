@@ -6,6 +6,10 @@
 
 #include <string_view>
 
+#ifndef TESSALY_SUPPORT_MAIL
+#error "TESSALY_SUPPORT_MAIL (the makers' support mailbox) is set by the build"
+#endif
+
 namespace {
 
 const char kSubjectPrefix[] = "Bug report on ";
@@ -61,6 +65,22 @@ std::string tk_bug_report_recipient()
     return tk_trim(recipient);
 }
 
+std::string tk_support_address()
+{
+    return TESSALY_SUPPORT_MAIL;
+}
+
+std::string tk_bug_report_to()
+{
+    std::string recipient = tk_bug_report_recipient();
+    if (!recipient.empty())
+        return recipient;
+    const std::string address = tk_support_address();
+    if (address.empty())
+        return {};
+    return std::string(kBugReportName) + " <" + address + ">";
+}
+
 std::string tk_bug_report_url(const std::string& recipient, const std::string& title,
                               const std::string& message)
 {
@@ -71,7 +91,7 @@ std::string tk_bug_report_url(const std::string& recipient, const std::string& t
 void tk_mail_bug_report(const std::string& title, const std::string& message)
 {
     tk_trace(2, "tk_mail_bug_report");
-    const std::string url = tk_bug_report_url(tk_bug_report_recipient(), title, message);
+    const std::string url = tk_bug_report_url(tk_bug_report_to(), title, message);
     auto& opener = tk_mail_opener();
     if (!opener) {
         tk_trace(2, "No mail program to hand the report to");

@@ -5,8 +5,9 @@
 // wizard's title, the error text as its body. Nothing is sent without the
 // user seeing it. The recipient is a setting of the settings store, not a
 // constant of the program: the value kBugReportValue of the key
-// kBugReportKey; without it the link names no recipient and the user
-// types one.
+// kBugReportKey; without it the mail goes to the makers' support mailbox,
+// "Tessaly <address>", the address set when the program is built (the
+// CMake value TESSALY_SUPPORT_MAIL).
 //
 // The toolkit knows no GUI: the link goes to an opener that the wizard
 // framework sets at its start. Without an opener the report is only
@@ -19,9 +20,18 @@
 inline constexpr char kBugReportKey[] = "Software\\Tessaly\\Support";
 inline constexpr char kBugReportValue[] = "bug report address";
 
+inline constexpr char kBugReportName[] = "Tessaly";
+
 // The recipient from the settings store; empty when absent or unreadable.
 // Reads the store only (creates no key).
 std::string tk_bug_report_recipient();
+
+// The makers' support mailbox, as built in (an address, no name).
+std::string tk_support_address();
+
+// Whom the mail goes to: the store's recipient, else "Tessaly <address>"
+// with the makers' support mailbox.
+std::string tk_bug_report_to();
 
 // "mailto:" + recipient + "?subject=...&body=...", every byte outside the
 // unreserved characters percent-encoded, line ends as "%0D%0A".

@@ -29,6 +29,8 @@ constexpr int kVersionMinor = 5;
 constexpr int kModeTextLines = 3;  // lines kept for the longer description
 constexpr int kGroupMargin = 6;    // pixels inside the mode group
 constexpr int kRadioSpacing = 2;   // pixels between the two radios
+constexpr int kSwitchSpacing = 2;  // pixels between the files page's switches
+constexpr int kWelcomeHelpTopic = 1012;
 
 // The files page with the product's conversion switches below the names.
 // Qt's check boxes toggle themselves: the page reads them on Next and Back.
@@ -39,6 +41,7 @@ public:
     {
         auto* column = static_cast<QVBoxLayout*>(layout());
         auto* switches = new QVBoxLayout;
+        switches->setSpacing(kSwitchSpacing);
         switches->addWidget(named(new QCheckBox("Convert PDF &graphics", this), kGraphics));
         switches->addWidget(named(new QCheckBox("&Do not insert line breaks", this), kNoLineBreaks));
         switches->addWidget(named(new QCheckBox("Convert &tables", this), kTables));
@@ -78,6 +81,19 @@ private:
 
     dorvik_convertor& convertor_;
 };
+
+// The tab order as the page shows it: the mode, then the page range below
+// it. Set once the page is in the window, whose focus chain it joins in
+// the order its controls were made (the range first).
+void order_tabs(settings_page& page)
+{
+    QWidget* previous = page.control(kExact);
+    for (int id : {kFlowing, kAll, kListed, kRange}) {
+        QWidget* next = page.control(id);
+        QWidget::setTabOrder(previous, next);
+        previous = next;
+    }
+}
 
 const char* mode_text(int id)
 {
@@ -156,6 +172,7 @@ void dvk_wizard::describe()
         const int mode = convertor_.physLayout_mode ? kExact : kFlowing;
         page.control<QRadioButton>(mode)->setChecked(true);
         page.control<QLabel>(kModeText)->setText(QString::fromUtf8(mode_text(mode)));
+        order_tabs(page);
     };
     d.settings.store = [this](settings_page& page) {
         // Exactly one arrangement, whatever the store held.
@@ -166,6 +183,7 @@ void dvk_wizard::describe()
 
     d.welcome_title = "Welcome to the Dorvik\nConversion Wizard\n";
     d.welcome_text = "This wizard helps you convert Adobe PDF document into\nMS Word format. Click 'Next' to continue.";
+    d.welcome_help_topic = kWelcomeHelpTopic;
     d.progress_text = "converting your PDF document into MS Word format.";
     d.finish_text = "MS Word format successfully.";
     d.viewer_text = "with default MS Word viewer installed on your system.";

@@ -114,6 +114,7 @@ slk_wizard::slk_wizard()
     description.progress_text = "converting your PDF document into HTML format.";
     description.finish_text = "HTML format successfully.";
     description.viewer_text = "with default HTML viewer installed on your system.";
+    description.welcome_help_topic = 1012;  // Help on the welcome page
     description.open_target = [this] { return (fs::path(convertor.destination) / "index.html").string(); };
 }
 

@@ -7,6 +7,7 @@
   topic), topic_1012.html (welcome), topic_1013.html (files),
   topic_1016.html (settings);
 - every page is UTF-8, says so, and holds no script;
+- the template left nothing unfilled (no "@HELP_" value, no block marker);
 - every link and style sheet inside the folder leads to a file that exists,
   and a link's #anchor to an id on that page; every page can be reached
   from index.html;
@@ -66,6 +67,9 @@ def read_pages(folder, faults):
             faults.append(f"{name}: no <meta charset=\"utf-8\">")
         if page.scripts or "javascript:" in text.lower():
             faults.append(f"{name}: holds a script")
+        for left in ("@HELP_", "<!--if ", "<!--end-->"):
+            if left in text:
+                faults.append(f"{name}: {left} left from the template")
         pages[name] = page
     return pages
 

@@ -42,7 +42,8 @@ function(tessaly_wizard_suite program wizard agent)
     target_sources(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/file_wizard_cases.cpp)
   endif()
   if(suite_HELP)
-    tessaly_wizard_help(${name})
+    get_target_property(values ${wizard} TESSALY_HELP_VALUES)
+    tessaly_wizard_help(${name} ${values})
   endif()
   if(suite_TIMEOUT)
     set_tests_properties(${name} PROPERTIES TIMEOUT ${suite_TIMEOUT})
@@ -53,8 +54,9 @@ tessaly_gui_test(test_gui_files)
 tessaly_gui_test(test_gui_settings)
 tessaly_gui_test(test_gui_run)
 tessaly_gui_test(test_gui_errors)
-# One suite reads the help pages where a wizard program finds them.
-tessaly_wizard_help(test_gui_files)
+# One suite reads the help pages where a wizard program finds them (the
+# spreadsheet wizard's).
+tessaly_wizard_help(test_gui_files ${PROJECT_SOURCE_DIR}/vornel/wizard/help)
 
 # The product wizards through their windows, each compared with its agent.
 tessaly_wizard_suite(ambwizard ambrot_wizard AMBAGENT HELP)
@@ -63,3 +65,16 @@ tessaly_wizard_suite(fnkwizard fenkor_wizard FNKAGENT HELP)
 tessaly_wizard_suite(qlnwizard quilan_wizard QLNAGENT HELP CASES TIMEOUT 600)
 tessaly_wizard_suite(slkwizard selkin_wizard SLKAGENT TIMEOUT 300)
 tessaly_wizard_suite(vnlwizard vornel_wizard VNLAGENT HELP CASES TIMEOUT 600)
+
+# The six wizards side by side: the focus on entering a page, the
+# settings pages at the platform's font and a larger one, and the help
+# pages each opens (those beside its program).
+tessaly_gui_test(test_gui_layout)
+target_link_libraries(test_gui_layout PRIVATE vornel_wizard quilan_wizard ambrot_wizard dorvik_wizard
+                                              selkin_wizard fenkor_wizard)
+foreach(program amb dvk fnk qln slk vnl)
+  string(TOUPPER ${program} key)
+  target_compile_definitions(test_gui_layout PRIVATE
+                             ${key}_HELP="$<TARGET_FILE_DIR:${program}wizard>/${program}wizard_help")
+  add_dependencies(test_gui_layout ${program}wizard_help)
+endforeach()

@@ -8,12 +8,11 @@ target_link_libraries(test_pict PRIVATE gui2_pict Qt6::Test)
 add_test(NAME test_pict COMMAND test_pict)
 set_tests_properties(test_pict PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS gui)
 
-# The help pages as a wizard finds them: copied beside a stand-in program
-# by tessaly_wizard_help, then checked there (topics, links, tidy).
-include(${PROJECT_SOURCE_DIR}/GUI2/help/help.cmake)
-add_executable(help_probe ${CMAKE_CURRENT_LIST_DIR}/help_probe.cpp)
-tessaly_wizard_help(help_probe)
-add_test(NAME wizard_help
-         COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_help.py
-                 $<TARGET_FILE_DIR:help_probe>/$<TARGET_FILE_BASE_NAME:help_probe>_help)
-set_tests_properties(wizard_help PROPERTIES LABELS gui)
+# The help pages beside every wizard program, as its Help button finds
+# them: topics, links, no value left unfilled, tidy.
+foreach(program ambwizard dvkwizard fnkwizard qlnwizard slkwizard vnlwizard)
+  add_test(NAME wizard_help_${program}
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_help.py
+                   $<TARGET_FILE_DIR:${program}>/${program}_help)
+  set_tests_properties(wizard_help_${program} PROPERTIES LABELS gui)
+endforeach()

@@ -207,12 +207,15 @@ void errors_test::internal_error_dialog_in_a_child_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("title");  // in the mail's subject
-    QTest::newRow("entry enter") << "entry:enter" << "Error" << "";
-    QTest::newRow("entry escape") << "entry:escape" << "Error" << "";
-    QTest::newRow("entry copy") << "entry:copy" << "Error" << "";
-    QTest::newRow("worker enter") << "worker:enter" << "Testor 1.0  Error" << "Testor 1.0 ";
-    QTest::newRow("worker escape") << "worker:escape" << "Testor 1.0  Error" << "Testor 1.0 ";
-    QTest::newRow("worker copy") << "worker:copy" << "Testor 1.0  Error" << "Testor 1.0 ";
+    QTest::addColumn<bool>("stored");    // the store names kRecipient; else the makers' mailbox
+    QTest::newRow("entry enter") << "entry:enter" << "Error" << "" << true;
+    QTest::newRow("entry enter, makers") << "entry:enter" << "Error" << "" << false;
+    QTest::newRow("entry escape") << "entry:escape" << "Error" << "" << true;
+    QTest::newRow("entry copy") << "entry:copy" << "Error" << "" << true;
+    QTest::newRow("worker enter") << "worker:enter" << "Testor 1.0  Error" << "Testor 1.0 " << true;
+    QTest::newRow("worker enter, makers") << "worker:enter" << "Testor 1.0  Error" << "Testor 1.0 " << false;
+    QTest::newRow("worker escape") << "worker:escape" << "Testor 1.0  Error" << "Testor 1.0 " << true;
+    QTest::newRow("worker copy") << "worker:copy" << "Testor 1.0  Error" << "Testor 1.0 " << true;
 }
 
 // Enter sends the report (Send bug is the default), Escape does nothing,
@@ -223,9 +226,10 @@ void errors_test::internal_error_dialog_in_a_child()
     QFETCH(QString, mode);
     QFETCH(QString, caption);
     QFETCH(QString, title);
+    QFETCH(bool, stored);
     QTemporaryDir config;
     QTemporaryDir output;
-    {
+    if (stored) {
         // The recipient is a setting of the store.
         const scoped_environment settings("XDG_CONFIG_HOME", config.path().toStdString());
         tk_reg_key key;
@@ -248,9 +252,13 @@ void errors_test::internal_error_dialog_in_a_child()
 
     const std::string action = mode.section(':', 1).toStdString();
     if (action == "enter") {
+        // Without a stored one the mail goes to the makers, under their name.
+        const std::string recipient = stored ? std::string(kRecipient) : "Tessaly <" + tk_support_address() + ">";
+        const std::string encoded =
+            stored ? std::string(kRecipient) : "Tessaly%20%3C" + tk_support_address() + "%3E";
         QCOMPARE(child.said("url"),
-                 std::vector<std::string>{tk_bug_report_url(kRecipient, title.toStdString(), message)});
-        const std::string start = std::string("mailto:") + kRecipient + "?subject=Bug%20report%20on%20";
+                 std::vector<std::string>{tk_bug_report_url(recipient, title.toStdString(), message)});
+        const std::string start = "mailto:" + encoded + "?subject=Bug%20report%20on%20";
         QVERIFY(child.said("url").front().rfind(start, 0) == 0);
         QVERIFY(child.said("still_open").empty());
     } else {

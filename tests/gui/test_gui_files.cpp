@@ -6,6 +6,7 @@
 #include "pdf_doc.h"
 #include "pdf_run.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -180,6 +181,16 @@ void files_page_test::source_edit_proposes_only_when_its_text_changed()
     QVERIFY(s.type(kSource, ""));
     QVERIFY(s.key(kSource, Qt::Key_Tab));
     QCOMPARE(s.find_as<QLineEdit>(kDestination)->text(), QString("/elsewhere/other.txt"));
+
+    // Entered again, the page has the focus in the source; leaving it
+    // unchanged keeps the destination.
+    QVERIFY(s.type(kSource, source));
+    QVERIFY(s.type(kDestination, s.out("kept.txt")));
+    QVERIFY(s.back());
+    QVERIFY(s.next());
+    QCOMPARE(QApplication::focusWidget(), s.find(kSource));
+    QVERIFY(s.click(kUsePassword));
+    QCOMPARE(s.find_as<QLineEdit>(kDestination)->text().toStdString(), s.out("kept.txt"));
 }
 
 void files_page_test::browse_source_and_destination()

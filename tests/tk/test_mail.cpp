@@ -68,6 +68,23 @@ TEST(BugReportMail, RecipientIsASettingNotAConstant)
     EXPECT_FALSE(std::filesystem::exists(config.path() / "Tessaly"));
     store_recipient(" support@example.org ");
     EXPECT_EQ(tk_bug_report_recipient(), "support@example.org");
+    EXPECT_EQ(tk_bug_report_to(), "support@example.org");
+}
+
+// Without a recipient in the store the mail goes to the makers' mailbox,
+// under their name: the link's recipient is never empty.
+TEST(BugReportMail, WithoutASettingGoesToTheMakers)
+{
+    config_folder config;
+    const std::string address = tk_support_address();
+    ASSERT_NE(address.find('@'), std::string::npos) << address;
+    EXPECT_EQ(tk_bug_report_to(), "Tessaly <" + address + ">");
+    std::vector<std::string> opened;
+    tk_mail_opener() = [&](const std::string& url) { opened.push_back(url); };
+    tk_mail_bug_report("Fenkor 1.0 ", "boom");
+    tk_mail_opener() = nullptr;
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "mailto:Tessaly%20%3C" + address + "%3E?subject=Bug%20report%20on%20Fenkor%201.0%20&body=boom");
 }
 
 TEST(BugReportMail, GoesToTheOpenerTheGuiSets)

@@ -128,6 +128,52 @@ void shots::attach(wizard_shell& shell, fake_gui_services& services)
     services.on_shown = [this](QWidget& shown, const std::string& name) { take(shown, name); };
 }
 
+// ---- Font -------------------------------------------------------------------
+
+namespace {
+
+// The platform's own application font, before any scaling.
+const QFont& platform_font()
+{
+    static const QFont font = QApplication::font();
+    return font;
+}
+
+QFont scaled_font(double factor)
+{
+    QFont font = platform_font();
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    else
+        font.setPixelSize(qRound(font.pixelSize() * factor));
+    return font;
+}
+
+// WIZARD_FONT_SCALE, once per process, before the first window.
+void apply_font_scale_of_environment()
+{
+    static const bool applied = [] {
+        bool ok = false;
+        const double factor = qEnvironmentVariable(kFontScaleVariable).toDouble(&ok);
+        if (ok && factor > 0)
+            QApplication::setFont(scaled_font(factor));
+        return true;
+    }();
+    (void)applied;
+}
+
+} // namespace
+
+scoped_font_scale::scoped_font_scale(double factor) : old_(QApplication::font())
+{
+    QApplication::setFont(scaled_font(factor));
+}
+
+scoped_font_scale::~scoped_font_scale()
+{
+    QApplication::setFont(old_);
+}
+
 // ---- Sessions ---------------------------------------------------------------
 
 namespace {
@@ -154,6 +200,7 @@ product_session::product_session(const factory& make, const std::string& config_
 {
     config_path_ = config_folder.empty() ? config_.path().toStdString() : config_folder;
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config_path_));
+    apply_font_scale_of_environment();
     product_ = make();
     window_ = std::make_unique<wizard_window>(product_->description);
     if (product_->description.add_pages)

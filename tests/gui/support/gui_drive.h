@@ -22,6 +22,7 @@
 #include "tk_errh.h"
 
 #include <QAbstractButton>
+#include <QFont>
 #include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -79,6 +80,24 @@ private:
     std::string folder_;
     std::string prefix_;
     int count_ = 0;
+};
+
+// WIZARD_FONT_SCALE=<factor> in the environment (1.2: a font a fifth
+// larger) scales the application's font for every session of a suite, so
+// that the pictures show the wizards at a larger font too.
+inline constexpr char kFontScaleVariable[] = "WIZARD_FONT_SCALE";
+
+// The application's font: the platform's own scaled by `factor` while
+// this lives, the font before it afterwards.
+class scoped_font_scale {
+public:
+    explicit scoped_font_scale(double factor);
+    ~scoped_font_scale();
+    scoped_font_scale(const scoped_font_scale&) = delete;
+    scoped_font_scale& operator=(const scoped_font_scale&) = delete;
+
+private:
+    QFont old_;
 };
 
 // Milliseconds the window may take to close after the answer that ends
