@@ -30,13 +30,27 @@ picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, const std::string
             *reason = std::strerror(errno);
         return picture_result::cannot_create;
     }
+    const picture_result written = pdf_write_page_jpeg(bitmap, file, reason);
+    const bool closed = std::fclose(file) == 0;
+    if (written != picture_result::written)
+        return written;
+    if (!closed) {
+        if (reason != nullptr)
+            *reason = std::strerror(errno);
+        return picture_result::cannot_write;
+    }
+    return picture_result::written;
+}
+
+picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, std::FILE* file, std::string* reason)
+{
     const int row_size = bitmap.getRowSize();
     std::string message;
     const int written = row_size > 0 ? write_jpeg(bitmap.getWidth(), bitmap.getHeight(), kMaxSample, kRawRgbFormat,
                                                   bitmap.getDataPtr(), file, &message, static_cast<std::size_t>(row_size))
                                      : -1;
-    const bool closed = std::fclose(file) == 0;
-    if (written != 0 || !closed) {
+    const bool flushed = std::fflush(file) == 0;
+    if (written != 0 || !flushed) {
         if (reason != nullptr)
             *reason = written != 0 ? (message.empty() ? std::string("bad picture") : message) : std::strerror(errno);
         return picture_result::cannot_write;

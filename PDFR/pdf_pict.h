@@ -5,6 +5,7 @@
 // behind each page's text, the HTML product each page's background.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 class PDFDoc;
@@ -19,6 +20,8 @@ enum class picture_result { written, cannot_create, cannot_write };
 // receives what went wrong.
 picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, const std::string& path,
                                    std::string* reason = nullptr);
+// The same into an open stream, which stays open (flushed).
+picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, std::FILE* file, std::string* reason = nullptr);
 
 // The page's bitmap after the raster pass at `dpi`: the library draws a
 // page it cannot make a bitmap for (too large for the memory at that

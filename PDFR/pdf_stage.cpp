@@ -78,6 +78,9 @@ std::string pdf_stage::stage(const std::string& name, bool last)
     const std::string target = (std::filesystem::path(folder_) / name).string();
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0 && (S_ISDIR(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+        // errno tells the caller's message why: a folder, or what access() said.
+        if (S_ISDIR(old.st_mode))
+            errno = EISDIR;
         tk_trace(1, "Cannot replace %s", target.c_str());
         return {};
     }
@@ -94,7 +97,9 @@ std::string pdf_stage::stage(const std::string& name, bool last)
             break;
         }
     }
+    const int cause = errno;
     tk_trace(1, "No temporary file for %s in %s", name.c_str(), folder_.c_str());
+    errno = cause;
     return {};
 }
 

@@ -18,7 +18,10 @@
 #include <splash/SplashBitmap.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <limits>
 #include <optional>
 
@@ -257,11 +260,16 @@ void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, 
     tk_trace(2, "Right after processing page #%d", page);
     pdfr::pdf_require_page_bitmap(doc, page, render_resolution, raster.page_bitmap());
 
-    const std::string file_name = stage.stage(picture_name(number));
+    // The messages name the picture by its own name, not the temporary's.
+    const std::string file_name = (std::filesystem::path(destination) / picture_name(number)).string();
+    errno = 0;
+    const std::string temporary = stage.stage(picture_name(number));
     std::string reason;
-    if (file_name.empty() ||
-        pdfr::pdf_write_page_jpeg(*raster.page_bitmap(), file_name, &reason) != pdfr::picture_result::written) {
+    if (temporary.empty() ||
+        pdfr::pdf_write_page_jpeg(*raster.page_bitmap(), temporary, &reason) != pdfr::picture_result::written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
+        if (reason.empty())
+            reason = std::strerror(errno != 0 ? errno : EIO);
         throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, 1);
     }
 }

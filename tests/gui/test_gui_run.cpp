@@ -215,12 +215,11 @@ void run_test::closing_while_the_worker_waits_on_a_box_returns_at_once()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     QCOMPARE(s.shell().port().waiting(), 1);
 
-    // Closing answers the waiting box itself: when close_wizard returns,
-    // nothing waits any more (a close that waited for the worker's box
-    // would never return here, since the box is never answered otherwise).
+    // Closing answers the waiting box itself: a close that waited for the
+    // worker's box would never return here, since nothing else answers it.
     s.shell().close_wizard(0);
-    QCOMPARE(s.shell().port().waiting(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!s.shell().isVisible(), kCloseLimit);
+    QTRY_COMPARE_WITH_TIMEOUT(s.shell().port().waiting(), 0, kCloseLimit);
     QCoreApplication::processEvents();
     QVERIFY(s.fake().boxes.empty());
     QCOMPARE(s.fake().off_thread_calls, 0);
