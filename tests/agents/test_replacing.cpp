@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <map>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -358,7 +359,8 @@ const agent_case kInterruptedAgents[] = {
     {"DVKAGENT", DVKAGENT_PATH, "doc.rtf"},
 };
 
-class Interrupted : public Replacing, public testing::WithParamInterface<std::tuple<agent_case, signal_case>> {
+// Runs of an agent over a long document, ended by a signal.
+class Signalled : public Replacing {
 protected:
     static void SetUpTestSuite()
     {
@@ -415,6 +417,9 @@ protected:
     }
 };
 
+class Interrupted : public Signalled,
+                    public testing::WithParamInterface<std::tuple<agent_case, signal_case>> {};
+
 TEST_P(Interrupted, LeavesTheOlderDestinationAndNoTemporaryFile)
 {
     const auto& [agent, sig] = GetParam();
@@ -447,6 +452,86 @@ TEST_P(Interrupted, LeavesTheOlderDestinationAndNoTemporaryFile)
     EXPECT_EQ(read_file(destination), kOldBytes);
     EXPECT_EQ(names_in(work_), std::vector<std::string>{agent.destination}) << listing(names_in(work_));
 }
+
+// The page-set agents, each into a folder that holds the set of an
+// earlier run of its own; their temporary files are "<name>.stage~<n>".
+struct page_set_case {
+    const char* name;
+    const char* program;
+    // The pictures of pages past the earlier set's are new names, which
+    // AMBAGENT puts in place as their pages are done.
+    bool keeps_new_pictures;
+    friend void PrintTo(const page_set_case& c, std::ostream* os) { *os << c.name; }
+};
+
+const page_set_case kPageSetAgents[] = {
+    {"AMBAGENT", AMBAGENT_PATH, true},
+    {"SLKAGENT", SLKAGENT_PATH, false},
+};
+
+std::map<std::string, std::string> folder_contents(const fs::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (const std::string& name : names_in(folder))
+        contents[name] = read_file(folder / name);
+    return contents;
+}
+
+class InterruptedPageSet : public Signalled,
+                           public testing::WithParamInterface<std::tuple<page_set_case, signal_case>> {};
+
+TEST_P(InterruptedPageSet, LeavesTheEarlierSetAndNoTemporaryFile)
+{
+    const auto& [agent, sig] = GetParam();
+    const fs::path folder = work_ / "set";
+    const agent_case as_single{agent.name, agent.program, "set"};
+    const auto earlier = convert(as_single, folder);
+    ASSERT_EQ(earlier.status, 0) << earlier.out << earlier.err;
+    const auto before = folder_contents(folder);
+
+    const pid_t pid = start(as_single, folder);
+    ASSERT_GT(pid, 0);
+    // The run is under way once it stages its first file.
+    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+    const auto staging = [&folder] {
+        for (const std::string& name : names_in(folder))
+            if (name.find(".stage~") != std::string::npos)
+                return true;
+        return false;
+    };
+    bool started = false;
+    int status = 0;
+    bool ended = false;
+    while (!started && !ended && std::chrono::steady_clock::now() < deadline) {
+        started = staging();
+        if (!started) {
+            ended = ::waitpid(pid, &status, WNOHANG) == pid;
+            std::this_thread::sleep_for(kPollPause);
+        }
+    }
+    if (!ended) {
+        ::kill(pid, started ? sig.number : SIGKILL);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    }
+    ASSERT_TRUE(started) << "the agent staged no file" << (ended ? " and ended" : "");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal it should catch";
+    EXPECT_EQ(WEXITSTATUS(status), kSignalStatusBase + sig.number)
+        << read_file(home_ / "out.txt") << read_file(home_ / "err.txt");
+
+    auto after = folder_contents(folder);
+    for (const auto& [name, bytes] : after)
+        EXPECT_EQ(name.find(".stage~"), std::string::npos) << "temporary file left: " << name;
+    if (agent.keeps_new_pictures)
+        std::erase_if(after, [&before](const auto& entry) { return before.count(entry.first) == 0; });
+    EXPECT_TRUE(after == before) << "the earlier set changed:" << listing(names_in(folder));
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSetAgents, InterruptedPageSet,
+                         testing::Combine(testing::ValuesIn(kPageSetAgents), testing::ValuesIn(kSignals)),
+                         [](const auto& param_info) {
+                             return std::string(std::get<0>(param_info.param).name) + "_" +
+                                    std::get<1>(param_info.param).name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(SingleFileAgents, Interrupted,
                          testing::Combine(testing::ValuesIn(kInterruptedAgents), testing::ValuesIn(kSignals)),
