@@ -258,7 +258,7 @@ TEST_F(WordAgent, ExactLayoutPlacesEachLineInAFrame)
     EXPECT_EQ(count_of(rtf, "\\phpg"), 6u) << rtf;  // five lines on page 1, one on page 2
 
     EXPECT_NE(rtf.find("\\cf181 Warning in red"), std::string::npos) << "red text keeps its colour";
-    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst {\\b HYPERLINK }{\\b \"http://example.org/a%20b\"}}\n{\\fldrslt{"),
+    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst {HYPERLINK \"http://example.org/a%20b\"}}\n{\\fldrslt{"),
               std::string::npos);
     EXPECT_NE(rtf.find("{\\expndtw-14\\f0 {\\field{\\*\\fldinst SYMBOL 97 \\\\f Symbol }}}"), std::string::npos);
     EXPECT_NE(rtf.find("\\bullet }"), std::string::npos);
@@ -270,7 +270,12 @@ TEST_F(WordAgent, ExactLayoutPlacesEachLineInAFrame)
     ASSERT_NE(box, std::string::npos) << rtf;
     const auto text = rtf.find("Vertical", box);
     ASSERT_NE(text, std::string::npos);
-    EXPECT_EQ(rtf.find("\\par}}}\r\n", text), rtf.find("\\par}", text));
+    // The shape's text, then its result: the same text as a paragraph for
+    // readers that skip the shape.
+    const auto result = rtf.find("\\par}}{\\shprslt{\\pard\\plain ", text);
+    EXPECT_EQ(result, rtf.find("\\par}", text));
+    EXPECT_NE(rtf.find("Vertical", result), std::string::npos);
+    EXPECT_EQ(rtf.find("\\par}}}\r\n", result), rtf.find("\\par}", result + 1));
 }
 
 TEST_F(WordAgent, FlowingLayoutWritesColumnsOfParagraphs)
@@ -336,7 +341,7 @@ TEST_F(WordAgent, UprightLineWithALinkStaysBalancedInEveryMode)
         EXPECT_TRUE(groups_balance(rtf)) << name;
         const auto box = rtf.find("{\\shptxt ");
         ASSERT_NE(box, std::string::npos) << name << rtf;
-        EXPECT_NE(rtf.find("HYPERLINK }{\\b \"http://example.org/up\"}", box), std::string::npos) << name << rtf;
+        EXPECT_NE(rtf.find("{HYPERLINK \"http://example.org/up\"}", box), std::string::npos) << name << rtf;
         EXPECT_NE(rtf.find("Upright", box), std::string::npos) << name;
     }
 }
