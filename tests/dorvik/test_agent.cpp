@@ -231,6 +231,21 @@ protected:
                 aligned_page.text(72 + 60 * c, 700 - 14 * line, "w" + std::to_string(line) + std::to_string(c));
         aligned_page.text(72, 600, "Running text below the row of eight aligned words");
         aligned.save(folder_ / "aligned.pdf");
+        // An unruled table of labelled rows under running text, its last
+        // row the total: labels left, figures right-aligned.
+        document totals;
+        page& totals_page = totals.add_page(612, 792);
+        totals_page.text(72, 740, "Running text above a table of figures with a total row below it");
+        const char* labels[] = {"Apples", "Pears", "Plums", "Cherries", "TOTAL"};
+        for (int r = 0; r < 5; ++r) {
+            const double base = 700 - 16 * r;
+            totals_page.text(72, base, labels[r], {.face = r == 4 ? font::helvetica_bold : font::helvetica});
+            for (int c = 0; c < 3; ++c) {
+                const std::string figure = std::to_string(r == 4 ? 4000 + c : 1000 + 10 * r + c);
+                totals_page.text(250 + 90 * c, base, figure);
+            }
+        }
+        totals.save(folder_ / "totals.pdf");
 
         document locked;
         locked.add_page(612, 792).text(72, 700, "Secret");
@@ -461,6 +476,23 @@ TEST_F(WordAgent, TwoLinesOfAlignedWordsAreNoNewspaperColumns)
         EXPECT_LT(rtf.find("w00"), rtf.find("w07")) << name;
         EXPECT_LT(rtf.find("w07"), rtf.find("w10")) << name;
     }
+}
+
+// A total row stays a row of its own: its label is in the first cell of
+// the row that holds its figures.
+TEST_F(WordAgent, TotalRowStaysARow)
+{
+    const auto r = dvkagent({src("totals.pdf"), dest(), "--no_graph", "--tab"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string rtf = read_file(work_ / "out.doc");
+    const auto total = rtf.find("TOTAL");
+    ASSERT_NE(total, std::string::npos) << rtf;
+    const auto row = rtf.rfind("\\trowd", total);
+    ASSERT_NE(row, std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("Cherries", row), std::string::npos) << rtf.substr(row);
+    EXPECT_NE(rtf.find("4000", total), std::string::npos);
+    EXPECT_EQ(rtf.find("\\trowd", total), std::string::npos) << "figures in the total's row";
+    EXPECT_EQ(rtf.find("\\trrh-"), std::string::npos) << "at-least row heights";
 }
 
 TEST_F(WordAgent, EachPageIsASectionWithItsPaperPictureAndMargins)
