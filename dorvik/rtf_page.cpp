@@ -45,13 +45,17 @@ constexpr int kFlowUp = 2;
 struct known_face {
     std::string_view face;                  // as the writer names it
     std::string_view families[3];           // installed families of its widths
-    std::string_view pdfNames[3];           // in the PDF font's name (letters only, lower case)
+    std::string_view pdfNames[4];           // in the PDF font's name (letters only, lower case)
 };
 constexpr known_face kKnownFaces[] = {
-    {"Arial", {"Arial", "Liberation Sans", "Arimo"}, {"arial", "helvetica", "arimo"}},
-    {"Times New Roman", {"Times New Roman", "Liberation Serif", "Tinos"}, {"timesnewroman", "times", "tinos"}},
-    {"Courier New", {"Courier New", "Liberation Mono", "Cousine"}, {"couriernew", "courier", "cousine"}},
+    {"Arial", {"Arial", "Liberation Sans", "Arimo"}, {"arial", "helvetica", "arimo", "liberationsans"}},
+    {"Times New Roman",
+     {"Times New Roman", "Liberation Serif", "Tinos"},
+     {"timesnewroman", "times", "tinos", "liberationserif"}},
+    {"Courier New", {"Courier New", "Liberation Mono", "Cousine"}, {"couriernew", "courier", "cousine", "liberationmono"}},
 };
+// Designs that share a name with those but not their widths.
+constexpr std::string_view kOtherWidths[] = {"neue", "narrow", "condensed", "compressed", "light", "black"};
 
 const known_face* known_face_of(std::string_view face)
 {
@@ -180,7 +184,15 @@ void rtf_page_writer::dumpFrames(std::string& out, const pdfr::TextPage& page, c
 
 void rtf_page_writer::dumpFrame(std::string& out, const pdfr::TextLine& line, double pageWidth)
 {
-    const double width = std::fabs(line.xMax - line.xMin);
+    double width = std::fabs(line.xMax - line.xMin);
+    // A line whose spacing is left as the reader's face sets it gets the
+    // room that face needs, as far as the measurer knows it: a frame too
+    // narrow breaks the line, and its second part is hidden.
+    if (line.rot == 0 && spacingCorrection(line).empty()) {
+        const double measured = line.getWidth() * kMeasureSlack;
+        if (std::isfinite(measured) && measured > width)
+            width = measured;
+    }
     const double height = std::fabs(line.yMax - line.yMin);
     const int frameWidth = rtf_int(std::min(width * 20 * kFrameWidening, pageWidth * 20));
     rtf_printf(out, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d \\li-5\\ri-15 ", rtf_twips(line.xMin),
@@ -233,6 +245,9 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
     if (std::find(std::begin(known->families), std::end(known->families), family) == std::end(known->families))
         return false;
     const std::string name = plain_font_name(word);
+    if (std::any_of(std::begin(kOtherWidths), std::end(kOtherWidths),
+                    [&](std::string_view n) { return name.find(n) != std::string::npos; }))
+        return false;
     return std::any_of(std::begin(known->pdfNames), std::end(known->pdfNames),
                        [&](std::string_view n) { return name.find(n) != std::string::npos; });
 }

@@ -191,7 +191,9 @@ public:
     // the shape by the fallback paragraph of the same runs
     // ("{\shprslt{\pard\plain <runs>\par}}").
     static void dumpBoxedLine(std::string& out, const pdfr::TextLine& line, const std::string& runs);
-    // Opens the frame of a horizontal line on a page `pageWidth` wide.
+    // Opens the frame of a horizontal line on a page `pageWidth` wide: as
+    // wide as the line (a little wider), or as its measured width where no
+    // spacing correction makes the reader's text as wide as the line.
     static void dumpFrame(std::string& out, const pdfr::TextLine& line, double pageWidth);
     // The colour index of a word's fill colour (channels 0..257).
     static int getColorIndex(int red, int green, int blue, const rtf_colour_list& colours)
