@@ -122,6 +122,10 @@ KNOWN_SHORT = {
         0.9, "\"Rotation\" is drawn twice letter by letter along a slant: the reference has eight "
              "one-letter words, the layout the pieces on one baseline each (\"Ro\", \"tat\", \"ion\")"),
 }
+# pandoc reads the text as AbiWord does: the same documents fall short for
+# the same reasons.
+KNOWN_SHORT.update({(name, "pandoc"): short for (name, reader), short in list(KNOWN_SHORT.items())
+                    if reader == "AbiWord"})
 
 # Documents the readers get for their first pages only.
 LIMITED_PAGES = {"reportlab-userguide.pdf": 20}
