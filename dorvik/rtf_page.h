@@ -40,9 +40,12 @@
 //   \plain\par LF\pard[\intbl ]\sl-<step> \li<left> \ri<right> [\fi<first>] <runs> CRLF
 //
 // and empty paragraphs (dumpVerticalGap) stand for large vertical gaps. A
-// grid region is a borderless table (with tables on) or plain paragraphs:
+// region of fewer rows than columns (a row or two of aligned words) is
+// paragraphs with tab stops, no section. A grid region is a borderless
+// table (with tables on) or plain paragraphs; rows are at least their
+// height high and the table no wider than the text:
 //
-//   \trowd\trql\trgaph0\trrh-<h>\trleft<x> LF (\clvertalb LF\cellx<x> LF)... \intbl LF
+//   \trowd\trql\trgaph0\trrh<h>\trleft<x> LF (\clvertalb LF\cellx<x> LF)... \intbl LF
 //   <paragraphs> \cell LF ... \row LF ... \row\pard LF
 //
 // Rotated text goes in text boxes as in the exact arrangement. Two flags
