@@ -19,6 +19,11 @@ layout_profile make_word(bool tables)
     p.dropByPositionOnly = true;
     p.fontSizeEndsWord = false;
     p.mergeTakesStyle = true;
+    // Text of a vertical writing mode (CJK set in columns) runs down the
+    // page like text turned a quarter: its characters advance downwards
+    // and have no width along the line, so as upright lines of one
+    // character each they would be lost.
+    p.verticalWritingTurns = true;
     p.maxWideSpace = kNoCap;
     // The pieces of one word drawn glyph by glyph keep one stack mark, or
     // the line builder would cut the word at every piece.

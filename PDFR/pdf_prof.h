@@ -39,6 +39,7 @@ struct layout_profile {
     bool dropByPositionOnly = false;   // the advance of a character does not drop it
     bool fontSizeEndsWord = true;      // a new current font size ends the word
     bool mergeTakesStyle = false;      // TextWord::merge takes flags and colour
+    bool verticalWritingTurns = false; // words of a vertical font run down the page (rotation + 1)
 
     // Lines and blocks.
     double maxWideSpace = 0.4;         // x size: cap of a letter-spaced line's space threshold

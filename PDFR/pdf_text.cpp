@@ -175,6 +175,13 @@ TextWord::TextWord(GfxState* state, int rotA, double x, double y, int charPosA, 
     }
     measureSpace();
     setVerticalExtent(gfxFont, tx, ty);
+    // A character of vertical writing stands centred on its text position
+    // across the line.
+    if (profile.verticalWritingTurns && gfxFont != nullptr && gfxFont->getWMode() != 0 && (rot == 1 || rot == 3) &&
+        std::isfinite(fontSize) && fontSize > 0) {
+        xMin = tx - fontSize / 2;
+        xMax = tx + fontSize / 2;
+    }
     vertKind = rot == 1 ? 3 : (rot == 3 ? 2 : 0);
 }
 
@@ -512,6 +519,8 @@ void TextPage::beginWord(GfxState* state, double x, double y)
         rot = m[3] < 0 ? 0 : 2;
     else
         rot = m[2] > 0 ? 1 : 3;
+    if (profile_->verticalWritingTurns && gfxFont != nullptr && gfxFont->getWMode() != 0)
+        rot = (rot + 1) & 3;
 
     collector_.curWord =
         std::make_unique<TextWord>(state, rot, x, y, collector_.charPos, collector_.curFont, collector_.curFontSize,

@@ -102,17 +102,17 @@ void rtf_page_writer::dumpRotated(std::string& out, const pdfr::TextRegion& regi
             const pdfr::TextWord* first = line->words;
             if (first == nullptr)
                 continue;
-            dumpTextBox(out, *line);
             const int colour = getColorIndex(first->colorR, first->colorG, first->colorB, colours);
             TagWord tag;
             tag.set(first, colour);
-            out += tag.getTagWord(nullptr, colour);
+            std::string runs = tag.getTagWord(nullptr, colour);
             bool bullet = false;
             rtf_link link;
-            dumpLine(out, tag, colours, bullet, link, *line);
+            dumpLine(runs, tag, colours, bullet, link, *line);
             // A link left open would leave the box's groups unbalanced.
-            rtf_close_link(out, link);
-            out += "\\par}}}\n";
+            rtf_close_link(runs, link);
+            dumpBoxedLine(out, *line, runs);
+            out += '\n';
         }
     }
 }
@@ -139,6 +139,18 @@ void rtf_page_writer::dumpRegion(std::string& out, const pdfr::TextRegion& regio
 void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& region, double& runningY, double leftEdge,
                                   double rightEdge, const TagWord& tag, const rtf_colour_list& colours)
 {
+    // A region of fewer lines than columns (a row or two of aligned words)
+    // is no newspaper text: its rows are paragraphs with tab stops.
+    if (isFewRows(region)) {
+        std::vector<pdfr::TextLine*> lines;
+        for (const auto& column : region.columns)
+            lines.insert(lines.end(), column->lines.begin(), column->lines.end());
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const pdfr::TextLine* a, const pdfr::TextLine* b) { return pdfr::TextLine::cmpYX(a, b) < 0; });
+        dumpLines(out, runningY, leftEdge, region.xMin, rightEdge, tag, colours, lines, noCrlf_, false);
+        runningY = std::max(runningY, region.yMax);
+        return;
+    }
     const bool nested = region.parentColumns != 0;
     if ((region.id != 0 || nested) && !sectionOpen_) {
         out += "\\sect\\sectd\\sbknone";
@@ -195,6 +207,20 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
             sectionOpen_ = true;
         }
     }
+}
+
+bool rtf_page_writer::isFewRows(const pdfr::TextRegion& region)
+{
+    const std::size_t n = region.columns.size();
+    if (n < 2)
+        return false;
+    std::size_t tallest = 0;
+    for (const auto& column : region.columns) {
+        if (!column->regions.empty() || column->nested != nullptr)
+            return false;
+        tallest = std::max(tallest, column->lines.size());
+    }
+    return tallest < n;
 }
 
 // ---- paragraphs ------------------------------------------------------------------
@@ -419,13 +445,16 @@ int rtf_page_writer::dumpVerticalGap(std::string& out, double top, double bottom
 
 // ---- tables ----------------------------------------------------------------------
 
-void rtf_page_writer::dumpRowHeader(std::string& out, double x, const pdfr::TextRegion& region, double height)
+void rtf_page_writer::dumpRowHeader(std::string& out, double x, const pdfr::TextRegion& region, double height,
+                                    double textWidth)
 {
-    rtf_printf(out, "\\trowd\\trql\\trgaph0\\trrh%d\\trleft%d\n", rtf_int(height * 20 * kExactRowHeight),
-               rtf_twips(region.xMin - x));
+    const double right = region.columns.empty() ? 0 : region.columns.back()->xMax - x;
+    const double scale = textWidth > 0 && right > textWidth ? textWidth / right : 1;
+    rtf_printf(out, "\\trowd\\trql\\trgaph0\\trrh%d\\trleft%d\n", rtf_int(std::fabs(height) * 20 * kRowHeightShare),
+               rtf_twips((region.xMin - x) * scale));
     for (const auto& column : region.columns) {
         out += "\\clvertalb\n";
-        rtf_printf(out, "\\cellx%d\n", rtf_twips(column->xMax - x));
+        rtf_printf(out, "\\cellx%d\n", rtf_twips((column->xMax - x) * scale));
     }
     out += "\\intbl\n";
 }
@@ -490,7 +519,7 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
     // Readers join a table that follows another at once into that one.
     if (out.ends_with(kTableEnd))
         out += "\\par\n";
-    dumpRowHeader(out, leftEdge, region, height);
+    dumpRowHeader(out, leftEdge, region, height, rightEdge - leftEdge);
 
     int lastWritten = -1;
     std::size_t a = 0;
@@ -512,7 +541,7 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
                 const double lineHeight = last.yMax - last.yMin;
                 if (rowHeight < lineHeight && rowHeight < lineSize(last))
                     rowHeight = lineHeight;
-                dumpRowHeader(out, leftEdge, region, rowHeight);
+                dumpRowHeader(out, leftEdge, region, rowHeight, rightEdge - leftEdge);
                 rowBottom = last.yMax;
             }
             if (k < cell)

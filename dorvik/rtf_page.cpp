@@ -2,12 +2,18 @@
 
 #include "pdf_ldev.h"
 #include "pdf_text.h"
+#include "pdf_wdth.h"
 #include "tk_trace.h"
 
+#include <poppler/GfxFont.h>
 #include <poppler/Link.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -30,6 +36,62 @@ constexpr char kFrameAnchor[] = "\\pard\\par\r\n";
 // Rotation 1 text flows top to bottom, rotation 3 bottom to top.
 constexpr int kFlowDown = 3;
 constexpr int kFlowUp = 2;
+
+// The faces whose widths the measurer knows: the face the document names
+// and the installed families that set it with the same advance widths,
+// with the names a PDF font of that design goes by. A line set in another
+// face, or measured in a substitute of other widths, gets no spacing
+// correction: it would correct the substitute's widths, not the page's.
+struct known_face {
+    std::string_view face;                  // as the writer names it
+    std::string_view families[3];           // installed families of its widths
+    std::string_view pdfNames[4];           // in the PDF font's name (letters only, lower case)
+};
+constexpr known_face kKnownFaces[] = {
+    {"Arial", {"Arial", "Liberation Sans", "Arimo"}, {"arial", "helvetica", "arimo", "liberationsans"}},
+    {"Times New Roman",
+     {"Times New Roman", "Liberation Serif", "Tinos"},
+     {"timesnewroman", "times", "tinos", "liberationserif"}},
+    {"Courier New", {"Courier New", "Liberation Mono", "Cousine"}, {"couriernew", "courier", "cousine", "liberationmono"}},
+};
+// Designs that share a name with those but not their widths.
+constexpr std::string_view kOtherWidths[] = {"neue", "narrow", "condensed", "compressed", "light", "black"};
+
+const known_face* known_face_of(std::string_view face)
+{
+    for (const known_face& known : kKnownFaces)
+        if (known.face == face)
+            return &known;
+    return nullptr;
+}
+
+// The installed family that measures a face, asked of fontconfig once per
+// face.
+std::string measuring_family(const std::string& face)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::string> families;
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto it = families.find(face);
+    if (it == families.end())
+        it = families.emplace(face, pdfr::pdf_width_getter::family_of(face)).first;
+    return it->second;
+}
+
+// The PDF font's name in letters only, lower case, without a subset tag.
+std::string plain_font_name(const pdfr::TextWord& word)
+{
+    std::string plain;
+    if (word.font == nullptr || word.font->font == nullptr || !word.font->font->getName())
+        return plain;
+    std::string_view name = *word.font->font->getName();
+    if (const auto plus = name.find('+'); plus != std::string_view::npos)
+        name.remove_prefix(plus + 1);
+    for (const char ch : name)
+        if (std::isalpha(static_cast<unsigned char>(ch)))
+            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return plain;
+}
 
 double sign(double v)
 {
@@ -98,14 +160,20 @@ void rtf_page_writer::dumpFrames(std::string& out, const pdfr::TextPage& page, c
                 if (line->words == nullptr)
                     continue;
                 const bool vertical = line->words->vertKind != 0;
-                if (vertical)
-                    dumpTextBox(out, *line);
-                else
-                    dumpFrame(out, *line, page.pageWidth);
-                bool bullet = !vertical && startsWithBullet(*line);
+                if (vertical) {
+                    std::string runs;
+                    bool bullet = false;
+                    dumpLine(runs, tag_, colours, bullet, link_, *line);
+                    rtf_close_link(runs, link_);
+                    dumpBoxedLine(out, *line, runs);
+                    out += "\r\n";
+                    continue;
+                }
+                dumpFrame(out, *line, page.pageWidth);
+                bool bullet = startsWithBullet(*line);
                 dumpLine(out, tag_, colours, bullet, link_, *line);
                 rtf_close_link(out, link_);
-                out += vertical ? "\\par}}}\r\n" : "\\par}\r\n";
+                out += "\\par}\r\n";
             }
         }
     }
@@ -116,7 +184,15 @@ void rtf_page_writer::dumpFrames(std::string& out, const pdfr::TextPage& page, c
 
 void rtf_page_writer::dumpFrame(std::string& out, const pdfr::TextLine& line, double pageWidth)
 {
-    const double width = std::fabs(line.xMax - line.xMin);
+    double width = std::fabs(line.xMax - line.xMin);
+    // A line whose spacing is left as the reader's face sets it gets the
+    // room that face needs, as far as the measurer knows it: a frame too
+    // narrow breaks the line, and its second part is hidden.
+    if (line.rot == 0 && spacingCorrection(line).empty()) {
+        const double measured = line.getWidth() * kMeasureSlack;
+        if (std::isfinite(measured) && measured > width)
+            width = measured;
+    }
     const double height = std::fabs(line.yMax - line.yMin);
     const int frameWidth = rtf_int(std::min(width * 20 * kFrameWidening, pageWidth * 20));
     rtf_printf(out, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d \\li-5\\ri-15 ", rtf_twips(line.xMin),
@@ -140,6 +216,18 @@ void rtf_page_writer::dumpTextBox(std::string& out, const pdfr::TextLine& line)
     rtf_printf(out, "{\\sp{\\sn txflTextFlow}{\\sv %d}}{\\shptxt ", flow);
 }
 
+void rtf_page_writer::dumpBoxedLine(std::string& out, const pdfr::TextLine& line, const std::string& runs)
+{
+    dumpTextBox(out, line);
+    out += runs;
+    // Readers that skip the shape's instructions (pandoc, AbiWord) read
+    // the box's text from its result; those that draw the shape skip the
+    // result, so the text shows once either way.
+    out += "\\par}}{\\shprslt{\\pard\\plain ";
+    out += runs;
+    out += "\\par}}}";
+}
+
 bool rtf_page_writer::startsWithBullet(const pdfr::TextLine& line)
 {
     const pdfr::TextWord* first = line.words;
@@ -148,7 +236,31 @@ bool rtf_page_writer::startsWithBullet(const pdfr::TextLine& line)
 
 // ---- runs ------------------------------------------------------------------------
 
+bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
+{
+    const known_face* known = known_face_of(word.faceName);
+    if (known == nullptr)
+        return false;
+    const std::string family = measuring_family(word.faceName);
+    if (std::find(std::begin(known->families), std::end(known->families), family) == std::end(known->families))
+        return false;
+    const std::string name = plain_font_name(word);
+    if (std::any_of(std::begin(kOtherWidths), std::end(kOtherWidths),
+                    [&](std::string_view n) { return name.find(n) != std::string::npos; }))
+        return false;
+    return std::any_of(std::begin(known->pdfNames), std::end(known->pdfNames),
+                       [&](std::string_view n) { return name.find(n) != std::string::npos; });
+}
+
 std::string rtf_page_writer::spacingCorrection(const pdfr::TextLine& line)
+{
+    for (const pdfr::TextWord* word = line.words; word != nullptr; word = word->next)
+        if (!measuredInItsFace(*word))
+            return {};
+    return spacingCorrectionOf(line);
+}
+
+std::string rtf_page_writer::spacingCorrectionOf(const pdfr::TextLine& line)
 {
     const double w = line.xMax - line.xMin;
     const double m = line.getWidth();
@@ -163,6 +275,10 @@ std::string rtf_page_writer::spacingCorrection(const pdfr::TextLine& line)
         c = sign(h) * (kSpacingBase * s + std::sqrt(std::fabs(h) - kSpacingKnee * s));
     if (std::fabs(c) > kShortLineCap && s < kShortLineSize && n < kShortLineLength)
         c = sign(c) * kShortLineCap;
+    // A line is never condensed by more than a small share of its size per
+    // character (c is four times the points per character): beyond it the
+    // reader's letters touch.
+    c = std::max(c, -kMaxCondense * s * kSpacingSteps);
     const int value = c > 0 ? rtf_int(c * kExpandScale * kSpacingToTwips) : rtf_int(c * kSpacingToTwips);
     std::string out;
     rtf_printf(out, "\\expndtw%d ", value);

@@ -11,10 +11,13 @@
 // and a line of vertical text in a text box whose text flows down
 // (rotation 1) or up (rotation 3):
 //
-//   {\shp\shpleft..\shpbottom..LF ... {\*\shpinst ...{\shptxt <runs>\par}}}CRLF
+//   {\shp\shpleft..\shpbottom..LF ... {\*\shpinst ...{\shptxt <runs>\par}}
+//    {\shprslt{\pard\plain <runs>\par}}}CRLF
 //
 // The shape's text group stays inside its instance group: a reader that
-// meets it outside draws a bordered box and ignores the flow.
+// meets it outside draws a bordered box and ignores the flow. Readers
+// that skip the instance group (pandoc, AbiWord) read the text from the
+// shape's result, which readers drawing the shape skip.
 //
 // A line's runs (dumpLine): a character-spacing correction that makes the
 // line as wide in the reader's face as it was on the PDF page, then word
@@ -37,9 +40,12 @@
 //   \plain\par LF\pard[\intbl ]\sl-<step> \li<left> \ri<right> [\fi<first>] <runs> CRLF
 //
 // and empty paragraphs (dumpVerticalGap) stand for large vertical gaps. A
-// grid region is a borderless table (with tables on) or plain paragraphs:
+// region of fewer rows than columns (a row or two of aligned words) is
+// paragraphs with tab stops, no section. A grid region is a borderless
+// table (with tables on) or plain paragraphs; rows are at least their
+// height high and the table no wider than the text:
 //
-//   \trowd\trql\trgaph0\trrh-<h>\trleft<x> LF (\clvertalb LF\cellx<x> LF)... \intbl LF
+//   \trowd\trql\trgaph0\trrh<h>\trleft<x> LF (\clvertalb LF\cellx<x> LF)... \intbl LF
 //   <paragraphs> \cell LF ... \row LF ... \row\pard LF
 //
 // Rotated text goes in text boxes as in the exact arrangement. Two flags
@@ -59,6 +65,7 @@ class laid_out_page;
 namespace pdfr {
 struct layout_profile;
 class TextBlock;
+class TextWord;
 class TextLine;
 class TextPage;
 class TextRegion;
@@ -90,6 +97,8 @@ public:
     static constexpr int kShortLineLength = 5;       // characters
     static constexpr double kExpandScale = 0.25;     // a widening is written a quarter as strong
     static constexpr double kSpacingToTwips = 5;
+    // The most a line is condensed: this share of its size per character.
+    static constexpr double kMaxCondense = 0.03;
     // A frame is this much wider than its line, for the reader's face.
     static constexpr double kFrameWidening = 1.05;
     // Character code left out of a line (a marker some documents carry).
@@ -124,7 +133,9 @@ public:
     static constexpr double kFirstRowHeight = 1.5;    // ... is this high, after empty paragraphs
     static constexpr double kMinRowHeight = 1.1;      // a row lower than its size is this high
     static constexpr double kNewCellRow = 0.5;        // x size: a lower line in a column is a new row
-    static constexpr double kExactRowHeight = -0.995; // row heights are exact, a little short
+    // Rows are at least this share of their height high: an exact height
+    // hides the words of a cell a reader sets on more lines.
+    static constexpr double kRowHeightShare = 0.995;
 
     // Writes the page's text (after its margins) in the exact arrangement
     // when physLayout is set; otherwise the flowing arrangement.
@@ -152,11 +163,16 @@ public:
     // table when `table` is set, else as paragraphs.
     void dumpTable(std::string& out, const pdfr::TextRegion& region, double runningY, double leftEdge,
                    double rightEdge, const TagWord& tag, const rtf_colour_list& colours, bool table);
+    // A region of columns holding fewer rows than columns (no column has as
+    // many lines as the region has columns, and none holds a region).
+    static bool isFewRows(const pdfr::TextRegion& region);
     // Empty paragraphs for the gap from top to bottom; their number.
     static int dumpVerticalGap(std::string& out, double top, double bottom);
-    // The header of a table row `height` high of the region, its edges
-    // measured from x.
-    static void dumpRowHeader(std::string& out, double x, const pdfr::TextRegion& region, double height);
+    // The header of a table row at least `height` high of the region, its
+    // edges measured from x; a region wider than textWidth is narrowed to
+    // it (a wider table makes readers add pages).
+    static void dumpRowHeader(std::string& out, double x, const pdfr::TextRegion& region, double height,
+                              double textWidth);
 
     bool paragraphEnded() const { return paragraphEnded_; }
     bool sectionOpen() const { return sectionOpen_; }
@@ -172,9 +188,15 @@ public:
     // One character.
     static void dumpChar(std::string& out, Unicode code) { rtf_append_char(out, code); }
     // Opens the text box of a vertical line; the caller writes the runs and
-    // closes it with "\par}}}".
+    // closes it (dumpBoxedLine).
     static void dumpTextBox(std::string& out, const pdfr::TextLine& line);
-    // Opens the frame of a horizontal line on a page `pageWidth` wide.
+    // The text box of a vertical line holding its runs, followed inside
+    // the shape by the fallback paragraph of the same runs
+    // ("{\shprslt{\pard\plain <runs>\par}}").
+    static void dumpBoxedLine(std::string& out, const pdfr::TextLine& line, const std::string& runs);
+    // Opens the frame of a horizontal line on a page `pageWidth` wide: as
+    // wide as the line (a little wider), or as its measured width where no
+    // spacing correction makes the reader's text as wide as the line.
     static void dumpFrame(std::string& out, const pdfr::TextLine& line, double pageWidth);
     // The colour index of a word's fill colour (channels 0..257).
     static int getColorIndex(int red, int green, int blue, const rtf_colour_list& colours)
@@ -184,8 +206,15 @@ public:
     // The line starts with a bullet glyph as a word of its own.
     static bool startsWithBullet(const pdfr::TextLine& line);
     // The "\expndtw%d " correction of a horizontal line; empty when none
-    // can be computed.
+    // can be computed or its widths are not known (measuredInItsFace).
     static std::string spacingCorrection(const pdfr::TextLine& line);
+    // The correction from the line's measured width, whatever face
+    // measured it.
+    static std::string spacingCorrectionOf(const pdfr::TextLine& line);
+    // The word's measured width is its width in the reader: the PDF font
+    // is the face the writer names (or one of its design) and the face is
+    // measured in itself or in an installed family of the same widths.
+    static bool measuredInItsFace(const pdfr::TextWord& word);
 
 private:
     void dumpFrames(std::string& out, const pdfr::TextPage& page, const rtf_colour_list& colours);

@@ -28,10 +28,40 @@ constexpr plain_form kPlainForms[] = {
     {0x201D, "\""}, {0xFB00, "ff"}, {0xFB01, "fi"}, {0xFB03, "ffi"},
 };
 
-// Symbol codes never answered for a value: the font's blank and brackets
-// (32, 91, 93) would show a blank or a bracket in place of U+0178, U+2213
-// and U+2126, which are written as "\u" escapes or by another code.
-constexpr int kSkippedSymbolCodes[] = {32, 91, 93};
+// Symbol codes never answered for a value: the font draws another sign at
+// these codes than the value names. The blank and the brackets (32, 91,
+// 93) would stand for U+0178, U+2213 and U+2126; 180 is the font's
+// multiplication sign, not U+2213 (minus-or-plus), which the font lacks;
+// 123, 125, 166 and 178 (brace, brace, florin, double prime) never meet
+// their values, which have plain forms. Those values are written as "\u"
+// escapes or by another code.
+constexpr int kSkippedSymbolCodes[] = {32, 91, 93, 123, 125, 166, 178, 180};
+
+// The Windows-1252 bytes 0x80 to 0x9F by their code points (0: the byte is
+// not assigned). Bytes 0xA0 to 0xFF are the code points themselves.
+constexpr Unicode kFirstHighByte = 0x80;
+constexpr Unicode kFirstLatin1Byte = 0xA0;
+constexpr Unicode kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
+};
+
+// The Windows-1252 byte of a code point beyond 255; 0 when it has none.
+unsigned windows1252_byte(Unicode code)
+{
+    for (unsigned i = 0; i < std::size(kWindows1252High); ++i)
+        if (kWindows1252High[i] == code)
+            return kFirstHighByte + i;
+    return 0;
+}
+
+// A byte of the document's code page as "\'hh": the file stays 7-bit, so
+// no reader guesses its code page from its name or its bytes.
+void append_hex(std::string& out, unsigned byte)
+{
+    rtf_printf(out, "\\'%02x", byte & 0xFFu);
+}
 
 bool skipped_symbol(int code)
 {
@@ -225,6 +255,10 @@ void rtf_append_char(std::string& out, Unicode code)
                 return;
             }
         }
+        if (const unsigned byte = windows1252_byte(code); byte != 0) {
+            append_hex(out, byte);
+            return;
+        }
         if (const int symbol = symbol_code_of(code); symbol != 0) {
             // The field names its own font. LibreOffice shows nothing for
             // it while a symbol font (the Symbol face's run) is current,
@@ -277,6 +311,14 @@ void rtf_append_char(std::string& out, Unicode code)
     // Other control codes (and DEL) mean nothing in running text.
     if (code < 32 || code == 127)
         return;
+    // Bytes from 0x80 up are Windows-1252 text; those the code page leaves
+    // unassigned mean nothing.
+    if (code >= kFirstHighByte) {
+        if (code < kFirstLatin1Byte && kWindows1252High[code - kFirstHighByte] == 0)
+            return;
+        append_hex(out, code);
+        return;
+    }
     out += static_cast<char>(static_cast<unsigned char>(code));
 }
 
@@ -305,7 +347,9 @@ std::string rtf_field_target(std::string_view uri)
 
 void rtf_open_link(std::string& out, rtf_link& link, const std::string& target, const TagWord& outside)
 {
-    out += "{\\field{\\*\\fldinst {\\b HYPERLINK }{\\b \"";
+    // One plain group: every reader takes its instruction (with "\\b" in
+    // it pandoc drops the link's words).
+    out += "{\\field{\\*\\fldinst {HYPERLINK \"";
     out += rtf_field_target(target);
     out += "\"}}\n{\\fldrslt{";
     link.open = true;

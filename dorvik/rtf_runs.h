@@ -19,7 +19,7 @@
 // A hyperlink field is opened before the first word of a link and closed
 // before the first word after it (or by the writer at the end of the line):
 //
-//   {\field{\*\fldinst {\b HYPERLINK }{\b "target"}}LF{\fldrslt{ words LF}}}
+//   {\field{\*\fldinst {HYPERLINK "target"}}LF{\fldrslt{ words LF}}}
 //
 // Formatting set inside the field's result ends with the field's groups, so
 // the run state in force when the field opened is restored when it closes.
@@ -99,10 +99,11 @@ extern const std::array<unsigned, 256> symbol_font_codes;
 int symbol_code_of(Unicode u);
 
 // Appends one character: typographic quotes, dashes and ligatures in plain
-// form, Symbol letters as SYMBOL fields, other code points beyond 255 as
-// "\u" escapes (two UTF-16 halves beyond U+FFFF), bytes 0..255 as
-// Windows-1252 text with "\", "{" and "}" escaped; control codes with no
-// meaning here are left out.
+// form, the other signs of Windows-1252 beyond 255 as their byte, Symbol
+// letters as SYMBOL fields, other code points beyond 255 as "\u" escapes
+// (two UTF-16 halves beyond U+FFFF), codes 0..255 as Windows-1252 text with
+// "\", "{" and "}" escaped and every byte from 0x80 up as "\'hh" (the
+// document stays 7-bit); control codes with no meaning here are left out.
 void rtf_append_char(std::string& out, Unicode code);
 
 // ---- hyperlinks ---------------------------------------------------------------------

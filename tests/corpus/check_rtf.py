@@ -5,13 +5,16 @@ gives the RTF documents to independent readers.
 The exact arrangement (--mode=1):
 
   every document     converts (status 0); its groups balance and it holds
-  poppler opens      no binary data nor any table (\\trowd); pandoc reads
-                     it (-f rtf -t plain)
-  LibreOffice        one headless call converts them all to PDF: as many
-                     pages as the source, each of the source's size; its
-                     words (pdftotext -raw) cover MIN_COVERAGE of the
-                     source's (pdftotext -raw) page by page, counted with
-                     repeats
+  poppler opens      no binary data nor any table (\\trowd) and only 7-bit
+                     bytes; pandoc reads it (-f rtf -t plain) and its words
+                     cover MIN_COVERAGE of the source's (pdftotext -raw),
+                     counted with repeats
+  LibreOffice        one headless call converts them all to PDF, each file
+                     under a ".doc" name (the default name of the word
+                     processor's files: LibreOffice must find the RTF by
+                     its content): as many pages as the source, each of
+                     the source's size; its words (pdftotext -raw) cover
+                     MIN_COVERAGE of the source's page by page
   AbiWord            --to=txt: the same coverage
   positions          POSITION_FILES: the first word of each frame stands in
                      LibreOffice's page where it stands in the source
@@ -26,11 +29,12 @@ The exact arrangement (--mode=1):
 The flowing arrangement, as it comes (no option), with --tab and with
 --no_crlf, each run over the whole corpus:
 
-  every document     converts, its groups balance, pandoc reads it; without
-                     --tab it holds no table
-  LibreOffice        one call per arrangement; its words cover MIN_COVERAGE
-                     of the source's over the whole document (the text
-                     reflows, so neither pages nor their count correspond)
+  every document     converts, its groups balance, pandoc reads it with
+                     the same coverage; without --tab it holds no table
+  LibreOffice        one call per arrangement (".doc" names); as many pages
+                     as the source; its words cover MIN_COVERAGE of the
+                     source's over the whole document (the text reflows,
+                     so the pages' words need not correspond)
   AbiWord            its words cover MIN_COVERAGE of the source's
   order              ORDER_FILES (as it comes): the longest common word
                      sequence of AbiWord's text and the source's, printed
@@ -60,6 +64,7 @@ import html.parser
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -117,6 +122,10 @@ KNOWN_SHORT = {
         0.9, "\"Rotation\" is drawn twice letter by letter along a slant: the reference has eight "
              "one-letter words, the layout the pieces on one baseline each (\"Ro\", \"tat\", \"ion\")"),
 }
+# pandoc reads the text as AbiWord does: the same documents fall short for
+# the same reasons.
+KNOWN_SHORT.update({(name, "pandoc"): short for (name, reader), short in list(KNOWN_SHORT.items())
+                    if reader == "AbiWord"})
 
 # Documents the readers get for their first pages only.
 LIMITED_PAGES = {"reportlab-userguide.pdf": 20}
@@ -166,6 +175,11 @@ MIN_TABLE_WORDS = 0.95
 
 # The longest any one reader may take, in seconds.
 READER_TIMEOUT = 600
+# LibreOffice converts the documents of an arrangement in calls of
+# OFFICE_BATCH documents, each ended after OFFICE_TIMEOUT seconds: a
+# document it hangs on costs its own call only.
+OFFICE_BATCH = 4
+OFFICE_TIMEOUT = 300
 
 # The plain forms the writer gives typographic characters (the ligatures
 # become letters through NFKC).
@@ -195,6 +209,19 @@ def run(cmd, env=None, timeout=READER_TIMEOUT, cwd=None):
         return subprocess.run(cmd, capture_output=True, env=env, timeout=timeout, cwd=cwd)
     except subprocess.TimeoutExpired:
         return subprocess.CompletedProcess(cmd, -1, b"", f"no end after {timeout} s".encode())
+
+
+def run_group(cmd, env, timeout):
+    """run for a program that starts others (LibreOffice's launcher and
+    soffice.bin): after the timeout the whole process group ends."""
+    p = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, start_new_session=True)
+    try:
+        out, err = p.communicate(timeout=timeout)
+        return subprocess.CompletedProcess(cmd, p.returncode, out, err)
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        out, err = p.communicate()
+        return subprocess.CompletedProcess(cmd, -1, out, f"no end after {timeout} s".encode())
 
 
 def password_args(password, flag="-upw"):
@@ -481,6 +508,8 @@ class Document(DocumentNotes):
     mode: Mode = EXACT
     rtf: str = ""          # the whole document converted
     reader_rtf: str = ""   # what the readers get
+    reference: str = ""    # pdftotext -raw of the pages the readers get
+    office_late: bool = False    # LibreOffice's call for it did not end
     table_regions: list = None   # --tab: the regions the layout writes as tables
     lines: list = dataclasses.field(default_factory=list)     # (check, what it found, problems)
 
@@ -521,10 +550,19 @@ def convert(agent, doc, out, env, extra=()):
                   f"{r.stderr[-300:]!r}"])
         return None
     with open(dest, "rb") as f:
-        problems = structure_problems(f.read())
+        data = f.read()
+    problems = structure_problems(data)
+    # A byte from 0x80 up makes LibreOffice take a ".doc" file for plain
+    # text and pandoc read it as Latin-1; readers can still try the file.
+    high = HIGH_BYTE.search(data)
+    seven_bit = [f"byte {high.group()!r} at {high.start()}: not 7-bit"] if high else []
     doc.note("RTF", f"{os.path.getsize(dest)} bytes{' ' + ' '.join(extra) if extra else ''}, "
-             f"{'groups balance' if not problems else 'malformed'}", problems)
+             f"{'groups balance' if not problems else 'malformed'}{', 7-bit' if not high else ''}",
+             problems + seven_bit)
     return dest if not problems else None
+
+
+HIGH_BYTE = re.compile(rb"[\x80-\xff]")
 
 
 # ---- the readers --------------------------------------------------------------------
@@ -532,27 +570,39 @@ def convert(agent, doc, out, env, extra=()):
 def libreoffice(paths, out, target, profile):
     """One LibreOffice call converting all the files into `out`; it ends
     with status 0 even when it refuses a file, so its outputs tell."""
-    r = run(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", target,
-             "--outdir", out] + paths, dict(os.environ, HOME=profile))
+    r = run_group(["soffice", "-env:UserInstallation=file://" + profile, "--headless", "--convert-to", target,
+                   "--outdir", out] + paths, dict(os.environ, HOME=profile), OFFICE_TIMEOUT)
     return r.returncode, r.stderr.decode("utf-8", errors="replace")[-300:]
 
 
 def read_pandoc(doc, work):
+    """pandoc's reading of the readers' document (the whole one when the
+    readers' part failed), and its words' coverage. pandoc drops SYMBOL
+    fields."""
     out = os.path.join(work, doc.stem + ".txt")
-    r = run(["pandoc", "-f", "rtf", "-t", "plain", "-o", out, doc.rtf])
-    problems = [] if r.returncode == 0 else [f"pandoc ended with status {r.returncode}: {r.stderr[-300:]!r}"]
-    doc.note("pandoc", "read it" if not problems else "refused it", problems)
+    r = run(["pandoc", "-f", "rtf", "-t", "plain", "--wrap=none", "-o", out, doc.reader_rtf or doc.rtf])
+    if r.returncode != 0 or not os.path.isfile(out):
+        doc.note("pandoc", "refused it", [f"pandoc ended with status {r.returncode}: {r.stderr[-300:]!r}"])
+        return
+    if not doc.reader_rtf:
+        doc.note("pandoc", "read it")
+        return
+    with open(out, encoding="utf-8", errors="replace") as f:
+        coverage_note(doc, "pandoc", coverage(words(doc.reference, "drop"), words(f.read())))
 
 
-# A text box of the exact arrangement, up to its end, and its text.
-TEXT_BOX = re.compile(rb"\{\\shp\\shpleft.*?\{\\shptxt (.*?\\par\})\}\}", re.S)
+# A text box, up to its end (with its fallback paragraph, if any), and
+# its text.
+TEXT_BOX = re.compile(rb"\{\\shp\\shpleft.*?\{\\shptxt (.*?\\par\})\}"
+                      rb"(?:\}|\{\\shprslt\{\\pard\\plain .*?\\par\}\}\})", re.S)
 
 
 def without_text_boxes(data):
     """The document with each text box's text set as a paragraph of its
     own. AbiWord 3.0.5 loses everything that follows the second text box
-    of a document, whatever the boxes' form (LibreOffice's own RTF with
-    two text boxes fares no better), so it reads this copy."""
+    of a document, whatever the boxes' form and with their fallback
+    paragraphs too (LibreOffice's own RTF with two text boxes fares no
+    better), so it reads this copy."""
     return TEXT_BOX.sub(lambda m: b"{" + m.group(1), data)
 
 
@@ -1127,6 +1177,8 @@ def prepare(agent, doc, work, env):
         doc.reader_rtf = doc.rtf
     if doc.rtf:
         check_geometry(doc)
+    if doc.reader_rtf:
+        doc.reference = pdf_text(doc.src, doc.password, doc.pages) or ""
 
 
 def read_layout(doc):
@@ -1137,7 +1189,6 @@ def read_layout(doc):
 def read_alone(doc, work):
     """The checks that need no LibreOffice: AbiWord's words and order, the
     pictures."""
-    doc.reference = pdf_text(doc.src, doc.password, doc.pages) or ""
     doc.abiword = read_abiword(doc, os.path.join(work, "abiword"))
     if doc.abiword is not None:
         coverage_note(doc, "AbiWord", coverage(words(doc.reference, "drop"), words(doc.abiword)))
@@ -1156,7 +1207,11 @@ def read_alone(doc, work):
 def check_office(doc, office_pdf, office_html):
     """The checks of LibreOffice's PDF (and HTML) of the document."""
     if not os.path.isfile(office_pdf):
-        doc.note("LibreOffice", "refused it", ["LibreOffice wrote no PDF"])
+        if doc.office_late:
+            doc.note("LibreOffice", "no end", [f"LibreOffice's call for it and {OFFICE_BATCH - 1} more documents "
+                                               f"did not end within {OFFICE_TIMEOUT} s"])
+        else:
+            doc.note("LibreOffice", "refused it", ["LibreOffice wrote no PDF"])
         return
     info = page_sizes(office_pdf)
     if info is None:
@@ -1188,7 +1243,8 @@ def check_office(doc, office_pdf, office_html):
 def check_office_flowing(doc, office_pdf, office_html, pages):
     """The flowing arrangement's checks of LibreOffice's PDF and HTML: the
     words of the whole document (pages reflow), rotated text, tables."""
-    doc.note("LibreOffice", f"{pages} pages")
+    problems = [f"{pages} pages for {doc.pages}"] if pages != doc.pages else []
+    doc.note("LibreOffice", f"{pages} pages", problems)
     office_text = pdf_text(office_pdf) or ""
     # One page of each: the text reflows, so its pages do not correspond.
     coverage_note(doc, "LibreOffice", page_coverage(doc.reference.replace("\f", "\n"),
@@ -1204,6 +1260,16 @@ def wants_html(doc):
     return doc.name in LINK_FILES if doc.mode is EXACT else doc.mode is TABLES
 
 
+def as_doc(doc, work):
+    """The readers' document under the ".doc" name the products give their
+    files (LibreOffice writes STEM.pdf from it all the same)."""
+    path = os.path.join(work, "doc", doc.stem + ".doc")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if not os.path.isfile(path):
+        shutil.copyfile(doc.reader_rtf, path)
+    return path
+
+
 def office_run(mode, docs, work):
     """LibreOffice's calls for one arrangement: all its documents to PDF,
     those wants_html names to HTML (a private profile: the arrangements'
@@ -1213,12 +1279,19 @@ def office_run(mode, docs, work):
         return
     profile = os.path.join(work, "office-profile")
     started = time.monotonic()
-    status, errors = libreoffice([d.reader_rtf for d in docs], os.path.join(work, "pdf"), "pdf", profile)
+    late = 0
+    for first in range(0, len(docs), OFFICE_BATCH):
+        batch = docs[first:first + OFFICE_BATCH]
+        status, _ = libreoffice([as_doc(d, work) for d in batch], os.path.join(work, "pdf"), "pdf", profile)
+        if status == -1:
+            late += 1
+            for d in batch:
+                d.office_late = True
+        linked = [as_doc(d, work) for d in batch if wants_html(d)]
+        if linked:
+            libreoffice(linked, os.path.join(work, "html"), "html", profile)
     print(f"LibreOffice, {mode.label}: {len(docs)} documents to PDF in {time.monotonic() - started:.0f} s "
-          f"(status {status})", flush=True)
-    linked = [d.reader_rtf for d in docs if wants_html(d)]
-    if linked:
-        libreoffice(linked, os.path.join(work, "html"), "html", profile)
+          f"({late} calls of {OFFICE_BATCH} ended after {OFFICE_TIMEOUT} s)", flush=True)
 
 
 def document_lines(doc):

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +200,53 @@ protected:
             .text(400, 300, "Upright linked words", {.angle_degrees = 90})
             .link_uri({386, 296, 18, 130}, "http://example.org/up");
         rotated.save(folder_ / "rotated.pdf");
+        // Signs of the code page's upper half (the non-breaking space is
+        // the encoding's second blank, so it reads as a blank); vertical
+        // CJK text; a table turned a quarter; a row of eight
+        // aligned words over two lines.
+        document signs;
+        signs.add_page(612, 792)
+            .text(72, 700, "Signs \xC2\xA9 \xC2\xB1 \xC2\xB7 \xC2\xA7 \xC2\xA8 \xC2\xAE \xC2\xBF")
+            .text(72, 680, "Letters \xC3\x80 \xC3\x97 \xC3\x9F \xC3\xA9 \xC3\xB7 \xC3\xBF")
+            .text(72, 660, "Marks \xE2\x82\xAC \xE2\x80\xA6 \xE2\x80\xA2 \xE2\x80\x94 \xE2\x84\xA2");
+        signs.save(folder_ / "signs.pdf");
+        document vertical;
+        vertical.add_page(612, 792)
+            .text(72, 740, "A horizontal line above the vertical one")
+            .vertical_text(300, 700, U"\u7E26\u66F8\u304D\u306E\u884C", 14);
+        vertical.save(folder_ / "vertical.pdf");
+        document turned;
+        page& turned_page = turned.add_page(612, 792);
+        turned_page.text(72, 740, "A table turned a quarter below");
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                turned_page.text(200 + 30 * r, 300 + 90 * c, "Cell" + std::to_string(r) + std::to_string(c),
+                                 {.angle_degrees = 90});
+        turned.save(folder_ / "turned.pdf");
+        document aligned;
+        page& aligned_page = aligned.add_page(612, 792);
+        aligned_page.text(72, 740, "Running text above a row of eight aligned words in two lines");
+        for (int line = 0; line < 2; ++line)
+            for (int c = 0; c < 8; ++c)
+                aligned_page.text(72 + 60 * c, 700 - 14 * line, "w" + std::to_string(line) + std::to_string(c));
+        aligned_page.text(72, 600, "Running text below the row of eight aligned words");
+        aligned.save(folder_ / "aligned.pdf");
+        // An unruled table of labelled rows under running text, its last
+        // row the total: labels left, figures right-aligned.
+        document totals;
+        page& totals_page = totals.add_page(612, 792);
+        totals_page.text(72, 740, "Running text above a table of figures with a total row below it");
+        const char* labels[] = {"Apples", "Pears", "Plums", "Cherries", "TOTAL"};
+        for (int r = 0; r < 5; ++r) {
+            const double base = 700 - 16 * r;
+            totals_page.text(72, base, labels[r], {.face = r == 4 ? font::helvetica_bold : font::helvetica});
+            for (int c = 0; c < 3; ++c) {
+                const std::string figure = std::to_string(r == 4 ? 4000 + c : 1000 + 10 * r + c);
+                totals_page.text(250 + 90 * c, base, figure);
+            }
+        }
+        totals.save(folder_ / "totals.pdf");
+
         document locked;
         locked.add_page(612, 792).text(72, 700, "Secret");
         locked.encrypt("user-secret", "owner-secret");
@@ -258,7 +306,7 @@ TEST_F(WordAgent, ExactLayoutPlacesEachLineInAFrame)
     EXPECT_EQ(count_of(rtf, "\\phpg"), 6u) << rtf;  // five lines on page 1, one on page 2
 
     EXPECT_NE(rtf.find("\\cf181 Warning in red"), std::string::npos) << "red text keeps its colour";
-    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst {\\b HYPERLINK }{\\b \"http://example.org/a%20b\"}}\n{\\fldrslt{"),
+    EXPECT_NE(rtf.find("{\\field{\\*\\fldinst {HYPERLINK \"http://example.org/a%20b\"}}\n{\\fldrslt{"),
               std::string::npos);
     EXPECT_NE(rtf.find("{\\expndtw-14\\f0 {\\field{\\*\\fldinst SYMBOL 97 \\\\f Symbol }}}"), std::string::npos);
     EXPECT_NE(rtf.find("\\bullet }"), std::string::npos);
@@ -270,7 +318,12 @@ TEST_F(WordAgent, ExactLayoutPlacesEachLineInAFrame)
     ASSERT_NE(box, std::string::npos) << rtf;
     const auto text = rtf.find("Vertical", box);
     ASSERT_NE(text, std::string::npos);
-    EXPECT_EQ(rtf.find("\\par}}}\r\n", text), rtf.find("\\par}", text));
+    // The shape's text, then its result: the same text as a paragraph for
+    // readers that skip the shape.
+    const auto result = rtf.find("\\par}}{\\shprslt{\\pard\\plain ", text);
+    EXPECT_EQ(result, rtf.find("\\par}", text));
+    EXPECT_NE(rtf.find("Vertical", result), std::string::npos);
+    EXPECT_EQ(rtf.find("\\par}}}\r\n", result), rtf.find("\\par}", result + 1));
 }
 
 TEST_F(WordAgent, FlowingLayoutWritesColumnsOfParagraphs)
@@ -336,9 +389,110 @@ TEST_F(WordAgent, UprightLineWithALinkStaysBalancedInEveryMode)
         EXPECT_TRUE(groups_balance(rtf)) << name;
         const auto box = rtf.find("{\\shptxt ");
         ASSERT_NE(box, std::string::npos) << name << rtf;
-        EXPECT_NE(rtf.find("HYPERLINK }{\\b \"http://example.org/up\"}", box), std::string::npos) << name << rtf;
+        EXPECT_NE(rtf.find("{HYPERLINK \"http://example.org/up\"}", box), std::string::npos) << name << rtf;
         EXPECT_NE(rtf.find("Upright", box), std::string::npos) << name;
     }
+}
+
+// The document's arrangements, as the agent's options choose them.
+const std::vector<std::vector<std::string>> kArrangements = {{"--mode=1"}, {}, {"--tab"}, {"--no_crlf"}};
+
+std::string arrangement_name(const std::vector<std::string>& options)
+{
+    return options.empty() ? "flowing" : options.front();
+}
+
+// Every byte is 7-bit (readers take the file for RTF whatever its name),
+// and each sign is its code page byte.
+TEST_F(WordAgent, SignsAreEscapedBytesInEveryArrangement)
+{
+    const char* const escapes[] = {"\\'a9", "\\'b1", "\\'b7", "\\'a7", "\\'a8", "\\'ae", "\\'bf", "\\'c0", "\\'d7",
+                                   "\\'df", "\\'e9", "\\'f7", "\\'ff", "\\'80", "\\'85", "\\'95", "\\'97", "\\'99"};
+    for (const auto& options : kArrangements) {
+        std::vector<std::string> args = {src("signs.pdf"), dest()};
+        args.insert(args.end(), options.begin(), options.end());
+        const auto r = dvkagent(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string rtf = read_file(work_ / "out.doc");
+        const auto high = std::find_if(rtf.begin(), rtf.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        EXPECT_EQ(high, rtf.end()) << arrangement_name(options) << ": byte at " << (high - rtf.begin());
+        for (const char* escape : escapes)
+            EXPECT_NE(rtf.find(escape), std::string::npos) << arrangement_name(options) << ": " << escape;
+    }
+}
+
+// Vertical CJK text and a table turned a quarter: every line in a text box
+// whose text the box's result repeats for readers without shapes; nothing
+// of them is lost in any arrangement.
+TEST_F(WordAgent, VerticalTextInTextBoxesWithFallbacksInEveryArrangement)
+{
+    struct boxed_case {
+        const char* file;
+        std::vector<std::string> texts;  // each line's text as written
+    };
+    const boxed_case cases[] = {
+        {"vertical.pdf", {"\\u32294\\'3f}{\\f63 \\u26360\\'3f}{\\f63 \\u12365\\'3f}{\\f63 \\u12398\\'3f}{\\f63 \\u34892"}},
+        {"turned.pdf", {"Cell00", "Cell01", "Cell02", "Cell10", "Cell11", "Cell12", "Cell20", "Cell21", "Cell22"}},
+    };
+    for (const boxed_case& c : cases) {
+        for (const auto& options : kArrangements) {
+            std::vector<std::string> args = {src(c.file), dest(), "--no_graph"};
+            args.insert(args.end(), options.begin(), options.end());
+            const auto r = dvkagent(args);
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            const std::string rtf = read_file(work_ / "out.doc");
+            const std::string name = std::string(c.file) + " " + arrangement_name(options);
+            EXPECT_TRUE(groups_balance(rtf)) << name;
+            const std::size_t boxes = count_of(rtf, "{\\shp\\shpleft");
+            EXPECT_EQ(boxes, c.texts.size()) << name << rtf;
+            EXPECT_EQ(count_of(rtf, "}}{\\shprslt{\\pard\\plain "), boxes) << name;
+            for (const std::string& text : c.texts) {
+                const auto inside = rtf.find(text, rtf.find("{\\shptxt "));
+                ASSERT_NE(inside, std::string::npos) << name << ": " << text << "\n" << rtf;
+                EXPECT_EQ(count_of(rtf, text), 2u) << name << ": " << text;
+            }
+        }
+    }
+}
+
+// Two lines of eight aligned words are two paragraphs with tab stops, not
+// a section of eight newspaper columns.
+TEST_F(WordAgent, TwoLinesOfAlignedWordsAreNoNewspaperColumns)
+{
+    for (const auto& options : kArrangements) {
+        if (options == kArrangements.front())
+            continue;
+        std::vector<std::string> args = {src("aligned.pdf"), dest(), "--no_graph"};
+        args.insert(args.end(), options.begin(), options.end());
+        const auto r = dvkagent(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string rtf = read_file(work_ / "out.doc");
+        const std::string name = arrangement_name(options);
+        EXPECT_EQ(rtf.find("\\cols8"), std::string::npos) << name << rtf;
+        EXPECT_EQ(rtf.find("\\column"), std::string::npos) << name;
+        for (const char* word : {"w00", "w07", "w10", "w17"})
+            EXPECT_EQ(count_of(rtf, word), 1u) << name << ": " << word;
+        // Each line's words in order.
+        EXPECT_LT(rtf.find("w00"), rtf.find("w07")) << name;
+        EXPECT_LT(rtf.find("w07"), rtf.find("w10")) << name;
+    }
+}
+
+// A total row stays a row of its own: its label is in the first cell of
+// the row that holds its figures.
+TEST_F(WordAgent, TotalRowStaysARow)
+{
+    const auto r = dvkagent({src("totals.pdf"), dest(), "--no_graph", "--tab"});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string rtf = read_file(work_ / "out.doc");
+    const auto total = rtf.find("TOTAL");
+    ASSERT_NE(total, std::string::npos) << rtf;
+    const auto row = rtf.rfind("\\trowd", total);
+    ASSERT_NE(row, std::string::npos) << rtf;
+    EXPECT_EQ(rtf.find("Cherries", row), std::string::npos) << rtf.substr(row);
+    EXPECT_NE(rtf.find("4000", total), std::string::npos);
+    EXPECT_EQ(rtf.find("\\trowd", total), std::string::npos) << "figures in the total's row";
+    EXPECT_EQ(rtf.find("\\trrh-"), std::string::npos) << "at-least row heights";
 }
 
 TEST_F(WordAgent, EachPageIsASectionWithItsPaperPictureAndMargins)

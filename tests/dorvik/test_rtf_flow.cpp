@@ -314,16 +314,29 @@ std::vector<std::string> structure_of(const std::string& rtf)
     return found;
 }
 
+// Rows are at least as high as their text (an exact height hides a cell's
+// words that a reader sets on more lines), and a table wider than the
+// text's width is narrowed to it (else readers add pages).
 TEST(RtfTables, RowHeaderStatesHeightLeftAndCellEdges)
 {
+    struct header_case {
+        const char* name;
+        double textWidth;
+        const char* expected;
+    };
+    const header_case cases[] = {
+        {"fits", kRight - kLeft,
+         "\\trowd\\trql\\trgaph0\\trrh298\\trleft560\n\\clvertalb\n\\cellx1560\n\\clvertalb\n\\cellx3760\n\\intbl\n"},
+        {"narrowed to 94 pt", 94,
+         "\\trowd\\trql\\trgaph0\\trrh298\\trleft280\n\\clvertalb\n\\cellx780\n\\clvertalb\n\\cellx1880\n\\intbl\n"},
+    };
     made_lines made;
     const auto region = region_of(made, 2, {{100, 150}, {200, 260}}, 1, 100);
-    std::string out;
-    rtf_page_writer::dumpRowHeader(out, kLeft, *region, 15);
-    EXPECT_EQ(out, "\\trowd\\trql\\trgaph0\\trrh-298\\trleft560\n"
-                   "\\clvertalb\n\\cellx1560\n"
-                   "\\clvertalb\n\\cellx3760\n"
-                   "\\intbl\n");
+    for (const header_case& c : cases) {
+        std::string out;
+        rtf_page_writer::dumpRowHeader(out, kLeft, *region, 15, c.textWidth);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
 }
 
 TEST(RtfTables, GridWithAnEmptyCellInItsSecondRow)
@@ -345,8 +358,8 @@ TEST(RtfTables, GridWithAnEmptyCellInItsSecondRow)
     const std::vector<std::string> expected = {"trowd", "cell", "cell", "cell", "row",
                                                "trowd", "cell", "cell", "cell", "row"};
     EXPECT_EQ(structure_of(out), expected) << out;
-    EXPECT_TRUE(out.starts_with("\\trowd\\trql\\trgaph0\\trrh-238\\trleft0\n")) << out;
-    EXPECT_NE(out.find("\\row\n\\trowd\\trql\\trgaph0\\trrh-278\\trleft0\n"), std::string::npos) << out;
+    EXPECT_TRUE(out.starts_with("\\trowd\\trql\\trgaph0\\trrh238\\trleft0\n")) << out;
+    EXPECT_NE(out.find("\\row\n\\trowd\\trql\\trgaph0\\trrh278\\trleft0\n"), std::string::npos) << out;
     // Each cell's text is indented from the previous column's right edge.
     EXPECT_NE(out.find("\\pard\\intbl \\li1600 \\ri0 "), std::string::npos) << out;
     EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl \\sl-280 \\li1600 "), std::string::npos) << out;
@@ -398,7 +411,7 @@ TEST(RtfTables, FirstRowFarBelowTheTextAbove)
     small->addColumn(std::move(right));
     writer.dumpTable(out, *small, 100, kLeft, kRight, TagWord{}, {}, true);
     EXPECT_TRUE(out.starts_with("\\par\n\\sl-260\\fs26\\par\\sl-240\\fs24\\par\\pard"
-                                "\\trowd\\trql\\trgaph0\\trrh-298\\trleft560\n"))
+                                "\\trowd\\trql\\trgaph0\\trrh298\\trleft560\n"))
         << out;
 }
 

@@ -127,7 +127,17 @@ TEST(RtfCharacters, EachCodeItsForm)
     };
     const char_case cases[] = {
         {U"a{b}\\c", "a\\{b\\}\\\\c"},
-        {U"caf\u00e9 \u00a3", "caf\xe9 \xa3"},
+        // Every byte from 0x80 up as an escape: the file stays 7-bit, so no
+        // reader takes it for text of another code page (or for no RTF at
+        // all under a ".doc" name).
+        {U"caf\u00e9 \u00a3", "caf\\'e9 \\'a3"},
+        {U"\u00a0\u00a7\u00a8\u00a9\u00b1\u00b7\u00bf", "\\'a0\\'a7\\'a8\\'a9\\'b1\\'b7\\'bf"},
+        {U"\u00c0\u00d7\u00df\u00e9\u00f7\u00ff", "\\'c0\\'d7\\'df\\'e9\\'f7\\'ff"},
+        // The code page's signs beyond 255 by their byte; C1 controls that
+        // it leaves unassigned mean nothing.
+        {U"\u20ac\u2026\u2022\u2014\u2122\u0152\u0178", "\\'80\\'85\\'95\\'97\\'99\\'8c\\'9f"},
+        {U"\u0081\u008d\u008f\u0090\u009d", ""},
+        {U"\u0080\u0099", "\\'80\\'99"},
         // Typographic forms in plain spelling.
         {U"\u2013\u2018\u2019\u201c\u201d\ufb00\ufb01\ufb03", "-''\"\"fffiffi"},
         // Codes some fonts use for ligatures and figures.
@@ -137,12 +147,13 @@ TEST(RtfCharacters, EachCodeItsForm)
         // Symbol letters as SYMBOL fields, condensed on the symbol only.
         {U"\u03b1", "{\\expndtw-14\\f0 {\\field{\\*\\fldinst SYMBOL 97 \\\\f Symbol }}}"},
         {U"\u2126", "{\\expndtw-14\\f0 {\\field{\\*\\fldinst SYMBOL 87 \\\\f Symbol }}}"},
-        {U"\u2213", "{\\expndtw-14\\f0 {\\field{\\*\\fldinst SYMBOL 180 \\\\f Symbol }}}"},
+        // Symbol's 180 is the multiplication sign: minus-or-plus has no
+        // Symbol code.
+        {U"\u2213", "{\\f63 \\u8723\\'3f}"},
+        {U"\u00b1", "\\'b1"},
+        {U"\u2265", "{\\expndtw-14\\f0 {\\field{\\*\\fldinst SYMBOL 179 \\\\f Symbol }}}"},
         {U"\u2215", "{\\expndtw-14\\f0 {\\field{\\*\\fldinst SYMBOL 47 \\\\f Symbol }}}"},
-        // The Symbol blank's value is a letter of its own, not a blank.
-        {U"\u0178", "{\\f63 \\u376\\'3f}"},
         {U"\u4e2d", "{\\f63 \\u20013\\'3f}"},
-        {U"\u20ac", "{\\f63 \\u8364\\'3f}"},
         // Beyond U+FFFF: the two UTF-16 halves.
         {U"\U0001F600", "{\\f63 \\u55357\\'3f\\u56832\\'3f}"},
     };
@@ -151,6 +162,8 @@ TEST(RtfCharacters, EachCodeItsForm)
         for (const char32_t code : c.codes)
             rtf_page_writer::dumpChar(out, code);
         EXPECT_EQ(out, c.rtf) << out;
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+            << out;
     }
 }
 
@@ -161,6 +174,8 @@ TEST(RtfCharacters, SymbolTableAnswersTheLowestCode)
     EXPECT_EQ(symbol_code_of(966), 102);   // listed at 102 and 106
     EXPECT_EQ(symbol_code_of(8729), 183);  // at 183 and 215
     EXPECT_EQ(symbol_code_of(376), 0);     // only at 32, which is never answered
+    // Codes whose glyph is another sign than their listed value.
+    EXPECT_EQ(symbol_code_of(8723), 0);    // 91 is a bracket, 180 the multiplication sign
     EXPECT_EQ(symbol_code_of(0), 0);
     EXPECT_EQ(symbol_code_of('a'), 0);
 }
@@ -220,12 +235,12 @@ TEST(RtfLine, HighBytesOfASymbolRunGoInTheDefaultFont)
     // charset readers would draw the Symbol font's dot; its blanks would
     // read back as U+F020.
     EXPECT_EQ(runs_of(*made.line({{.text = U"2\u00d73", .x0 = 72, .x1 = 90, .space_after = false, .font = "f40"}})),
-              "\\f40 \\fs24 2{\\f0 \xd7}3{\\f0  }");
+              "\\f40 \\fs24 2{\\f0 \\'d7}3{\\f0  }");
     EXPECT_EQ(runs_of(*made.line({{.text = U"a", .x0 = 72, .x1 = 80, .font = "f40"},
                                   {.text = U"b", .x0 = 84, .x1 = 90, .space_after = false}})),
               "\\f40 \\fs24 a\\f10  b ");
     EXPECT_EQ(runs_of(*made.line({{.text = U"2\u00d73", .x0 = 72, .x1 = 90, .space_after = false}})),
-              "\\f10 \\fs24 2\xd7" "3 ");
+              "\\f10 \\fs24 2\\'d73 ");
 }
 
 TEST(RtfLine, ColourAndUnderline)
@@ -252,10 +267,10 @@ TEST(RtfLine, HyperlinkFieldsAroundLinkedWords)
     // opened: "now" is stated against "see", not against "there".
     EXPECT_EQ(runs_of(*line),
               "\\f10 \\fs24 see"
-              "{\\field{\\*\\fldinst {\\b HYPERLINK }{\\b \"http://example.org/a\"}}\n{\\fldrslt{"
+              "{\\field{\\*\\fldinst {HYPERLINK \"http://example.org/a\"}}\n{\\fldrslt{"
               "\\b  click here"
               "\n}}}"
-              "{\\field{\\*\\fldinst {\\b HYPERLINK }{\\b \"http://example.org/b\"}}\n{\\fldrslt{"
+              "{\\field{\\*\\fldinst {HYPERLINK \"http://example.org/b\"}}\n{\\fldrslt{"
               " there"
               "\n}}}"
               " now ");
@@ -281,7 +296,7 @@ TEST(RtfLine, BulletOnlyForASingleBulletCharacter)
     // its format.
     EXPECT_EQ(runs_of(*item, true),
               "{\\f0\\fs36 \\bullet }"
-              "{\\field{\\*\\fldinst {\\b HYPERLINK }{\\b \"http://example.org/\"}}\n{\\fldrslt{"
+              "{\\field{\\*\\fldinst {HYPERLINK \"http://example.org/\"}}\n{\\fldrslt{"
               "\\f10 \\fs24  Item \n}}}");
     const pdfr::TextLine* red = made.line({{.text = U"\u00b7", .x0 = 72, .x1 = 78, .size = 10, .red = 257},
                                            {.text = U"x", .x0 = 90, .x1 = 96, .space_after = false, .size = 10}});
@@ -303,7 +318,7 @@ TEST(RtfLine, SpacingCorrectionFollowsTheMeasuredWidth)
         return made.line({{.text = U"Correction", .x0 = 72, .x1 = 72 + width, .space_after = false, .size = size}});
     };
     const auto expansion = [](const pdfr::TextLine* line) {
-        const std::string text = rtf_page_writer::spacingCorrection(*line);
+        const std::string text = rtf_page_writer::spacingCorrectionOf(*line);
         EXPECT_TRUE(text.starts_with("\\expndtw") && text.ends_with(" ")) << text;
         return std::stoi(text.substr(8));
     };
@@ -315,11 +330,33 @@ TEST(RtfLine, SpacingCorrectionFollowsTheMeasuredWidth)
     EXPECT_NEAR(expansion(line_of_width(measured * 1.02, 12)), 0, 1);
     EXPECT_GT(expansion(line_of_width(measured * 1.5, 12)), 0);
     EXPECT_LT(expansion(line_of_width(measured * 0.7, 12)), 0);
+    // Never condensed by more than a small share of the size per
+    // character, however narrow the line was drawn.
+    const int limit = static_cast<int>(-rtf_page_writer::kMaxCondense * 12 * 20);
+    EXPECT_EQ(expansion(line_of_width(measured * 0.3, 12)), limit);
+    EXPECT_GE(expansion(line_of_width(measured * 0.9, 12)), limit);
     // A line of no size, or no number, gets none.
-    EXPECT_EQ(rtf_page_writer::spacingCorrection(*line_of_width(100, 0)), "");
-    EXPECT_EQ(rtf_page_writer::spacingCorrection(
+    EXPECT_EQ(rtf_page_writer::spacingCorrectionOf(*line_of_width(100, 0)), "");
+    EXPECT_EQ(rtf_page_writer::spacingCorrectionOf(
                   *line_of_width(100, std::numeric_limits<double>::quiet_NaN())),
               "");
+}
+
+// The correction only where the measured widths are the reader's: a word
+// whose PDF font is unknown, or whose face the measurer sets in a
+// substitute of other widths (Garamond in DejaVu Serif), gets none.
+TEST(RtfLine, NoSpacingCorrectionFromUnknownWidths)
+{
+    pdfr::pdf_width_getter measurer;
+    made_lines made;
+    for (const char* face : {"Arial", "Garamond", "Times New Roman"}) {
+        pdfr::TextLine* line =
+            made.line({{.text = U"Condensed", .x0 = 72, .x1 = 80, .space_after = false, .size = 12}});
+        line->words->faceName = face;
+        EXPECT_FALSE(rtf_page_writer::measuredInItsFace(*line->words)) << face << ": no PDF font";
+        EXPECT_EQ(rtf_page_writer::spacingCorrection(*line), "") << face;
+        EXPECT_NE(rtf_page_writer::spacingCorrectionOf(*line), "") << face;
+    }
 }
 
 TEST(RtfLine, ShortLinesOfSmallTypeAreCappedAtTwoAndAHalf)
@@ -327,13 +364,14 @@ TEST(RtfLine, ShortLinesOfSmallTypeAreCappedAtTwoAndAHalf)
     pdfr::pdf_width_getter measurer;
     made_lines made;
     // A two-character line in 8-point type drawn over 200 points: the
-    // correction is capped at 2.5, written a quarter as strong x 5.
+    // correction is capped at 2.5, written a quarter as strong x 5; drawn
+    // over half a point, it is condensed by the general limit only.
     const pdfr::TextLine* sparse =
         made.line({{.text = U"ab", .x0 = 72, .x1 = 272, .space_after = false, .size = 8}});
-    EXPECT_EQ(rtf_page_writer::spacingCorrection(*sparse), "\\expndtw3 ");
+    EXPECT_EQ(rtf_page_writer::spacingCorrectionOf(*sparse), "\\expndtw3 ");
     const pdfr::TextLine* dense =
         made.line({{.text = U"ab", .x0 = 72, .x1 = 72.5, .space_after = false, .size = 8}});
-    EXPECT_EQ(rtf_page_writer::spacingCorrection(*dense), "\\expndtw-12 ");
+    EXPECT_EQ(rtf_page_writer::spacingCorrectionOf(*dense), "\\expndtw-4 ");
 }
 
 // ---- frames and text boxes -------------------------------------------------------

@@ -339,6 +339,7 @@ void dvkwizard_test::cancel_mid_run_leaves_no_document_and_no_picture()
 // as it was.
 void dvkwizard_test::a_document_too_large_to_write_keeps_the_old_one()
 {
+    constexpr rlim_t kPageTooLarge = 18 * 1024;  // bytes, below the whole of the page's RTF
     dvk_session s;
     std::vector<int> shown;
     QObject::connect(&s.shell(), &wizard_shell::page_shown, [&](int id) { shown.push_back(id); });
@@ -347,13 +348,13 @@ void dvkwizard_test::a_document_too_large_to_write_keeps_the_old_one()
     run_settings run;
     run.source = corpus("eu-001.pdf");
     run.graphics = false;  // no page picture's temporary file to fail first
-    run.range = "1";       // about 21 KB of RTF
+    run.range = "1";       // about 19 KB of RTF
     s.fake().answers = {true};
     QVERIFY(files(s, run, destination));
     QCOMPARE(s.fake().texts(gui_box::question),
              std::vector<std::string>{"Destination file already exists. Overwrite?"});
     {
-        file_size_limit limit;
+        file_size_limit limit(kPageTooLarge);
         QVERIFY(limit.active());
         QVERIFY(settings(s, run));
         QTRY_VERIFY_WITH_TIMEOUT(s.find(kFailureText) != nullptr && s.find(kFailureText)->isVisible(), kRunTimeout);

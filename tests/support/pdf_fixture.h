@@ -114,6 +114,11 @@ public:
 
     page& text(double x, double y, std::string_view text, const text_style& style = {});
     page& type3_text(double x, double y, std::string_view text, double size, rgb colour = black);
+    // Text in vertical writing mode, from (x, y) down the page: a Type 0 font with the
+    // Identity-V encoding (not embedded, ascent 880 and descent -120 per mille, each
+    // character one em high) whose CIDs are the characters' code points, which a
+    // ToUnicode map gives back. Characters up to U+FFFF only.
+    page& vertical_text(double x, double y, std::u32string_view text, double size);
     page& line(double x1, double y1, double x2, double y2, double width = 1, rgb colour = black);
     page& rect(box area, const shape_style& style);
     page& image(box area, rgb_image pixels);
@@ -137,6 +142,7 @@ private:
     std::string content_;
     std::vector<bool> fonts_used_;          // indexed by font
     bool type3_used_ = false;
+    std::u32string vertical_chars_;         // drawn in the vertical font
     std::vector<rgb_image> images_;         // drawn as /Im0, /Im1, ...
     std::vector<link> links_;
 };

@@ -32,6 +32,7 @@
 #include "pdf_fixture_crypto.h"
 #include "pdf_fixture_syntax.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -132,6 +133,10 @@ struct object_numbers {
     int type3_font = 0;
     int type3_square = 0;
     int type3_space = 0;
+    int vertical_font = 0;
+    int vertical_cid_font = 0;
+    int vertical_descriptor = 0;
+    int vertical_to_unicode = 0;
     int info = 0;
     int encryption = 0;
 };
@@ -161,6 +166,7 @@ public:
         write_catalog();
         write_fonts();
         write_type3_font();
+        write_vertical_font();
         for (std::size_t i = 0; i < source_.pages_.size(); ++i) {
             write_page(*source_.pages_[i], numbers_.pages[i]);
         }
@@ -190,6 +196,18 @@ private:
         return false;
     }
 
+    std::u32string vertical_chars() const {
+        std::u32string chars;
+        for (const auto& p : source_.pages_) {
+            for (char32_t c : p->vertical_chars_) {
+                if (chars.find(c) == std::u32string::npos) {
+                    chars += c;
+                }
+            }
+        }
+        return chars;
+    }
+
     void number_objects() {
         numbers_.catalog = writer_.reserve();
         numbers_.page_tree = writer_.reserve();
@@ -207,6 +225,12 @@ private:
             numbers_.type3_font = writer_.reserve();
             numbers_.type3_square = writer_.reserve();
             numbers_.type3_space = writer_.reserve();
+        }
+        if (!vertical_chars().empty()) {
+            numbers_.vertical_font = writer_.reserve();
+            numbers_.vertical_cid_font = writer_.reserve();
+            numbers_.vertical_descriptor = writer_.reserve();
+            numbers_.vertical_to_unicode = writer_.reserve();
         }
         for (std::size_t i = 0; i < source_.pages_.size(); ++i) {
             page_objects& objects = numbers_.pages[i];
@@ -287,6 +311,48 @@ private:
                         " /Widths [" + widths + "] /Resources << >> >>");
     }
 
+    void write_vertical_font() {
+        if (numbers_.vertical_font == 0) {
+            return;
+        }
+        static const char kHex[] = "0123456789ABCDEF";
+        const auto code = [](char32_t c) {
+            std::string out = "<";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                out += kHex[(c >> shift) & 0xF];
+            }
+            return out + ">";
+        };
+        const std::u32string chars = vertical_chars();
+        std::string map =
+            "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+            "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+        // At most 100 entries to a block.
+        for (std::size_t first = 0; first < chars.size(); first += 100) {
+            const std::size_t n = std::min<std::size_t>(100, chars.size() - first);
+            map += std::to_string(n) + " beginbfchar\n";
+            for (std::size_t k = first; k < first + n; ++k) {
+                map += code(chars[k]) + " " + code(chars[k]) + "\n";
+            }
+            map += "endbfchar\n";
+        }
+        map += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+        writer_.put_stream(numbers_.vertical_to_unicode, "", map);
+        writer_.put(numbers_.vertical_descriptor,
+                    "<< /Type /FontDescriptor /FontName /VerticalCJK /Flags 4 /FontBBox [0 -120 1000 880] "
+                    "/ItalicAngle 0 /Ascent 880 /Descent -120 /CapHeight 700 /StemV 80 >>");
+        writer_.put(numbers_.vertical_cid_font,
+                    "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /VerticalCJK /CIDSystemInfo << "
+                    "/Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                        ref(numbers_.vertical_descriptor) + " /DW 1000 /DW2 [880 -1000] /CIDToGIDMap /Identity >>");
+        writer_.put(numbers_.vertical_font,
+                    "<< /Type /Font /Subtype /Type0 /BaseFont /VerticalCJK /Encoding /Identity-V "
+                    "/DescendantFonts [" + ref(numbers_.vertical_cid_font) + "] /ToUnicode " +
+                        ref(numbers_.vertical_to_unicode) + " >>");
+    }
+
     std::string resources(const page& source, const page_objects& objects) const {
         std::string fonts;
         for (std::size_t f = 0; f < kFontCount; ++f) {
@@ -296,6 +362,9 @@ private:
         }
         if (source.type3_used_) {
             fonts += " /T3 " + ref(numbers_.type3_font);
+        }
+        if (!source.vertical_chars_.empty()) {
+            fonts += " /V0 " + ref(numbers_.vertical_font);
         }
         std::string out = "<<";
         if (!fonts.empty()) {
