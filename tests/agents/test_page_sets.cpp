@@ -5,6 +5,7 @@
 // set whole, also when two runs write into the folder at once, with the
 // permission bits of the files it replaced, and without following links
 // planted at its temporary names.
+#include "folder_files.h"
 #include "pdf_fixture.h"
 #include "run_program.h"
 
@@ -55,11 +56,7 @@ struct entry {
 };
 using snapshot = std::map<std::string, entry>;
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using agent_tests::read_file;
 
 snapshot snapshot_of(const fs::path& folder)
 {

@@ -4,6 +4,7 @@
 // and pages the PDF library cannot draw. Each case checks the exit status,
 // the streams and what is left on disk.
 #include "book_file.h"
+#include "folder_files.h"
 #include "pdf_fixture.h"
 #include "run_program.h"
 
@@ -77,29 +78,9 @@ void expect_error_stream(const std::string& err, const std::string& expected)
     }
 }
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    if (fs::is_directory(folder))
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string listing(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& n : names)
-        text += " " + n;
-    return text;
-}
+using agent_tests::listing;
+using agent_tests::names_in;
+using agent_tests::read_file;
 
 // One agent as these tests drive it: its program, where its output goes
 // (a file, or for AMBAGENT a folder) and the first file it writes there.

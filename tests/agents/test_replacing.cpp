@@ -3,6 +3,7 @@
 // keeps its permission bits, a destination that is a link stays one, a
 // page list with no page of the document changes nothing, and an agent
 // ended by a signal leaves the older destination and no temporary file.
+#include "folder_files.h"
 #include "pdf_fixture.h"
 #include "run_program.h"
 
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <cstring>
 #include <fcntl.h>
@@ -50,29 +52,9 @@ constexpr auto kPollPause = std::chrono::milliseconds(2);
 const char kOldBytes[] = "bytes of an earlier run";
 const char kNoPageInDocument[] = "Error:\nNone of the pages to convert is in the document.\n";
 
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-std::vector<std::string> names_in(const fs::path& folder)
-{
-    std::vector<std::string> names;
-    if (fs::is_directory(folder))
-        for (const auto& entry : fs::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string listing(const std::vector<std::string>& names)
-{
-    std::string text;
-    for (const std::string& n : names)
-        text += " " + n;
-    return text;
-}
+using agent_tests::listing;
+using agent_tests::names_in;
+using agent_tests::read_file;
 
 unsigned permission_bits(const fs::path& path)
 {
@@ -407,13 +389,42 @@ protected:
         return spawned == 0 ? pid : -1;
     }
 
-    // True once a temporary file of the destination is in its folder.
-    static bool temporary_file_in(const fs::path& folder, const std::string& destination)
+    // True once a file whose name starts with `prefix` (or holds it, with
+    // `anywhere`) is in the folder.
+    static bool file_in(const fs::path& folder, const std::string& prefix, bool anywhere = false)
     {
         for (const std::string& name : names_in(folder))
-            if (name.rfind(destination + ".part~", 0) == 0)
+            if (anywhere ? name.find(prefix) != std::string::npos : name.rfind(prefix, 0) == 0)
                 return true;
         return false;
+    }
+
+    // How a signalled run ended: whether it got under way before the
+    // deadline, and its wait status.
+    struct ending {
+        bool started = false;
+        int status = 0;
+    };
+
+    // Waits until `under_way` holds (a run that never gets there is killed
+    // at the deadline), then sends the signal and waits for the agent.
+    static ending signal_once_under_way(pid_t pid, const std::function<bool()>& under_way, int number)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+        ending end;
+        bool ended = false;
+        while (!end.started && !ended && std::chrono::steady_clock::now() < deadline) {
+            end.started = under_way();
+            if (!end.started) {
+                ended = ::waitpid(pid, &end.status, WNOHANG) == pid;
+                std::this_thread::sleep_for(kPollPause);
+            }
+        }
+        if (!ended) {
+            ::kill(pid, end.started ? number : SIGKILL);
+            EXPECT_EQ(::waitpid(pid, &end.status, 0), pid);
+        }
+        return end;
     }
 };
 
@@ -429,22 +440,9 @@ TEST_P(Interrupted, LeavesTheOlderDestinationAndNoTemporaryFile)
     const pid_t pid = start(agent, destination);
     ASSERT_GT(pid, 0);
     // The run is under way once it writes its temporary file.
-    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
-    bool started = false;
-    int status = 0;
-    bool ended = false;
-    while (!started && !ended && std::chrono::steady_clock::now() < deadline) {
-        started = temporary_file_in(work_, agent.destination);
-        if (!started) {
-            ended = ::waitpid(pid, &status, WNOHANG) == pid;
-            std::this_thread::sleep_for(kPollPause);
-        }
-    }
-    if (!ended) {
-        ::kill(pid, started ? sig.number : SIGKILL);
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    }
-    ASSERT_TRUE(started) << "the agent wrote no temporary file" << (ended ? " and ended" : "");
+    const auto [started, status] = signal_once_under_way(
+        pid, [&] { return file_in(work_, std::string(agent.destination) + ".part~"); }, sig.number);
+    ASSERT_TRUE(started) << "the agent wrote no temporary file";
 
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal it should catch";
     EXPECT_EQ(WEXITSTATUS(status), kSignalStatusBase + sig.number)
@@ -492,28 +490,9 @@ TEST_P(InterruptedPageSet, LeavesTheEarlierSetAndNoTemporaryFile)
     const pid_t pid = start(as_single, folder);
     ASSERT_GT(pid, 0);
     // The run is under way once it stages its first file.
-    const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
-    const auto staging = [&folder] {
-        for (const std::string& name : names_in(folder))
-            if (name.find(".stage~") != std::string::npos)
-                return true;
-        return false;
-    };
-    bool started = false;
-    int status = 0;
-    bool ended = false;
-    while (!started && !ended && std::chrono::steady_clock::now() < deadline) {
-        started = staging();
-        if (!started) {
-            ended = ::waitpid(pid, &status, WNOHANG) == pid;
-            std::this_thread::sleep_for(kPollPause);
-        }
-    }
-    if (!ended) {
-        ::kill(pid, started ? sig.number : SIGKILL);
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    }
-    ASSERT_TRUE(started) << "the agent staged no file" << (ended ? " and ended" : "");
+    const auto [started, status] =
+        signal_once_under_way(pid, [&folder] { return file_in(folder, ".stage~", true); }, sig.number);
+    ASSERT_TRUE(started) << "the agent staged no file";
     ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal it should catch";
     EXPECT_EQ(WEXITSTATUS(status), kSignalStatusBase + sig.number)
         << read_file(home_ / "out.txt") << read_file(home_ / "err.txt");
