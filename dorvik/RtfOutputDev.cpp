@@ -7,12 +7,16 @@
 #include "tk_trace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr int kSectionMarginLift = 4;  // points above the previous top margin
+// The paragraph reset: the page picture's own paragraph ends with it, and
+// the flowing page's first paragraph starts with it.
+constexpr char kParagraphReset[] = "\\pard";
 
 }  // namespace
 
@@ -84,6 +88,17 @@ void RtfOutputDev::write(std::string_view bytes)
     page_.append(bytes);
 }
 
+void RtfOutputDev::write_picture(std::string_view shape)
+{
+    if (settings().physical_layout) {
+        page_.append(shape);
+        page_ += kParagraphReset;
+        page_ += '\n';
+        return;
+    }
+    picture_.assign(shape);
+}
+
 void RtfOutputDev::writeHexByte(std::string& out, unsigned char byte)
 {
     static const char kDigits[] = "0123456789abcdef";
@@ -101,13 +116,41 @@ void RtfOutputDev::write_page(laid_out_page& page)
     }
     margins_ = rtf_page_margins(page.page.layout().blocks, page.page.pageWidth, page.page.pageHeight);
     page_ += rtf_margins_line(margins_);
+    const std::size_t text_start = page_.size();
     writer_.dump(page_, page, settings().physical_layout, colours_, margins_);
+    place_picture(text_start);
     ++pages_written_;
     first_page_ = false;
     write_out(page_);
     page_.clear();
     if (write_failed())
         throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure()), 1);
+}
+
+void RtfOutputDev::place_picture(std::size_t text_start)
+{
+    if (picture_.empty())
+        return;
+    // Right after the reset of the page's first paragraph, before its
+    // properties and runs, when the text starts with a plain paragraph;
+    // else (a table, a section of columns, no text) in a paragraph of its
+    // own before the text.
+    std::size_t at = page_.find_first_not_of("\r\n", text_start);
+    const auto starts = [this, &at](std::string_view word) {
+        if (at == std::string::npos || page_.compare(at, word.size(), word) != 0)
+            return false;
+        const std::size_t after = at + word.size();
+        if (after < page_.size() && std::isalpha(static_cast<unsigned char>(page_[after])))
+            return false;
+        at = after;
+        return true;
+    };
+    starts("\\plain");
+    if (starts(kParagraphReset))
+        page_.insert(at, picture_);
+    else
+        page_.insert(text_start, picture_ + kParagraphReset + "\n");
+    picture_.clear();
 }
 
 void RtfOutputDev::write_out(std::string_view bytes)

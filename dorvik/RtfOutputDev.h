@@ -53,8 +53,15 @@ public:
     std::string failure() const override { return file_ != nullptr ? file_->failure() : std::string(); }
     void startPage(int pageNum, GfxState* state, XRef* xref) override;
 
-    // Appends bytes to the page being gathered (the convertor's picture).
+    // Appends bytes to the page being gathered.
     void write(std::string_view bytes);
+    // The page picture's shape group (the convertor's). The exact
+    // arrangement has it right after the paper size, a paragraph of its
+    // own; the flowing one anchors it in the page's first paragraph,
+    // before its first run, since readers lay a paragraph that holds only
+    // the picture out as a line of the default size above the text,
+    // which pushes a full page onto a second one.
+    void write_picture(std::string_view shape);
     // Appends a byte as two lower-case hexadecimal digits.
     static void writeHexByte(std::string& out, unsigned char byte);
 
@@ -85,6 +92,9 @@ protected:
 
 private:
     void write_out(std::string_view bytes);
+    // Puts the held picture into the page's text, which starts at
+    // text_start of the page being gathered.
+    void place_picture(std::size_t text_start);
     bool write_failed() const;
 
     std::unique_ptr<pdf_output_file> file_;  // none: standard output
@@ -98,5 +108,6 @@ private:
     page_margins margins_;
     rtf_page_writer writer_;
     std::string page_;  // the page being gathered
+    std::string picture_;  // the flowing page's picture, until its text is written
     std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
 };

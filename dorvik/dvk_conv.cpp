@@ -181,7 +181,7 @@ void dorvik_convertor::write_picture(RtfOutputDev& device, const SplashBitmap& r
         tk_trace(3, "Could not read the page picture back");
         throw tk_exception(std::string(kCannotCreateGraphicsFile) + "\n" + std::strerror(errno != 0 ? errno : EIO), 1);
     }
-    device.write(picture_shape(raster.getWidth(), raster.getHeight(), render_resolution, jpeg));
+    device.write_picture(picture_shape(raster.getWidth(), raster.getHeight(), render_resolution, jpeg));
 }
 
 std::string dorvik_convertor::picture_shape(int width, int height, int dpi, std::string_view jpeg)
@@ -205,6 +205,6 @@ std::string dorvik_convertor::picture_shape(int width, int height, int dpi, std:
     out += "\n}}}\n{\\sp{\\sn fRecolorFillAsPicture}{\\sv 0}}"
            "\n{\\sp{\\sn posrelh}{\\sv 1}}\n{\\sp{\\sn posrelv}{\\sv 1}}"
            "\n{\\sp{\\sn fAllowOverlap}{\\sv 1}}"
-           "\n{\\sp{\\sn fBehindDocument}{\\sv 1}}\n}}\\pard\n";
+           "\n{\\sp{\\sn fBehindDocument}{\\sv 1}}\n}}";
     return out;
 }

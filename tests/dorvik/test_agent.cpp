@@ -523,6 +523,30 @@ TEST_F(WordAgent, EachPageIsASectionWithItsPaperPictureAndMargins)
     EXPECT_NE(rtf.find("}}\\pard\n{\\colortbl;"), std::string::npos) << "a paragraph starts after the picture";
 }
 
+// The flowing arrangement anchors each page's picture in the page's first
+// paragraph, before its first run: a paragraph that held only the picture
+// would be a line of the default size above the text in readers, pushing a
+// full page onto a second one. The exact one keeps it a paragraph of its
+// own (its frames stand at their places whatever comes before them).
+TEST_F(WordAgent, FlowingPagePictureIsAnchoredInTheFirstParagraph)
+{
+    // The second page: one line of plain text.
+    const std::string rtf = convert({"--mode=2", "--pages=2"});
+    const auto shape = rtf.find("{\\shp\n{\\*\\shpinst");
+    ASSERT_NE(shape, std::string::npos);
+    EXPECT_EQ(count_of(rtf, "}}\\pard\n"), 0u) << "no paragraph of the picture alone";
+    const std::string before = rtf.substr(0, shape);
+    EXPECT_TRUE(before.ends_with("\\plain\\pard"))
+        << before.substr(before.size() - 60);
+    EXPECT_EQ(before.find("\\par\n", before.rfind("\\margt")), std::string::npos)
+        << "a paragraph ended between the margins and the picture";
+    EXPECT_LT(shape, rtf.find("Second page"));
+    // The exact arrangement: the picture's own paragraph after the paper.
+    const std::string exact = convert({"--mode=1", "--pages=2"});
+    EXPECT_NE(exact.find("\\paperh6000\r\n{\\shp\n"), std::string::npos);
+    EXPECT_EQ(count_of(exact, "}}\\pard\n"), 1u);
+}
+
 TEST_F(WordAgent, PicturesHoldThePageAt150Dpi)
 {
     const std::string rtf = convert({"--mode=1"});

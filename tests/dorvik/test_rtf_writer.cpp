@@ -470,7 +470,7 @@ TEST(RtfDocument, PagePictureShape)
               "{\\sp{\\sn fRecolorFillAsPicture}{\\sv 0}}\n"
               "{\\sp{\\sn posrelh}{\\sv 1}}\n{\\sp{\\sn posrelv}{\\sv 1}}\n"
               "{\\sp{\\sn fAllowOverlap}{\\sv 1}}\n"
-              "{\\sp{\\sn fBehindDocument}{\\sv 1}}\n}}\\pard\n");
+              "{\\sp{\\sn fBehindDocument}{\\sv 1}}\n}}");
     // Sizes of an odd number of pixels are truncated after scaling.
     const std::string odd = dorvik_convertor::picture_shape(1277, 1651, 150, "");
     EXPECT_NE(odd.find("\\shpright12259\\shpbottom15849\n"), std::string::npos) << odd;
