@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
@@ -294,14 +293,18 @@ TEST_F(Agent, PageListNamesFilesByDocumentPage)
     EXPECT_EQ(pictures(), (std::vector<std::string>{"page0002.bmp", "page0003.bmp"}));
 }
 
+// Processor seconds a conversion of two pages takes many times over.
+constexpr unsigned kRangeWalkCpuSeconds = 60;
+
 TEST_F(Agent, HugeRangeBeyondTheDocumentIsSkippedAtOnce)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const auto r = run_program(AMBAGENT_PATH, {src("three.pdf"), dest(), "--pages=2-2000000000,9"});
+    // Walking two billion pages one by one would take minutes of processor
+    // time: past the limit the agent is ended by SIGXCPU.
+    test_support::run_options options;
+    options.cpu_seconds_limit = kRangeWalkCpuSeconds;
+    const auto r = run_program(AMBAGENT_PATH, {src("three.pdf"), dest(), "--pages=2-2000000000,9"}, options);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(pictures(), (std::vector<std::string>{"page0002.bmp", "page0003.bmp"}));
-    // Walking two billion pages one by one would take minutes.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST_F(Agent, GraphicsOnlyLeavesOutTextButKeepsType3GlyphsAndDrawings)

@@ -13,8 +13,9 @@ namespace test_support {
 
 namespace {
 
-// In the child, before the program starts: its folder and its file-size
-// limit (an ignored signal stays ignored across exec).
+// In the child, before the program starts: its folder, its file-size
+// limit (an ignored signal stays ignored across exec) and its processor
+// time.
 void apply_in_child(const run_options& options)
 {
     if (options.working_folder && chdir(options.working_folder->c_str()) != 0)
@@ -23,6 +24,11 @@ void apply_in_child(const run_options& options)
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{*options.file_size_limit, *options.file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(127);
+    }
+    if (options.cpu_seconds_limit) {
+        const rlimit limit{*options.cpu_seconds_limit, *options.cpu_seconds_limit};
+        if (setrlimit(RLIMIT_CPU, &limit) != 0)
             _exit(127);
     }
 }

@@ -29,6 +29,10 @@ struct run_options {
     // program ignores SIGXFSZ, so a write past the limit fails with EFBIG
     // as on a full disk instead of killing it.
     std::optional<std::uint64_t> file_size_limit = std::nullopt;
+    // The processor time the program may use (RLIMIT_CPU), in seconds: past
+    // it the program is ended by SIGXCPU. Unlike a clock, it does not run
+    // faster on a busy machine.
+    std::optional<unsigned> cpu_seconds_limit = std::nullopt;
 };
 
 program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
