@@ -26,6 +26,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
+#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -369,8 +370,15 @@ protected:
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
+        // The test's own environment (the sanitizers' options among it) with
+        // a home and settings folder of the case's own.
         std::vector<std::string> variables = {"HOME=" + home_.string(),
-                                              "XDG_CONFIG_HOME=" + (home_ / "config").string(), "PATH=/usr/bin:/bin"};
+                                              "XDG_CONFIG_HOME=" + (home_ / "config").string()};
+        for (char** v = environ; *v != nullptr; ++v) {
+            const std::string_view variable(*v);
+            if (!variable.starts_with("HOME=") && !variable.starts_with("XDG_CONFIG_HOME="))
+                variables.emplace_back(variable);
+        }
         std::vector<char*> envp;
         for (std::string& v : variables)
             envp.push_back(v.data());
