@@ -261,11 +261,15 @@ TEST_F(RegionWriter, EmptyParNameLeavesParagraphsOut)
 
 class XmlDevice : public testing::Test {
 protected:
+    // A folder of the case's own: the checks for temporary files beside the
+    // destination see no other test's files.
     void SetUp() override
     {
-        path_ = fs::temp_directory_path() / ("xml_device_" + std::to_string(::getpid()) + ".xml");
+        folder_ = fs::temp_directory_path() / ("xml_device_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+        path_ = folder_ / "doc.xml";
     }
-    void TearDown() override { fs::remove(path_); }
+    void TearDown() override { fs::remove_all(folder_); }
     std::string contents() const
     {
         std::ifstream in(path_, std::ios::binary);
@@ -273,6 +277,7 @@ protected:
     }
 
     quilan_convertor convertor_;
+    fs::path folder_;
     fs::path path_;
 };
 
