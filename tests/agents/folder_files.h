@@ -1,5 +1,5 @@
-// What the agents' end-to-end tests read back from the folders a run
-// leaves: a file's bytes, a folder's names.
+// What the agents' end-to-end tests share: reading back the folders a run
+// leaves (a file's bytes, a folder's names) and the names of their cases.
 #pragma once
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace agent_tests {
@@ -37,5 +38,15 @@ inline std::string listing(const std::vector<std::string>& names)
         text += " " + n;
     return text;
 }
+
+// "<first>_<second>": the name of a case made of two parameters that each
+// have a `name`, for INSTANTIATE_TEST_SUITE_P.
+struct pair_name {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& param_info) const
+    {
+        return std::string(std::get<0>(param_info.param).name) + "_" + std::get<1>(param_info.param).name;
+    }
+};
 
 }  // namespace agent_tests

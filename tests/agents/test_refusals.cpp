@@ -231,10 +231,7 @@ TEST_P(SourceAsDestination, IsRefusedAndTheDocumentKeepsItsBytes)
 
 INSTANTIATE_TEST_SUITE_P(AllAgents, SourceAsDestination,
                          testing::Combine(testing::ValuesIn(kAgents), testing::ValuesIn(kSpellings)),
-                         [](const auto& param_info) {
-                             return std::string(std::get<0>(param_info.param).name) + "_" +
-                                    std::get<1>(param_info.param).name;
-                         });
+                         agent_tests::pair_name());
 
 // ---- honest writes ----------------------------------------------------------------------
 

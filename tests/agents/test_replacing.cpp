@@ -200,10 +200,7 @@ TEST_P(PermissionBits, OfTheReplacedFileOrTheUmask)
 
 INSTANTIATE_TEST_SUITE_P(SingleFileAgents, PermissionBits,
                          testing::Combine(testing::ValuesIn(kSingleFileAgents), testing::ValuesIn(kModes)),
-                         [](const auto& param_info) {
-                             return std::string(std::get<0>(param_info.param).name) + "_" +
-                                    std::get<1>(param_info.param).name;
-                         });
+                         agent_tests::pair_name());
 
 // ---- links -----------------------------------------------------------------------------------
 
@@ -307,10 +304,7 @@ TEST_P(PagesBeyondTheDocument, AreRefusedAndNothingIsWritten)
 
 INSTANTIATE_TEST_SUITE_P(AllAgents, PagesBeyondTheDocument,
                          testing::Combine(testing::ValuesIn(kEveryAgent), testing::ValuesIn(kRangesBeyond)),
-                         [](const auto& param_info) {
-                             return std::string(std::get<0>(param_info.param).name) + "_" +
-                                    std::get<1>(param_info.param).name;
-                         });
+                         agent_tests::pair_name());
 
 // A list that holds one page of the document still converts it.
 TEST_F(Replacing, AListWithOnePageOfTheDocumentConverts)
@@ -515,16 +509,10 @@ TEST_P(InterruptedPageSet, LeavesTheEarlierSetAndNoTemporaryFile)
 
 INSTANTIATE_TEST_SUITE_P(PageSetAgents, InterruptedPageSet,
                          testing::Combine(testing::ValuesIn(kPageSetAgents), testing::ValuesIn(kSignals)),
-                         [](const auto& param_info) {
-                             return std::string(std::get<0>(param_info.param).name) + "_" +
-                                    std::get<1>(param_info.param).name;
-                         });
+                         agent_tests::pair_name());
 
 INSTANTIATE_TEST_SUITE_P(SingleFileAgents, Interrupted,
                          testing::Combine(testing::ValuesIn(kInterruptedAgents), testing::ValuesIn(kSignals)),
-                         [](const auto& param_info) {
-                             return std::string(std::get<0>(param_info.param).name) + "_" +
-                                    std::get<1>(param_info.param).name;
-                         });
+                         agent_tests::pair_name());
 
 }  // namespace
