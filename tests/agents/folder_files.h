@@ -39,6 +39,15 @@ inline std::string listing(const std::vector<std::string>& names)
     return text;
 }
 
+// "<name>": the name of a case whose parameter has a `name`.
+struct case_name {
+    template <class ParamInfo>
+    std::string operator()(const ParamInfo& param_info) const
+    {
+        return param_info.param.name;
+    }
+};
+
 // "<first>_<second>": the name of a case made of two parameters that each
 // have a `name`, for INSTANTIATE_TEST_SUITE_P.
 struct pair_name {

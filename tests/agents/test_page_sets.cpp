@@ -104,11 +104,6 @@ const set_agent kSetAgents[] = {
     {"SLKAGENT_single", SLKAGENT_PATH, {"--single"}, "index.html"},
 };
 
-std::string agent_name(const testing::TestParamInfo<set_agent>& param_info)
-{
-    return param_info.param.name;
-}
-
 void write_document(const fs::path& path, const std::string& word)
 {
     pdf_fixture::document doc;
@@ -363,6 +358,6 @@ TEST_P(FinishedRun, LinksAtTheTemporaryNamesAreNotFollowed)
     EXPECT_EQ(names_of(after), names_of(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(PageSets, FinishedRun, testing::ValuesIn(kSetAgents), agent_name);
+INSTANTIATE_TEST_SUITE_P(PageSets, FinishedRun, testing::ValuesIn(kSetAgents), agent_tests::case_name());
 
 }  // namespace

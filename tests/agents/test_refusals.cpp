@@ -105,11 +105,6 @@ const agent_case kAgents[] = {
     {"AMBAGENT", AMBAGENT_PATH, "out", "out/page0001.bmp", kCannotStoreGraphics, kBmpWriteFailed},
 };
 
-std::string agent_name(const testing::TestParamInfo<agent_case>& param_info)
-{
-    return param_info.param.name;
-}
-
 class AgentRun : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -259,7 +254,7 @@ TEST_P(FileSizeLimit, FailedWriteKeepsTheOldDestinationAndLeavesNoTemporaryFile)
     EXPECT_EQ(names_in(folder), std::vector<std::string>{old_file.filename().string()}) << listing(names_in(folder));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllAgents, FileSizeLimit, testing::ValuesIn(kAgents), agent_name);
+INSTANTIATE_TEST_SUITE_P(AllAgents, FileSizeLimit, testing::ValuesIn(kAgents), agent_tests::case_name());
 
 // ---- pages the library cannot draw --------------------------------------------------------
 

@@ -81,11 +81,6 @@ const agent_case kSingleFileAgents[] = {
     {"DVKAGENT", DVKAGENT_PATH, "doc.rtf", {"--no_graph"}},
 };
 
-std::string agent_name(const testing::TestParamInfo<agent_case>& param_info)
-{
-    return param_info.param.name;
-}
-
 class Replacing : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -158,7 +153,7 @@ TEST_P(PlantedLinks, AreNeverWrittenThrough)
     EXPECT_EQ(names_in(work_).size(), static_cast<std::size_t>(kPlantedPids) + 1) << "a temporary file was left";
 }
 
-INSTANTIATE_TEST_SUITE_P(SingleFileAgents, PlantedLinks, testing::ValuesIn(kSingleFileAgents), agent_name);
+INSTANTIATE_TEST_SUITE_P(SingleFileAgents, PlantedLinks, testing::ValuesIn(kSingleFileAgents), agent_tests::case_name());
 
 // ---- permission bits -----------------------------------------------------------------------
 
@@ -246,7 +241,7 @@ TEST_P(LinkedDestination, OtherHardLinksKeepTheOldContent)
     EXPECT_EQ(read_file(work_ / "other"), kOldBytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(SingleFileAgents, LinkedDestination, testing::ValuesIn(kSingleFileAgents), agent_name);
+INSTANTIATE_TEST_SUITE_P(SingleFileAgents, LinkedDestination, testing::ValuesIn(kSingleFileAgents), agent_tests::case_name());
 
 // ---- a page list with no page of the document ----------------------------------------------
 
