@@ -1,7 +1,10 @@
 # The checks over the shared corpus of real documents: one ctest test per
-# check and document (NAME/DOCUMENT.pdf), so that ctest spreads them over
-# the processors and a slow machine only slows each one down a little.
-# The script gets the document through TESSALY_CORPUS_ONLY.
+# check and document (NAME/DOCUMENT.pdf), or per small group of documents
+# in name order (NAME/FIRST.pdf..LAST.pdf) for checks that start a reader
+# whose start costs more than a document's reading (LibreOffice takes
+# some seven processor-seconds to start); so ctest spreads them over the
+# processors and a slow machine only slows each one down a little. The
+# script gets its documents through TESSALY_CORPUS_ONLY.
 #
 # Without the corpus beside the checkout each check is one test that
 # reports itself skipped, saying where the corpus is expected.
@@ -15,15 +18,16 @@ list(SORT TESSALY_CORPUS_DOCUMENTS)
 set(TESSALY_PYTHON /usr/bin/python3 CACHE FILEPATH "Python interpreter of the corpus checks")
 
 # tessaly_corpus_check(NAME SCRIPT script.py ARGS ... [LABELS ...]
-#                      [TIMEOUT seconds] [PROCESSORS n])
+#                      [TIMEOUT seconds] [PROCESSORS n] [GROUP n])
 #   ARGS        the script's arguments (the corpus folder among them)
 #   LABELS      labels beside "corpus" (readers: it starts LibreOffice,
 #               AbiWord, pandoc or Chromium)
 #   TIMEOUT     seconds one document may take (default 1200: several times
 #               the longest document's time on two busy processors)
-#   PROCESSORS  processors one document keeps busy (default 1)
+#   PROCESSORS  processors one test keeps busy (default 1)
+#   GROUP       documents one test checks (default 1)
 function(tessaly_corpus_check name)
-  cmake_parse_arguments(PARSE_ARGV 1 check "" "SCRIPT;TIMEOUT;PROCESSORS" "ARGS;LABELS")
+  cmake_parse_arguments(PARSE_ARGV 1 check "" "SCRIPT;TIMEOUT;PROCESSORS;GROUP" "ARGS;LABELS")
   if(NOT check_TIMEOUT)
     set(check_TIMEOUT 1200)
   endif()
@@ -31,18 +35,46 @@ function(tessaly_corpus_check name)
     set(check_PROCESSORS 1)
   endif()
   set(command ${TESSALY_PYTHON} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${check_SCRIPT} ${check_ARGS})
-  set(tests ${name})
-  if(TESSALY_CORPUS_DOCUMENTS)
-    list(TRANSFORM TESSALY_CORPUS_DOCUMENTS PREPEND ${name}/ OUTPUT_VARIABLE tests)
+  if(NOT check_GROUP)
+    set(check_GROUP 1)
   endif()
-  foreach(test IN LISTS tests)
-    add_test(NAME ${test} COMMAND ${command})
-    string(REPLACE "${name}/" "" document "${test}")
-    if(NOT test STREQUAL name)
-      set_property(TEST ${test} PROPERTY ENVIRONMENT "TESSALY_CORPUS_ONLY=${document}")
+  if(NOT TESSALY_CORPUS_DOCUMENTS)
+    tessaly_corpus_test(${name} "" "${command}")
+    return()
+  endif()
+  set(group "")
+  foreach(document IN LISTS TESSALY_CORPUS_DOCUMENTS)
+    list(APPEND group ${document})
+    list(LENGTH group size)
+    if(size EQUAL check_GROUP)
+      tessaly_corpus_test(${name} "${group}" "${command}")
+      set(group "")
     endif()
-    set_property(TEST ${test} PROPERTY LABELS corpus ${check_LABELS})
-    set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${check_TIMEOUT}
-                                            PROCESSORS ${check_PROCESSORS})
   endforeach()
+  if(group)
+    tessaly_corpus_test(${name} "${group}" "${command}")
+  endif()
+endfunction()
+
+# One test of check NAME over the documents of GROUP (none: the whole
+# corpus, which is not there: the script reports itself skipped).
+function(tessaly_corpus_test name group command)
+  set(test ${name})
+  if(group)
+    list(GET group 0 first)
+    list(GET group -1 last)
+    if(first STREQUAL last)
+      set(test ${name}/${first})
+    else()
+      set(test ${name}/${first}..${last})
+    endif()
+    list(JOIN group "," only)
+  endif()
+  add_test(NAME ${test} COMMAND ${command})
+  if(group)
+    set_property(TEST ${test} PROPERTY ENVIRONMENT "TESSALY_CORPUS_ONLY=${only}")
+  endif()
+  set_property(TEST ${test} PROPERTY LABELS corpus ${check_LABELS})
+  set_tests_properties(${test} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${check_TIMEOUT}
+                                          PROCESSORS ${check_PROCESSORS})
 endfunction()
