@@ -133,6 +133,8 @@ bool dorvik_convertor::convert()
     options.rule_tables = tables_mode;
     // The picture holds drawings and images; the text lies over it.
     options.raster = pdfr::raster_text::glyph_free;
+    // Without graphics no picture is written: the raster only finds rules.
+    options.images = convert_graphics ? pdfr::raster_images::drawn : pdfr::raster_images::left_out;
     options.paint_unused_rules = convert_graphics;
 
     layout_device_settings settings;

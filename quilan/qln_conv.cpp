@@ -76,6 +76,9 @@ bool quilan_convertor::convert()
 {
     layout_run_options options;
     options.render_dpi = kRenderResolution;
+    // The raster only finds the rules; no picture of it is written.
+    options.raster = pdfr::raster_text::glyph_free;
+    options.images = pdfr::raster_images::left_out;
     layout_device_settings settings;
     settings.graph_tables = graph_;
     return pdf_run_layout(source, password, pages_, *this, options, [&] {

@@ -73,6 +73,9 @@ bool vornel_convertor::convert()
     // page raster (the picture is not written, but the run is the
     // spreadsheet program's as designed).
     options.paint_unused_rules = true;
+    // The raster only finds the rules; no picture of it is written.
+    options.raster = pdfr::raster_text::glyph_free;
+    options.images = pdfr::raster_images::left_out;
     layout_device_settings settings;
     settings.graph_tables = graph_;
     return pdf_run_layout(source, password, pages_, *this, options,
