@@ -87,7 +87,7 @@ dorvik_convertor::~dorvik_convertor()
 bool dorvik_convertor::serialize(bool store)
 {
     tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.create(HKEY_CURRENT_USER, kKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr) != 0)
+    if (key_.open_settings(kKeyPath) != 0)
         return false;
     std::string pages_text = pages_.text();
     // The password is never kept: an empty text is stored in its place,
@@ -113,8 +113,8 @@ bool dorvik_convertor::serialize(bool store)
     ok = flag("xp_mode", xp_mode, false) && ok;
     if (!store)
         pages_.set_text(pages_text);
-    key_.close();
-    return ok;
+    // The values set above are written here, at once.
+    return key_.close() == 0 && ok;
 }
 
 void dorvik_convertor::operator()()
