@@ -202,8 +202,7 @@ std::string dorvik_convertor::picture_shape(int width, int height, int dpi, std:
     rtf_printf(out, "\\picw%d \\pich%d\n", points(width, 1), points(height, 1));
     rtf_printf(out, "\\picwgoal%d \\pichgoal%d\n", points(width, 20), points(height, 20));
     out += "\\picscalex100 \\picscaley100\n";
-    for (const char byte : jpeg)
-        RtfOutputDev::writeHexByte(out, static_cast<unsigned char>(byte));
+    RtfOutputDev::writeHex(out, jpeg);
     out += "\n}}}\n{\\sp{\\sn fRecolorFillAsPicture}{\\sv 0}}"
            "\n{\\sp{\\sn posrelh}{\\sv 1}}\n{\\sp{\\sn posrelv}{\\sv 1}}"
            "\n{\\sp{\\sn fAllowOverlap}{\\sv 1}}"
