@@ -1,5 +1,6 @@
 #include "pdf_doc.h"
 
+#include "pdf_fstr.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
@@ -9,6 +10,9 @@
 #include <poppler/PDFDoc.h>
 #include <poppler/XRef.h>
 #include <goo/GooString.h>
+#include <goo/gfile.h>
+
+#include <memory>
 
 const char kCannotReadPdf[] =
     "The program cannot read PDF document. It might be corrupted or\ndoes not comply with Adobe PDF format.";
@@ -77,10 +81,18 @@ std::unique_ptr<PDFDoc> pdf_open_document(const std::string& path,
 {
     tk_trace(1, "PDFDoc::ctor(name=%s,pswd=%s)", path.c_str(), pdf_password_mask(owner_password).c_str());
     setErrorCallback(silent);
-    auto doc = std::make_unique<PDFDoc>(std::make_unique<GooString>(path), goo(owner_password),
-                                        goo(user_password));
+    // The library reads the file through a stream of ours that reads it in
+    // larger pieces (the document owns the stream). A file that does not
+    // open is one we cannot read, as the library would say.
+    std::unique_ptr<PDFDoc> doc;
+    if (std::shared_ptr<GooFile> file = GooFile::open(path)) {
+        auto* stream = new pdfr::pdf_file_stream(file, std::make_shared<GooString>(path), file->size());
+        doc = std::make_unique<PDFDoc>(stream, goo(owner_password), goo(user_password));
+    }
     tk_trace(1, "PDFDoc::setup");
     tk_trace(1, "PDFDoc::checkEncryption");
+    if (doc == nullptr)
+        throw tk_exception(kCannotReadPdf, 1);
     if (!doc->isOk()) {
         // A wrong password and an encryption without handler look alike
         // to the library: the trailer tells them apart.

@@ -11,6 +11,12 @@
 // the page's own drawing operators (the library runs their procedures, not
 // drawChar), so they stay, and so do the thin rules; text that clips
 // (render modes 4 to 7) still clips what follows it.
+//
+// Image-free, it decodes and draws no image: a run that writes no picture
+// of the page reads nothing of the raster but the rules, and images are
+// never rules (they reach the bitmap past stroke and fill). The bytes of
+// an inline image are still read past, as the library's own device does,
+// so the page's content stream goes on after them.
 #pragma once
 
 #include "pdf_pend.h"
@@ -21,11 +27,13 @@
 namespace pdfr {
 
 enum class raster_text { drawn, glyph_free };
+enum class raster_images { drawn, left_out };
 
 class pdf_guarded_raster_dev : public pdf_raster_dev, public pdf_pending_error {
 public:
-    explicit pdf_guarded_raster_dev(SplashColorPtr paper_colour, raster_text text = raster_text::drawn)
-        : pdf_raster_dev(paper_colour), text_(text)
+    explicit pdf_guarded_raster_dev(SplashColorPtr paper_colour, raster_text text = raster_text::drawn,
+                                    raster_images images = raster_images::drawn)
+        : pdf_raster_dev(paper_colour), text_(text), images_(images)
     {
     }
 
@@ -63,13 +71,59 @@ public:
         state->setRender(render);
     }
 
+    // Left out, the images go to OutputDev's own operations, which only
+    // read an inline image's data past; the masked kinds come back to
+    // drawImage.
+    void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
+                       bool interpolate, bool inline_image) override
+    {
+        if (images_ == raster_images::drawn)
+            pdf_raster_dev::drawImageMask(state, ref, str, width, height, invert, interpolate, inline_image);
+        else
+            OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inline_image);
+    }
+    void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* colour_map,
+                   bool interpolate, const int* mask_colours, bool inline_image) override
+    {
+        if (images_ == raster_images::drawn)
+            pdf_raster_dev::drawImage(state, ref, str, width, height, colour_map, interpolate, mask_colours,
+                                      inline_image);
+        else
+            OutputDev::drawImage(state, ref, str, width, height, colour_map, interpolate, mask_colours,
+                                 inline_image);
+    }
+    void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                         GfxImageColorMap* colour_map, bool interpolate, Stream* mask_str, int mask_width,
+                         int mask_height, bool mask_invert, bool mask_interpolate) override
+    {
+        if (images_ == raster_images::drawn)
+            pdf_raster_dev::drawMaskedImage(state, ref, str, width, height, colour_map, interpolate, mask_str,
+                                            mask_width, mask_height, mask_invert, mask_interpolate);
+        else
+            OutputDev::drawMaskedImage(state, ref, str, width, height, colour_map, interpolate, mask_str,
+                                       mask_width, mask_height, mask_invert, mask_interpolate);
+    }
+    void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                             GfxImageColorMap* colour_map, bool interpolate, Stream* mask_str, int mask_width,
+                             int mask_height, GfxImageColorMap* mask_colour_map, bool mask_interpolate) override
+    {
+        if (images_ == raster_images::drawn)
+            pdf_raster_dev::drawSoftMaskedImage(state, ref, str, width, height, colour_map, interpolate, mask_str,
+                                                mask_width, mask_height, mask_colour_map, mask_interpolate);
+        else
+            OutputDev::drawSoftMaskedImage(state, ref, str, width, height, colour_map, interpolate, mask_str,
+                                           mask_width, mask_height, mask_colour_map, mask_interpolate);
+    }
+
     bool glyph_free() const { return text_ == raster_text::glyph_free; }
+    bool image_free() const { return images_ == raster_images::left_out; }
 
 private:
     static constexpr int kClipsRender = 4;     // render mode bit: the glyphs add to the clip
     static constexpr int kClipOnlyRender = 7;  // add to the clip, paint nothing
 
     raster_text text_;
+    raster_images images_;
 };
 
 }  // namespace pdfr

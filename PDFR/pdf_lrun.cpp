@@ -20,7 +20,7 @@ bool pdf_run_layout(const std::string& source, const std::string& password, conv
 
     pdfr::pdf_uline_processor processor(options.rule_tables, options.rules);
     SplashColor paper = {255, 255, 255};
-    pdfr::pdf_guarded_raster_dev raster(paper, options.raster);
+    pdfr::pdf_guarded_raster_dev raster(paper, options.raster, options.images);
     raster.startDoc(doc.get());
     const std::unique_ptr<pdf_layout_device> device = make_device();
     // A destination that cannot be opened ends the run before any page.

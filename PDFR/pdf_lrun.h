@@ -37,6 +37,8 @@ struct layout_run_options {
     pdfr::uline_build rules = pdfr::uline_build::full;
     bool rule_tables = true;             // the processor's table flag
     pdfr::raster_text raster = pdfr::raster_text::drawn;
+    // Left out when the product writes no picture of the page.
+    pdfr::raster_images images = pdfr::raster_images::drawn;
     bool paint_unused_rules = false;     // undo_lines into the page raster before the page end
     // The product's step after a page is drawn, before its page end (the
     // word processor's page picture); the raster is none for a page the

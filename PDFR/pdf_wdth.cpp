@@ -8,15 +8,20 @@
 // whole pixels by the hinter, with no kerning and no extra spacing.
 //
 //   face name, bold, italic --fontconfig--> font file (or its substitute)
-//   file, em in pixels      --FreeType----> advance of each of the 256
-//                                           Windows-1252 byte values
+//   file, em in pixels      --FreeType----> advance of a Windows-1252 byte
 //   text                    --------------> sum of advances / 96 = inches
 //
-// The advance table is made once per (face name, pixel height, bold,
-// italic) and kept for the life of the measurer; the FreeType face is
-// closed as soon as its table is filled. When fontconfig finds nothing at
-// all, or FreeType cannot load what it found, or the size rounds to 0
-// pixels, the selection measures every text as 0.
+// Everything is measured on demand and kept for the life of the measurer:
+// fontconfig's match once per (face name, bold, italic), and a byte's
+// advance in a selection (face name, pixel height, bold, italic) when a
+// text first holds it. One FreeType face per font file serves every size
+// (set again when another selection of the file measures: the hinter then
+// starts that size afresh, so an advance does not depend on what was
+// measured before it); the last few files used stay open, read through a
+// stream rather than mapped whole.
+// When fontconfig finds nothing at all, or FreeType cannot load what it
+// found, or the size rounds to 0 pixels, the selection measures every text
+// as 0.
 #include "pdf_wdth.h"
 
 #include "tk_cp1252.h"
@@ -27,11 +32,19 @@
 #include FT_FREETYPE_H
 
 #include <array>
+#include <bitset>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <tuple>
+#include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pdfr {
 
@@ -46,6 +59,11 @@ constexpr int kMaxPixelHeight = 16384;
 // screen font machinery widens each glyph by one pixel when it thickens
 // its strokes).
 constexpr int kSyntheticBoldExtra = 1;
+// Font files kept open at once. An open face holds its tables and hinting
+// state, some tens of kilobytes; a handful keeps the peak memory where it
+// was when each selection's face was closed once measured, and a document
+// seldom moves between more files than that.
+constexpr int kOpenFaces = 4;
 
 // A Windows-1252 byte as a code point; the five bytes the code page
 // leaves undefined map to themselves, as the system conversion does.
@@ -122,15 +140,88 @@ bool match_font(const std::string& face, bool bold, bool italic, font_file& foun
 }  // namespace
 
 struct pdf_width_getter::impl {
-    // Advances of the 256 byte values in whole pixels.
-    using advance_table = std::array<int, 256>;
-    using face_key = std::tuple<std::string, int, bool, bool>;
+    using face_key = std::tuple<std::string, int, bool, bool>;  // face name, pixels, bold, italic
+    using match_key = std::tuple<std::string, bool, bool>;      // face name, bold, italic
+    using file_key = std::pair<std::string, int>;               // path, face index
+
+    // A font file, open while it is among the last kOpenFaces used; its size
+    // is set to the pixel height of the selection that measures.
+    struct open_face {
+        std::string path;
+        int index = 0;
+        bool loads = true;       // false: the file does not load or has no Unicode map
+        FT_Face face = nullptr;  // null while closed
+        int pixels = 0;          // the size set, 0 for none
+        std::uint64_t last_use = 0;
+        FT_StreamRec stream{};  // the file as FreeType reads it
+    };
+
+    // FreeType reads the file through its stream, a piece at a time, where
+    // FT_New_Face would map it whole: an open face then holds the tables it
+    // loaded, not every page of the file it once touched.
+    static unsigned long read_file(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                                   unsigned long count)
+    {
+        const int fd = static_cast<int>(stream->descriptor.value);
+        if (count == 0)  // a seek
+            return offset > stream->size ? 1 : 0;
+        unsigned long done = 0;
+        while (done < count) {
+            const ssize_t got = ::pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            done += static_cast<unsigned long>(got);
+        }
+        return done;
+    }
+    static void close_file(FT_Stream stream)
+    {
+        if (stream->descriptor.value >= 0)
+            ::close(static_cast<int>(stream->descriptor.value));
+        stream->descriptor.value = -1;
+    }
+    static bool open_face_file(FT_Library library, open_face& file, FT_Face* face)
+    {
+        const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return false;
+        }
+        file.stream = FT_StreamRec{};
+        file.stream.size = static_cast<unsigned long>(info.st_size);
+        file.stream.descriptor.value = fd;
+        file.stream.read = read_file;
+        file.stream.close = close_file;
+        FT_Open_Args args{};
+        args.flags = FT_OPEN_STREAM;
+        args.stream = &file.stream;
+        // FreeType closes the stream when the face goes, or when it fails to
+        // open one.
+        return FT_Open_Face(library, &args, file.index, face) == 0;
+    }
+
+    // One selection's advances in whole pixels, of the bytes met so far.
+    struct selection {
+        open_face* file = nullptr;
+        int pixels = 0;
+        int extra = 0;  // the synthetic bold's widening
+        std::array<int, 256> advances{};
+        std::bitset<256> measured;
+    };
 
     FT_Library library = nullptr;
     bool fontconfig_ready = false;
+    std::map<match_key, std::optional<font_file>> matches;
+    std::map<file_key, open_face> files;
+    std::uint64_t uses = 0;
     // Null entries remember selections that measure 0.
-    std::map<face_key, std::unique_ptr<advance_table>> faces;
-    const advance_table* current = nullptr;
+    std::map<face_key, std::unique_ptr<selection>> faces;
+    selection* current = nullptr;
 
     impl()
     {
@@ -140,13 +231,14 @@ struct pdf_width_getter::impl {
     }
     ~impl()
     {
+        // The library frees its faces.
         if (library != nullptr)
             FT_Done_FreeType(library);
     }
     impl(const impl&) = delete;
     impl& operator=(const impl&) = delete;
 
-    const advance_table* select(const std::string& face, int pixels, bool bold, bool italic)
+    selection* select(const std::string& face, int pixels, bool bold, bool italic)
     {
         face_key key{face, pixels, bold, italic};
         auto at = faces.find(key);
@@ -155,33 +247,105 @@ struct pdf_width_getter::impl {
         return at->second.get();
     }
 
-    std::unique_ptr<advance_table> load(const std::string& face, int pixels, bool bold, bool italic) const
+    const std::optional<font_file>& match(const std::string& face, bool bold, bool italic)
+    {
+        match_key key{face, bold, italic};
+        auto at = matches.find(key);
+        if (at == matches.end()) {
+            std::optional<font_file> found;
+            if (font_file file; match_font(face, bold, italic, file))
+                found = std::move(file);
+            at = matches.emplace(std::move(key), std::move(found)).first;
+        }
+        return at->second;
+    }
+
+    open_face& file_of(const font_file& file)
+    {
+        file_key key{file.path, file.index};
+        auto at = files.find(key);
+        if (at == files.end())
+            at = files.emplace(std::move(key), open_face{file.path, file.index}).first;
+        return at->second;
+    }
+
+    // Opens the file when it is closed, closing the one used least recently
+    // when kOpenFaces are open; false when it does not load.
+    bool open(open_face& file)
+    {
+        file.last_use = ++uses;
+        if (file.face != nullptr || !file.loads)
+            return file.loads;
+        open_face* oldest = nullptr;
+        int open_count = 0;
+        for (auto& [key, other] : files) {
+            if (other.face == nullptr)
+                continue;
+            ++open_count;
+            if (oldest == nullptr || other.last_use < oldest->last_use)
+                oldest = &other;
+        }
+        if (open_count >= kOpenFaces && oldest != nullptr) {
+            FT_Done_Face(oldest->face);
+            oldest->face = nullptr;
+            oldest->pixels = 0;
+        }
+        if (!open_face_file(library, file, &file.face)) {
+            file.face = nullptr;
+            file.loads = false;
+        } else if (FT_Select_Charmap(file.face, FT_ENCODING_UNICODE) != 0) {
+            FT_Done_Face(file.face);
+            file.face = nullptr;
+            file.loads = false;
+        }
+        return file.loads;
+    }
+
+    // Sets the open face to that many pixels; false when it cannot take them.
+    static bool set_pixels(open_face& file, int pixels)
+    {
+        if (file.pixels == pixels)
+            return true;
+        file.pixels = 0;
+        if (FT_Set_Pixel_Sizes(file.face, 0, static_cast<FT_UInt>(pixels)) != 0)
+            return false;
+        file.pixels = pixels;
+        return true;
+    }
+
+    std::unique_ptr<selection> load(const std::string& face, int pixels, bool bold, bool italic)
     {
         // A size that rounds to no pixel at all never reaches FreeType.
         if (pixels <= 0 || library == nullptr || !fontconfig_ready)
             return nullptr;
-        font_file file;
-        if (!match_font(face, bold, italic, file))
+        const std::optional<font_file>& file = match(face, bold, italic);
+        if (!file)
             return nullptr;
+        open_face& opened = file_of(*file);
+        if (!open(opened) || !set_pixels(opened, pixels))
+            return nullptr;
+        auto chosen = std::make_unique<selection>();
+        chosen->file = &opened;
+        chosen->pixels = pixels;
+        chosen->extra = file->embolden ? kSyntheticBoldExtra : 0;
+        return chosen;
+    }
 
-        FT_Face ft_face = nullptr;
-        if (FT_New_Face(library, file.path.c_str(), file.index, &ft_face) != 0)
-            return nullptr;
-        std::unique_ptr<advance_table> table;
-        if (FT_Select_Charmap(ft_face, FT_ENCODING_UNICODE) == 0 &&
-            FT_Set_Pixel_Sizes(ft_face, 0, static_cast<FT_UInt>(pixels)) == 0) {
-            table = std::make_unique<advance_table>();
-            const int extra = file.embolden ? kSyntheticBoldExtra : 0;
-            for (int byte = 0; byte < 256; ++byte) {
-                const FT_UInt glyph = FT_Get_Char_Index(ft_face, code_point_of(static_cast<unsigned char>(byte)));
-                int advance = 0;
-                if (FT_Load_Glyph(ft_face, glyph, FT_LOAD_DEFAULT) == 0)
-                    advance = static_cast<int>((ft_face->glyph->advance.x + 32) >> 6) + extra;
-                (*table)[static_cast<std::size_t>(byte)] = advance;
-            }
+    // The byte's advance in the selection, measured when first asked for.
+    int advance(selection& chosen, unsigned char byte)
+    {
+        if (chosen.measured[byte])
+            return chosen.advances[byte];
+        int advance = 0;
+        if (open(*chosen.file) && set_pixels(*chosen.file, chosen.pixels)) {
+            FT_Face face = chosen.file->face;
+            const FT_UInt glyph = FT_Get_Char_Index(face, code_point_of(byte));
+            if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) == 0)
+                advance = static_cast<int>((face->glyph->advance.x + 32) >> 6) + chosen.extra;
         }
-        FT_Done_Face(ft_face);
-        return table;
+        chosen.advances[byte] = advance;
+        chosen.measured.set(byte);
+        return advance;
     }
 };
 
@@ -225,12 +389,12 @@ void pdf_width_getter::set_font(const std::string& face, float size, bool bold, 
 double pdf_width_getter::get_width(const std::string& text)
 {
     tk_trace(1, "pdf_width_getter::get_width(%s)", text.c_str());
-    const auto* table = impl_->current;
-    if (table == nullptr)
+    impl::selection* chosen = impl_->current;
+    if (chosen == nullptr)
         return 0;
     long pixels = 0;
     for (const char c : text)
-        pixels += (*table)[static_cast<unsigned char>(c)];
+        pixels += impl_->advance(*chosen, static_cast<unsigned char>(c));
     return static_cast<double>(pixels) / kPixelsPerInch;
 }
 

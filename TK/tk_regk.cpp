@@ -3,6 +3,7 @@
 #include "tk_excep.h"
 #include "tk_trace.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -56,6 +57,60 @@ int tk_reg_key::create(plat::reg_key parent, const char* sub_key, const char* /*
     return 0;
 }
 
+int tk_reg_key::open_settings(const char* sub_key)
+{
+    tk_trace(2, "tk_reg_key::open_settings");
+    if (sub_key == nullptr)
+        return EINVAL;
+    held_key held;
+    if (const int error = plat::reg_key_file(sub_key, &held.file); error != 0)
+        return error;
+    const int error = plat::reg_load_file(held.file, &held.values);
+    if (error != 0 && error != ENOENT)
+        return error;
+    close();
+    held_ = std::move(held);
+    return 0;
+}
+
+// The store's own query and set, or their like on the values held.
+int tk_reg_key::query(const char* name, std::uint32_t* type, void* data, std::uint32_t* size) const
+{
+    if (!held_)
+        return plat::reg_query_value(key_, name, type, data, size);
+    const auto found = std::find_if(held_->values.begin(), held_->values.end(),
+                                    [&](const plat::reg_value& value) { return value.name == name; });
+    if (found == held_->values.end())
+        return ENOENT;
+    // The file's size limit keeps every value's size within 32 bits.
+    const auto needed = static_cast<std::uint32_t>(found->data.size());
+    if (type != nullptr)
+        *type = found->type;
+    if (data != nullptr && *size < needed) {
+        *size = needed;
+        return ERANGE;
+    }
+    if (data != nullptr && needed > 0)
+        std::memcpy(data, found->data.data(), needed);
+    *size = needed;
+    return 0;
+}
+
+int tk_reg_key::set(const char* name, std::uint32_t type, const void* data, std::uint32_t size)
+{
+    if (!held_)
+        return plat::reg_set_value(key_, name, type, data, size);
+    plat::reg_value value{name, type, std::string(static_cast<const char*>(data), size)};
+    const auto found = std::find_if(held_->values.begin(), held_->values.end(),
+                                    [&](const plat::reg_value& old) { return old.name == value.name; });
+    if (found != held_->values.end())
+        *found = std::move(value);
+    else
+        held_->values.push_back(std::move(value));
+    held_->changed = true;
+    return 0;
+}
+
 int tk_reg_key::get_value(std::uint32_t& number, const char* name) const
 {
     TK_CHECK(name != nullptr);
@@ -65,7 +120,7 @@ int tk_reg_key::get_value(std::uint32_t& number, const char* name) const
     put_dword(number, bytes);
     std::uint32_t type = plat::kRegNone;
     std::uint32_t size = kDwordBytes;
-    const int error = plat::reg_query_value(key_, name, &type, bytes, &size);
+    const int error = query(name, &type, bytes, &size);
     tk_trace(1, "type=%d, size=%d", static_cast<int>(type), static_cast<int>(size));
     if (error == 0)
         number = get_dword(bytes);
@@ -78,7 +133,7 @@ int tk_reg_key::get_value(char* buffer, const char* name, std::uint32_t* size) c
     TK_CHECK(name != nullptr);
     tk_trace(2, "tk_reg_key::get_value(LPTSTR, %s)", name);
     std::uint32_t type = plat::kRegNone;
-    const int error = plat::reg_query_value(key_, name, &type, buffer, size);
+    const int error = query(name, &type, buffer, size);
     tk_trace(1, "type=%d, size=%d", static_cast<int>(type), static_cast<int>(*size));
     return error;
 }
@@ -88,8 +143,7 @@ int tk_reg_key::set_value(std::uint32_t number, const char* name)
     TK_CHECK(is_open());
     unsigned char bytes[kDwordBytes];
     put_dword(number, bytes);
-    return plat::reg_set_value(key_, name != nullptr ? name : "", plat::kRegDword, bytes,
-                               kDwordBytes);
+    return set(name != nullptr ? name : "", plat::kRegDword, bytes, kDwordBytes);
 }
 
 int tk_reg_key::set_value(const char* text, const char* name)
@@ -100,16 +154,24 @@ int tk_reg_key::set_value(const char* text, const char* name)
     const std::size_t size = std::strlen(text) + 1;
     if (size > std::numeric_limits<std::uint32_t>::max())
         return EFBIG;
-    return plat::reg_set_value(key_, name != nullptr ? name : "", plat::kRegSz, text,
-                               static_cast<std::uint32_t>(size));
+    return set(name != nullptr ? name : "", plat::kRegSz, text, static_cast<std::uint32_t>(size));
 }
 
-void tk_reg_key::close()
+int tk_reg_key::close()
 {
-    if (!is_open())
-        return;
-    plat::reg_close_key(key_);
-    key_ = plat::kNoRegKey;
+    int error = 0;
+    if (held_) {
+        if (held_->changed)
+            error = plat::reg_save_file(held_->file, held_->values);
+        if (error != 0)
+            tk_trace(1, "Cannot write the settings: error %d", error);
+        held_.reset();
+    }
+    if (key_ != plat::kNoRegKey) {
+        plat::reg_close_key(key_);
+        key_ = plat::kNoRegKey;
+    }
+    return error;
 }
 
 bool tk_reg_key::serialize_bool(const char* name, bool& value, bool store)

@@ -6,10 +6,12 @@
 //   text    REG_SZ, the text and its terminating zero, as typed
 //   number  REG_DWORD, the 32-bit value
 //
-// A convertor's serialize(store) creates the key on HKEY_CURRENT_USER,
-// gives each setting its default when loading, calls the helper of its
-// kind and closes the key. Registry failures never reach the user: the
-// helpers answer false and the setting keeps what it had.
+// A convertor's serialize(store) opens its key with open_settings, gives
+// each setting its default when loading, calls the helper of its kind and
+// closes the key: the key's file is read once when it opens and written
+// once when it closes, whatever the number of settings. Registry failures
+// never reach the user: the helpers and close answer false or an error and
+// the setting keeps what it had.
 //
 // The error codes are the platform's (0 for success, an errno value
 // otherwise; see plat_reg.h). Calling a value operation the way no caller
@@ -20,6 +22,7 @@
 #include "plat_reg.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // The Windows names the convertors use.
@@ -49,6 +52,15 @@ public:
                std::uint32_t options, std::uint32_t access,
                const tk_security_attributes* security, std::uint32_t* disposition);
 
+    // Opens `sub_key` below HKEY_CURRENT_USER for one load or store of a
+    // convertor's settings, with every right. Its values are read here,
+    // once; the value operations work on that copy, and close() writes the
+    // whole key, once, when a value was set (atomically, as every write of
+    // the store: the folders and the file are made then). A key whose file
+    // does not exist yet reads as empty. On failure the key held before
+    // stays.
+    int open_settings(const char* sub_key);
+
     // Reads at most 4 bytes of the value, whatever its type, into `number`
     // (least significant byte first; a shorter value replaces only the low
     // bytes). A longer value fails with ERANGE and leaves `number` alone.
@@ -62,7 +74,10 @@ public:
     int set_value(std::uint32_t number, const char* name);
     int set_value(const char* text, const char* name);
 
-    void close();
+    // Closes the key; a key of open_settings whose values were set is
+    // written first. Returns 0, or the error of that write (the key is
+    // closed all the same).
+    int close();
 
     // Store (store true) or load one setting; false when no key is open or
     // the value could not be written or read. A failed load leaves the
@@ -71,10 +86,21 @@ public:
     bool serialize_string(const char* name, std::string& text, bool store);
     bool serialize_number(const char* name, std::uint32_t& number, bool store);
 
-    bool is_open() const { return key_ != plat::kNoRegKey; }
+    bool is_open() const { return key_ != plat::kNoRegKey || held_.has_value(); }
     const std::string& path() const { return path_; }
 
 private:
+    // The values of a key of open_settings, and where they go.
+    struct held_key {
+        std::string file;
+        plat::reg_values values;
+        bool changed = false;
+    };
+
+    int query(const char* name, std::uint32_t* type, void* data, std::uint32_t* size) const;
+    int set(const char* name, std::uint32_t type, const void* data, std::uint32_t size);
+
     plat::reg_key key_ = plat::kNoRegKey;
+    std::optional<held_key> held_;
     std::string path_;
 };

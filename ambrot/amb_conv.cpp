@@ -43,7 +43,7 @@ ambrot_convertor::~ambrot_convertor()
 bool ambrot_convertor::serialize(bool store)
 {
     tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.create(HKEY_CURRENT_USER, kKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr) != 0)
+    if (key_.open_settings(kKeyPath) != 0)
         return false;
     if (!store) {
         graphics_only = 0;
@@ -68,8 +68,8 @@ bool ambrot_convertor::serialize(bool store)
         open_on_exit = open_folder ? 1 : 0;
         pages_.set_text(pages_text);
     }
-    key_.close();
-    return ok;
+    // The values set above are written here, at once.
+    return key_.close() == 0 && ok;
 }
 
 std::string ambrot_convertor::page_name(int page) const

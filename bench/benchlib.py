@@ -1,5 +1,10 @@
 """Shared measuring for the benchmarks: wall time and peak resident set of
-a command, the best wall time and the largest peak over repeated runs."""
+a command, the best wall time and the largest peak over repeated runs; and
+the CPU-time cases, where an agent's CPU time (user and system) is set
+against that of the reference tools doing the same work (the floor), in
+rounds that interleave the two sides, with the peak resident set of each
+side and, given the agent of an earlier build, that agent's figures beside
+ours."""
 import os
 import shutil
 import sys
@@ -109,3 +114,119 @@ def measure_layout_agent(name, extension, time_target, memory_target, usage, fir
 
 def default_document(here):
     return os.path.join(here, "..", "..", "shared", "corpus", "reportlab-userguide.pdf")
+
+
+# ---- CPU time against the floor ----------------------------------------------
+
+CPU_PAGES = "1-40"  # the pages of the CPU-time cases on a long document
+
+
+def measure_cpu(cmd, env=None):
+    """CPU seconds (user and system) and peak resident set (KiB) of one run."""
+    pid = os.fork()
+    if pid == 0:
+        devnull = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(devnull, 1)
+        os.dup2(devnull, 2)
+        if env is not None:
+            os.execvpe(cmd[0], cmd, env)
+        os.execvp(cmd[0], cmd)
+    _, status, usage = os.wait4(pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"failed: {' '.join(cmd)}")
+    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+
+
+def cpu_options(usage):
+    """Reads AGENT [PDF] [REPEAT] [--before=EARLIER_AGENT] from the command
+    line (the flags anywhere); returns (agent, pdf or None, repeat or None,
+    earlier agent or None)."""
+    before = None
+    rest = []
+    for arg in sys.argv[1:]:
+        if arg.startswith("--before="):
+            before = os.path.abspath(arg[len("--before="):])
+        elif arg != "--cpu":
+            rest.append(arg)
+    if not rest:
+        sys.exit(usage)
+    pdf = rest[1] if len(rest) > 1 else None
+    repeat = int(rest[2]) if len(rest) > 2 else None
+    return os.path.abspath(rest[0]), pdf, repeat, before
+
+
+def wants_cpu():
+    return "--cpu" in sys.argv[1:]
+
+
+def page_range(pages):
+    """The first and last page of "F-L" as strings."""
+    first, last = pages.split("-")
+    return first, last
+
+
+def layout_floor(pdf, pages=None):
+    """The floor of the products that lay pages out: pdftoppm -r 150 (the
+    raster pass) and pdftotext (the text pass), on the pages or the whole
+    document."""
+    limits = []
+    if pages:
+        first, last = page_range(pages)
+        limits = ["-f", first, "-l", last]
+    return [lambda d: ["pdftoppm", "-r", "150", *limits, pdf, d + "/p"],
+            lambda d: ["pdftotext", *limits, pdf, d + "/out.txt"]]
+
+
+def cpu_case(name, ours, floor, repeat, target, env=None, before=None):
+    """CPU time of OURS against the FLOOR (commands whose CPU times add up).
+    Each of REPEAT rounds runs ours, the earlier agent's command (BEFORE,
+    when given) and the floor's commands one after the other, each in an
+    emptied folder, so that a busy moment of the machine hits every side
+    alike; the least CPU time of each side counts and the largest peak.
+    Prints one line per side and returns True when ours is at most TARGET
+    times the floor."""
+    work = tempfile.mkdtemp(prefix="cpu-bench-")
+    sides = [("ours", [ours], env)]
+    if before is not None:
+        sides.append(("before", [before], env))
+    sides.append(("floor", floor, None))
+    figures = {side: ([], []) for side, _, _ in sides}
+    for _ in range(repeat):
+        for side, commands, side_env in sides:
+            cpu, peak = 0.0, 0
+            for cmd_for in commands:
+                folder = os.path.join(work, side)
+                shutil.rmtree(folder, ignore_errors=True)
+                os.makedirs(folder)
+                run_cpu, run_peak = measure_cpu(cmd_for(folder), side_env)
+                cpu += run_cpu
+                peak = max(peak, run_peak)
+            figures[side][0].append(cpu)
+            figures[side][1].append(peak)
+    shutil.rmtree(work, ignore_errors=True)
+    floor_cpu = min(figures["floor"][0])
+    ratio = min(figures["ours"][0]) / floor_cpu
+    print(f"{name}:")
+    for side, _, _ in sides:
+        cpu, peak = min(figures[side][0]), max(figures[side][1])
+        print(f"  {side:6} CPU {cpu:.3f} s (ratio {cpu / floor_cpu:.3f}), peak {peak / 1024:.1f} MiB")
+    print(f"  ours against the floor {ratio:.3f} (target {target})")
+    return ratio <= target
+
+
+def layout_cpu_case(name, agent, extension, pdf, pages, options, repeat, target, before=None):
+    """A layout agent with OPTIONS on the pages of PDF (all when pages is
+    None) against pdftoppm -r 150 plus pdftotext on the same pages."""
+    work = tempfile.mkdtemp(prefix="cpu-home-")
+    env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
+    limit = ["--pages=" + pages] if pages else []
+
+    def command(program):
+        return lambda d: [program, "--src=" + pdf, "--dest=" + d + "/out" + extension, *options, *limit]
+
+    print(f"document: {pdf}" + (f", pages {pages}" if pages else "") + f", best of {repeat}")
+    met = cpu_case(f"{name} {' '.join(options)}".rstrip() + " against pdftoppm -r 150 + pdftotext",
+                   command(agent), layout_floor(pdf, pages), repeat, target, env,
+                   command(before) if before else None)
+    shutil.rmtree(work, ignore_errors=True)
+    return met

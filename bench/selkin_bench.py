@@ -9,7 +9,13 @@ reference); the targets are at most 0.6 for time against pdftohtml -c and
 1.3 for the memory of all pages against pages 1-10. SLKAGENT runs with a
 home and settings folder of its own.
 
+With --cpu, the CPU time (user and system) of SLKAGENT on pages 1-40
+against that of pdftohtml -c on those pages, in rounds that interleave
+them (target: at most 0.3), with the peak resident set of each;
+--before=AGENT adds an earlier build's agent to every round.
+
 usage: selkin_bench.py SLKAGENT [PDF] [REPEAT]
+       selkin_bench.py --cpu SLKAGENT [PDF] [REPEAT] [--before=AGENT]
 """
 import os
 import shutil
@@ -20,10 +26,31 @@ import benchlib
 
 TIME_TARGET = 0.6
 MEMORY_TARGET = 1.3
+CPU_TARGET = 0.3
 FIRST_PAGES = "1-10"
 
 
+def cpu_main():
+    agent, pdf, repeat, before = benchlib.cpu_options(__doc__)
+    pdf = pdf or benchlib.default_document(os.path.dirname(__file__))
+    home = tempfile.mkdtemp(prefix="selkin-home-")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+    first, last = benchlib.page_range(benchlib.CPU_PAGES)
+    print(f"document: {pdf}, pages {benchlib.CPU_PAGES}, best of {repeat or 5}")
+
+    def command(program):
+        return lambda d: [program, "--src=" + pdf, "--dest=" + d, "--pages=" + benchlib.CPU_PAGES]
+
+    met = benchlib.cpu_case("SLKAGENT against pdftohtml -c", command(agent),
+                            [lambda d: ["pdftohtml", "-c", "-q", "-f", first, "-l", last, pdf, d + "/out"]],
+                            repeat or 5, CPU_TARGET, env, command(before) if before else None)
+    shutil.rmtree(home, ignore_errors=True)
+    sys.exit(0 if met else 1)
+
+
 def main():
+    if benchlib.wants_cpu():
+        cpu_main()
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     agent = os.path.abspath(sys.argv[1])

@@ -7,6 +7,7 @@
 #include "tk_trace.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -104,6 +105,29 @@ void RtfOutputDev::writeHexByte(std::string& out, unsigned char byte)
     static const char kDigits[] = "0123456789abcdef";
     out += kDigits[byte >> 4];
     out += kDigits[byte & 0x0F];
+}
+
+void RtfOutputDev::writeHex(std::string& out, std::string_view bytes)
+{
+    // The two digits of every byte value, side by side.
+    static constexpr auto kPairs = [] {
+        constexpr char kDigits[] = "0123456789abcdef";
+        std::array<char, 512> pairs{};
+        for (std::size_t byte = 0; byte < 256; ++byte) {
+            pairs[2 * byte] = kDigits[byte >> 4];
+            pairs[2 * byte + 1] = kDigits[byte & 0x0F];
+        }
+        return pairs;
+    }();
+    const std::size_t start = out.size();
+    out.resize(start + 2 * bytes.size());
+    char* at = out.data() + start;
+    for (const char c : bytes) {
+        const std::size_t pair = 2 * static_cast<unsigned char>(c);
+        at[0] = kPairs[pair];
+        at[1] = kPairs[pair + 1];
+        at += 2;
+    }
 }
 
 void RtfOutputDev::write_page(laid_out_page& page)

@@ -64,6 +64,8 @@ public:
     void write_picture(std::string_view shape);
     // Appends a byte as two lower-case hexadecimal digits.
     static void writeHexByte(std::string& out, unsigned char byte);
+    // Appends every byte of `bytes` so, without separators.
+    static void writeHex(std::string& out, std::string_view bytes);
 
     // Writes the closing brace and puts the file in the destination's
     // place; false when the document could not be written whole.

@@ -87,7 +87,7 @@ dorvik_convertor::~dorvik_convertor()
 bool dorvik_convertor::serialize(bool store)
 {
     tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.create(HKEY_CURRENT_USER, kKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr) != 0)
+    if (key_.open_settings(kKeyPath) != 0)
         return false;
     std::string pages_text = pages_.text();
     // The password is never kept: an empty text is stored in its place,
@@ -113,8 +113,8 @@ bool dorvik_convertor::serialize(bool store)
     ok = flag("xp_mode", xp_mode, false) && ok;
     if (!store)
         pages_.set_text(pages_text);
-    key_.close();
-    return ok;
+    // The values set above are written here, at once.
+    return key_.close() == 0 && ok;
 }
 
 void dorvik_convertor::operator()()
@@ -133,6 +133,8 @@ bool dorvik_convertor::convert()
     options.rule_tables = tables_mode;
     // The picture holds drawings and images; the text lies over it.
     options.raster = pdfr::raster_text::glyph_free;
+    // Without graphics no picture is written: the raster only finds rules.
+    options.images = convert_graphics ? pdfr::raster_images::drawn : pdfr::raster_images::left_out;
     options.paint_unused_rules = convert_graphics;
 
     layout_device_settings settings;
@@ -200,8 +202,7 @@ std::string dorvik_convertor::picture_shape(int width, int height, int dpi, std:
     rtf_printf(out, "\\picw%d \\pich%d\n", points(width, 1), points(height, 1));
     rtf_printf(out, "\\picwgoal%d \\pichgoal%d\n", points(width, 20), points(height, 20));
     out += "\\picscalex100 \\picscaley100\n";
-    for (const char byte : jpeg)
-        RtfOutputDev::writeHexByte(out, static_cast<unsigned char>(byte));
+    RtfOutputDev::writeHex(out, jpeg);
     out += "\n}}}\n{\\sp{\\sn fRecolorFillAsPicture}{\\sv 0}}"
            "\n{\\sp{\\sn posrelh}{\\sv 1}}\n{\\sp{\\sn posrelv}{\\sv 1}}"
            "\n{\\sp{\\sn fAllowOverlap}{\\sv 1}}"

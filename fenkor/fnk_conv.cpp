@@ -57,7 +57,7 @@ fenkor_convertor::~fenkor_convertor()
 bool fenkor_convertor::serialize(bool store)
 {
     tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.create(HKEY_CURRENT_USER, kKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr) != 0)
+    if (key_.open_settings(kKeyPath) != 0)
         return false;
     if (!store)
         open_on_exit = true;
@@ -72,8 +72,8 @@ bool fenkor_convertor::serialize(bool store)
     ok = key_.serialize_string("password", no_password, store) && ok;
     if (!store)
         pages_.set_text(pages_text);
-    key_.close();
-    return ok;
+    // The values set above are written here, at once.
+    return key_.close() == 0 && ok;
 }
 
 double fenkor_convertor::get_progress() const

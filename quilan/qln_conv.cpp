@@ -39,7 +39,7 @@ quilan_convertor::~quilan_convertor()
 bool quilan_convertor::serialize(bool store)
 {
     tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.create(HKEY_CURRENT_USER, kKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr) != 0)
+    if (key_.open_settings(kKeyPath) != 0)
         return false;
     if (!store)
         open_on_exit = true;
@@ -60,8 +60,8 @@ bool quilan_convertor::serialize(bool store)
     }
     if (!store)
         pages_.set_text(pages_text);
-    key_.close();
-    return ok;
+    // The values set above are written here, at once.
+    return key_.close() == 0 && ok;
 }
 
 void quilan_convertor::operator()()
@@ -76,6 +76,9 @@ bool quilan_convertor::convert()
 {
     layout_run_options options;
     options.render_dpi = kRenderResolution;
+    // The raster only finds the rules; no picture of it is written.
+    options.raster = pdfr::raster_text::glyph_free;
+    options.images = pdfr::raster_images::left_out;
     layout_device_settings settings;
     settings.graph_tables = graph_;
     return pdf_run_layout(source, password, pages_, *this, options, [&] {

@@ -161,7 +161,7 @@ selkin_convertor::~selkin_convertor()
 bool selkin_convertor::serialize(bool store)
 {
     tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.create(HKEY_CURRENT_USER, kKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr) != 0)
+    if (key_.open_settings(kKeyPath) != 0)
         return false;
     if (!store)
         settings = slk_settings{};
@@ -179,8 +179,8 @@ bool selkin_convertor::serialize(bool store)
     ok = key_.serialize_string("src", source, store) && ok;
     if (!store)
         pages_.set_text(pages_text);
-    key_.close();
-    return ok;
+    // The values set above are written here, at once.
+    return key_.close() == 0 && ok;
 }
 
 std::string selkin_convertor::picture_name(int number)

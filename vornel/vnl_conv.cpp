@@ -30,7 +30,7 @@ vornel_convertor::~vornel_convertor()
 bool vornel_convertor::serialize(bool store)
 {
     tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.create(HKEY_CURRENT_USER, kKeyPath, nullptr, 0, KEY_ALL_ACCESS, nullptr, nullptr) != 0)
+    if (key_.open_settings(kKeyPath) != 0)
         return false;
     std::string pages_text = pages_.text();
     // The password is never kept: an empty text is stored in its place,
@@ -53,8 +53,8 @@ bool vornel_convertor::serialize(bool store)
     ok = key_.serialize_bool("graph_tab", graph_, store) && ok;
     if (!store)
         pages_.set_text(pages_text);
-    key_.close();
-    return ok;
+    // The values set above are written here, at once.
+    return key_.close() == 0 && ok;
 }
 
 void vornel_convertor::operator()()
@@ -73,6 +73,9 @@ bool vornel_convertor::convert()
     // page raster (the picture is not written, but the run is the
     // spreadsheet program's as designed).
     options.paint_unused_rules = true;
+    // The raster only finds the rules; no picture of it is written.
+    options.raster = pdfr::raster_text::glyph_free;
+    options.images = pdfr::raster_images::left_out;
     layout_device_settings settings;
     settings.graph_tables = graph_;
     return pdf_run_layout(source, password, pages_, *this, options,

@@ -1,5 +1,5 @@
-// The raster pass with and without the glyphs of the page's fonts, and the
-// page picture written as a JPEG file.
+// The raster pass with and without the glyphs of the page's fonts and the
+// page's images, and the page picture written as a JPEG file.
 #include "pdf_doc.h"
 #include "pdf_fixture.h"
 #include "pdf_grast.h"
@@ -146,6 +146,69 @@ TEST_F(RasterText, RulesStillReachTheProcessorWithoutGlyphs)
     raster.rethrow_pending();
     EXPECT_EQ(processor.candidates().size(), 1u);
     EXPECT_EQ(ink(*raster.getBitmap(), 15, 140, false), 0);
+}
+
+// Left out, images leave no ink: an image XObject, an inline image and an
+// image mask of the fill colour. The content after an inline image is still
+// read, so the fill and the rule drawn after the images are there as with
+// the images drawn, the rule at the processor.
+TEST_F(RasterText, ImageFreeLeavesOutImagesOnly)
+{
+    pdf_fixture::document doc;
+    auto& p = doc.add_page(300, kPageHeight);
+    p.image({20, 95, 100, 30}, pdf_fixture::rgb_image::filled(8, 8, {0, 0, 0}));
+    // 8 x 2 dark grey samples; 8 x 1 mask bits, all painting.
+    p.raw_content("q 100 0 0 30 160 95 cm BI /W 8 /H 2 /CS /G /BPC 8 ID "
+                  "\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\nEI Q");
+    p.raw_content("q 0 g 60 0 0 20 20 40 cm BI /W 8 /H 1 /IM true /D [1 0] ID \xff\nEI Q");
+    p.raw_content("0 0 1 rg 20 20 260 10 re f");
+    p.line(20, 80, 280, 80, 0.5);
+    const fs::path path = folder_ / "images.pdf";
+    doc.save(path);
+    const auto opened = pdf_open_document(path.string(), std::nullopt, std::nullopt);
+
+    // Dark pixels in the box x0 .. x1, y0 .. y1 (points from the page's foot).
+    const auto ink_in = [](const SplashBitmap& bitmap, double x0, double y0, double x1, double y1) {
+        const auto pixel = [](double points) { return static_cast<int>(points * kDpi / 72); };
+        int count = 0;
+        for (int y = pixel(kPageHeight - y1); y < pixel(kPageHeight - y0) && y < bitmap.getHeight(); ++y) {
+            const unsigned char* row = bitmap.getDataPtr() + static_cast<std::ptrdiff_t>(y) * bitmap.getRowSize();
+            for (int x = pixel(x0); x < pixel(x1) && x < bitmap.getWidth(); ++x)
+                if (row[3 * x] < kDark)
+                    ++count;
+        }
+        return count;
+    };
+    struct outcome {
+        int image;
+        int inline_image;
+        int mask;
+        int fill;
+        std::size_t rules;
+    };
+    const auto render = [&](pdfr::raster_images mode) {
+        pdfr::pdf_uline_processor processor(true);
+        SplashColor paper = {255, 255, 255};
+        pdfr::pdf_guarded_raster_dev raster(paper, pdfr::raster_text::glyph_free, mode);
+        raster.startDoc(opened.get());
+        opened->displayPage(&raster, 1, kDpi, kDpi, 0, false, true, false);
+        raster.rethrow_pending();
+        const SplashBitmap& bitmap = *raster.getBitmap();
+        return outcome{ink_in(bitmap, 22, 97, 118, 123), ink_in(bitmap, 162, 97, 258, 123),
+                       ink_in(bitmap, 22, 42, 78, 58), ink_in(bitmap, 22, 21, 278, 29), processor.candidates().size()};
+    };
+    const outcome drawn = render(pdfr::raster_images::drawn);
+    const outcome left_out = render(pdfr::raster_images::left_out);
+    EXPECT_GT(drawn.image, 500);
+    EXPECT_GT(drawn.inline_image, 500);
+    EXPECT_GT(drawn.mask, 500);
+    EXPECT_EQ(left_out.image, 0);
+    EXPECT_EQ(left_out.inline_image, 0);
+    EXPECT_EQ(left_out.mask, 0);
+    EXPECT_GT(drawn.fill, 500);
+    EXPECT_EQ(left_out.fill, drawn.fill);
+    EXPECT_EQ(drawn.rules, 1u);
+    EXPECT_EQ(left_out.rules, drawn.rules);
 }
 
 TEST_F(RasterText, PagePictureIsAJpegOfTheBitmap)

@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +128,62 @@ TEST_F(WidthGetter, SizesScaleTheWidth)
     const double at10 = pixels("Arial", 10, "Hello World");
     const double at20 = pixels("Arial", 20, "Hello World");
     EXPECT_NEAR(at20, 2 * at10, 0.5 * 11);
+}
+
+// Widths are measured on demand, with one font file serving every size and
+// every face name that leads to it. A byte's width must not depend on what
+// was measured before it: measured byte by byte from the last down, the
+// selections taking turns on one measurer, each width equals the one a
+// measurer of that selection alone gives. The faces cover TrueType, CFF
+// and Type 1 hinting and a synthetic bold; the sizes share files.
+TEST(WidthsOnDemand, DoNotDependOnWhatWasMeasuredBefore)
+{
+    struct selection {
+        const char* face;
+        float size;
+        bool bold;
+        bool italic;
+    };
+    const selection selections[] = {
+        {"Arial", 10, false, false},        {"Arial", 7, false, false},
+        {"Helvetica", 10.5f, false, false}, {"Times New Roman", 12, true, false},
+        {"Courier New", 9, false, true},    {"Nimbus Sans", 11, false, false},
+        {"URW Gothic", 10, true, true},     {"D050000L", 14, true, false},
+        {"DejaVu Sans", 33, true, false},   {"Arial", 12, true, false},
+    };
+    constexpr int kBytes = 256;
+    const auto one_byte = [](int byte) { return std::string(1, static_cast<char>(byte)); };
+
+    std::vector<std::vector<double>> alone;
+    std::vector<double> whole_alone;
+    std::string every_byte;
+    for (int byte = 1; byte < kBytes; ++byte)
+        every_byte += static_cast<char>(byte);
+    for (const selection& s : selections) {
+        pdf_width_getter getter;
+        getter.set_font(s.face, s.size, s.bold, s.italic);
+        whole_alone.push_back(getter.get_width(every_byte));
+        std::vector<double> widths;
+        for (int byte = 0; byte < kBytes; ++byte)
+            widths.push_back(getter.get_width(one_byte(byte)));
+        alone.push_back(std::move(widths));
+    }
+
+    pdf_width_getter shared;
+    for (int byte = kBytes - 1; byte >= 0; --byte) {
+        for (std::size_t i = 0; i < std::size(selections); ++i) {
+            const selection& s = selections[i];
+            shared.set_font(s.face, s.size, s.bold, s.italic);
+            EXPECT_EQ(shared.get_width(one_byte(byte)), alone[i][static_cast<std::size_t>(byte)])
+                << s.face << " " << s.size << (s.bold ? " bold" : "") << (s.italic ? " italic" : "") << " byte "
+                << byte;
+        }
+    }
+    for (std::size_t i = 0; i < std::size(selections); ++i) {
+        const selection& s = selections[i];
+        shared.set_font(s.face, s.size, s.bold, s.italic);
+        EXPECT_EQ(shared.get_width(every_byte), whole_alone[i]) << s.face << " " << s.size;
+    }
 }
 
 }  // namespace

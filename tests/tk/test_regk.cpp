@@ -13,6 +13,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <tuple>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -464,6 +466,132 @@ TEST_F(RegKey, TracesNameTheValueAndReportTypeAndSize)
               "type=1, size=7\r\n"
               "tk_reg_key::get_value(LPTSTR, %s%n)\r\n"
               "type=1, size=7\r\n");
+}
+
+// ---- A convertor's settings: read once, written once -------------------------
+
+ino_t inode_of(const fs::path& path)
+{
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
+}
+
+// The key of open_settings answers every value operation from the copy it
+// read as the store itself answers it.
+TEST_F(RegKey, SettingsKeyAnswersAsTheStoreDoes)
+{
+    // What the value operations give for "value" and an absent value.
+    using answers = std::tuple<int, std::uint32_t, int, std::uint32_t, int, std::uint32_t, std::string, bool,
+                               std::string, int>;
+    const auto ask = [](tk_reg_key& key) {
+        std::uint32_t number = 42;
+        const int number_error = key.get_value(number, "value");
+        std::uint32_t size = 0;
+        const int size_error = key.get_value(nullptr, "value", &size);
+        char small[2] = {'-', '-'};
+        std::uint32_t small_size = sizeof small;
+        const int small_error = key.get_value(small, "value", &small_size);
+        std::string text = "default";
+        const bool text_loads = key.serialize_string("value", text, false);
+        std::uint32_t absent_size = 0;
+        return answers{number_error, number, size_error, size, small_error, small_size,
+                       std::string(small, sizeof small), text_loads, text,
+                       key.get_value(nullptr, "absent", &absent_size)};
+    };
+    const std::pair<std::uint32_t, std::string> cases[] = {
+        {plat::kRegDword, dword_bytes(7)}, {plat::kRegSz, "abc\0"s},  {plat::kRegSz, "x\0y\0"s},
+        {plat::kRegBinary, "\x34\x12"},   {plat::kRegBinary, ""},    {plat::kRegSz, "hello\0"s},
+    };
+    for (const auto& [type, data] : cases) {
+        put_raw("value", type, data);
+        tk_reg_key store;
+        ASSERT_EQ(open(store), 0);
+        tk_reg_key held;
+        ASSERT_EQ(held.open_settings(kVornel), 0);
+        EXPECT_EQ(ask(held), ask(store)) << type << " " << data;
+    }
+}
+
+TEST_F(RegKey, SettingsKeyReadsWhenItOpensAndWritesOnceWhenItCloses)
+{
+    put_raw("kept", plat::kRegSz, "other\0"s);
+    put_raw("flag", plat::kRegDword, dword_bytes(0));
+
+    tk_reg_key key(kVornel);
+    ASSERT_EQ(key.open_settings(kVornel), 0);
+    EXPECT_TRUE(key.is_open());
+    // What the file holds now is no longer read.
+    put_raw("flag", plat::kRegDword, dword_bytes(5));
+    const std::string changed = read_bytes(key_file());
+    const ino_t file_now = inode_of(key_file());
+    std::uint32_t number = 42;
+    EXPECT_TRUE(key.serialize_number("flag", number, false));
+    EXPECT_EQ(number, 0u);
+
+    bool on = true;
+    std::string text = "C:\\out.xls";
+    EXPECT_TRUE(key.serialize_bool("flag", on, true));
+    EXPECT_TRUE(key.serialize_string("dest", text, true));
+    EXPECT_TRUE(key.serialize_bool("flag", on, false));
+    EXPECT_TRUE(on) << "a set is read back before the key closes";
+    EXPECT_EQ(read_bytes(key_file()), changed) << "nothing is written before the key closes";
+    EXPECT_EQ(inode_of(key_file()), file_now);
+
+    EXPECT_EQ(key.close(), 0);
+    EXPECT_FALSE(key.is_open());
+    EXPECT_EQ(plat::reg_parse(read_bytes(key_file())),
+              (plat::reg_values{{"kept", plat::kRegSz, "other\0"s},
+                                {"flag", plat::kRegDword, dword_bytes(1)},
+                                {"dest", plat::kRegSz, "C:\\out.xls\0"s}}));
+    EXPECT_EQ(mode_of(key_file()), 0600u);
+
+    // A key that only read writes nothing.
+    const ino_t written = inode_of(key_file());
+    tk_reg_key reader;
+    ASSERT_EQ(reader.open_settings(kVornel), 0);
+    EXPECT_TRUE(reader.serialize_number("flag", number, false));
+    EXPECT_EQ(reader.close(), 0);
+    EXPECT_EQ(inode_of(key_file()), written);
+}
+
+TEST_F(RegKey, SettingsKeyWithoutAFileMakesItOnlyWhenItWrites)
+{
+    {
+        tk_reg_key reader;
+        ASSERT_EQ(reader.open_settings(kVornel), 0);
+        bool on = true;
+        EXPECT_FALSE(reader.serialize_bool("flag", on, false));
+        EXPECT_TRUE(on);
+    }
+    EXPECT_FALSE(fs::exists(config_));
+
+    {
+        tk_reg_key writer;
+        ASSERT_EQ(writer.open_settings(kVornel), 0);
+        bool on = true;
+        EXPECT_TRUE(writer.serialize_bool("flag", on, true));
+        EXPECT_FALSE(fs::exists(config_));
+    }
+    EXPECT_EQ(read_bytes(key_file()), "tessaly-settings 1\n4:666c6167:01000000\n");
+    EXPECT_EQ(mode_of(config_), 0700u);
+    EXPECT_EQ(mode_of(config_ / "Tessaly"), 0700u);
+
+    // A write that cannot be made is the close's error, and the file stays
+    // as it was.
+    tk_reg_key too_large;
+    ASSERT_EQ(too_large.open_settings(kVornel), 0);
+    std::string text(plat::kRegMaxFileBytes, 'x');
+    EXPECT_TRUE(too_large.serialize_string("text", text, true));
+    EXPECT_EQ(too_large.close(), EFBIG);
+    EXPECT_FALSE(too_large.is_open());
+    EXPECT_EQ(read_bytes(key_file()), "tessaly-settings 1\n4:666c6167:01000000\n");
+
+    // A FIFO in the key file's place is not read.
+    ASSERT_EQ(::mkfifo((config_ / "Tessaly" / "Pipe.reg").c_str(), 0600), 0);
+    tk_reg_key pipe;
+    EXPECT_EQ(pipe.open_settings("Software\\Tessaly\\Pipe"), EINVAL);
+    EXPECT_FALSE(pipe.is_open());
 }
 
 // ---- The file ---------------------------------------------------------------
