@@ -18,6 +18,8 @@
 // Numbers are written without the locale.
 #include "htm_dump.h"
 
+#include "htm_vert.h"
+
 #include "pdf_wdth.h"
 #include "tk_cp1252.h"
 #include "tk_trace.h"
@@ -50,17 +52,18 @@ constexpr double kDefaultBodySize = 10;     // pixels
 constexpr code_point kFirstPrintable = 32;
 constexpr code_point kLastCodePoint = 0x10FFFF;
 constexpr code_point kSpace = 32;
-constexpr code_point kDelete = 127;
-constexpr code_point kLastControl = 159;
-// First characters that make a line a list item.
-constexpr code_point kBullets[] = {1, 2, 3, 4, 128, 149, 150, 165, 183, 216, 8226};
+// First characters that make a line a list item, when a blank follows:
+// the bullets and small squares and circles of lists, the private-use
+// bullets of the Symbol and Wingdings faces, and the codes of bullet
+// glyphs that have no Unicode (which the page could not show as text).
+// Signs that also start text ("\u00D8 12 mm", "\u00A5 1,200", "\u00B7 item")
+// are no list marks.
+constexpr code_point kBullets[] = {1,      2,      3,      4,      128,    149,    150,    0x2022, 0x2023, 0x2043,
+                                   0x2219, 0x25A0, 0x25AA, 0x25AB, 0x25CF, 0x25E6, 0xF0A7, 0xF0B7};
 
-// Code points the page shows: not controls (C0, C1 and DEL: browsers read
-// "&#130;" as Windows-1252), not surrogates, within Unicode.
 bool writable(code_point c)
 {
-    return c >= kFirstPrintable && !(c >= kDelete && c <= kLastControl) && c <= kLastCodePoint &&
-           !(c >= 0xD800 && c <= 0xDFFF);
+    return htm_writable(c);
 }
 
 std::string hex_colour(int colour)
@@ -405,11 +408,12 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
     if (spanOpen)
         out += "<span " + style + "\">\n";
 
-    const bool bullet = !first.vertical() && first.text.size() == 1 &&
+    const bool bullet = !first.vertical() && first.text.size() == 1 && first.spaceAfter && line.words.size() > 1 &&
                         std::find(std::begin(kBullets), std::end(kBullets), first.text[0]) != std::end(kBullets);
     bool blankPending = false;
     for (std::size_t k = 0; k < line.words.size(); ++k) {
         const TextWord& word = *line.words[k];
+        const bool marked = k == 0 && bullet;
         const bool blank = k > 0 && (line.words[k - 1]->spaceAfter || blankPending);
         // A later word with nothing to show (a stray control glyph) adds
         // no empty element; the blank before it goes to the next word.
@@ -428,8 +432,8 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
                 closings.push_back("</span>");
             }
         }
-        const std::size_t from = k == 0 && bullet ? 1 : 0;
-        if (k == 0 && bullet)
+        const std::size_t from = marked ? 1 : 0;
+        if (marked)
             out += "<li type=\"square\">";
         const std::string href = word.uri.empty() ? std::string() : href_of(word.uri);
         if (!href.empty() && has_writable_text(word, from)) {
