@@ -147,6 +147,7 @@ public:
     double fontSize;
     double spaceWidth = 0;      // one space in faceName, as a fraction of fontSize
     bool spaceAfter = false;
+    bool readingOrder = false;  // text put in reading order (a line's coalesce)
     TextWord* next = nullptr;   // in a pool bucket, a line or a list
     unsigned char sansSerif = 0;
     unsigned char serif = 0;

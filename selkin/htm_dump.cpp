@@ -20,6 +20,7 @@
 
 #include "htm_vert.h"
 
+#include "pdf_bidi.h"
 #include "pdf_wdth.h"
 #include "tk_cp1252.h"
 #include "tk_trace.h"
@@ -411,10 +412,21 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
     const bool bullet = !first.vertical() && first.text.size() == 1 && first.spaceAfter && line.words.size() > 1 &&
                         std::find(std::begin(kBullets), std::end(kBullets), first.text[0]) != std::end(kBullets);
     bool blankPending = false;
-    for (std::size_t k = 0; k < line.words.size(); ++k) {
-        const TextWord& word = *line.words[k];
-        const bool marked = k == 0 && bullet;
-        const bool blank = k > 0 && (line.words[k - 1]->spaceAfter || blankPending);
+    // The words in reading order: right-to-left runs from their last word
+    // drawn, each of their words from its last character (pdf_bidi.h); the
+    // browser shows them from right to left again.
+    std::vector<pdfr::bidi_kind> kinds;
+    std::vector<bool> blanks;
+    for (const TextWord* word : line.words) {
+        kinds.push_back(pdfr::bidi_kind_of(word->text.data(), word->text.size()));
+        blanks.push_back(word->spaceAfter);
+    }
+    const std::vector<pdfr::reading_step> steps = pdfr::reading_steps(kinds, blanks);
+    std::vector<code_point> chars;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const TextWord& word = *line.words[steps[k].word];
+        const bool marked = k == 0 && bullet && &word == &first;
+        const bool blank = k > 0 && (steps[k].blank_before || blankPending);
         // A later word with nothing to show (a stray control glyph) adds
         // no empty element; the blank before it goes to the next word.
         if (k > 0 && !has_writable_text(word, 0)) {
@@ -425,7 +437,7 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
         std::vector<std::string_view> closings;
         if (blank)
             TextPage::dumpChar(out, kSpace);
-        if (k > 0) {
+        if (&word != &first) {
             const std::string wordStyle = lineStyle.getTagWord(&word, colour_of(word));
             if (!wordStyle.empty()) {
                 out += "<span " + wordStyle + "\">";
@@ -447,8 +459,10 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
             out += "<sup>";
             closings.push_back("</sup>");
         }
-        for (std::size_t i = from; i < word.text.size(); ++i)
-            TextPage::dumpChar(out, word.text[i]);
+        chars.assign(word.text.begin() + static_cast<std::ptrdiff_t>(std::min(from, word.text.size())), word.text.end());
+        pdfr::to_reading_order(chars.data(), chars.size());
+        for (const code_point c : chars)
+            TextPage::dumpChar(out, c);
         for (auto closing = closings.rbegin(); closing != closings.rend(); ++closing)
             out += *closing;
     }

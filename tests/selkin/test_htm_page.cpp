@@ -212,6 +212,16 @@ const page_case kWords[] = {
      },
      {"B<span"},
      {"B <span"}},
+    // Hebrew drawn as it is seen, its last letter first: the page file
+    // holds it in reading order (the browser shows it right to left).
+    {"right-to-left line",
+     [](page& p) {
+         // Each letter is one em wide; words 3 points apart.
+         p.unicode_text(72, 700, U"\u05DD\u05DC\u05D5\u05E2", 12).unicode_text(123, 700, U"\u05DD\u05D5\u05DC\u05E9", 12);
+         p.unicode_text(72, 650, U"\u05D0", 12).unicode_text(87, 650, U"2024", 12).unicode_text(138, 650, U"\u05D1", 12);
+     },
+     {"&#1513;&#1500;&#1493;&#1501; &#1506;&#1493;&#1500;&#1501;", "&#1489; 2024 &#1488;"},
+     {}},
     {"generic family after every face",
      [](page& p) {
          p.text(72, 700, "serif", {.face = font::times_roman});
