@@ -43,6 +43,7 @@
 // block array, primary rotation and direction) is the page's layout().
 // Positions are points of the 72-dpi device space; "size" is a word's font
 // size. Rotations 1 to 3 mirror rotation 0 along their primary axis.
+#include "pdf_bidi.h"
 #include "pdf_text.h"
 #include "pdf_ulin.h"
 
@@ -442,45 +443,6 @@ void build_blocks(const block_building& b, const UnicodeMap* uMap, std::vector<T
 }
 
 // ---- 3 direction -----------------------------------------------------------
-
-struct code_range {
-    Unicode first;
-    Unicode last;
-};
-
-// Letters of the right-to-left scripts (Hebrew, Arabic, Syriac, Thaana,
-// NKo, Samaritan) and their presentation forms; their digits are not
-// letters.
-constexpr code_range kRightToLeft[] = {
-    {0x0590, 0x065F}, {0x066A, 0x06EF}, {0x06FA, 0x07BF}, {0x07CA, 0x083F}, {0x0860, 0x08FF},
-    {0xFB1D, 0xFDFF}, {0xFE70, 0xFEFC},
-};
-
-// Letters of the left-to-right scripts: Latin, Greek, Cyrillic, Armenian,
-// the scripts of India and South-East Asia, CJK, Hangul and the others.
-constexpr code_range kLeftToRight[] = {
-    {0x0041, 0x005A}, {0x0061, 0x007A}, {0x00AA, 0x00AA}, {0x00B5, 0x00B5}, {0x00BA, 0x00BA},
-    {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x02B8}, {0x0370, 0x0373}, {0x0376, 0x037D},
-    {0x0386, 0x0386}, {0x0388, 0x03FF}, {0x0400, 0x0482}, {0x048A, 0x052F}, {0x0531, 0x0587},
-    {0x0900, 0x1FFF}, {0x2C00, 0x2DFF}, {0x3040, 0x9FFF}, {0xA000, 0xD7FF}, {0xF900, 0xFB17},
-    {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A}, {0xFF66, 0xFFDC}, {0x10000, 0x107FF}, {0x11000, 0x1E7FF},
-    {0x20000, 0x3FFFF},
-};
-
-template <std::size_t N>
-bool in_ranges(const code_range (&ranges)[N], Unicode u)
-{
-    return std::any_of(std::begin(ranges), std::end(ranges),
-                       [u](const code_range& r) { return u >= r.first && u <= r.last; });
-}
-
-// +1 for a left-to-right letter, -1 for a right-to-left one, else 0.
-int letter_direction(Unicode u)
-{
-    if (in_ranges(kRightToLeft, u))
-        return -1;
-    return in_ranges(kLeftToRight, u) ? 1 : 0;
-}
 
 bool left_to_right_dominates(const std::vector<TextBlock*>& blocks)
 {

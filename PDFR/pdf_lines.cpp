@@ -33,6 +33,7 @@
 // here too. Positions are points of the 72-dpi device space; "size" is a
 // word's font size. Rotations 1 to 3 mirror rotation 0 along their primary
 // axis.
+#include "pdf_bidi.h"
 #include "pdf_text.h"
 #include "pdf_ulin.h"
 
@@ -497,11 +498,42 @@ void TextLine::coalesce(const UnicodeMap* uMap, const layout_profile& profile)
         }
     }
 
+    // Right-to-left words read from their last character drawn, and a run
+    // of them from its last word drawn (pdf_bidi.h).
+    std::vector<TextWord*> drawn;
+    bool rightToLeft = false;
+    for (TextWord* word = words; word != nullptr; word = word->next) {
+        if (!word->readingOrder) {
+            word->readingOrder = true;
+            to_reading_order(word->text.data(), static_cast<std::size_t>(word->len));
+        }
+        drawn.push_back(word);
+        rightToLeft = rightToLeft || bidi_kind_of(word->text.data(), static_cast<std::size_t>(word->len)) == bidi_kind::rtl;
+    }
+
     // Text and edges: a space after every word followed by one, at the
     // word's far edge.
     text.clear();
     edge.clear();
-    for (const TextWord* word = words; word != nullptr; word = word->next) {
+    if (rightToLeft) {
+        std::vector<bidi_kind> kinds;
+        std::vector<bool> blanks;
+        for (const TextWord* word : drawn) {
+            kinds.push_back(bidi_kind_of(word->text.data(), static_cast<std::size_t>(word->len)));
+            blanks.push_back(word->spaceAfter);
+        }
+        for (const reading_step& step : reading_steps(kinds, blanks)) {
+            const TextWord* word = drawn[step.word];
+            if (step.blank_before) {
+                text.push_back(0x20);
+                edge.push_back(word->edge[0]);
+            }
+            const auto n = static_cast<std::ptrdiff_t>(word->len);
+            text.insert(text.end(), word->text.begin(), word->text.begin() + n);
+            edge.insert(edge.end(), word->edge.begin(), word->edge.begin() + n);
+        }
+    }
+    for (const TextWord* word = rightToLeft ? nullptr : words; word != nullptr; word = word->next) {
         const auto n = static_cast<std::size_t>(word->len);
         text.insert(text.end(), word->text.begin(), word->text.begin() + static_cast<std::ptrdiff_t>(n));
         edge.insert(edge.end(), word->edge.begin(), word->edge.begin() + static_cast<std::ptrdiff_t>(n));

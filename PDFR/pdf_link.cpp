@@ -4,6 +4,7 @@
 #include <poppler/Link.h>
 
 #include <algorithm>
+#include <cstddef>
 
 namespace pdfr {
 
@@ -28,7 +29,43 @@ __attribute__((no_sanitize("vptr"))) link_facts read_link(AnnotLink& link)
     return facts;
 }
 
+constexpr double kMostOf = 0.5;  // a share above this is most of a whole
+
+double area_of(const pdf_device_box& box)
+{
+    return std::max(0.0, box.x_max - box.x_min) * std::max(0.0, box.y_max - box.y_min);
+}
+
+// The part of `box` inside `area`, as an area; a box without area (a
+// word of blanks, a line of zero height) counts by its middle.
+double inside_of(const pdf_device_box& area, const pdf_device_box& box)
+{
+    if (!(area_of(box) > 0))
+        return area.contains(0.5 * (box.x_min + box.x_max), 0.5 * (box.y_min + box.y_max)) ? 1 : 0;
+    const pdf_device_box common{std::max(area.x_min, box.x_min), std::min(area.x_max, box.x_max),
+                                std::max(area.y_min, box.y_min), std::min(area.y_max, box.y_max)};
+    return area_of(common);
+}
+
 }  // namespace
+
+std::vector<bool> pdf_words_taking_link(const pdf_device_box& area, const std::vector<pdf_device_box>& words)
+{
+    std::vector<double> inside(words.size());
+    double covered = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        inside[i] = inside_of(area, words[i]);
+        covered += inside[i];
+    }
+    std::vector<bool> taking(words.size(), false);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!(inside[i] > 0))
+            continue;
+        const double whole = area_of(words[i]);
+        taking[i] = !(whole > 0) || inside[i] > kMostOf * whole || inside[i] > kMostOf * covered;
+    }
+    return taking;
+}
 
 pdf_device_box pdf_device_box_of(const std::array<double, 6>& m, double x1, double y1, double x2, double y2)
 {

@@ -9,8 +9,10 @@
 #include <poppler/PDFDoc.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,19 +76,22 @@ void pdf_text_device::drawLink(AnnotLink* link)
     if (!found)
         return;
 
+    std::vector<pdfr::TextWord*> words;
+    std::vector<pdfr::pdf_device_box> boxes;
     for (const auto& pool : text_.collector().pools) {
         if (!pool)
             continue;
         for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx) {
             for (pdfr::TextWord* word = pool->getPool(idx); word != nullptr; word = word->next) {
-                // The word's start point, or the middle of its box (a link
-                // drawn a little inside the text's own start), in the area.
-                if (found->area.contains(word->startDevX, word->startDevY) ||
-                    found->area.contains(0.5 * (word->xMin + word->xMax), 0.5 * (word->yMin + word->yMax)))
-                    word->uriAction = found->uri;
+                words.push_back(word);
+                boxes.push_back({word->xMin, word->xMax, word->yMin, word->yMax});
             }
         }
     }
+    const std::vector<bool> taking = pdfr::pdf_words_taking_link(found->area, boxes);
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (taking[i])
+            words[i]->uriAction = found->uri;
 }
 
 void pdf_text_device::collect_page(PDFDoc& doc, int page, bool (*abortCheck)(void* data), void* abortData)

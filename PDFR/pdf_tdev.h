@@ -9,10 +9,10 @@
 //
 // Links reach the device through the library's link pass
 // (PDFDoc::processLinks, which collect_page runs after the page is drawn):
-// only URI links count; every collected word whose start point lies within
-// a link's rectangle gets that link's action. Rectangles and start points
-// are both compared in device space, so words drawn under any transform
-// find their links.
+// only URI links count; the collected words that mostly lie within a
+// link's rectangle, or hold most of its text (pdf_words_taking_link), get
+// that link's action. Rectangles and word boxes are both compared in
+// device space, so words drawn under any transform find their links.
 #pragma once
 
 #include "pdf_text.h"

@@ -134,9 +134,9 @@ public:
     double yMin = 0, yMax = 0;
     double base = 0;            // baseline: y for rotations 0 and 2, x for 1 and 3
     double startX, startY;      // text position at the start, user space of that moment
-    double startDevX = 0;       // the same position in device space (links are
-    double startDevY = 0;       // compared with it)
-    const LinkURI* uriAction = nullptr;  // link over the start point; not owned
+    double startDevX = 0;       // the same position in device space
+    double startDevY = 0;
+    const LinkURI* uriAction = nullptr;  // link over the word (pdf_words_taking_link); not owned
     std::vector<Unicode> text;  // size entries, len used
     std::vector<double> edge;   // size + 1 entries, len + 1 used
     int len = 0;
@@ -147,6 +147,7 @@ public:
     double fontSize;
     double spaceWidth = 0;      // one space in faceName, as a fraction of fontSize
     bool spaceAfter = false;
+    bool readingOrder = false;  // text put in reading order (a line's coalesce)
     TextWord* next = nullptr;   // in a pool bucket, a line or a list
     unsigned char sansSerif = 0;
     unsigned char serif = 0;

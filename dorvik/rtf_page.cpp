@@ -1,5 +1,6 @@
 #include "rtf_page.h"
 
+#include "pdf_bidi.h"
 #include "pdf_ldev.h"
 #include "pdf_text.h"
 #include "pdf_wdth.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -326,7 +328,19 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
         }
     }
 
-    for (; word != nullptr; previous = word, word = word->next, firstChar = 0) {
+    // The words in reading order, each with the blank before it.
+    std::vector<const pdfr::TextWord*> drawn;
+    std::vector<pdfr::bidi_kind> kinds;
+    std::vector<bool> blanks;
+    for (const pdfr::TextWord* w = word; w != nullptr; w = w->next) {
+        drawn.push_back(w);
+        kinds.push_back(pdfr::bidi_kind_of(w->text.data(), static_cast<std::size_t>(w->len)));
+        blanks.push_back(w->spaceAfter);
+    }
+    const bool blankFirst = previous != nullptr && previous->spaceAfter;
+    const std::vector<pdfr::reading_step> steps = pdfr::reading_steps(kinds, blanks);
+    for (std::size_t k = 0; k < steps.size(); ++k, firstChar = 0) {
+        word = drawn[steps[k].word];
         tk_trace(1, "Word length=%d", word->len);
         // The hyperlink: a word of another link (or none) closes the open
         // one, whose end restores the format in force outside it.
@@ -341,7 +355,7 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
         out += tag.getTagWord(word, getColorIndex(word->colorR, word->colorG, word->colorB, colours));
         const bool underlined = word->ruleUnderlined != 0 && word->vertKind == 0;
         symbolRun = word->fontId == kSymbolFontId;
-        if (previous != nullptr && previous->spaceAfter) {
+        if (k == 0 ? blankFirst : steps[k].blank_before) {
             put(' ', underlined);
             lastWritten = ' ';
         }

@@ -18,6 +18,9 @@
 // Numbers are written without the locale.
 #include "htm_dump.h"
 
+#include "htm_vert.h"
+
+#include "pdf_bidi.h"
 #include "pdf_wdth.h"
 #include "tk_cp1252.h"
 #include "tk_trace.h"
@@ -50,17 +53,18 @@ constexpr double kDefaultBodySize = 10;     // pixels
 constexpr code_point kFirstPrintable = 32;
 constexpr code_point kLastCodePoint = 0x10FFFF;
 constexpr code_point kSpace = 32;
-constexpr code_point kDelete = 127;
-constexpr code_point kLastControl = 159;
-// First characters that make a line a list item.
-constexpr code_point kBullets[] = {1, 2, 3, 4, 128, 149, 150, 165, 183, 216, 8226};
+// First characters that make a line a list item, when a blank follows:
+// the bullets and small squares and circles of lists, the private-use
+// bullets of the Symbol and Wingdings faces, and the codes of bullet
+// glyphs that have no Unicode (which the page could not show as text).
+// Signs that also start text ("\u00D8 12 mm", "\u00A5 1,200", "\u00B7 item")
+// are no list marks.
+constexpr code_point kBullets[] = {1,      2,      3,      4,      128,    149,    150,    0x2022, 0x2023, 0x2043,
+                                   0x2219, 0x25A0, 0x25AA, 0x25AB, 0x25CF, 0x25E6, 0xF0A7, 0xF0B7};
 
-// Code points the page shows: not controls (C0, C1 and DEL: browsers read
-// "&#130;" as Windows-1252), not surrogates, within Unicode.
 bool writable(code_point c)
 {
-    return c >= kFirstPrintable && !(c >= kDelete && c <= kLastControl) && c <= kLastCodePoint &&
-           !(c >= 0xD800 && c <= 0xDFFF);
+    return htm_writable(c);
 }
 
 std::string hex_colour(int colour)
@@ -405,12 +409,24 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
     if (spanOpen)
         out += "<span " + style + "\">\n";
 
-    const bool bullet = !first.vertical() && first.text.size() == 1 &&
+    const bool bullet = !first.vertical() && first.text.size() == 1 && first.spaceAfter && line.words.size() > 1 &&
                         std::find(std::begin(kBullets), std::end(kBullets), first.text[0]) != std::end(kBullets);
     bool blankPending = false;
-    for (std::size_t k = 0; k < line.words.size(); ++k) {
-        const TextWord& word = *line.words[k];
-        const bool blank = k > 0 && (line.words[k - 1]->spaceAfter || blankPending);
+    // The words in reading order: right-to-left runs from their last word
+    // drawn, each of their words from its last character (pdf_bidi.h); the
+    // browser shows them from right to left again.
+    std::vector<pdfr::bidi_kind> kinds;
+    std::vector<bool> blanks;
+    for (const TextWord* word : line.words) {
+        kinds.push_back(pdfr::bidi_kind_of(word->text.data(), word->text.size()));
+        blanks.push_back(word->spaceAfter);
+    }
+    const std::vector<pdfr::reading_step> steps = pdfr::reading_steps(kinds, blanks);
+    std::vector<code_point> chars;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        const TextWord& word = *line.words[steps[k].word];
+        const bool marked = k == 0 && bullet && &word == &first;
+        const bool blank = k > 0 && (steps[k].blank_before || blankPending);
         // A later word with nothing to show (a stray control glyph) adds
         // no empty element; the blank before it goes to the next word.
         if (k > 0 && !has_writable_text(word, 0)) {
@@ -421,15 +437,15 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
         std::vector<std::string_view> closings;
         if (blank)
             TextPage::dumpChar(out, kSpace);
-        if (k > 0) {
+        if (&word != &first) {
             const std::string wordStyle = lineStyle.getTagWord(&word, colour_of(word));
             if (!wordStyle.empty()) {
                 out += "<span " + wordStyle + "\">";
                 closings.push_back("</span>");
             }
         }
-        const std::size_t from = k == 0 && bullet ? 1 : 0;
-        if (k == 0 && bullet)
+        const std::size_t from = marked ? 1 : 0;
+        if (marked)
             out += "<li type=\"square\">";
         const std::string href = word.uri.empty() ? std::string() : href_of(word.uri);
         if (!href.empty() && has_writable_text(word, from)) {
@@ -443,8 +459,10 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
             out += "<sup>";
             closings.push_back("</sup>");
         }
-        for (std::size_t i = from; i < word.text.size(); ++i)
-            TextPage::dumpChar(out, word.text[i]);
+        chars.assign(word.text.begin() + static_cast<std::ptrdiff_t>(std::min(from, word.text.size())), word.text.end());
+        pdfr::to_reading_order(chars.data(), chars.size());
+        for (const code_point c : chars)
+            TextPage::dumpChar(out, c);
         for (auto closing = closings.rbegin(); closing != closings.rend(); ++closing)
             out += *closing;
     }

@@ -11,7 +11,7 @@
 namespace selkin {
 
 // A colour as the page writes it: 0xRRGGBB, or transparent for text that
-// is not painted (render mode 3).
+// is not painted (render modes 3 and 7).
 constexpr int kTransparent = -1;
 int colour_of(const TextWord& word);
 

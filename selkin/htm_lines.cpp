@@ -6,11 +6,14 @@
 //   pieces       consecutive strings of one font and baseline that touch
 //                become one word
 //   lines        each word joins the best-fitting line made so far (same
-//                baseline within 0.12 s, or boxes overlapping by 0.8)
+//                baseline within 0.12 s, or boxes overlapping by 0.8); a
+//                gap wider than the font's minimum space at the smaller
+//                of the two words' sizes is a blank
 //   rows         lines sorted into rows (baselines within 0.6 s) by left
 //                edge; each line learns the free space left and right
-//   scripts      a one-word line beside a line of its band joins it as a
-//                superscript or subscript
+//   scripts      a one-word line beside a line of its band joins it: a
+//                superscript when raised by more than half its size, a
+//                subscript when set below the line in a smaller size
 //   blocks       lines below each other that fit together form blocks
 //   inner blocks a block wholly inside another gives its lines to it
 //   page order   the blocks' lines sorted into rows again
@@ -229,7 +232,12 @@ void TextPage::buildLines()
         best->yMax = std::max(best->yMax, word->yMax);
         best->fontSize = std::max(best->fontSize, word->fontSize);
         best->len += word->len();
-        if (bestSpace > min_space_of(best->font) * best->fontSize) {
+        // A word gap for the smaller of the two words' sizes is a blank
+        // (a footnote number before its word, a heading's words in two
+        // sizes); the pieces of one word touch or overlap.
+        const double gap = std::min(min_space_of(previous->font) * previous->fontSize,
+                                    min_space_of(word->font) * word->fontSize);
+        if (bestSpace > gap) {
             previous->spaceAfter = true;
             ++best->len;
         }
@@ -280,7 +288,9 @@ bool place_script(TextLine& s, TextLine& c)
     const double m = std::max(s1, s2);
     for (std::size_t k = 0; k < c.words.size(); ++k) {
         word->superscript = s.yBase + kScriptNearShare * s1 < c.yBase;
-        word->subscript = s.yBase + kScriptNearShare * s1 > c.yBase && s2 > kSubscriptSizeRatio * s1;
+        // A word raised by less than half its size (a footnote marker)
+        // is neither: only a word set below the line is a subscript.
+        word->subscript = s.yBase > c.yBase && s2 > kSubscriptSizeRatio * s1;
         if (word->superscript && (s.yMax - s.yMin) < kScriptTallShare * s1 && s.yMin >= kScriptBoxShare * s1)
             s.yMin -= kScriptBoxShare * s1;
         if (word->subscript)

@@ -12,6 +12,7 @@
 #include "htm_text.h"
 
 #include "pdf_face.h"
+#include "pdf_link.h"
 #include "pdf_wdth.h"
 #include "tk_trace.h"
 
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace selkin {
 
@@ -29,7 +31,6 @@ double size_factor = 1.0;
 namespace {
 
 constexpr double kPointsPerInch = 72;
-constexpr double kLinkEdgeSlack = 0.01;       // points: a link's edges reach this far out
 constexpr code_point kTab = 9;
 constexpr double kScaleTolerance = 0.01;      // horizontal scales this close match
 constexpr double kMinSpaceOfScale = 0.15;     // x horizontal scale, without glyph widths
@@ -46,6 +47,7 @@ constexpr int kLeadingStepsBeforeNudge = 15;
 constexpr double kLeadingNudgeShare = 0.1;
 constexpr unsigned kDeleteCode = 127;
 constexpr code_point kSpace = 32;
+constexpr int kPaintlessRender = 3;          // render mode bits of text that paints nothing
 
 double horizontal_scale(GfxState* state)
 {
@@ -161,7 +163,9 @@ TextWord::TextWord(GfxState* state, double x, double y, int pos, TextFontInfo* f
     red = colToDbl(rgb.r);
     green = colToDbl(rgb.g);
     blue = colToDbl(rgb.b);
-    invisible = state->getRender() == 3;
+    // Modes 3 (neither filled nor stroked) and 7 (only added to the clip)
+    // paint nothing.
+    invisible = (state->getRender() & kPaintlessRender) == kPaintlessRender;
     classify(fontInfo != nullptr ? fontInfo->gfxFont.get() : nullptr);
 }
 
@@ -421,16 +425,14 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
 
 void TextPage::applyLink(double x0, double y0, double x1, double y1, const std::string& uri)
 {
-    // A word set at the very edge of its link starts a rounding error
-    // outside it (230.51999999999998 for a link from 230.52).
-    x0 -= kLinkEdgeSlack;
-    y0 -= kLinkEdgeSlack;
-    x1 += kLinkEdgeSlack;
-    y1 += kLinkEdgeSlack;
-    for (TextWord* word : words_) {
-        if (word->startDevX >= x0 && word->startDevX <= x1 && word->startDevY >= y0 && word->startDevY <= y1)
-            word->uri = uri;
-    }
+    std::vector<pdfr::pdf_device_box> boxes;
+    boxes.reserve(words_.size());
+    for (const TextWord* word : words_)
+        boxes.push_back({word->xMin, word->xMax, word->yMin, word->yMax});
+    const std::vector<bool> taking = pdfr::pdf_words_taking_link({x0, x1, y0, y1}, boxes);
+    for (std::size_t i = 0; i < words_.size(); ++i)
+        if (taking[i])
+            words_[i]->uri = uri;
 }
 
 }  // namespace selkin

@@ -80,7 +80,7 @@ public:
     bool italic = false;
     bool superscript = false;
     bool subscript = false;
-    bool invisible = false;               // render mode 3
+    bool invisible = false;               // render mode 3 or 7: nothing painted
     std::string face = "Arial";
     std::string fontId = "f10";
     int rotation = 0;                     // 0 horizontal, 2 or 3 vertical
@@ -139,8 +139,8 @@ public:
                  int n);
     void endWord();
     void addWord(std::unique_ptr<TextWord> word);
-    // Gives the link's URI to every word whose device start point lies in
-    // the box (edges included).
+    // Gives the link's URI to the words that take a link over the box
+    // (pdf_words_taking_link).
     void applyLink(double xMin, double yMin, double xMax, double yMax, const std::string& uri);
 
     // Words into lines, blocks and page order.

@@ -2,7 +2,7 @@
 
 #include "HtmOutputDev.h"
 #include "htm_files.h"
-#include "htm_vert.h"
+#include "slk_rast.h"
 
 #include "pdf_grast.h"
 #include "pdf_pict.h"
@@ -34,102 +34,6 @@ const char kCannotStoreGraphics[] =
     "Cannot create file to store graphics.\nMake sure you have full access to the destination directory.";
 
 }  // namespace
-
-// The background pass: glyph-free, except for the characters the HTML
-// pages leave out as vertical, which only the picture can show; drawings
-// and images as the switches say. Clipping is never left out, so what is
-// drawn stays where the page clips it.
-class slk_raster_dev : public pdfr::pdf_guarded_raster_dev {
-public:
-    slk_raster_dev(SplashColorPtr paper, const slk_settings& settings, double scale)
-        : pdf_guarded_raster_dev(paper, pdfr::raster_text::glyph_free), settings_(settings), scale_(scale)
-    {
-    }
-
-    void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
-                  CharCode code, int bytes, const Unicode* u, int u_len) override
-    {
-        if (htm_advance_is_vertical(state->getCTM(), dx, dy, scale_))
-            pdfr::pdf_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
-        else
-            pdf_guarded_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
-    }
-
-    void stroke(GfxState* state) override
-    {
-        if (settings_.convert_graphics)
-            pdf_guarded_raster_dev::stroke(state);
-    }
-    void fill(GfxState* state) override
-    {
-        if (settings_.convert_graphics)
-            pdf_guarded_raster_dev::fill(state);
-    }
-    void eoFill(GfxState* state) override
-    {
-        if (settings_.convert_graphics)
-            pdf_guarded_raster_dev::eoFill(state);
-    }
-    // A shading left out is one the device took care of: the library then
-    // draws no fallback of its own.
-    bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override
-    {
-        return !settings_.convert_graphics || pdf_guarded_raster_dev::functionShadedFill(state, shading);
-    }
-    bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double t_min, double t_max) override
-    {
-        return !settings_.convert_graphics || pdf_guarded_raster_dev::axialShadedFill(state, shading, t_min, t_max);
-    }
-    bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double t_min, double t_max) override
-    {
-        return !settings_.convert_graphics || pdf_guarded_raster_dev::radialShadedFill(state, shading, t_min, t_max);
-    }
-    bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override
-    {
-        return !settings_.convert_graphics || pdf_guarded_raster_dev::gouraudTriangleShadedFill(state, shading);
-    }
-
-    // Images left out still have their inline data read past (the base
-    // device's own behaviour).
-    void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
-                       bool interpolate, bool inline_img) override
-    {
-        if (settings_.convert_pictures)
-            pdf_guarded_raster_dev::drawImageMask(state, ref, str, width, height, invert, interpolate, inline_img);
-        else
-            OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inline_img);
-    }
-    void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* color_map,
-                   bool interpolate, const int* mask_colors, bool inline_img) override
-    {
-        if (settings_.convert_pictures)
-            pdf_guarded_raster_dev::drawImage(state, ref, str, width, height, color_map, interpolate, mask_colors,
-                                              inline_img);
-        else
-            OutputDev::drawImage(state, ref, str, width, height, color_map, interpolate, mask_colors, inline_img);
-    }
-    void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
-                         GfxImageColorMap* color_map, bool interpolate, Stream* mask_str, int mask_width,
-                         int mask_height, bool mask_invert, bool mask_interpolate) override
-    {
-        if (settings_.convert_pictures)
-            pdf_guarded_raster_dev::drawMaskedImage(state, ref, str, width, height, color_map, interpolate, mask_str,
-                                                    mask_width, mask_height, mask_invert, mask_interpolate);
-    }
-    void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
-                             GfxImageColorMap* color_map, bool interpolate, Stream* mask_str, int mask_width,
-                             int mask_height, GfxImageColorMap* mask_color_map, bool mask_interpolate) override
-    {
-        if (settings_.convert_pictures)
-            pdf_guarded_raster_dev::drawSoftMaskedImage(state, ref, str, width, height, color_map, interpolate,
-                                                        mask_str, mask_width, mask_height, mask_color_map,
-                                                        mask_interpolate);
-    }
-
-private:
-    const slk_settings& settings_;
-    double scale_;  // device pixels a point
-};
 
 int slk_pages_inside(const convertor_pages& pages, int page_count)
 {

@@ -74,20 +74,16 @@ KNOWN_SHORT = {
     "argentina_diputados_voting_record.pdf": (
         0.955, "its title is drawn four times over at one place: `pdftotext -raw` counts it four times, "
                "the page (as `pdftotext -bbox`) once"),
-    "federal-register-2020-17221.pdf": (
-        0.985, "the margin line of every page (\"jbell on DSKJLSW7X2PROD with PROPOSALS\", the figures' "
-               "\"EP06AU20.010</GPH>\") is vertical text, which the page leaves out; footnote numbers set "
-               "1.1 pt before their word, which the line's space rule joins to it (\"1Preliminary\"); "
-               "accents drawn as glyphs of their own (\"Age^ncia\"), which pdftotext puts on their letter"),
     "pdffill-demo.pdf": (
         0.915, "\"Rotation\" is drawn twice letter by letter along a slant: vertical text, which the page "
                "leaves out"),
     "vertical_header.pdf": (0.915, "rotated column headers, which the page leaves out"),
 }
 
-# The characters a line's first word may be to make it a list item: the
-# page shows a list marker in its place.
-BULLETS = {chr(c) for c in (1, 2, 3, 4, 128, 149, 150, 165, 183, 216, 8226)}
+# The characters a line's first word may be to make it a list item (when
+# a blank follows): the page shows a list marker in its place.
+BULLETS = {chr(c) for c in (1, 2, 3, 4, 128, 149, 150, 0x2022, 0x2023, 0x2043, 0x2219, 0x25A0, 0x25AA, 0x25AB,
+                            0x25CF, 0x25E6, 0xF0A7, 0xF0B7)}
 
 # Chromium reads the first CHROMIUM_PAGES pages of a document (all but
 # reportlab-userguide's later pages; all with TESSALY_ALL_PAGES=1), and the

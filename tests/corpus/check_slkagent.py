@@ -38,7 +38,8 @@ written are test_slkagent.cpp's.
               160 in the menu and the page, and every positioned block's
               left and top, every picture's width and height and every
               sized span's font size are 1.6 times what they were at 100
-              (within FLOOR_SLACK); a page opened next takes 160 at once;
+              (within FLOOR_SLACK, font sizes within SIZE_SLACK); a page
+              opened next takes 160 at once;
               no script throws an exception that nothing catches
   ink         SCREENSHOT_PAGES: the frame set's page_N.html of each
               (converted alone, a page differs only in its numbers, which
@@ -135,7 +136,8 @@ STEPS = (("nav", "glp()", -1), ("nav", "gpp()", -2), ("nav", "gfp()", 1), ("nav"
 MENU_ZOOM = 150        # percent, chosen in the zoom menu
 ZOOMED = 160           # percent, after zin()
 ZOOM_FACTOR = ZOOMED / 100
-FLOOR_SLACK = 1.0      # px: func.js rounds picture sizes and font sizes down
+FLOOR_SLACK = 1.0      # px: func.js rounds picture sizes down to whole pixels
+SIZE_SLACK = 0.051     # px: and font sizes to a tenth of a pixel
 # What the page frame's elements measure: every positioned block (its
 # computed left and top), every named picture, every span with a size of
 # its own, and the page's zoom.
@@ -548,9 +550,10 @@ def buttons_problem(state, page, last):
 
 def scaled_problems(before, after):
     """Problems and a figure: every measure of after is ZOOM_FACTOR times
-    the one of before (within FLOOR_SLACK)."""
+    the one of before (within FLOOR_SLACK, font sizes within SIZE_SLACK)."""
     problems, worst = [], 0.0
     for kind in ("divs", "imgs", "spans"):
+        slack = SIZE_SLACK if kind == "spans" else FLOOR_SLACK
         if len(before[kind]) != len(after[kind]) or not before[kind]:
             problems.append(f"{len(before[kind])} {kind} at 100%, {len(after[kind])} at {ZOOMED}%")
             continue
@@ -558,7 +561,7 @@ def scaled_problems(before, after):
             for x, y in zip(b, a):
                 miss = abs(y - x * ZOOM_FACTOR)
                 worst = max(worst, miss)
-                if miss > FLOOR_SLACK and len(problems) < 4:
+                if miss > slack and len(problems) < 4:
                     problems.append(f"a {kind[:-1]} measure {x:g} became {y:g}, not {x * ZOOM_FACTOR:g}")
     figure = ", ".join(f"{len(before[k])} {k}" for k in ("divs", "imgs", "spans"))
     return problems, f"{figure} against {ZOOM_FACTOR:g} times their measures at 100% (largest miss {worst:.2f} px)"

@@ -215,6 +215,17 @@ protected:
             .text(72, 740, "A horizontal line above the vertical one")
             .vertical_text(300, 700, U"\u7E26\u66F8\u304D\u306E\u884C", 14);
         vertical.save(folder_ / "vertical.pdf");
+        // Hebrew drawn as it is seen, its last letter first (each letter
+        // one em wide, words 3 points apart), and a number between two
+        // Hebrew letters.
+        document hebrew;
+        hebrew.add_page(612, 792)
+            .unicode_text(72, 700, U"\u05DD\u05DC\u05D5\u05E2", 12)
+            .unicode_text(123, 700, U"\u05DD\u05D5\u05DC\u05E9", 12)
+            .unicode_text(72, 650, U"\u05D0", 12)
+            .unicode_text(87, 650, U"2024", 12)
+            .unicode_text(138, 650, U"\u05D1", 12);
+        hebrew.save(folder_ / "hebrew.pdf");
         document turned;
         page& turned_page = turned.add_page(612, 792);
         turned_page.text(72, 740, "A table turned a quarter below");
@@ -452,6 +463,26 @@ TEST_F(WordAgent, VerticalTextInTextBoxesWithFallbacksInEveryArrangement)
                 EXPECT_EQ(count_of(rtf, text), 2u) << name << ": " << text;
             }
         }
+    }
+}
+
+// Right-to-left lines in reading order, in every arrangement: the Hebrew
+// letters and the number come in the order they are read.
+TEST_F(WordAgent, RightToLeftLinesInReadingOrderInEveryArrangement)
+{
+    const std::vector<std::string> read = {"1513", "1500", "1493", "1501", "1506", "1493", "1500", "1501",
+                                           "1489", "2024", "1488"};
+    const std::regex letter(R"(\\u(\d+)|(2024))");
+    for (const auto& options : kArrangements) {
+        std::vector<std::string> args = {src("hebrew.pdf"), dest(), "--no_graph"};
+        args.insert(args.end(), options.begin(), options.end());
+        const auto r = dvkagent(args);
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string rtf = read_file(work_ / "out.doc");
+        std::vector<std::string> found;
+        for (auto m = std::sregex_iterator(rtf.begin(), rtf.end(), letter); m != std::sregex_iterator(); ++m)
+            found.push_back((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
+        EXPECT_EQ(found, read) << arrangement_name(options) << "\n" << rtf;
     }
 }
 

@@ -49,6 +49,29 @@ TEST(PdfPage, TwoColumnsReadAsTwoFlows)
     EXPECT_GT(text.blocks[1]->col, text.blocks[0]->col + text.blocks[0]->nColumns);
 }
 
+// Hebrew drawn as it is seen, its last letter first: each line reads from
+// its right end, a number in it from left to right, and Latin text stays.
+TEST(PdfPage, RightToLeftLinesReadFromTheRight)
+{
+    pdf_fixture::document doc;
+    auto& page = doc.add_page(612, 792);
+    // Each letter is one em wide; words 3 points apart.
+    page.unicode_text(72, 700, U"\u05DD\u05DC\u05D5\u05E2", 12).unicode_text(123, 700, U"\u05DD\u05D5\u05DC\u05E9", 12);
+    page.unicode_text(72, 680, U"\u05D0", 12).unicode_text(87, 680, U"2024", 12).unicode_text(138, 680, U"\u05D1", 12);
+    page.text(72, 660, "plain line", {.size = 12});
+
+    text_test::page_collector collector;
+    pdf_text_device device("ExcelOutputDev", false);
+    collector.collect(device, doc);
+    device.text_page().coalesce(false, false);
+    const pdfr::TextLayout& text = device.text_page().layout();
+    Texts lines;
+    for (const pdfr::TextBlock* blk : text.blocks)
+        for (const auto& line : lines_test::line_texts(*blk))
+            lines.push_back(line);
+    EXPECT_EQ(lines, (Texts{"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD", "\u05D1 2024 \u05D0", "plain line"}));
+}
+
 // Before a page is written, lines left without words leave their block
 // (its chain, its last inserted line, its line count), and a line without
 // a baseline gets one at 0.72 of its box from the top. The layout makes

@@ -1,6 +1,8 @@
 // The HTML device on fixture pages: what a page's text, links, bullets,
 // scripts and overprinted or touching words become in the page file.
+#include "htm_dump.h"
 #include "htm_support.h"
+#include "link_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -104,10 +106,41 @@ const page_case kLinks[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Links, PageFile, testing::ValuesIn(kLinks));
 
+// The same pages as the layout core's link cases: one rule for every
+// product.
+class SharedLinks : public testing::TestWithParam<link_pages::link_page> {};
+
+TEST_P(SharedLinks, LinkTheWordsTheLayoutCoreLinks)
+{
+    document doc;
+    GetParam().draw(doc.add_page(link_pages::kWidth, link_pages::kHeight));
+    const std::string html = htm_test::page_of(doc);
+    const std::string open = std::string("<a href=\"") + link_pages::kUri + "\">";
+    for (const std::string& text : GetParam().linked)
+        EXPECT_NE(html.find(open + selkin::html_escape(text) + "</a>"), std::string::npos) << text << "\n" << html;
+    for (const std::string& text : GetParam().unlinked) {
+        EXPECT_NE(html.find(selkin::html_escape(text)), std::string::npos) << text << "\n" << html;
+        EXPECT_EQ(html.find(">" + selkin::html_escape(text) + "</a>"), std::string::npos) << text << "\n" << html;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkPages, SharedLinks, testing::ValuesIn(link_pages::cases()));
+
 const page_case kBullets[] = {
-    {"bullet character", [](page& p) { p.text(72, 700, "\xE2\x80\xA2 item"); }, {"<li type=\"square\">"}, {"&#8226;"}},
+    {"bullet character", [](page& p) { p.text(72, 700, "\xE2\x80\xA2 item"); }, {"<li type=\"square\"> item"}, {"&#8226;"}},
+    {"black circle of the dingbats",
+     [](page& p) { p.text(72, 700, "l", {.face = font::zapf_dingbats}).text(84, 700, "item"); },
+     {"<li type=\"square\"> <span", ">item</span>"},
+     {"&#9679;"}},
+    {"bullet alone on its line", [](page& p) { p.text(72, 700, "\xE2\x80\xA2"); }, {"&#8226;"}, {"<li"}},
+    {"bullet glued to its word", [](page& p) { p.text(72, 700, "\xE2\x80\xA2item"); }, {"&#8226;item"}, {"<li"}},
     {"word starting with O stroke", [](page& p) { p.text(72, 700, "\xC3\x98re"); }, {"&#216;re"}, {"<li"}},
     {"yen amount", [](page& p) { p.text(72, 700, "\xC2\xA5" "100"); }, {"&#165;100"}, {"<li"}},
+    // Signs that some fonts draw as list marks, first on a line before a
+    // blank: they stay text.
+    {"diameter sign", [](page& p) { p.text(72, 700, "\xC3\x98 12 mm bore"); }, {"&#216; 12 mm bore"}, {"<li"}},
+    {"yen sign", [](page& p) { p.text(72, 700, "\xC2\xA5 1,200"); }, {"&#165; 1,200"}, {"<li"}},
+    {"middle dot", [](page& p) { p.text(72, 700, "\xC2\xB7 item"); }, {"&#183; item"}, {"<li"}},
 };
 INSTANTIATE_TEST_SUITE_P(Bullets, PageFile, testing::ValuesIn(kBullets));
 
@@ -120,6 +153,14 @@ const page_case kWords[] = {
      },
      {"<sup>2</sup>"},
      {}},
+    {"footnote marker raised by less than half its size",
+     [](page& p) {
+         // Its box reaches above the word's: a line of its own.
+         p.text(72, 700, "Energy", {.size = 11});
+         p.text(107, 704, "3", {.size = 9});
+     },
+     {"3</span>"},
+     {"<sub>", "<sup>"}},
     {"subscript",
      [](page& p) {
          p.text(72, 700, "H", {.size = 14});
@@ -144,7 +185,42 @@ const page_case kWords[] = {
      {"W <span"}},
     {"invisible text",
      [](page& p) { p.text(72, 700, "scanned", {.invisible = true}); },
-     {"color:transparent", "scanned"},
+     {"color:transparent\">\nscanned"},
+     {}},
+    {"text that only clips",
+     [](page& p) {
+         p.text(72, 700, "shown");
+         p.raw_content("q BT /F0 12 Tf 7 Tr 72 650 Td (clipping) Tj ET Q");
+     },
+     {"color:transparent\">\nclipping", "color:#000000\">\nshown"},
+     {}},
+    // "Department" ends at 145.1; 2 points are a word gap at 8 points but
+    // not at 14.
+    {"words in two sizes with gaps",
+     [](page& p) {
+         p.text(72, 700, "Department", {.size = 14});
+         p.text(147.1, 700, "of", {.size = 8});
+         p.text(155.8, 700, "the", {.size = 14});
+     },
+     {"Department <span", "of</span> the"},
+     {"Department<span", "of</span>the"}},
+    // "B" ends at 81.3: the rest of the word follows without a gap.
+    {"word in two sizes drawn in pieces",
+     [](page& p) {
+         p.text(72, 700, "B", {.size = 14});
+         p.text(81.34, 700, "ig", {.size = 10});
+     },
+     {"B<span"},
+     {"B <span"}},
+    // Hebrew drawn as it is seen, its last letter first: the page file
+    // holds it in reading order (the browser shows it right to left).
+    {"right-to-left line",
+     [](page& p) {
+         // Each letter is one em wide; words 3 points apart.
+         p.unicode_text(72, 700, U"\u05DD\u05DC\u05D5\u05E2", 12).unicode_text(123, 700, U"\u05DD\u05D5\u05DC\u05E9", 12);
+         p.unicode_text(72, 650, U"\u05D0", 12).unicode_text(87, 650, U"2024", 12).unicode_text(138, 650, U"\u05D1", 12);
+     },
+     {"&#1513;&#1500;&#1493;&#1501; &#1506;&#1493;&#1500;&#1501;", "&#1489; 2024 &#1488;"},
      {}},
     {"generic family after every face",
      [](page& p) {

@@ -122,6 +122,24 @@ page& page::vertical_text(double x, double y, std::u32string_view text, double s
     return *this;
 }
 
+page& page::unicode_text(double x, double y, std::u32string_view text, double size) {
+    require(size > 0, "font size must be positive");
+    require(!text.empty(), "unicode text must not be empty");
+    std::string codes;
+    for (char32_t c : text) {
+        require(c > 0 && c <= 0xFFFF, "unicode text takes characters up to U+FFFF");
+        codes += static_cast<char>(c >> 8);
+        codes += static_cast<char>(c & 0xFF);
+        if (vertical_chars_.find(c) == std::u32string::npos) {
+            vertical_chars_ += c;
+        }
+    }
+    horizontal_used_ = true;
+    content_ += "q BT /U0 " + number(size) + " Tf " + number(x) + " " + number(y) + " Td " + hex(codes) +
+                " Tj ET Q\n";
+    return *this;
+}
+
 page& page::line(double x1, double y1, double x2, double y2, double width, rgb colour) {
     require(width >= 0, "line width must not be negative");
     require_colour(colour);

@@ -119,6 +119,9 @@ public:
     // character one em high) whose CIDs are the characters' code points, which a
     // ToUnicode map gives back. Characters up to U+FFFF only.
     page& vertical_text(double x, double y, std::u32string_view text, double size);
+    // The same font's characters along the line (Identity-H), each one em wide, drawn in the
+    // order given: for scripts the standard fonts do not hold (Arabic, Hebrew).
+    page& unicode_text(double x, double y, std::u32string_view text, double size);
     page& line(double x1, double y1, double x2, double y2, double width = 1, rgb colour = black);
     page& rect(box area, const shape_style& style);
     page& image(box area, rgb_image pixels);
@@ -142,7 +145,8 @@ private:
     std::string content_;
     std::vector<bool> fonts_used_;          // indexed by font
     bool type3_used_ = false;
-    std::u32string vertical_chars_;         // drawn in the vertical font
+    std::u32string vertical_chars_;         // drawn in the vertical font or its horizontal twin
+    bool horizontal_used_ = false;          // the twin (unicode_text) is drawn
     std::vector<rgb_image> images_;         // drawn as /Im0, /Im1, ...
     std::vector<link> links_;
 };

@@ -137,6 +137,7 @@ struct object_numbers {
     int vertical_cid_font = 0;
     int vertical_descriptor = 0;
     int vertical_to_unicode = 0;
+    int horizontal_font = 0;
     int info = 0;
     int encryption = 0;
 };
@@ -231,6 +232,11 @@ private:
             numbers_.vertical_cid_font = writer_.reserve();
             numbers_.vertical_descriptor = writer_.reserve();
             numbers_.vertical_to_unicode = writer_.reserve();
+        }
+        for (const auto& p : source_.pages_) {
+            if (p->horizontal_used_ && numbers_.horizontal_font == 0) {
+                numbers_.horizontal_font = writer_.reserve();
+            }
         }
         for (std::size_t i = 0; i < source_.pages_.size(); ++i) {
             page_objects& objects = numbers_.pages[i];
@@ -351,6 +357,12 @@ private:
                     "<< /Type /Font /Subtype /Type0 /BaseFont /VerticalCJK /Encoding /Identity-V "
                     "/DescendantFonts [" + ref(numbers_.vertical_cid_font) + "] /ToUnicode " +
                         ref(numbers_.vertical_to_unicode) + " >>");
+        if (numbers_.horizontal_font != 0) {
+            writer_.put(numbers_.horizontal_font,
+                        "<< /Type /Font /Subtype /Type0 /BaseFont /VerticalCJK /Encoding /Identity-H "
+                        "/DescendantFonts [" + ref(numbers_.vertical_cid_font) + "] /ToUnicode " +
+                            ref(numbers_.vertical_to_unicode) + " >>");
+        }
     }
 
     std::string resources(const page& source, const page_objects& objects) const {
@@ -365,6 +377,9 @@ private:
         }
         if (!source.vertical_chars_.empty()) {
             fonts += " /V0 " + ref(numbers_.vertical_font);
+        }
+        if (source.horizontal_used_) {
+            fonts += " /U0 " + ref(numbers_.horizontal_font);
         }
         std::string out = "<<";
         if (!fonts.empty()) {

@@ -1,5 +1,6 @@
 // Words collected from fixture documents drawn at 72 dpi through the
 // shared text device.
+#include "link_pages.h"
 #include "pdf_tdev.h"
 #include "pdf_ulin.h"
 #include "pdf_wdth.h"
@@ -367,6 +368,30 @@ TEST_P(Links, MatchWordStartsInDeviceSpace)
 }
 
 INSTANTIATE_TEST_SUITE_P(PageRotations, Links, testing::Values(0, 90));
+
+// The same pages as the HTML page's link cases: the layout core gives a
+// link to the words the HTML page links.
+class SharedLinks : public TextDevice, public testing::WithParamInterface<link_pages::link_page> {};
+
+TEST_P(SharedLinks, TakeTheWordsTheHtmlPageLinks)
+{
+    document doc;
+    GetParam().draw(doc.add_page(link_pages::kWidth, link_pages::kHeight));
+    collect(doc);
+    for (const std::string& text : GetParam().linked) {
+        const auto* w = find_word(page(), text);
+        ASSERT_NE(w, nullptr) << text;
+        ASSERT_NE(w->uriAction, nullptr) << text;
+        EXPECT_EQ(w->uriAction->getURI(), link_pages::kUri) << text;
+    }
+    for (const std::string& text : GetParam().unlinked) {
+        const auto* w = find_word(page(), text);
+        ASSERT_NE(w, nullptr) << text;
+        EXPECT_EQ(w->uriAction, nullptr) << text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkPages, SharedLinks, testing::ValuesIn(link_pages::cases()));
 
 TEST_F(TextDevice, LinkWithoutActionIsIgnored)
 {

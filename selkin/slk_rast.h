@@ -1,0 +1,160 @@
+// slk_raster_dev: the HTML product's background pass. Its picture lies
+// behind the page's text lines, so it leaves out every glyph whose text
+// the page writes, Type 3 glyphs included; it keeps the characters the
+// page leaves out as vertical and Type 3 glyphs without text (no Unicode),
+// which only the picture can show. Drawings and images are drawn as the
+// switches say. Clipping is never left out, so what is drawn stays where
+// the page clips it.
+#pragma once
+
+#include "htm_vert.h"
+#include "slk_conv.h"
+
+#include "pdf_grast.h"
+
+#include <poppler/GfxState.h>
+#include <poppler/OutputDev.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace selkin {
+
+class slk_raster_dev : public pdfr::pdf_guarded_raster_dev {
+public:
+    slk_raster_dev(SplashColorPtr paper, const slk_settings& settings, double scale)
+        : pdf_guarded_raster_dev(paper, pdfr::raster_text::glyph_free), settings_(settings), scale_(scale)
+    {
+    }
+
+    void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
+                  CharCode code, int bytes, const Unicode* u, int u_len) override
+    {
+        if (htm_advance_is_vertical(state->getCTM(), dx, dy, scale_))
+            pdfr::pdf_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
+        else
+            pdf_guarded_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
+    }
+
+    // A Type 3 glyph is drawn by its own procedure, which the library runs
+    // unless the device says the glyph is done: a glyph whose text the
+    // page writes is done here. The library gives the glyph's own matrix
+    // as the state's, and the advance through it; the string's matrix
+    // was kept when its operator began.
+    void beginStringOp(GfxState* state) override
+    {
+        pdf_guarded_raster_dev::beginStringOp(state);
+        const double* m = state->getCTM();
+        string_ctms_.push_back({m[0], m[1], m[2], m[3], m[4], m[5]});
+    }
+    void endStringOp(GfxState* state) override
+    {
+        if (!string_ctms_.empty())
+            string_ctms_.pop_back();
+        pdf_guarded_raster_dev::endStringOp(state);
+    }
+    bool beginType3Char(GfxState* state, double x, double y, double dx, double dy, CharCode code, const Unicode* u,
+                        int u_len) override
+    {
+        double user_dx = 0, user_dy = 0;
+        if (!string_ctms_.empty() && user_advance(state, dx, dy, user_dx, user_dy) &&
+            htm_writes_glyph(string_ctms_.back().data(), user_dx, user_dy, u, u_len, scale_))
+            return true;
+        return pdf_guarded_raster_dev::beginType3Char(state, x, y, dx, dy, code, u, u_len);
+    }
+
+    void stroke(GfxState* state) override
+    {
+        if (settings_.convert_graphics)
+            pdf_guarded_raster_dev::stroke(state);
+    }
+    void fill(GfxState* state) override
+    {
+        if (settings_.convert_graphics)
+            pdf_guarded_raster_dev::fill(state);
+    }
+    void eoFill(GfxState* state) override
+    {
+        if (settings_.convert_graphics)
+            pdf_guarded_raster_dev::eoFill(state);
+    }
+    // A shading left out is one the device took care of: the library then
+    // draws no fallback of its own.
+    bool functionShadedFill(GfxState* state, GfxFunctionShading* shading) override
+    {
+        return !settings_.convert_graphics || pdf_guarded_raster_dev::functionShadedFill(state, shading);
+    }
+    bool axialShadedFill(GfxState* state, GfxAxialShading* shading, double t_min, double t_max) override
+    {
+        return !settings_.convert_graphics || pdf_guarded_raster_dev::axialShadedFill(state, shading, t_min, t_max);
+    }
+    bool radialShadedFill(GfxState* state, GfxRadialShading* shading, double t_min, double t_max) override
+    {
+        return !settings_.convert_graphics || pdf_guarded_raster_dev::radialShadedFill(state, shading, t_min, t_max);
+    }
+    bool gouraudTriangleShadedFill(GfxState* state, GfxGouraudTriangleShading* shading) override
+    {
+        return !settings_.convert_graphics || pdf_guarded_raster_dev::gouraudTriangleShadedFill(state, shading);
+    }
+
+    // Images left out still have their inline data read past (the base
+    // device's own behaviour).
+    void drawImageMask(GfxState* state, Object* ref, Stream* str, int width, int height, bool invert,
+                       bool interpolate, bool inline_img) override
+    {
+        if (settings_.convert_pictures)
+            pdf_guarded_raster_dev::drawImageMask(state, ref, str, width, height, invert, interpolate, inline_img);
+        else
+            OutputDev::drawImageMask(state, ref, str, width, height, invert, interpolate, inline_img);
+    }
+    void drawImage(GfxState* state, Object* ref, Stream* str, int width, int height, GfxImageColorMap* color_map,
+                   bool interpolate, const int* mask_colors, bool inline_img) override
+    {
+        if (settings_.convert_pictures)
+            pdf_guarded_raster_dev::drawImage(state, ref, str, width, height, color_map, interpolate, mask_colors,
+                                              inline_img);
+        else
+            OutputDev::drawImage(state, ref, str, width, height, color_map, interpolate, mask_colors, inline_img);
+    }
+    void drawMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                         GfxImageColorMap* color_map, bool interpolate, Stream* mask_str, int mask_width,
+                         int mask_height, bool mask_invert, bool mask_interpolate) override
+    {
+        if (settings_.convert_pictures)
+            pdf_guarded_raster_dev::drawMaskedImage(state, ref, str, width, height, color_map, interpolate, mask_str,
+                                                    mask_width, mask_height, mask_invert, mask_interpolate);
+    }
+    void drawSoftMaskedImage(GfxState* state, Object* ref, Stream* str, int width, int height,
+                             GfxImageColorMap* color_map, bool interpolate, Stream* mask_str, int mask_width,
+                             int mask_height, GfxImageColorMap* mask_color_map, bool mask_interpolate) override
+    {
+        if (settings_.convert_pictures)
+            pdf_guarded_raster_dev::drawSoftMaskedImage(state, ref, str, width, height, color_map, interpolate,
+                                                        mask_str, mask_width, mask_height, mask_color_map,
+                                                        mask_interpolate);
+    }
+
+private:
+    // The advance of a Type 3 glyph in user space (the drawing characters'
+    // dx, dy) from the device advance the library gives through the
+    // glyph's matrix; false when that matrix has no inverse.
+    static bool user_advance(GfxState* state, double device_dx, double device_dy, double& dx, double& dy)
+    {
+        const double* g = state->getCTM();
+        const double det = g[0] * g[3] - g[1] * g[2];
+        if (!(std::fabs(det) > 0) || !std::isfinite(det))
+            return false;
+        // Text space, then through the text matrix.
+        const double tx = (g[3] * device_dx - g[2] * device_dy) / det;
+        const double ty = (g[0] * device_dy - g[1] * device_dx) / det;
+        state->textTransformDelta(tx, ty, &dx, &dy);
+        return std::isfinite(dx) && std::isfinite(dy);
+    }
+
+    const slk_settings& settings_;
+    double scale_;  // device pixels a point
+    std::vector<std::array<double, 6>> string_ctms_;  // of the string operators being drawn
+};
+
+}  // namespace selkin

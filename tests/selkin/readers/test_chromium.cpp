@@ -1,0 +1,101 @@
+// Right-to-left lines of the HTML pages as headless Chromium shows them:
+// the characters, read left to right on the screen, come in the order the
+// PDF page draws them. Skipped where Chromium is not installed.
+#include "htm_support.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kChromium[] = "/usr/bin/chromium";
+
+// Appended to the page file: every line block's characters sorted by
+// their left edge on the screen, as hexadecimal code points, one line of
+// the report a block.
+const char kReport[] =
+    "<script>var out=[],divs=document.querySelectorAll('div.pos');"
+    "for(var d=1;d<divs.length;d++){var w=document.createTreeWalker(divs[d],NodeFilter.SHOW_TEXT),n,cs=[];"
+    "while(n=w.nextNode())for(var i=0;i<n.data.length;i++){if(n.data[i]<=' ')continue;"
+    "var r=document.createRange();r.setStart(n,i);r.setEnd(n,i+1);"
+    "cs.push([r.getBoundingClientRect().left,n.data.charCodeAt(i).toString(16)]);}"
+    "cs.sort(function(a,b){return a[0]-b[0];});out.push(cs.map(function(c){return c[1];}).join(' '));}"
+    "var p=document.createElement('pre');p.id='report';p.textContent=out.join('\\n');"
+    "document.body.appendChild(p);</script>";
+
+struct screen_case {
+    const char* name;
+    std::function<void(pdf_fixture::page&)> draw;
+    std::vector<std::string> lines;  // each line's characters left to right on the page
+};
+
+std::ostream& operator<<(std::ostream& out, const screen_case& c)
+{
+    return out << c.name;
+}
+
+std::vector<std::string> shown_lines(const std::string& html, const fs::path& folder)
+{
+    std::string page = html;
+    const std::size_t end = page.rfind("</body>");
+    page.insert(end == std::string::npos ? page.size() : end, kReport);
+    const fs::path path = folder / "shown.html";
+    std::ofstream(path, std::ios::binary) << page;
+    const auto r = test_support::run_program(
+        kChromium, {"--headless", "--no-sandbox", "--disable-gpu", "--dump-dom", "file://" + path.string()});
+    const std::size_t at = r.out.find("<pre id=\"report\">");
+    if (at == std::string::npos)
+        return {"no report: " + r.err.substr(0, 300)};
+    const std::size_t from = at + std::string("<pre id=\"report\">").size();
+    std::istringstream report(r.out.substr(from, r.out.find("</pre>", from) - from));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(report, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+class ChromiumShows : public testing::TestWithParam<screen_case> {};
+
+TEST_P(ChromiumShows, RightToLeftLinesAsThePageDrawsThem)
+{
+    if (!fs::exists(kChromium))
+        GTEST_SKIP() << "Chromium is not installed";
+    pdf_fixture::document doc;
+    GetParam().draw(doc.add_page(612, 792));
+    const fs::path folder = htm_test::fresh_folder("chromium");
+    const auto pages = htm_test::convert(doc, folder);
+    EXPECT_EQ(shown_lines(pages.at(0), folder), GetParam().lines);
+}
+
+// Each letter of the Hebrew font is one em wide; words 3 points apart.
+const screen_case kScreens[] = {
+    {"two hebrew words",
+     [](pdf_fixture::page& p) {
+         p.unicode_text(72, 700, U"\u05DD\u05DC\u05D5\u05E2", 12).unicode_text(123, 700, U"\u05DD\u05D5\u05DC\u05E9", 12);
+     },
+     {"5dd 5dc 5d5 5e2 5dd 5d5 5dc 5e9"}},
+    {"number between hebrew words",
+     [](pdf_fixture::page& p) {
+         p.unicode_text(72, 700, U"\u05D0", 12).unicode_text(87, 700, U"2024", 12).unicode_text(138, 700, U"\u05D1", 12);
+     },
+     {"5d0 32 30 32 34 5d1"}},
+    {"latin word before hebrew words",
+     [](pdf_fixture::page& p) {
+         p.text(72, 700, "see", {.size = 12});
+         p.unicode_text(95, 700, U"\u05D0\u05D1", 12).unicode_text(122, 700, U"\u05D2\u05D3", 12);
+     },
+     {"73 65 65 5d0 5d1 5d2 5d3"}},
+};
+INSTANTIATE_TEST_SUITE_P(Lines, ChromiumShows, testing::ValuesIn(kScreens));
+
+}  // namespace
