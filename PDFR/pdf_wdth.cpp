@@ -205,6 +205,15 @@ struct pdf_width_getter::impl {
         return FT_Open_Face(library, &args, file.index, face) == 0;
     }
 
+    // A file's advances in font units (scalable fonts only), of the bytes
+    // met so far: they serve every size.
+    struct unit_advances {
+        bool scalable = false;
+        double units_per_em = 0;
+        std::array<long, 256> advances{};
+        std::bitset<256> measured;
+    };
+
     // One selection's advances in whole pixels, of the bytes met so far.
     struct selection {
         open_face* file = nullptr;
@@ -218,6 +227,7 @@ struct pdf_width_getter::impl {
     bool fontconfig_ready = false;
     std::map<match_key, std::optional<font_file>> matches;
     std::map<file_key, open_face> files;
+    std::map<file_key, unit_advances> units;
     std::uint64_t uses = 0;
     // Null entries remember selections that measure 0.
     std::map<face_key, std::unique_ptr<selection>> faces;
@@ -331,6 +341,48 @@ struct pdf_width_getter::impl {
         return chosen;
     }
 
+    // The file that measures a face name, weight and slant; null when none
+    // does or it does not load.
+    open_face* opened_file(const std::string& face, bool bold, bool italic)
+    {
+        if (library == nullptr || !fontconfig_ready)
+            return nullptr;
+        const std::optional<font_file>& file = match(face, bold, italic);
+        if (!file)
+            return nullptr;
+        open_face& opened = file_of(*file);
+        return open(opened) ? &opened : nullptr;
+    }
+
+    // The file's advances in font units, the byte's measured when first
+    // asked for.
+    unit_advances& units_of(open_face& file)
+    {
+        unit_advances& found = units[file_key{file.path, file.index}];
+        if (found.units_per_em == 0 && file.face != nullptr) {
+            found.scalable = FT_IS_SCALABLE(file.face) && file.face->units_per_EM > 0;
+            found.units_per_em = found.scalable ? file.face->units_per_EM : -1;
+        }
+        return found;
+    }
+
+    long unit_advance(open_face& file, unit_advances& table, unsigned char byte)
+    {
+        if (table.measured[byte])
+            return table.advances[byte];
+        long advance = 0;
+        if (open(file)) {
+            FT_Face face = file.face;
+            const FT_UInt glyph = FT_Get_Char_Index(face, code_point_of(byte));
+            // Loading unscaled leaves the size set on the face alone.
+            if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) == 0)
+                advance = face->glyph->advance.x;
+        }
+        table.advances[byte] = advance;
+        table.measured.set(byte);
+        return advance;
+    }
+
     // The byte's advance in the selection, measured when first asked for.
     int advance(selection& chosen, unsigned char byte)
     {
@@ -379,6 +431,7 @@ void pdf_width_getter::set_font(const std::string& face, float size, bool bold, 
     tk_trace(1, "pdf_width_getter::set_font(%s, %f)", face.c_str(), static_cast<double>(size));
     face_ = face.substr(0, kMaxFaceNameLength);
     height_ = height_for(size);
+    size_ = std::fabs(size);
     bold_ = bold;
     italic_ = italic;
     // A negative height asks for that em height; a positive one (a negative
@@ -396,6 +449,23 @@ double pdf_width_getter::get_width(const std::string& text)
     for (const char c : text)
         pixels += impl_->advance(*chosen, static_cast<unsigned char>(c));
     return static_cast<double>(pixels) / kPixelsPerInch;
+}
+
+double pdf_width_getter::get_exact_width(const std::string& text)
+{
+    tk_trace(1, "pdf_width_getter::get_exact_width(%s)", text.c_str());
+    if (!(size_ > 0) || !std::isfinite(size_))
+        return 0;
+    impl::open_face* file = impl_->opened_file(face_, bold_, italic_);
+    if (file == nullptr)
+        return 0;
+    impl::unit_advances& table = impl_->units_of(*file);
+    if (!table.scalable)
+        return get_width(text);
+    long units = 0;
+    for (const char c : text)
+        units += impl_->unit_advance(*file, table, static_cast<unsigned char>(c));
+    return static_cast<double>(units) / table.units_per_em * static_cast<double>(size_) / kPointsPerInch;
 }
 
 double pdf_width_getter::get_pixelsX() const

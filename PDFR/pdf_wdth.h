@@ -23,6 +23,12 @@ public:
     void set_font(const std::string& face, float size, bool bold, bool italic);
     // Advance width of the text (Windows-1252 bytes) in inches.
     double get_width(const std::string& text);
+    // Advance width of the text at exactly the size selected, in inches:
+    // the font's own advances scaled to the size, with neither the em nor
+    // the advances rounded to whole pixels, as a browser lays text out at
+    // fractional sizes. No synthetic bold widening (browsers add none).
+    // A font without outlines is measured as get_width measures it.
+    double get_exact_width(const std::string& text);
     // The installed family that measures a face name (fontconfig's match
     // for it, the regular cut); empty when none matches.
     static std::string family_of(const std::string& face);
@@ -37,6 +43,7 @@ private:
     std::unique_ptr<impl> impl_;
     std::string face_;
     int height_ = 0;
+    float size_ = 0;
     bool bold_ = false;
     bool italic_ = false;
 };

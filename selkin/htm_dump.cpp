@@ -6,11 +6,13 @@
 //   </span>
 //   </div>
 //
-// A line's font is compressed to make its text, as the screen measures it,
-// fill the width the line has in the PDF page: with w the measured width
-// (pixels) and d the PDF width (points, which are CSS pixels), f = d / w,
-// at least 0.71 for a short line (under 10 characters), pulled towards 1 by
-// (1 - f)^3 x 1.02 when below 1; size_factor takes f when it moves by more
+// A line's font is compressed to make its text, as the screen measures it
+// at the very size written, fill the width the line has in the PDF page:
+// with w the measured width (pixels) and d the PDF width (points, which are
+// CSS pixels), f = d / w, at least 0.71 for a short line (under 10
+// characters); with n = 1 / pixels per point, the factor of a line that
+// fits, a squeezed line's f (below n) is pulled towards 1 by
+// ((1 - f)^3 - (1 - n)^3) x 1.02; size_factor takes f when it moves by more
 // than 0.02, and every later size of the page is read through it.
 //
 // Every tag a word opens (its style span, its link, <sup> or <sub>) is
@@ -226,9 +228,11 @@ double TextWord::getWidth() const
         const auto byte = tk_cp1252_byte(static_cast<char32_t>(c));
         bytes += byte ? static_cast<char>(*byte) : '?';
     }
+    // At the very size the page writes: the browser sets fractional sizes
+    // and advances as they are.
     auto& getter = pdfr::pdf_width_getter::get();
     getter.set_font(face, static_cast<float>(fontSize), bold, italic);
-    return getter.get_width(bytes) * kPointsPerInch;
+    return getter.get_exact_width(bytes) * kPointsPerInch;
 }
 
 double TextLine::getFilledWidth() const
@@ -389,8 +393,13 @@ void compress_for(const TextLine& line, double pixelsPerPoint)
     double factor = width / measured;
     if (line.len < kShortLine && factor < kShortLineMinFactor)
         factor = kShortLineFactor;
-    if (factor < 1)
-        factor += std::pow(1 - factor, 3) * kCompressionPull;
+    // The pull towards 1 is counted from the factor that leaves the measured
+    // width as it is (points are CSS pixels, the measure is in screen
+    // pixels: 1 / pixels per point), so a line that fits is written at its
+    // own size and only a squeezed line is pulled.
+    const double fitting = 1 / pixelsPerPoint;
+    if (factor < fitting)
+        factor += (std::pow(1 - factor, 3) - std::pow(1 - fitting, 3)) * kCompressionPull;
     if (std::isfinite(factor) && factor > 0 && std::fabs(size_factor - factor) > kFactorStep)
         size_factor = factor;
 }

@@ -278,3 +278,26 @@ TEST(PageFile, LinesArePlacedInRowsByLeftEdge)
 }
 
 }  // namespace
+
+// A line of Helvetica at the fractional sizes typesetters use is written
+// at its own size (within 1%): its width measured at that very size, in a
+// face with Helvetica's widths, is its width on the page, so no factor
+// enlarges it (measured at whole pixel sizes, 8.966 points came out 9.8).
+class FractionalSize : public testing::TestWithParam<double> {};
+
+TEST_P(FractionalSize, IsWrittenAtItsOwnSize)
+{
+    const double size = GetParam();
+    document doc;
+    doc.add_page(kPageWidth, kPageHeight)
+        .text(72, 700, "The quick brown fox jumps over the lazy dog near the river bank", {.size = size});
+    const std::string html = htm_test::page_of(doc);
+    // The line's style, after the page's own.
+    const std::string key = "font-size:";
+    const std::size_t at = html.find(key, html.find("<span id="));
+    ASSERT_NE(at, std::string::npos) << html;
+    const double written = std::stod(html.substr(at + key.size()));
+    EXPECT_NEAR(written, size, size * 0.01) << html;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FractionalSize, testing::Values(8.966, 9.0, 9.963, 10.95, 11.955, 14.346));

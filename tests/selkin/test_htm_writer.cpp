@@ -82,14 +82,15 @@ TEST(Compression, LineFontFollowsItsPdfWidth)
     };
     // Sizes are written in pixels (4/3 of a point) while positions are in
     // points, so a line as drawn measures 4/3 of its PDF width: d / w is
-    // about 0.75 and the factor 0.75 + 0.25^3 x 1.02. A short line squeezed
-    // below 0.7 keeps 0.71 + 0.29^3 x 1.02; a long one (d / w about 0.375)
-    // 0.375 + 0.625^3 x 1.02; a stretched one (about 1.125) grows.
+    // about 0.75, the factor of a line that fits, and it is written at its
+    // size. A short line squeezed below 0.7 keeps 0.71 + (0.29^3 - 0.25^3) x
+    // 1.02; a long one (d / w about 0.375) 0.375 + (0.625^3 - 0.25^3) x
+    // 1.02; a stretched one (about 1.125) grows.
     const squeeze_case cases[] = {
-        {"short squeezed", "Hi there", 50, 11.7, 11.8},
+        {"short squeezed", "Hi there", 50, 11.4, 11.6},
         {"long squeezed", "Hello there, world", 50, 9.4, 10.8},
         {"stretched", "Hello there, world", 150, 16.5, 19},
-        {"as drawn", "Hello there, world", 100, 11.9, 12.8},
+        {"as drawn", "Hello there, world", 100, 11.9, 12.1},
     };
     for (const auto& c : cases) {
         document doc;

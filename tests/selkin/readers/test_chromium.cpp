@@ -1,6 +1,7 @@
-// Right-to-left lines of the HTML pages as headless Chromium shows them:
-// the characters, read left to right on the screen, come in the order the
-// PDF page draws them. Skipped where Chromium is not installed.
+// The HTML pages as headless Chromium shows them: right-to-left lines'
+// characters, read left to right on the screen, come in the order the PDF
+// page draws them; a line of Helvetica at a fractional size is as wide on
+// the screen as on the page. Skipped where Chromium is not installed.
 #include "htm_support.h"
 #include "run_program.h"
 
@@ -44,11 +45,19 @@ std::ostream& operator<<(std::ostream& out, const screen_case& c)
     return out << c.name;
 }
 
-std::vector<std::string> shown_lines(const std::string& html, const fs::path& folder)
+// Appended to the page file: the width of the first line block's text on
+// the screen, in CSS pixels.
+const char kWidthReport[] =
+    "<script>var d=document.querySelectorAll('div.pos')[1],r=document.createRange();r.selectNodeContents(d);"
+    "var p=document.createElement('pre');p.id='report';p.textContent=r.getBoundingClientRect().width.toFixed(3);"
+    "document.body.appendChild(p);</script>";
+
+std::vector<std::string> shown_lines(const std::string& html, const fs::path& folder,
+                                     const char* script = kReport)
 {
     std::string page = html;
     const std::size_t end = page.rfind("</body>");
-    page.insert(end == std::string::npos ? page.size() : end, kReport);
+    page.insert(end == std::string::npos ? page.size() : end, script);
     const fs::path path = folder / "shown.html";
     std::ofstream(path, std::ios::binary) << page;
     const auto r = test_support::run_program(
@@ -97,5 +106,27 @@ const screen_case kScreens[] = {
      {"73 65 65 5d0 5d1 5d2 5d3"}},
 };
 INSTANTIATE_TEST_SUITE_P(Lines, ChromiumShows, testing::ValuesIn(kScreens));
+
+// "Hello World" in Helvetica is 5.167 em wide (its font metrics); the page
+// writes it in Arial, whose widths are Helvetica's, and Chromium shows it
+// with a metric-compatible face.
+class ChromiumWidth : public testing::TestWithParam<double> {};
+
+TEST_P(ChromiumWidth, LineAsWideAsOnThePage)
+{
+    if (!fs::exists(kChromium))
+        GTEST_SKIP() << "Chromium is not installed";
+    const double size = GetParam();
+    pdf_fixture::document doc;
+    doc.add_page(612, 792).text(72, 700, "Hello World", {.size = size});
+    const fs::path folder = htm_test::fresh_folder("chromium-width");
+    const auto pages = htm_test::convert(doc, folder);
+    const std::vector<std::string> report = shown_lines(pages.at(0), folder, kWidthReport);
+    ASSERT_EQ(report.size(), 1U);
+    const double page_width = 5.167 * size;
+    EXPECT_NEAR(std::stod(report[0]), page_width, page_width * 0.01) << pages.at(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(FractionalSizes, ChromiumWidth, testing::Values(8.966, 9.963, 10.95, 11.955, 14.346));
 
 }  // namespace
