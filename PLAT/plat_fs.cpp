@@ -18,6 +18,16 @@ constexpr size_t kPasswdBuffer = 16384;        // bytes for getpwuid_r's strings
 constexpr mode_t kAnyWrite = S_IWUSR | S_IWGRP | S_IWOTH;
 constexpr mode_t kNewFolderMode = 0777;        // less the umask
 
+// Joins a folder and a name with one "/" between them.
+std::string join(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+} // namespace
+
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
@@ -37,16 +47,6 @@ std::string home_folder()
         home = found->pw_dir;
     return home;
 }
-
-// Joins a folder and a name with one "/" between them.
-std::string join(const std::string& folder, const std::string& name)
-{
-    if (folder.empty() || folder.back() == '/')
-        return folder + name;
-    return folder + "/" + name;
-}
-
-} // namespace
 
 fs_result module_path()
 {

@@ -17,6 +17,13 @@ struct fs_result {
     bool ok() const { return error == 0; }
 };
 
+// The value of an environment variable; empty when it is not set.
+std::string environment(const char* name);
+
+// The user's home folder: $HOME when set, else the password database's
+// entry; empty when neither names one.
+std::string home_folder();
+
 // The running executable's full path, read from /proc/self/exe.
 fs_result module_path();
 

@@ -1,5 +1,7 @@
 #include "plat_reg.h"
 
+#include "plat_fs.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -9,7 +11,6 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +25,6 @@ constexpr char kTemporarySuffix[] = ".tmpXXXXXX";
 constexpr char kComponentSeparator = '\\';
 constexpr char kFieldSeparator = ':';
 constexpr std::size_t kDwordBytes = 4;
-constexpr std::size_t kPasswdBuffer = 16384;  // bytes for getpwuid_r's strings
 constexpr std::size_t kReadChunk = 65536;     // bytes per read()
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kFileMode = 0600;
@@ -71,26 +71,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
             return false;
     }
     return true;
-}
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value != nullptr ? std::string(value) : std::string();
-}
-
-std::string home_folder()
-{
-    std::string home = environment("HOME");
-    if (!home.empty())
-        return home;
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(kPasswdBuffer);
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr)
-        home = found->pw_dir;
-    return home;
 }
 
 // $XDG_CONFIG_HOME when absolute (a relative one is ignored, as the XDG
