@@ -1,5 +1,6 @@
 // AMBAGENT end to end: command lines as scripts write them, checked by
 // exit status, both streams and the pictures left in the destination.
+#include "agent_cases.h"
 #include "amb_conv.h"
 #include "pdf_fixture.h"
 #include "run_program.h"
@@ -156,38 +157,20 @@ protected:
     fs::path dest_;
 };
 
-// Placeholders: {folder} is the fixture folder, {dest} this test's folder.
-struct refusal_case {
-    const char* name;
-    std::vector<std::string> args;
-    const char* out;
-    const char* err;
-    friend void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.name; }
-};
+// Placeholders: {folder} is the fixture folder, {work} this test's folder.
+using test_support::refusal_case;
 
-class Refusal : public Agent, public testing::WithParamInterface<refusal_case> {
-protected:
-    std::string expand(std::string text) const
-    {
-        for (const auto& [key, value] : {std::pair<std::string, std::string>{"{folder}", folder_.string()},
-                                         {"{dest}", dest_.string()}}) {
-            for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
-                text.replace(at, key.size(), value);
-        }
-        return text;
-    }
-};
+class Refusal : public Agent, public testing::WithParamInterface<refusal_case> {};
 
 TEST_P(Refusal, MessageOnTheRightStreamAndStatus255)
 {
     const auto& c = GetParam();
-    std::vector<std::string> args;
-    for (const std::string& a : c.args)
-        args.push_back(expand(a));
-    const auto r = run_program(AMBAGENT_PATH, args);
+    const std::string folder = folder_.string();
+    const std::string work = dest_.string();
+    const auto r = run_program(AMBAGENT_PATH, test_support::expand_places(c.args, folder, work));
     EXPECT_EQ(r.status, kFailureStatus);
-    EXPECT_EQ(r.out, expand(c.out));
-    EXPECT_EQ(r.err, expand(c.err));
+    EXPECT_EQ(r.out, test_support::expand_places(c.out, folder, work));
+    EXPECT_EQ(r.err, test_support::expand_places(c.err, folder, work));
     // Nothing was converted: the destination holds no picture.
     EXPECT_TRUE(pictures().empty());
 }
@@ -197,33 +180,33 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         refusal_case{"no_arguments", {}, "", kUsage},
         refusal_case{"help", {"--help"}, "", kUsage},
-        refusal_case{"free_argument", {"--src={folder}/three.pdf", "--dest={dest}", "extra"}, "", kUsage},
-        refusal_case{"option_in_other_case", {"--SRC={folder}/three.pdf", "--dest={dest}"}, "", kUsage},
+        refusal_case{"free_argument", {"--src={folder}/three.pdf", "--dest={work}", "extra"}, "", kUsage},
+        refusal_case{"option_in_other_case", {"--SRC={folder}/three.pdf", "--dest={work}"}, "", kUsage},
         refusal_case{"too_many_arguments",
-                     {"--src={folder}/three.pdf", "--dest={dest}", "--format=1", "--no_text", "--pages=1",
+                     {"--src={folder}/three.pdf", "--dest={work}", "--format=1", "--no_text", "--pages=1",
                       "--pswd=x", "--pages=2"},
                      "",
                      kUsage},
         refusal_case{"invalid_page_range",
-                     {"--src={folder}/three.pdf", "--dest={dest}", "--pages=3-1"},
+                     {"--src={folder}/three.pdf", "--dest={work}", "--pages=3-1"},
                      "Error:\nInvalid page range\n",
                      ""},
-        refusal_case{"no_source", {"--dest={dest}"}, "", "You should specify source file\n"},
+        refusal_case{"no_source", {"--dest={work}"}, "", "You should specify source file\n"},
         refusal_case{"no_destination", {"--src={folder}/three.pdf"}, "", "You should enter destination path\n"},
         refusal_case{"missing_source",
-                     {"--src={folder}/missing.pdf", "--dest={dest}"},
+                     {"--src={folder}/missing.pdf", "--dest={work}"},
                      "",
                      "Source file does not exist.\nPlease verify the correct file name was given.\n"},
         refusal_case{"source_is_a_folder",
-                     {"--src={folder}", "--dest={dest}"},
+                     {"--src={folder}", "--dest={work}"},
                      "",
                      "Source file does not exist.\nPlease verify the correct file name was given.\n"},
-        refusal_case{"empty_file", {"--src={folder}/zero.pdf", "--dest={dest}"}, kCannotRead, ""},
-        refusal_case{"garbage", {"--src={folder}/garbage.pdf", "--dest={dest}"}, kCannotRead, ""},
-        refusal_case{"truncated", {"--src={folder}/truncated.pdf", "--dest={dest}"}, kCannotRead, ""},
-        refusal_case{"no_password", {"--src={folder}/locked.pdf", "--dest={dest}"}, "Error:\nIncorrect password\n", ""},
+        refusal_case{"empty_file", {"--src={folder}/zero.pdf", "--dest={work}"}, kCannotRead, ""},
+        refusal_case{"garbage", {"--src={folder}/garbage.pdf", "--dest={work}"}, kCannotRead, ""},
+        refusal_case{"truncated", {"--src={folder}/truncated.pdf", "--dest={work}"}, kCannotRead, ""},
+        refusal_case{"no_password", {"--src={folder}/locked.pdf", "--dest={work}"}, "Error:\nIncorrect password\n", ""},
         refusal_case{"wrong_password",
-                     {"--src={folder}/locked.pdf", "--dest={dest}/two/levels", "--pswd=guess"},
+                     {"--src={folder}/locked.pdf", "--dest={work}/two/levels", "--pswd=guess"},
                      "Error:\nIncorrect password\n",
                      ""},
         refusal_case{"destination_is_a_file",

@@ -1,4 +1,4 @@
-// Writes the workbooks that workbook_check.py gives to independent readers,
+// Writes the workbooks that check_workbook_sample.py gives to independent readers,
 // each with a JSON file of what a reader should find in it:
 //   sample.xls   three sheets: accented labels, numbers, fonts, widths,
 //                heights, merges (300 on one sheet), a label of 300 characters

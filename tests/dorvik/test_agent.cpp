@@ -670,28 +670,12 @@ TEST_F(WordAgent, TemporaryFolderThatTakesNoFileStopsTheRun)
 
 using test_support::refusal_case;
 
-class WordRefusal : public WordAgent, public testing::WithParamInterface<refusal_case> {
-protected:
-    std::string expand(const std::string& text) const
-    {
-        return test_support::expand_places(text, folder_.string(), work_.string());
-    }
-};
+class WordRefusal : public WordAgent, public testing::WithParamInterface<refusal_case> {};
 
 TEST_P(WordRefusal, MessageAndStatus)
 {
-    const auto& c = GetParam();
-    std::ofstream(work_ / "readonly.doc") << "keep me";
-    fs::permissions(work_ / "readonly.doc", fs::perms::owner_read | fs::perms::group_read);
-    std::vector<std::string> args;
-    for (const std::string& a : c.args)
-        args.push_back(expand(a));
-    const auto r = dvkagent(args);
-    EXPECT_EQ(r.status, kFailureStatus);
-    EXPECT_EQ(r.out, expand(c.out));
-    EXPECT_EQ(r.err, expand(c.err));
-    EXPECT_EQ(read_file(work_ / "readonly.doc"), "keep me");
-    EXPECT_FALSE(fs::exists(work_ / "o.doc"));
+    test_support::expect_refusal(GetParam(), folder_, work_, "doc",
+                                 [this](const std::vector<std::string>& args) { return dvkagent(args); });
 }
 
 const char kCannotRead[] =

@@ -1,5 +1,6 @@
 // FNKAGENT end to end on fixture documents: the text it writes, the
 // settings it keeps, and its refusals with their streams and status.
+#include "agent_cases.h"
 #include "fnk_conv.h"
 #include "pdf_fixture.h"
 #include "run_program.h"
@@ -182,25 +183,10 @@ TEST_F(TextAgent, ConvertorToldNotToStoreLeavesTheStoredSettings)
     EXPECT_EQ(after.pages().text(), "2");
 }
 
-struct refusal_case {
-    const char* name;
-    std::vector<std::string> args;  // {folder}: fixtures, {work}: this test's folder
-    const char* out;
-    const char* err;
-    friend void PrintTo(const refusal_case& c, std::ostream* os) { *os << c.name; }
-};
+// {folder}: fixtures, {work}: this test's folder.
+using test_support::refusal_case;
 
-class TextRefusal : public TextAgent, public testing::WithParamInterface<refusal_case> {
-protected:
-    std::string expand(std::string text) const
-    {
-        for (const auto& [key, value] :
-             {std::pair<std::string, std::string>{"{folder}", folder_.string()}, {"{work}", work_.string()}})
-            for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
-                text.replace(at, key.size(), value);
-        return text;
-    }
-};
+class TextRefusal : public TextAgent, public testing::WithParamInterface<refusal_case> {};
 
 TEST_P(TextRefusal, MessageStatusAndTheSourceUntouched)
 {
@@ -217,13 +203,12 @@ TEST_P(TextRefusal, MessageStatusAndTheSourceUntouched)
         earlier.source = "earlier.pdf";
     }
 
-    std::vector<std::string> args;
-    for (const std::string& a : c.args)
-        args.push_back(expand(a));
-    const auto r = fnkagent(args);
+    const std::string folder = folder_.string();
+    const std::string work = work_.string();
+    const auto r = fnkagent(test_support::expand_places(c.args, folder, work));
     EXPECT_EQ(r.status, kFailureStatus);
-    EXPECT_EQ(r.out, expand(c.out));
-    EXPECT_EQ(r.err, expand(c.err));
+    EXPECT_EQ(r.out, test_support::expand_places(c.out, folder, work));
+    EXPECT_EQ(r.err, test_support::expand_places(c.err, folder, work));
     EXPECT_EQ(read_file(work_ / "source.pdf"), before);
     EXPECT_EQ(read_file(work_ / "readonly.txt"), "keep me");
     // A process that ends with an error keeps the previous settings.

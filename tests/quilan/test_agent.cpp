@@ -292,28 +292,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 using test_support::refusal_case;
 
-class XmlRefusal : public XmlAgent, public testing::WithParamInterface<refusal_case> {
-protected:
-    std::string expand(const std::string& text) const
-    {
-        return test_support::expand_places(text, folder_.string(), work_.string());
-    }
-};
+class XmlRefusal : public XmlAgent, public testing::WithParamInterface<refusal_case> {};
 
 TEST_P(XmlRefusal, MessageAndStatus)
 {
-    const auto& c = GetParam();
-    std::ofstream(work_ / "readonly.xml") << "keep me";
-    fs::permissions(work_ / "readonly.xml", fs::perms::owner_read | fs::perms::group_read);
-    std::vector<std::string> args;
-    for (const std::string& a : c.args)
-        args.push_back(expand(a));
-    const auto r = qlnagent(args);
-    EXPECT_EQ(r.status, kFailureStatus);
-    EXPECT_EQ(r.out, expand(c.out));
-    EXPECT_EQ(r.err, expand(c.err));
-    EXPECT_EQ(read_file(work_ / "readonly.xml"), "keep me");
-    EXPECT_FALSE(fs::exists(work_ / "o.xml"));
+    test_support::expect_refusal(GetParam(), folder_, work_, "xml",
+                                 [this](const std::vector<std::string>& args) { return qlnagent(args); });
 }
 
 const char kCannotRead[] =

@@ -1,11 +1,16 @@
 // Shared pieces of the agents' end-to-end tests: a ruled grid to draw on a
 // fixture page, and the table of refusals (arguments with "{folder}" and
 // "{work}" standing for the test's folders, and the texts expected on
-// each stream).
+// each stream) with the check of an agent that writes one file.
 #pragma once
 
 #include "pdf_fixture.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -49,6 +54,36 @@ inline std::string expand_places(std::string text, const std::string& folder, co
             text.replace(at, key.size(), value);
     }
     return text;
+}
+
+inline std::vector<std::string> expand_places(const std::vector<std::string>& args, const std::string& folder,
+                                              const std::string& work)
+{
+    std::vector<std::string> expanded;
+    for (const std::string& a : args)
+        expanded.push_back(expand_places(a, folder, work));
+    return expanded;
+}
+
+// A refused run of an agent that writes one file: status 255, both
+// streams as the case says, a read-only "readonly.<extension>" in the work
+// folder kept as it was and no "o.<extension>" written. agent runs the
+// program with the expanded arguments.
+template <class Agent>
+void expect_refusal(const refusal_case& c, const std::filesystem::path& folder, const std::filesystem::path& work,
+                    const std::string& extension, Agent&& agent)
+{
+    namespace fs = std::filesystem;
+    const fs::path readonly = work / ("readonly." + extension);
+    std::ofstream(readonly) << "keep me";
+    fs::permissions(readonly, fs::perms::owner_read | fs::perms::group_read);
+    const auto r = agent(expand_places(c.args, folder.string(), work.string()));
+    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.out, expand_places(c.out, folder.string(), work.string()));
+    EXPECT_EQ(r.err, expand_places(c.err, folder.string(), work.string()));
+    std::ifstream kept(readonly, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    EXPECT_FALSE(fs::exists(work / ("o." + extension)));
 }
 
 }  // namespace test_support

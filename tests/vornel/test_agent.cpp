@@ -196,28 +196,12 @@ TEST_F(SheetAgent, NoListedPageInTheDocumentKeepsTheDestination)
 
 using test_support::refusal_case;
 
-class SheetRefusal : public SheetAgent, public testing::WithParamInterface<refusal_case> {
-protected:
-    std::string expand(const std::string& text) const
-    {
-        return test_support::expand_places(text, folder_.string(), work_.string());
-    }
-};
+class SheetRefusal : public SheetAgent, public testing::WithParamInterface<refusal_case> {};
 
 TEST_P(SheetRefusal, MessageAndStatus)
 {
-    const auto& c = GetParam();
-    std::ofstream(work_ / "readonly.xls") << "keep me";
-    fs::permissions(work_ / "readonly.xls", fs::perms::owner_read | fs::perms::group_read);
-    std::vector<std::string> args;
-    for (const std::string& a : c.args)
-        args.push_back(expand(a));
-    const auto r = vnlagent(args);
-    EXPECT_EQ(r.status, kFailureStatus);
-    EXPECT_EQ(r.out, expand(c.out));
-    EXPECT_EQ(r.err, expand(c.err));
-    EXPECT_EQ(read_file(work_ / "readonly.xls"), "keep me");
-    EXPECT_FALSE(fs::exists(work_ / "o.xls"));
+    test_support::expect_refusal(GetParam(), folder_, work_, "xls",
+                                 [this](const std::vector<std::string>& args) { return vnlagent(args); });
 }
 
 const char kCannotRead[] =

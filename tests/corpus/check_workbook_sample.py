@@ -11,7 +11,7 @@ compares what it reads with the JSON expectations written beside them.
 
 Exit status: 0 passed, 1 failed, 77 skipped (the reader is not installed).
 
-usage: workbook_check.py olefile|xlrd|libreoffice WORKBOOK_SAMPLE WORK_DIR
+usage: check_workbook_sample.py olefile|xlrd|libreoffice WORKBOOK_SAMPLE WORK_DIR
 """
 import csv
 import datetime
