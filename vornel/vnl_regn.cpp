@@ -18,7 +18,7 @@ namespace {
 // Cell formats of the page writer.
 constexpr int kAlignLeft = 1;
 constexpr int kAlignTop = 0;
-constexpr int kWeightBold = 0;  // 700
+constexpr int kBoldWeightEntry = 0;  // entry of the cell's weight table: 700
 constexpr int kBorderColour = 0;
 constexpr double kTwipsPerPoint = 20;
 constexpr int kRuleTwentieths = 20;  // ruleWidth20 per point
@@ -196,7 +196,7 @@ void vnl_region_writer::setCellFormat(const TextLine& line, cell& target)
         }
     }
     if (first->bold != 0)
-        target.set_font_weight(kWeightBold);
+        target.set_font_weight(kBoldWeightEntry);
     if (first->italic != 0)
         target.set_italic(true);
     target.set_vertical_alignment(kAlignTop);
