@@ -28,18 +28,18 @@ void check_dest_folder(const std::string& folder, const dest_folder_messages& me
 {
     if (plat::is_folder(folder)) {
         if (!plat::is_writable_folder(folder))
-            throw tk_exception(messages.cannot_write, 1);
+            throw tk_exception(messages.cannot_write, tk_level::error);
         return;
     }
     std::error_code ignored;
     if (fs::exists(folder, ignored))
-        throw tk_exception(messages.not_a_folder, 1);
+        throw tk_exception(messages.not_a_folder, tk_level::error);
     // The run creates the missing levels below the nearest existing one.
     const std::string existing = missing_levels(folder).existing.string();
     if (!plat::is_folder(existing))
-        throw tk_exception(messages.cannot_create, 1);
+        throw tk_exception(messages.cannot_create, tk_level::error);
     if (!plat::is_writable_folder(existing))
-        throw tk_exception(messages.cannot_write, 1);
+        throw tk_exception(messages.cannot_write, tk_level::error);
 }
 
 dest_folder_run::dest_folder_run(std::string folder)

@@ -64,10 +64,9 @@ bool gui_version_ok(const char* version)
     return major > kGuiMajorVersion || (major == kGuiMajorVersion && minor >= kGuiMinorVersion);
 }
 
-void describe_convertor(wizard_description& description, tk_converter& convertor, convertor_pages& pages)
+void describe_convertor(wizard_description& description, tk_converter& convertor)
 {
     description.convertor = &convertor;
-    description.pages = &pages;
 }
 
 std::string wizard_title(const wizard_description& description)

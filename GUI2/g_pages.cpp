@@ -144,7 +144,7 @@ bool settings_page::page_init()
     tk_trace(2, "settings_page::page_init");
     if (description_.settings.load)
         description_.settings.load(*this);
-    range_.load(description_.pages->text());
+    range_.load(description_.convertor->pages().text());
     return true;
 }
 
@@ -152,7 +152,7 @@ void settings_page::store_settings()
 {
     if (description_.settings.store)
         description_.settings.store(*this);
-    range_.store(*description_.pages);
+    range_.store(description_.convertor->pages());
 }
 
 int settings_page::on_next()
@@ -220,7 +220,7 @@ finish_page::finish_page(const wizard_description& description)
 
 bool finish_page::page_init()
 {
-    const bool open = description_.open_on_exit();
+    const bool open = description_.convertor->open_on_exit;
     auto* box = control<QCheckBox>(kOpenOnExit);
     box->setChecked(open);
     if (box->isChecked() != open)
@@ -233,7 +233,7 @@ bool finish_page::page_init()
 bool finish_page::on_finish()
 {
     const bool open = control<QCheckBox>(kOpenOnExit)->isChecked();
-    description_.set_open_on_exit(open);
+    description_.convertor->open_on_exit = open;
     if (open) {
         const std::string target =
             description_.open_target ? description_.open_target() : description_.convertor->destination;

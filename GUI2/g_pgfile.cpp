@@ -62,7 +62,7 @@ const char kNamesAFile[] = "Destination name should specify a folder, not file."
 void check_folder_destination(const std::string& destination)
 {
     if (plat::is_regular_file(destination))
-        throw tk_exception(kNamesAFile, 1);
+        throw tk_exception(kNamesAFile, tk_level::error);
 }
 
 } // namespace
@@ -119,7 +119,7 @@ bool sel_file_page::page_init()
     control<QLineEdit>(kSource)->setText(QString::fromStdString(convertor.source));
     proposed_source_ = convertor.source;
     control<QLineEdit>(kDestination)->setText(QString::fromStdString(convertor.destination));
-    const std::string password = description_.password();
+    const std::string password = convertor.password;
     control<QCheckBox>(kUsePassword)->setChecked(!password.empty());
     control<QLineEdit>(kPassword)->setText(QString::fromStdString(password));
     enable_ctrl(kPassword, !password.empty());
@@ -131,7 +131,7 @@ void sel_file_page::store_settings()
     tk_converter& convertor = *description_.convertor;
     convertor.source = text_of(kSource);
     convertor.destination = text_of(kDestination);
-    description_.set_password(control<QCheckBox>(kUsePassword)->isChecked() ? text_of(kPassword) : std::string());
+    convertor.password = control<QCheckBox>(kUsePassword)->isChecked() ? text_of(kPassword) : std::string();
 }
 
 int sel_file_page::on_back()
@@ -163,7 +163,7 @@ int sel_file_page::on_next()
         return -1;
     }
     try {
-        if (!check_files(convertor.source, convertor.destination, description_.password()))
+        if (!check_files(convertor.source, convertor.destination, convertor.password))
             return -1;
     } catch (const tk_exception& e) {
         wizard_shell::error(e.message());
@@ -204,7 +204,7 @@ bool sel_file_page::check_files(const std::string& source, const std::string& de
 void sel_file_page::check_file_destination(const std::string& destination, const std::string& source)
 {
     if (tk_same_file(source, destination))
-        throw tk_exception(kDestinationIsSource, 1);
+        throw tk_exception(kDestinationIsSource, tk_level::error);
     common_check_dest(destination);
 }
 

@@ -69,7 +69,7 @@ bool progress_page::page_init()
     shell().set_buttons(0);
     control<QProgressBar>(kBar)->setValue(0);
     control<QLabel>(kFailureText)->setVisible(false);
-    convertor_pages& pages = *description_.pages;
+    convertor_pages& pages = description_.convertor->pages();
     pages.pages_done.store(0);
     pages.pages_to_convert.store(0);
     description_.convertor->set_outcome(run_outcome::none);
@@ -82,7 +82,7 @@ bool progress_page::page_init()
 
 void progress_page::show_counters()
 {
-    const convertor_pages& pages = *description_.pages;
+    const convertor_pages& pages = description_.convertor->pages();
     const double progress = pages.get_progress();
     control<QProgressBar>(kBar)->setValue(static_cast<int>(progress));
     control<QLabel>(kCounterText)

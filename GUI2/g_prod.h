@@ -6,7 +6,7 @@
 //       my_convertor convertor{true};        // loads the settings
 //       my_wizard()
 //       {
-//           describe_convertor(description, convertor, convertor.pages());
+//           describe_convertor(description, convertor);
 //           description.title_format = "Vornel %d.%d %s";
 //           ...
 //       }
@@ -58,17 +58,12 @@ struct wizard_description {
     int version_major = 0;
     int version_minor = 0;
 
-    // The convertor the progress page runs, and its page list (range text,
-    // counters). Both outlive the window.
+    // The convertor the progress page runs; it outlives the window. The
+    // pages read and write its source, destination, page list (range text,
+    // counters), open-on-exit switch and live password (read when the
+    // files page is entered, written on Next and Back, empty while "Use
+    // password" is unchecked; the framework never stores or traces it).
     tk_converter* convertor = nullptr;
-    convertor_pages* pages = nullptr;
-    // The live password: read when the files page is entered, written on
-    // Next and Back (empty while "Use password" is unchecked). The
-    // framework never stores or traces it.
-    std::function<std::string()> password;
-    std::function<void(const std::string&)> set_password;
-    std::function<bool()> open_on_exit;
-    std::function<void(bool)> set_open_on_exit;
 
     // ---- Files page --------------------------------------------------
     std::string source_label = "&PDF document name:";
@@ -135,9 +130,8 @@ struct wizard_description {
     int open_on_exit_line = 428;
 };
 
-// Sets the convertor, its pages and the source/destination members the
-// files page uses.
-void describe_convertor(wizard_description& description, tk_converter& convertor, convertor_pages& pages);
+// Sets the convertor the pages read and write.
+void describe_convertor(wizard_description& description, tk_converter& convertor);
 
 // What a product hands the entry point: its convertor (constructed first,
 // so it loads its settings; destroyed after the window, so it stores them)

@@ -38,13 +38,13 @@ void wizard_reporter::report_internal(const std::string& message)
 
 void wizard_reporter::report_error(error_handler& handler, const tk_error_report& report)
 {
-    if (report.level == 2) {
+    if (report.level == tk_level::internal) {
         report_internal(report.message);
         return;
     }
     note(report.message, true);
 
-    if (report.level == 1) {
+    if (report.level == tk_level::error) {
         tk_trace(1, "Got 1-level error");
         wizard_shell::error(report.message);
         for (const auto& [code, topic] : handler.help_topics()) {

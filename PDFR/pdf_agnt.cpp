@@ -44,7 +44,7 @@ void pdf_check_agent_files(pdf_agent_files& files, const pdf_agent_checks& check
     // Nothing is opened for writing before this: the document itself is
     // never a destination, however its path is spelled.
     if (tk_same_file(files.source, files.destination))
-        throw tk_exception(kDestinationIsSource, 1);
+        throw tk_exception(kDestinationIsSource, tk_level::error);
     if (checks.check_destination)
         checks.check_destination(files);
 }
@@ -57,7 +57,7 @@ void pdf_check_page_list(const convertor_pages& pages, int page_count)
         if (span.first <= page_count)
             return;
     }
-    throw tk_exception(kNoPageConverted, 1);
+    throw tk_exception(kNoPageConverted, tk_level::error);
 }
 
 std::string pdf_destination_cause(const std::string& destination)
@@ -94,6 +94,6 @@ void pdf_agent_make_folder(const std::string& destination, const char* names_a_f
         return;
     std::error_code ignored;
     if (std::filesystem::exists(destination, ignored))
-        throw tk_exception(names_a_file, 1);
+        throw tk_exception(names_a_file, tk_level::error);
     common_create_path(destination);
 }

@@ -92,15 +92,15 @@ std::unique_ptr<PDFDoc> pdf_open_document(const std::string& path,
     tk_trace(1, "PDFDoc::setup");
     tk_trace(1, "PDFDoc::checkEncryption");
     if (doc == nullptr)
-        throw tk_exception(kCannotReadPdf, 1);
+        throw tk_exception(kCannotReadPdf, tk_level::error);
     if (!doc->isOk()) {
         // A wrong password and an encryption without handler look alike
         // to the library: the trailer tells them apart.
         if (doc->getErrorCode() == errEncrypted && has_security_handler(*doc))
-            throw tk_exception(kIncorrectPassword, 1);
+            throw tk_exception(kIncorrectPassword, tk_level::error);
         // Everything else, a missing or empty file included, is a document
         // we cannot read; its page count is never asked.
-        throw tk_exception(kCannotReadPdf, 1);
+        throw tk_exception(kCannotReadPdf, tk_level::error);
     }
     tk_trace(1, "PDFDoc::checkEncryption - END ***");
     tk_trace(1, "PDFDoc::setup - step #1");

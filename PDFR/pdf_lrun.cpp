@@ -25,7 +25,7 @@ bool pdf_run_layout(const std::string& source, const std::string& password, conv
     const std::unique_ptr<pdf_layout_device> device = make_device();
     // A destination that cannot be opened ends the run before any page.
     if (!device->isOk())
-        throw tk_exception(pdf_destination_message(kCannotCreateDestination, device->failure()), 1);
+        throw tk_exception(pdf_destination_message(kCannotCreateDestination, device->failure()), tk_level::error);
 
     const bool walked = pdf_walk_pages(pages, page_count, runner, [&](int page) {
         tk_trace(1, "%s::convert_page(%d)", device->name().c_str(), page);

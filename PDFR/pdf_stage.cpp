@@ -128,7 +128,7 @@ void pdf_stage::put_in_place(const staged& file)
         ::chmod(file.temporary.c_str(), old.st_mode & kPermissionBits);
     if (std::rename(file.temporary.c_str(), path.c_str()) != 0) {
         tk_trace(1, "Cannot rename %s to %s: %s", file.temporary.c_str(), path.c_str(), std::strerror(errno));
-        throw tk_exception(kCannotWriteDestination, 1);
+        throw tk_exception(kCannotWriteDestination, tk_level::error);
     }
 }
 

@@ -27,17 +27,48 @@ long long read_number(const std::string& text)
 
 [[noreturn]] void invalid_range()
 {
-    throw tk_exception(kInvalidPageRange, 1);
+    throw tk_exception(kInvalidPageRange, tk_level::error);
 }
 
 } // namespace
 
-tk_converter::tk_converter()
+tk_converter::tk_converter(const char* owner) : pages_(owner)
 {
     tk_trace(2, "tk_converter::ctor");
 }
 
 tk_converter::~tk_converter() = default;
+
+product_convertor::product_convertor(const char* owner, const char* key_path)
+    : tk_converter(owner), key_(key_path), key_path_(key_path)
+{
+}
+
+product_convertor::~product_convertor() = default;
+
+bool product_convertor::open_settings(bool store, bool& ok)
+{
+    tk_trace(1, "serialize( %d )", store ? 1 : 0);
+    if (key_.open_settings(key_path_) != 0)
+        return false;
+    if (!store)
+        open_on_exit = true;
+    std::string pages_text = pages_.text();
+    std::string no_password;
+    ok = key_.serialize_string("dest", destination, store) && ok;
+    ok = key_.serialize_bool("open on exit", open_on_exit, store) && ok;
+    ok = key_.serialize_string("pages", pages_text, store) && ok;
+    ok = key_.serialize_string("password", no_password, store) && ok;
+    ok = key_.serialize_string("src", source, store) && ok;
+    if (!store)
+        pages_.set_text(pages_text);
+    return true;
+}
+
+bool product_convertor::close_settings(bool ok)
+{
+    return key_.close() == 0 && ok;
+}
 
 void convertor_pages::set_page_range(const std::string& text)
 {

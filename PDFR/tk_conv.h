@@ -1,5 +1,6 @@
-// tk_converter, the base of every product convertor, and the page list
-// that every product convertor keeps.
+// tk_converter, the base of every convertor, with the page list that every
+// convertor keeps, and product_convertor, the base of the six products'
+// convertors.
 //
 // The page-range text "1,3,5-10" is split at commas into items, each
 // trimmed of blanks: a number above 0, or a range of two numbers with the
@@ -8,6 +9,8 @@
 // walks it, and the run skips the part beyond the document in one step.
 #pragma once
 
+#include "pdf_doc.h"
+#include "tk_regk.h"
 #include "tk_threa.h"
 
 #include <atomic>
@@ -23,32 +26,6 @@
 // written whole; stopped when the run ended early because a stop was
 // requested. A stopped run leaves no single-file destination behind.
 enum class run_outcome : unsigned char { none, succeeded, failed, stopped };
-
-class tk_converter : public tk_runnable {
-public:
-    tk_converter();
-    ~tk_converter() override;
-
-    virtual void set_silent(unsigned char flag) { quiet_ = flag; }
-
-    unsigned char done() const { return done_.load(); }
-    void set_done(unsigned char flag) { done_.store(flag); }
-    std::atomic<unsigned char>* done_flag() { return &done_; }
-    unsigned char quiet() const { return quiet_; }
-
-    // Written by the run on its thread, readable from any thread (the
-    // wizard reads it once the worker has ended).
-    run_outcome outcome() const { return outcome_.load(); }
-    void set_outcome(run_outcome outcome) { outcome_.store(outcome); }
-
-    std::string source;
-    std::string destination;
-
-private:
-    std::atomic<unsigned char> done_{0};
-    std::atomic<run_outcome> outcome_{run_outcome::none};
-    unsigned char quiet_ = 0;
-};
 
 // One item of the page list: the pages first..last, both included.
 struct page_span {
@@ -90,4 +67,74 @@ private:
     const char* owner_;
     std::string text_;
     std::vector<page_span> spans_;
+};
+
+// The base of every product convertor: what the wizards and the agents
+// hand over before a run (source, destination, password, page list) and
+// read during and after it (progress, outcome).
+class tk_converter : public tk_runnable {
+public:
+    // owner: the product convertor's class name, for the traces.
+    explicit tk_converter(const char* owner);
+    ~tk_converter() override;
+
+    virtual void set_silent(unsigned char flag) { quiet_ = flag; }
+
+    unsigned char done() const { return done_.load(); }
+    void set_done(unsigned char flag) { done_.store(flag); }
+    std::atomic<unsigned char>* done_flag() { return &done_; }
+    unsigned char quiet() const { return quiet_; }
+
+    // Written by the run on its thread, readable from any thread (the
+    // wizard reads it once the worker has ended).
+    run_outcome outcome() const { return outcome_.load(); }
+    void set_outcome(run_outcome outcome) { outcome_.store(outcome); }
+
+    // Replaces the page list; throws tk_exception "Invalid page range"
+    // (level 1).
+    void set_page_range(const std::string& text) { pages_.set_page_range(text); }
+    virtual double get_progress() const { return pages_.get_progress(); }
+    convertor_pages& pages() { return pages_; }
+    const convertor_pages& pages() const { return pages_; }
+
+    std::string source;
+    std::string destination;
+    // The document's password: used by the run, never stored or traced.
+    std::string password;
+    // The wizard opens what the run wrote when it ends.
+    bool open_on_exit = true;
+
+protected:
+    convertor_pages pages_;
+
+private:
+    std::atomic<unsigned char> done_{0};
+    std::atomic<run_outcome> outcome_{run_outcome::none};
+    unsigned char quiet_ = 0;
+};
+
+// A product's convertor: the settings store under the product's key and
+// the PDF library's global parameters for the convertor's life, with the
+// handing over of the settings every product keeps.
+class product_convertor : public tk_converter {
+protected:
+    product_convertor(const char* owner, const char* key_path);
+    ~product_convertor() override;
+
+    // The first half of a product's serialize: opens the store (false: it
+    // cannot be opened, nothing was handed over) and stores or loads "dest",
+    // "open on exit" (true when the store has none), "pages" (the page
+    // list's text), "password" and "src". The password is never kept: an
+    // empty text is stored in its place, and what is read back is not
+    // used. ok turns false when a value failed.
+    bool open_settings(bool store, bool& ok);
+    // The second half: the values set are written at once; true when the
+    // store was closed cleanly and ok holds.
+    bool close_settings(bool ok);
+
+    tk_reg_key key_;
+
+private:
+    const char* key_path_;
+    pdf_global_params params_;
 };

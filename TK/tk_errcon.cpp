@@ -7,7 +7,7 @@
 
 void tk_console_reporter::report_error(error_handler& handler, const tk_error_report& report)
 {
-    if (report.level == 2) {
+    if (report.level == tk_level::internal) {
         std::fputs("Internal error: ", stdout);
         std::fputs(report.message.c_str(), stdout);
         std::fputc('\n', stdout);
@@ -22,7 +22,7 @@ void tk_console_reporter::report_error(error_handler& handler, const tk_error_re
         std::fputc('\n', stdout);
         std::fflush(stdout);
     }
-    if (report.level == 1) {
+    if (report.level == tk_level::error) {
         tk_trace(1, "Got 1-level error");
         throw tk_exit_request(kExitFailure);
     }

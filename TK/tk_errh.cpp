@@ -48,7 +48,7 @@ void error_handler::handle(const tk_exception& exception, bool can_continue)
     report.level = exception.level();
     report.code = exception.code();
     report.can_continue = can_continue;
-    if (exception.level() == 2) {
+    if (exception.level() == tk_level::internal) {
         tk_trace(3, "Internal error:\n%s", exception.what());
         report.message = exception.what();
     } else {

@@ -31,7 +31,7 @@ tk_exception::tk_exception(int level) : message_(kUnknownException), level_(leve
 
 tk_exception_ex::tk_exception_ex() : tk_exception_ex(errno) {}
 
-tk_exception_ex::tk_exception_ex(int system_error) : tk_exception(1)
+tk_exception_ex::tk_exception_ex(int system_error) : tk_exception(tk_level::error)
 {
     code_ = system_error;
     tk_trace(2, "tk_exception_ex::ctor");
@@ -43,7 +43,7 @@ tk_exception_ex::tk_exception_ex(int system_error) : tk_exception(1)
 }
 
 tk_mail_assertion::tk_mail_assertion(std::string_view source_file, int line)
-    : tk_exception(tk_make_assert_code(source_file, line), 2)
+    : tk_exception(tk_make_assert_code(source_file, line), tk_level::internal)
 {
     const std::string file(source_file);
     tk_trace(2, "tk_mail_assertion::ctor(%s,%d)", file.c_str(), line);

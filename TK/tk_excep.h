@@ -1,10 +1,12 @@
 // The exception family of the toolkit.
 //
-// Failures meant for the user travel as tk_exception with a level:
-//   0  a warning the conversion may pass
-//   1  an error
-//   2  an internal error (tk_mail_assertion), reported with a coded source
-//      position that the user can copy or mail to us.
+// Failures meant for the user travel as tk_exception with a level (the
+// numbers are what the error reports carry):
+//   tk_level::warning   0  a warning the conversion may pass
+//   tk_level::error     1  an error
+//   tk_level::internal  2  an internal error (tk_mail_assertion), reported
+//                          with a coded source position that the user can
+//                          copy or mail to us.
 // tk_final_exception ends a conversion quietly once the user has been told;
 // it is deliberately not a tk_exception.
 #pragma once
@@ -12,6 +14,12 @@
 #include <exception>
 #include <string>
 #include <string_view>
+
+namespace tk_level {
+constexpr int warning = 0;
+constexpr int error = 1;
+constexpr int internal = 2;
+}  // namespace tk_level
 
 class tk_exception : public std::exception {
 public:

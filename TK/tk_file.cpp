@@ -17,7 +17,7 @@ tk_file::tk_file(const std::string& name, unsigned char mode) : mode_(mode)
     name_ = tk_fname(name).get_path();
     tk_trace(2, "Canonized file name: %s", name_.c_str());
     if ((mode_ & kWrite) == 0 && !tk_is_file_exist(name_, kFileReadOnly))
-        throw tk_exception(kFileBadPath, 1);
+        throw tk_exception(kFileBadPath, tk_level::error);
 }
 
 tk_file::~tk_file()

@@ -137,10 +137,10 @@ std::string common_make_dest(const std::string& old_dest, const std::string& nam
 void common_check_dest(const std::string& destination)
 {
     if (tk_is_path_exist(destination))
-        throw tk_exception("Destination name should specify a file, not folder.", 1);
+        throw tk_exception("Destination name should specify a file, not folder.", tk_level::error);
     if (tk_is_file_exist(destination, kFileReadOnly) &&
         !tk_is_file_exist(destination, kFileReadWrite))
-        throw tk_exception("Destination name specifies an existing read-only file.", 1);
+        throw tk_exception("Destination name specifies an existing read-only file.", tk_level::error);
     if (!tk_is_path_exist(tk_fname(destination).get_folder()))
         throw tk_exception("Destination path does not exist.\nPlease verify the correct path was given.",
                            1);
@@ -175,7 +175,7 @@ void common_create_path(const std::string& folder)
         if (plat::is_folder(parent))
             break;
         if (p.name.empty())
-            throw tk_exception("The program cannot resolve the path specified", 1);
+            throw tk_exception("The program cannot resolve the path specified", tk_level::error);
         below.push_back(p.name + p.extension);
         p = tk_fname(without_trailing_slash(parent));
     }

@@ -25,7 +25,7 @@ const char* stream_mode(unsigned char mode)
 [[noreturn]] void fail(const char* message, const std::string& name)
 {
     const int error = errno != 0 ? errno : EIO;
-    throw tk_exception(std::string(message) + "\n" + name + ": " + std::strerror(error), 1);
+    throw tk_exception(std::string(message) + "\n" + name + ": " + std::strerror(error), tk_level::error);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void tk_stdio_file::seek(std::uint64_t offset, int whence)
 {
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
         fseeko(file_, static_cast<off_t>(offset), whence) != 0)
-        throw tk_exception(kFileCannotRead, 1);
+        throw tk_exception(kFileCannotRead, tk_level::error);
 }
 
 std::uint64_t tk_stdio_file::get_length()
@@ -50,12 +50,12 @@ std::uint64_t tk_stdio_file::get_length()
     tk_trace(2, "tk_stdio_file::get_length");
     const off_t here = ftello(file_);
     if (here < 0)
-        throw tk_exception(kFileCannotRead, 1);
+        throw tk_exception(kFileCannotRead, tk_level::error);
     seek(0, SEEK_END);
     const off_t end = ftello(file_);
     seek(static_cast<std::uint64_t>(here), SEEK_SET);
     if (end < 0)
-        throw tk_exception(kFileCannotRead, 1);
+        throw tk_exception(kFileCannotRead, tk_level::error);
     tk_trace(2, "Got file size: %lld", static_cast<long long>(end));
     return static_cast<std::uint64_t>(end);
 }
@@ -67,11 +67,11 @@ void tk_stdio_file::get_at(std::uint64_t offset, void* buffer, std::size_t lengt
     if (offset > size || length > size - offset) {
         tk_trace(2, "Reading out of range: offset=%llu, length=%zu, file size=%llu",
                  static_cast<unsigned long long>(offset), length, static_cast<unsigned long long>(size));
-        throw tk_exception(kFileCannotRead, 1);
+        throw tk_exception(kFileCannotRead, tk_level::error);
     }
     seek(offset, SEEK_SET);
     if (length == 0 || std::fread(buffer, length, 1, file_) != 1)
-        throw tk_exception(kFileCannotRead, 1);
+        throw tk_exception(kFileCannotRead, tk_level::error);
 }
 
 std::uint32_t tk_stdio_file::get_le(std::uint64_t offset, std::size_t length)

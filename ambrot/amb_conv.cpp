@@ -28,7 +28,7 @@ const char kCannotStoreGraphics[] =
 } // namespace
 
 ambrot_convertor::ambrot_convertor(amb_build build)
-    : build_(build), key_(kKeyPath), pages_("ambrot_convertor")
+    : product_convertor("ambrot_convertor", kKeyPath), build_(build)
 {
     if (build_ == amb_build::wizard)
         serialize(false);
@@ -42,34 +42,19 @@ ambrot_convertor::~ambrot_convertor()
 
 bool ambrot_convertor::serialize(bool store)
 {
-    tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.open_settings(kKeyPath) != 0)
+    bool ok = true;
+    if (!open_settings(store, ok))
         return false;
     if (!store) {
         graphics_only = 0;
         picture_format = kFormatBmp;
-        open_on_exit = 1;
     }
-    std::string pages_text = pages_.text();
     bool graphics = graphics_only != 0;
-    bool open_folder = open_on_exit != 0;
-    bool ok = key_.serialize_bool("convert graphics", graphics, store);
-    ok = key_.serialize_string("dest", destination, store) && ok;
+    ok = key_.serialize_bool("convert graphics", graphics, store) && ok;
     ok = key_.serialize_number("format", picture_format, store) && ok;
-    ok = key_.serialize_bool("open on exit", open_folder, store) && ok;
-    ok = key_.serialize_string("pages", pages_text, store) && ok;
-    // The password is never kept: an empty text is stored in its place,
-    // and what is read back is not used.
-    std::string no_password;
-    ok = key_.serialize_string("password", no_password, store) && ok;
-    ok = key_.serialize_string("src", source, store) && ok;
-    if (!store) {
+    if (!store)
         graphics_only = graphics ? 1 : 0;
-        open_on_exit = open_folder ? 1 : 0;
-        pages_.set_text(pages_text);
-    }
-    // The values set above are written here, at once.
-    return key_.close() == 0 && ok;
+    return close_settings(ok);
 }
 
 std::string ambrot_convertor::page_name(int page) const
@@ -147,7 +132,7 @@ void ambrot_convertor::throw_cannot_store(const std::string& file_name, std::str
 {
     if (reason.empty())
         reason = std::strerror(EIO);
-    throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, 1);
+    throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, tk_level::error);
 }
 
 void ambrot_convertor::write_bmp(SplashOutputDev& raster, const std::string& temporary,

@@ -3,9 +3,7 @@
 // rendered by the PDF library's raster device at 150 dpi.
 #pragma once
 
-#include "pdf_doc.h"
 #include "tk_conv.h"
-#include "tk_regk.h"
 #include "tk_singl.h"
 
 #include <cstdint>
@@ -23,7 +21,7 @@ class pdf_stage;
 // the settings store, the agent takes them from its command line only.
 enum class amb_build { wizard, agent };
 
-class ambrot_convertor : public tk_converter, public singleton<ambrot_convertor> {
+class ambrot_convertor : public product_convertor, public singleton<ambrot_convertor> {
 public:
     static constexpr std::uint32_t kFormatBmp = 0;
     static constexpr std::uint32_t kFormatJpeg = 1;
@@ -35,14 +33,9 @@ public:
     void operator()() override;
     bool serialize(bool store);
 
-    void set_page_range(const std::string& text) { pages_.set_page_range(text); }
-    double get_progress() const { return pages_.get_progress(); }
-    convertor_pages& pages() { return pages_; }
 
-    std::string password;
     std::uint32_t picture_format = kFormatBmp;
     unsigned char graphics_only = 0;
-    unsigned char open_on_exit = 1;
     int render_resolution = kResolution;
 
     // Writes the page's picture under a temporary name of the stage.
@@ -62,7 +55,4 @@ private:
     [[noreturn]] static void throw_cannot_store(const std::string& file_name, std::string reason);
 
     amb_build build_;
-    tk_reg_key key_;
-    convertor_pages pages_;
-    pdf_global_params params_;
 };

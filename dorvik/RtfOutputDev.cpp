@@ -148,7 +148,7 @@ void RtfOutputDev::write_page(laid_out_page& page)
     write_out(page_);
     page_.clear();
     if (write_failed())
-        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure()), 1);
+        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure()), tk_level::error);
 }
 
 void RtfOutputDev::place_picture(std::size_t text_start)
@@ -217,5 +217,5 @@ void RtfOutputDev::discard_run()
 void RtfOutputDev::finish_run()
 {
     if (!finish())
-        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure()), 1);
+        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure()), tk_level::error);
 }

@@ -64,7 +64,7 @@ private:
     [[noreturn]] static void fail(const std::string& path, int error)
     {
         tk_trace(3, "Could not open new temporary file");
-        throw tk_exception(pdf_destination_message(kCannotCreateGraphicsFile, pdf_file_failure(path, error)), 1);
+        throw tk_exception(pdf_destination_message(kCannotCreateGraphicsFile, pdf_file_failure(path, error)), tk_level::error);
     }
 
     std::FILE* file_ = nullptr;
@@ -72,7 +72,7 @@ private:
 
 }  // namespace
 
-dorvik_convertor::dorvik_convertor(bool remember) : key_(kKeyPath), pages_("dorvik_convertor"), remember_(remember)
+dorvik_convertor::dorvik_convertor(bool remember) : product_convertor("dorvik_convertor", kKeyPath), remember_(remember)
 {
     if (remember_)
         serialize(false);
@@ -86,13 +86,9 @@ dorvik_convertor::~dorvik_convertor()
 
 bool dorvik_convertor::serialize(bool store)
 {
-    tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.open_settings(kKeyPath) != 0)
+    bool ok = true;
+    if (!open_settings(store, ok))
         return false;
-    std::string pages_text = pages_.text();
-    // The password is never kept: an empty text is stored in its place,
-    // and what is read back is not used.
-    std::string no_password;
     // On load, each flag takes its default right before it is read, so a
     // value the store lacks keeps it.
     const auto flag = [&](const char* name, bool& value, bool load_default) {
@@ -100,21 +96,13 @@ bool dorvik_convertor::serialize(bool store)
             value = load_default;
         return key_.serialize_bool(name, value, store);
     };
-    bool ok = flag("convert graphics", convert_graphics, true);
-    ok = key_.serialize_string("dest", destination, store) && ok;
-    ok = flag("open on exit", open_on_exit, true) && ok;
-    ok = key_.serialize_string("pages", pages_text, store) && ok;
-    ok = key_.serialize_string("password", no_password, store) && ok;
-    ok = key_.serialize_string("src", source, store) && ok;
+    ok = flag("convert graphics", convert_graphics, true) && ok;
     ok = flag("noframe_mode", noframe_mode, false) && ok;
     ok = flag("physLayout_mode", physLayout_mode, false) && ok;
     ok = flag("tables_mode", tables_mode, true) && ok;
     ok = flag("no_crlf_mode", no_crlf_mode, false) && ok;
     ok = flag("xp_mode", xp_mode, false) && ok;
-    if (!store)
-        pages_.set_text(pages_text);
-    // The values set above are written here, at once.
-    return key_.close() == 0 && ok;
+    return close_settings(ok);
 }
 
 void dorvik_convertor::operator()()
@@ -171,7 +159,7 @@ void dorvik_convertor::write_picture(RtfOutputDev& device, const SplashBitmap& r
     std::string reason;
     if (pdfr::pdf_write_page_jpeg(raster, jpeg_file.stream(), &reason) != pdfr::picture_result::written) {
         tk_trace(3, "Cannot write the page picture: %s", reason.c_str());
-        throw tk_exception(std::string(kCannotCreateGraphicsFile) + "\n" + reason, 1);
+        throw tk_exception(std::string(kCannotCreateGraphicsFile) + "\n" + reason, tk_level::error);
     }
     std::string jpeg;
     std::rewind(jpeg_file.stream());
@@ -181,7 +169,7 @@ void dorvik_convertor::write_picture(RtfOutputDev& device, const SplashBitmap& r
         jpeg.append(buffer, count);
     if (std::ferror(jpeg_file.stream()) != 0 || jpeg.empty()) {
         tk_trace(3, "Could not read the page picture back");
-        throw tk_exception(std::string(kCannotCreateGraphicsFile) + "\n" + std::strerror(errno != 0 ? errno : EIO), 1);
+        throw tk_exception(std::string(kCannotCreateGraphicsFile) + "\n" + std::strerror(errno != 0 ? errno : EIO), tk_level::error);
     }
     device.write_picture(picture_shape(raster.getWidth(), raster.getHeight(), render_resolution, jpeg));
 }

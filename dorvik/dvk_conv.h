@@ -21,9 +21,7 @@
 // a failed compression leaves no open group behind.
 #pragma once
 
-#include "pdf_doc.h"
 #include "tk_conv.h"
-#include "tk_regk.h"
 #include "tk_singl.h"
 
 #include <string>
@@ -35,7 +33,7 @@ class SplashBitmap;
 
 extern const char kCannotCreateGraphicsFile[];
 
-class dorvik_convertor : public tk_converter, public singleton<dorvik_convertor> {
+class dorvik_convertor : public product_convertor, public singleton<dorvik_convertor> {
 public:
     static constexpr int kRenderResolution = 150;  // dots per inch of the page picture
 
@@ -47,9 +45,6 @@ public:
     void operator()() override;
     bool serialize(bool store);
 
-    void set_page_range(const std::string& text) { pages_.set_page_range(text); }
-    double get_progress() const { return pages_.get_progress(); }
-    convertor_pages& pages() { return pages_; }
 
     // The picture step of one page, after both passes: the page picture
     // into the device, or (graphics off) the notice of its absence.
@@ -59,9 +54,7 @@ public:
     // dpi, holding the JPEG bytes.
     static std::string picture_shape(int width, int height, int dpi, std::string_view jpeg);
 
-    std::string password;
     bool convert_graphics = true;
-    bool open_on_exit = true;
     bool noframe_mode = true;     // the flowing arrangement
     bool physLayout_mode = false; // the exact arrangement
     bool xp_mode = false;         // kept for the settings store only
@@ -74,8 +67,5 @@ private:
     bool convert();
     void write_picture(RtfOutputDev& device, const SplashBitmap& raster);
 
-    tk_reg_key key_;
-    convertor_pages pages_;
     bool remember_;
-    pdf_global_params params_;
 };

@@ -38,10 +38,10 @@ EndOfLineKind eol_kind(pdf_text_eol eol)
 
 } // namespace
 
-fenkor_convertor::fenkor_convertor() : key_(kKeyPath), pages_("fenkor_convertor")
+fenkor_convertor::fenkor_convertor() : product_convertor("fenkor_convertor", kKeyPath)
 {
     serialize(false);
-    // The library's global parameters exist from here (params_); the text
+    // The library's global parameters exist from here (the base's); the text
     // settings of an xpdfrc shape its text output.
     text_settings_ = pdf_read_xpdfrc();
     if (text_settings_.encoding)
@@ -56,24 +56,10 @@ fenkor_convertor::~fenkor_convertor()
 
 bool fenkor_convertor::serialize(bool store)
 {
-    tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.open_settings(kKeyPath) != 0)
+    bool ok = true;
+    if (!open_settings(store, ok))
         return false;
-    if (!store)
-        open_on_exit = true;
-    std::string pages_text = pages_.text();
-    // The password is never kept: an empty text is stored in its place,
-    // and what is read back is not used.
-    std::string no_password;
-    bool ok = key_.serialize_bool("open on exit", open_on_exit, store);
-    ok = key_.serialize_string("src", source, store) && ok;
-    ok = key_.serialize_string("dest", destination, store) && ok;
-    ok = key_.serialize_string("pages", pages_text, store) && ok;
-    ok = key_.serialize_string("password", no_password, store) && ok;
-    if (!store)
-        pages_.set_text(pages_text);
-    // The values set above are written here, at once.
-    return key_.close() == 0 && ok;
+    return close_settings(ok);
 }
 
 double fenkor_convertor::get_progress() const
@@ -107,12 +93,12 @@ bool fenkor_convertor::convert()
 {
     // Converting must never destroy the document.
     if (tk_same_file(source, destination))
-        throw tk_exception(kDestinationIsSource, 1);
+        throw tk_exception(kDestinationIsSource, tk_level::error);
     // The text goes beside the destination first and takes its place only
     // when the whole text was written.
     pdf_output_file out(destination);
     if (!out.is_open())
-        throw tk_exception(pdf_destination_message(kCannotCreateDestination, out.failure()), 1);
+        throw tk_exception(pdf_destination_message(kCannotCreateDestination, out.failure()), tk_level::error);
 
     const std::optional<std::string> pw = pdf_password(password);
     const std::unique_ptr<PDFDoc> doc = pdf_open_document(source, pw, pw);
@@ -124,7 +110,7 @@ bool fenkor_convertor::convert()
     {
         TextOutputDev device(write_text, &out, true, 0, false);
         if (!device.isOk())
-            throw tk_exception(kCannotCreateDestination, 1);
+            throw tk_exception(kCannotCreateDestination, tk_level::error);
         if (text_settings_.eol)
             device.setTextEOL(eol_kind(*text_settings_.eol));
         if (text_settings_.page_breaks)
@@ -140,6 +126,6 @@ bool fenkor_convertor::convert()
     if (!walked)
         return false;
     if (!out.commit())
-        throw tk_exception(pdf_destination_message(kCannotWriteDestination, out.failure()), 1);
+        throw tk_exception(pdf_destination_message(kCannotWriteDestination, out.failure()), tk_level::error);
     return true;
 }

@@ -3,15 +3,13 @@
 // the destination file.
 #pragma once
 
-#include "pdf_doc.h"
 #include "pdf_xpdfrc.h"
 #include "tk_conv.h"
-#include "tk_regk.h"
 #include "tk_singl.h"
 
 #include <string>
 
-class fenkor_convertor : public tk_converter, public singleton<fenkor_convertor> {
+class fenkor_convertor : public product_convertor, public singleton<fenkor_convertor> {
 public:
     fenkor_convertor();
     ~fenkor_convertor() override;
@@ -22,21 +20,13 @@ public:
     // program that ended with a failure keeps the stored ones as they were.
     void set_store_on_exit(bool store) { store_on_exit_ = store; }
 
-    void set_page_range(const std::string& text) { pages_.set_page_range(text); }
-    double get_progress() const;
-    convertor_pages& pages() { return pages_; }
-
-    std::string password;
-    bool open_on_exit = true;
+    double get_progress() const override;
 
 private:
     // The run's body: false when it ended at a stop request.
     bool convert();
 
     bool store_on_exit_ = true;
-    tk_reg_key key_;
-    convertor_pages pages_;
-    pdf_global_params params_;
     pdf_text_settings text_settings_;
 };
 

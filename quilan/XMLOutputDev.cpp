@@ -64,7 +64,7 @@ bool XMLOutputDev::finish()
 void XMLOutputDev::finish_run()
 {
     if (!finish())
-        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure()), 1);
+        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure()), tk_level::error);
 }
 
 void XMLOutputDev::discard_run()

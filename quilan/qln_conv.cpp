@@ -24,7 +24,7 @@ constexpr stored_tag kStoredTags[] = {
 
 }  // namespace
 
-quilan_convertor::quilan_convertor(bool remember) : key_(kKeyPath), pages_("quilan_convertor"), remember_(remember)
+quilan_convertor::quilan_convertor(bool remember) : product_convertor("quilan_convertor", kKeyPath), remember_(remember)
 {
     if (remember_)
         serialize(false);
@@ -38,30 +38,16 @@ quilan_convertor::~quilan_convertor()
 
 bool quilan_convertor::serialize(bool store)
 {
-    tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.open_settings(kKeyPath) != 0)
+    bool ok = true;
+    if (!open_settings(store, ok))
         return false;
-    if (!store)
-        open_on_exit = true;
-    std::string pages_text = pages_.text();
-    // The password is never kept: an empty text is stored in its place,
-    // and what is read back is not used.
-    std::string no_password;
-    bool ok = key_.serialize_string("dest", destination, store);
-    ok = key_.serialize_bool("open on exit", open_on_exit, store) && ok;
-    ok = key_.serialize_string("pages", pages_text, store) && ok;
-    ok = key_.serialize_string("password", no_password, store) && ok;
-    ok = key_.serialize_string("src", source, store) && ok;
     for (const stored_tag& entry : kStoredTags) {
         std::string name = tags_.name(entry.tag);
         ok = key_.serialize_string(entry.value, name, store) && ok;
         if (!store)
             tags_.restore(entry.tag, name);
     }
-    if (!store)
-        pages_.set_text(pages_text);
-    // The values set above are written here, at once.
-    return key_.close() == 0 && ok;
+    return close_settings(ok);
 }
 
 void quilan_convertor::operator()()

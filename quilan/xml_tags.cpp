@@ -53,7 +53,7 @@ const char* xml_tags::default_name(xml_tag which)
 void xml_tags::set(xml_tag which, const std::string& text)
 {
     if (!is_valid_name(text))
-        throw tk_exception(kInvalidXmlTag, 1);
+        throw tk_exception(kInvalidXmlTag, tk_level::error);
     names_[index(which)] = text;
 }
 

@@ -135,10 +135,10 @@ void HtmOutputDev::write_file(const std::string& name, const char* mode, const s
     const std::string path = settings_.stage != nullptr ? settings_.stage->stage(name, settings_.single_file) : shown;
     std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
     if (file == nullptr)
-        throw tk_exception(failure(kCannotOpenDestination), 1);
+        throw tk_exception(failure(kCannotOpenDestination), tk_level::error);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written)
-        throw tk_exception(failure(kCannotWriteDestination), 1);
+        throw tk_exception(failure(kCannotWriteDestination), tk_level::error);
 }
 
 void HtmOutputDev::htmEndPage()

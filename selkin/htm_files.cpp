@@ -187,7 +187,7 @@ void html_files_collection::create_image_file(const std::string& name, const voi
         stage != nullptr ? stage->stage(name, true) : (std::filesystem::path(folder_) / name).string();
     try {
         if (path.empty())
-            throw tk_exception(kFileCannotOpen, 1);
+            throw tk_exception(kFileCannotOpen, tk_level::error);
         tk_stdio_file file(path, tk_file::kWrite | tk_file::kCreate);
         file.put_at(0, bytes, length);
     } catch (const tk_exception& e) {

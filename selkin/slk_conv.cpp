@@ -48,12 +48,12 @@ int slk_pages_inside(const convertor_pages& pages, int page_count)
     return static_cast<int>(std::min<std::uint64_t>(inside, std::numeric_limits<int>::max()));
 }
 
-selkin_convertor::selkin_convertor(slk_build build) : build_(build), key_(kKeyPath), pages_("selkin_convertor")
+selkin_convertor::selkin_convertor(slk_build build) : product_convertor("selkin_convertor", kKeyPath), build_(build)
 {
     if (build_ == slk_build::wizard)
         serialize(false);
     else
-        settings.open_on_exit = false;
+        open_on_exit = false;
 }
 
 selkin_convertor::~selkin_convertor()
@@ -64,27 +64,15 @@ selkin_convertor::~selkin_convertor()
 
 bool selkin_convertor::serialize(bool store)
 {
-    tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.open_settings(kKeyPath) != 0)
+    bool ok = true;
+    if (!open_settings(store, ok))
         return false;
     if (!store)
         settings = slk_settings{};
-    std::string pages_text = pages_.text();
-    // The password is never kept: an empty text is stored in its place,
-    // and what is read back is not used.
-    std::string no_password;
-    bool ok = key_.serialize_bool("convert graphics", settings.convert_graphics, store);
+    ok = key_.serialize_bool("convert graphics", settings.convert_graphics, store) && ok;
     ok = key_.serialize_bool("convert pictures", settings.convert_pictures, store) && ok;
-    ok = key_.serialize_string("dest", destination, store) && ok;
-    ok = key_.serialize_bool("open on exit", settings.open_on_exit, store) && ok;
-    ok = key_.serialize_string("pages", pages_text, store) && ok;
-    ok = key_.serialize_string("password", no_password, store) && ok;
     ok = key_.serialize_bool("single html", settings.single_html, store) && ok;
-    ok = key_.serialize_string("src", source, store) && ok;
-    if (!store)
-        pages_.set_text(pages_text);
-    // The values set above are written here, at once.
-    return key_.close() == 0 && ok;
+    return close_settings(ok);
 }
 
 std::string selkin_convertor::picture_name(int number)
@@ -174,7 +162,7 @@ void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, 
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
         if (reason.empty())
             reason = std::strerror(errno != 0 ? errno : EIO);
-        throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, 1);
+        throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, tk_level::error);
     }
 }
 

@@ -10,9 +10,7 @@
 // list order, whatever their numbers in the document.
 #pragma once
 
-#include "pdf_doc.h"
 #include "tk_conv.h"
-#include "tk_regk.h"
 #include "tk_singl.h"
 
 #include <cstdint>
@@ -36,7 +34,6 @@ enum class slk_build { wizard, agent };
 struct slk_settings {
     bool convert_graphics = true;  // paths and shadings in the pictures
     bool convert_pictures = true;  // images in the pictures
-    bool open_on_exit = true;      // the wizard opens index.html at its end
     bool single_html = false;      // one index.html instead of page files
 };
 
@@ -45,7 +42,7 @@ struct slk_settings {
 // bookmark row and do not count in the pages' titles.
 int slk_pages_inside(const convertor_pages& pages, int page_count);
 
-class selkin_convertor : public tk_converter, public singleton<selkin_convertor> {
+class selkin_convertor : public product_convertor, public singleton<selkin_convertor> {
 public:
     static constexpr int kResolution = 150;  // dots per inch of the pictures
     static constexpr int kTextResolution = 72;
@@ -56,11 +53,7 @@ public:
     void operator()() override;
     bool serialize(bool store);
 
-    void set_page_range(const std::string& text) { pages_.set_page_range(text); }
-    double get_progress() const { return pages_.get_progress(); }
-    convertor_pages& pages() { return pages_; }
 
-    std::string password;
     slk_settings settings;
     int render_resolution = kResolution;
 
@@ -73,9 +66,6 @@ private:
     void convert_page(HtmOutputDev& html, slk_raster_dev& raster, PDFDoc& doc, int page, pdfr::pdf_stage& stage);
 
     slk_build build_;
-    tk_reg_key key_;
-    convertor_pages pages_;
-    pdf_global_params params_;
 };
 
 }  // namespace selkin

@@ -70,9 +70,9 @@ void ExcelOutputDev::finish_run()
 {
     const int written = finish();
     if (written == wb_no_sheet)
-        throw tk_exception(kNoPageConverted, 1);
+        throw tk_exception(kNoPageConverted, tk_level::error);
     if (written != wb_ok)
-        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure_), 1);
+        throw tk_exception(pdf_destination_message(kCannotWriteDestination, failure_), tk_level::error);
 }
 
 void ExcelOutputDev::discard_run()

@@ -15,7 +15,7 @@ const char kKeyPath[] = "Software\\Tessaly\\Vornel";
 
 }  // namespace
 
-vornel_convertor::vornel_convertor(bool remember) : key_(kKeyPath), pages_("vornel_convertor"), remember_(remember)
+vornel_convertor::vornel_convertor(bool remember) : product_convertor("vornel_convertor", kKeyPath), remember_(remember)
 {
     if (remember_)
         serialize(false);
@@ -29,32 +29,18 @@ vornel_convertor::~vornel_convertor()
 
 bool vornel_convertor::serialize(bool store)
 {
-    tk_trace(1, "serialize( %d )", store ? 1 : 0);
-    if (key_.open_settings(kKeyPath) != 0)
+    bool ok = true;
+    if (!open_settings(store, ok))
         return false;
-    std::string pages_text = pages_.text();
-    // The password is never kept: an empty text is stored in its place,
-    // and what is read back is not used.
-    std::string no_password;
     // Both flag values carry the graphical-tables switch; on load each
     // starts from on, so a stored "graph_tab" decides.
-    if (!store) {
+    if (!store)
         graph_ = true;
-        open_on_exit = true;
-    }
-    bool ok = key_.serialize_bool("identify graphical table", graph_, store);
-    ok = key_.serialize_string("dest", destination, store) && ok;
-    ok = key_.serialize_bool("open on exit", open_on_exit, store) && ok;
-    ok = key_.serialize_string("pages", pages_text, store) && ok;
-    ok = key_.serialize_string("password", no_password, store) && ok;
-    ok = key_.serialize_string("src", source, store) && ok;
+    ok = key_.serialize_bool("identify graphical table", graph_, store) && ok;
     if (!store)
         graph_ = true;
     ok = key_.serialize_bool("graph_tab", graph_, store) && ok;
-    if (!store)
-        pages_.set_text(pages_text);
-    // The values set above are written here, at once.
-    return key_.close() == 0 && ok;
+    return close_settings(ok);
 }
 
 void vornel_convertor::operator()()

@@ -9,15 +9,13 @@
 // when the run ends.
 #pragma once
 
-#include "pdf_doc.h"
 #include "tk_conv.h"
-#include "tk_regk.h"
 #include "tk_singl.h"
 
 #include <string>
 
 
-class vornel_convertor : public tk_converter, public singleton<vornel_convertor> {
+class vornel_convertor : public product_convertor, public singleton<vornel_convertor> {
 public:
     static constexpr int kRenderResolution = 150;  // dots per inch of the raster pass
 
@@ -29,23 +27,14 @@ public:
     void operator()() override;
     bool serialize(bool store);
 
-    void set_page_range(const std::string& text) { pages_.set_page_range(text); }
-    double get_progress() const { return pages_.get_progress(); }
-    convertor_pages& pages() { return pages_; }
     // Recognise ruled ("graphical") tables.
     bool graph_tables() const { return graph_; }
     void set_graph_tables(bool on) { graph_ = on; }
-
-    std::string password;
-    bool open_on_exit = true;
 
 private:
     // The run's body: false when it ended at a stop request.
     bool convert();
 
-    tk_reg_key key_;
-    convertor_pages pages_;
     bool graph_ = true;
     bool remember_;
-    pdf_global_params params_;
 };

@@ -63,14 +63,14 @@ void pdf_require_page_bitmap(PDFDoc& doc, int page, double dpi, const SplashBitm
     char message[160];
     if (bitmap == nullptr) {
         std::snprintf(message, sizeof message, kPageNotDrawn, page);
-        throw tk_exception(message, 1);
+        throw tk_exception(message, tk_level::error);
     }
     const double scale = dpi / kPointsPerInch;
     const bool wanted_more = doc.getPageCropWidth(page) * scale >= 2 || doc.getPageCropHeight(page) * scale >= 2;
     if (bitmap->getWidth() > 1 || bitmap->getHeight() > 1 || !wanted_more)
         return;
     std::snprintf(message, sizeof message, kPageTooLarge, page, static_cast<int>(dpi));
-    throw tk_exception(message, 1);
+    throw tk_exception(message, tk_level::error);
 }
 
 }  // namespace pdfr

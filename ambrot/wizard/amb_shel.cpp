@@ -55,16 +55,12 @@ void amb_wizard_convertor::operator()()
 
 amb_wizard::amb_wizard()
 {
-    describe_convertor(description, convertor, convertor.pages());
+    describe_convertor(description, convertor);
     description.title_format = "Ambrot %d.%d %s";
     description.shell_source = "amb_shel";
     description.open_on_exit_line = 575;
     description.version_major = kVersionMajor;
     description.version_minor = kVersionMinor;
-    description.password = [this] { return convertor.password; };
-    description.set_password = [this](const std::string& password) { convertor.password = password; };
-    description.open_on_exit = [this] { return convertor.open_on_exit != 0; };
-    description.set_open_on_exit = [this](bool open) { convertor.open_on_exit = open ? 1 : 0; };
 
     description.dest_label = "&Output folder:";
     description.dest_is_folder = true;

@@ -149,17 +149,13 @@ dvk_wizard::dvk_wizard()
 void dvk_wizard::describe()
 {
     wizard_description& d = description;
-    describe_convertor(d, convertor_, convertor_.pages());
+    describe_convertor(d, convertor_);
     d.title_format = "Dorvik %d.%d %s";
     d.shell_source = "dvk_shel";
     d.no_source_line = 316;
     d.open_on_exit_line = 579;
     d.version_major = kVersionMajor;
     d.version_minor = kVersionMinor;
-    d.password = [this] { return convertor_.password; };
-    d.set_password = [this](const std::string& password) { convertor_.password = password; };
-    d.open_on_exit = [this] { return convertor_.open_on_exit; };
-    d.set_open_on_exit = [this](bool open) { convertor_.open_on_exit = open; };
 
     d.dest_label = "MS &Word document name:";
     d.dest_extension = "doc";

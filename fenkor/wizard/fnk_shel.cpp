@@ -81,14 +81,14 @@ bool fnk_files_page::page_init()
 {
     if (!sel_file_page::page_init())
         return false;
-    range_.load(description_.pages->text());
+    range_.load(description_.convertor->pages().text());
     return true;
 }
 
 bool fnk_files_page::store_range()
 {
     try {
-        range_.store(*description_.pages);
+        range_.store(description_.convertor->pages());
     } catch (const tk_exception& e) {
         wizard_shell::error(e.message());
         return false;
@@ -119,7 +119,7 @@ void fnk_files_page::check_file_destination(const std::string& destination, cons
     // folder must take new files (the current one for a bare name).
     const std::string folder = tk_fname(destination).get_folder();
     if (!plat::is_writable_folder(folder.empty() ? std::string(".") : folder))
-        throw tk_exception(kFnkNotWritable, 1);
+        throw tk_exception(kFnkNotWritable, tk_level::error);
 }
 
 // ---- Completion ---------------------------------------------------------------
@@ -144,7 +144,7 @@ fnk_finish_page::fnk_finish_page(const wizard_description& description)
 bool fnk_finish_page::page_init()
 {
     tk_trace(2, "gui_finish_page::page_init");
-    control<QCheckBox>(kFnkOpenOnExit)->setChecked(description_.open_on_exit());
+    control<QCheckBox>(kFnkOpenOnExit)->setChecked(description_.convertor->open_on_exit);
     const std::vector<std::string> errors = shell().errors();
     control<QLabel>(kFnkOpenText)->setVisible(errors.empty());
     control<QCheckBox>(kFnkOpenOnExit)->setVisible(errors.empty());
@@ -178,7 +178,7 @@ bool fnk_finish_page::on_finish()
     tk_trace(2, "gui_finish_page_ex::on_finish");
     auto* box = control<QCheckBox>(kFnkOpenOnExit);
     const bool open = box->isChecked();
-    description_.set_open_on_exit(open);
+    description_.convertor->open_on_exit = open;
     // A box hidden beside listed errors opens nothing.
     if (open && !box->isHidden())
         gui_services::get().open_with(description_.convertor->destination);
@@ -189,14 +189,10 @@ bool fnk_finish_page::on_finish()
 
 fnk_wizard::fnk_wizard()
 {
-    describe_convertor(description, convertor, convertor.pages());
+    describe_convertor(description, convertor);
     description.title_format = "Fenkor %d.%d %s";
     description.version_major = kVersionMajor;
     description.version_minor = kVersionMinor;
-    description.password = [this] { return convertor.password; };
-    description.set_password = [this](const std::string& password) { convertor.password = password; };
-    description.open_on_exit = [this] { return convertor.open_on_exit; };
-    description.set_open_on_exit = [this](bool open) { convertor.open_on_exit = open; };
     description.shell_source = kShellSource;
     description.no_source_line = kNoSourceLine;
     description.source_label = "&PDF file:";

@@ -67,16 +67,12 @@ void add_tag_edits(settings_page& page, QVBoxLayout* area)
 
 quilan_wizard::quilan_wizard(const std::string& help_folder)
 {
-    describe_convertor(description, convertor, convertor.pages());
+    describe_convertor(description, convertor);
     description.title_format = "Quilan %d.%d %s";
     description.shell_source = "qln_shel";
     description.open_on_exit_line = 441;
     description.version_major = kVersionMajor;
     description.version_minor = kVersionMinor;
-    description.password = [this] { return convertor.password; };
-    description.set_password = [this](const std::string& password) { convertor.password = password; };
-    description.open_on_exit = [this] { return convertor.open_on_exit; };
-    description.set_open_on_exit = [this](bool open) { convertor.open_on_exit = open; };
 
     description.dest_label = "&XML document name:";
     description.dest_extension = "xml";
@@ -92,14 +88,14 @@ quilan_wizard::quilan_wizard(const std::string& help_folder)
         // page stores it again after this).
         const page_range_ids& ids = description.range_ids;
         if (page.control<QRadioButton>(ids.pages)->isChecked())
-            description.pages->set_page_range(page.control<QLineEdit>(ids.edit)->text().toStdString());
+            description.convertor->set_page_range(page.control<QLineEdit>(ids.edit)->text().toStdString());
         // Every name is checked before any is taken: a refused page
         // changes none of them.
         std::array<std::string, kTagEdits.size()> names;
         for (std::size_t i = 0; i < kTagEdits.size(); ++i) {
             names[i] = tag_edit_of(page, i)->text().toStdString();
             if (!xml_tags::is_valid_name(names[i]))
-                throw tk_exception(kInvalidXmlTag, 1);
+                throw tk_exception(kInvalidXmlTag, tk_level::error);
         }
         for (std::size_t i = 0; i < kTagEdits.size(); ++i)
             convertor.tags().set(kTagEdits[i].tag, names[i]);

@@ -65,17 +65,13 @@ std::string slk_propose_folder(const std::string& old_dest, const std::string& s
 
 slk_wizard::slk_wizard()
 {
-    describe_convertor(description, convertor, convertor.pages());
+    describe_convertor(description, convertor);
     description.title_format = "Selkin %d.%d %s";
     description.shell_source = "slk_shel";
     description.no_source_line = 222;
     description.open_on_exit_line = 470;
     description.version_major = kVersionMajor;
     description.version_minor = kVersionMinor;
-    description.password = [this] { return convertor.password; };
-    description.set_password = [this](const std::string& password) { convertor.password = password; };
-    description.open_on_exit = [this] { return convertor.settings.open_on_exit; };
-    description.set_open_on_exit = [this](bool open) { convertor.settings.open_on_exit = open; };
 
     description.dest_label = "Path to resulting &HTML files:";
     description.dest_is_folder = true;

@@ -32,7 +32,7 @@ TEST_P(RunOutcome, RecordedWhenTheRunEnds)
     const outcome_case& c = GetParam();
     test_support::continuing_reporter reporter;
     error_handler handler(reporter);
-    tk_converter convertor;
+    tk_converter convertor("test_convertor");
     convertor_pages pages("test_convertor");
     // What a previous run left.
     pages.pages_done = 7;
@@ -74,7 +74,7 @@ TEST(RunOutcome, FailedWhenTheProgramEndsThroughTheRun)
 {
     test_support::fake_reporter reporter;
     error_handler handler(reporter);
-    tk_converter convertor;
+    tk_converter convertor("test_convertor");
     convertor_pages pages("test_convertor");
     {
         pdf_product_run run(convertor, pages);

@@ -11,14 +11,10 @@ constexpr int kVersionMinor = 1;
 
 vornel_wizard::vornel_wizard(const std::string& help_folder)
 {
-    describe_convertor(description, convertor, convertor.pages());
+    describe_convertor(description, convertor);
     description.title_format = "Vornel %d.%d %s";
     description.version_major = kVersionMajor;
     description.version_minor = kVersionMinor;
-    description.password = [this] { return convertor.password; };
-    description.set_password = [this](const std::string& password) { convertor.password = password; };
-    description.open_on_exit = [this] { return convertor.open_on_exit; };
-    description.set_open_on_exit = [this](bool open) { convertor.open_on_exit = open; };
 
     description.dest_label = "MS &Excel document name:";
     description.dest_extension = "xls";

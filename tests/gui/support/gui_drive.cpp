@@ -57,14 +57,10 @@ QStringList folder_entries(const std::string& folder)
 
 test_product::test_product(const std::string& help_folder)
 {
-    describe_convertor(description, convertor, convertor.pages());
+    describe_convertor(description, convertor);
     description.title_format = "Testor %d.%d %s";
     description.version_major = 1;
     description.version_minor = 0;
-    description.password = [this] { return convertor.password; };
-    description.set_password = [this](const std::string& password) { convertor.password = password; };
-    description.open_on_exit = [this] { return convertor.open_on_exit; };
-    description.set_open_on_exit = [this](bool open) { convertor.open_on_exit = open; };
     description.dest_label = "Test &document name:";
     description.dest_extension = "txt";
     description.dest_filter = "Text Documents (*.txt);;All Files (*)";
@@ -375,7 +371,7 @@ bool product_session::range(const page_range_ids& ids, const std::string& text)
 
 bool product_session::cancel_mid_run(std::uint64_t pages, int run_timeout)
 {
-    const convertor_pages& list = *product().description.pages;
+    const convertor_pages& list = product().description.convertor->pages();
     if (!QTest::qWaitFor([&] { return list.pages_done.load() >= pages; }, run_timeout) ||
         page() != progress_page::kId) {
         qWarning("the run did not reach page %llu", static_cast<unsigned long long>(pages));

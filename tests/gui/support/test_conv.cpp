@@ -24,7 +24,7 @@ std::string at_page(const char* what, int page)
 
 } // namespace
 
-test_convertor::test_convertor() : pages_("test_convertor")
+test_convertor::test_convertor() : tk_converter("test_convertor")
 {
     serialize(false);
 }

@@ -30,11 +30,8 @@ public:
     ~test_convertor() override;
 
     void operator()() override;
-    convertor_pages& pages() { return pages_; }
 
     // Settings.
-    std::string password;
-    bool open_on_exit = true;
     bool graph = true;
 
     // Behaviour.
@@ -54,6 +51,4 @@ public:
 private:
     bool convert();
     void serialize(bool store);
-
-    convertor_pages pages_;
 };
