@@ -86,7 +86,7 @@ void pdf_layout_device::processLink(AnnotLink* link)
         guarded([&] { pdf_text_device::processLink(link); });
 }
 
-void pdf_layout_device::rtfEndPage()
+void pdf_layout_device::lay_out_page()
 {
     tk_trace(2, "%s::rtfEndPage", name().c_str());
     pdfr::TextPage& page = text_page();

@@ -8,7 +8,9 @@
 // is kept and rethrow_pending() raises it once the drawing has returned.
 // Links reach the words only when the device's profile asks for them.
 //
-// The page end (rtfEndPage) is the same for every product:
+// The page end (lay_out_page; its trace still says rtfEndPage, the name it
+// had when only the word-processor device had one) is the same for every
+// product:
 //
 //   coalesce      words into lines, blocks and flows (the profile's layout)
 //   repair        lines without a baseline get one, empty lines go
@@ -88,7 +90,7 @@ public:
     // (empty when the device has none to tell).
     virtual std::string failure() const { return {}; }
     // Lays out the collected page and hands it to write_page.
-    void rtfEndPage();
+    void lay_out_page();
     // Ends the document after the last page; raises the product's
     // tk_exception when it could not be written whole.
     virtual void finish_run() = 0;

@@ -42,7 +42,7 @@ bool pdf_run_layout(const std::string& source, const std::string& password, conv
             processor.undo_lines(picture);
         if (options.before_page_end)
             options.before_page_end(*doc, page, picture);
-        device->rtfEndPage();
+        device->lay_out_page();
     });
     if (!walked) {
         device->discard_run();

@@ -18,6 +18,7 @@ constexpr int kSectionMarginLift = 4;  // points above the previous top margin
 // The paragraph reset: the page picture's own paragraph ends with it, and
 // the flowing page's first paragraph starts with it.
 constexpr char kParagraphReset[] = "\\pard";
+constexpr int kPointsPerInch = 72;
 
 }  // namespace
 
@@ -105,6 +106,30 @@ void RtfOutputDev::writeHexByte(std::string& out, unsigned char byte)
     static const char kDigits[] = "0123456789abcdef";
     out += kDigits[byte >> 4];
     out += kDigits[byte & 0x0F];
+}
+
+std::string RtfOutputDev::picture_shape(int width, int height, int dpi, std::string_view jpeg)
+{
+    // Pixels to points (and twips) in whole numbers, truncated.
+    const auto points = [dpi](int pixels, int unit) {
+        return dpi > 0 ? static_cast<int>(static_cast<long long>(pixels) * unit * kPointsPerInch / dpi) : 0;
+    };
+    std::string out;
+    out.reserve(jpeg.size() * 2 + 1024);
+    out += "{\\shp\n{\\*\\shpinst\\shpleft0\\shptop0";
+    rtf_printf(out, "\\shpright%d\\shpbottom%d\n", points(width, 20), points(height, 20));
+    out += "\\shpfhdr0\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz0\n"
+           "{\\sp{\\sn shapeType}{\\sv 75}}\n"
+           "{\\sp{\\sn pib}{\\sv {\\pict\\jpegblip";
+    rtf_printf(out, "\\picw%d \\pich%d\n", points(width, 1), points(height, 1));
+    rtf_printf(out, "\\picwgoal%d \\pichgoal%d\n", points(width, 20), points(height, 20));
+    out += "\\picscalex100 \\picscaley100\n";
+    writeHex(out, jpeg);
+    out += "\n}}}\n{\\sp{\\sn fRecolorFillAsPicture}{\\sv 0}}"
+           "\n{\\sp{\\sn posrelh}{\\sv 1}}\n{\\sp{\\sn posrelv}{\\sv 1}}"
+           "\n{\\sp{\\sn fAllowOverlap}{\\sv 1}}"
+           "\n{\\sp{\\sn fBehindDocument}{\\sv 1}}\n}}";
+    return out;
 }
 
 void RtfOutputDev::writeHex(std::string& out, std::string_view bytes)

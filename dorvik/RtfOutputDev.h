@@ -7,7 +7,7 @@
 //     \jexpand\viewkind1\paperw<w>\paperh<h> CRLF    startPage
 //     <page picture>                                 the convertor, through write()
 //     [{\colortbl;...} CRLF]                         the first page end only
-//     \margt..\margb..\margr..\margl.. CRLF          rtfEndPage
+//     \margt..\margb..\margr..\margl.. CRLF          lay_out_page
 //     <page text>                                    rtf_page_writer
 //   } CRLF                                           finish_run (or destruction)
 //
@@ -55,13 +55,23 @@ public:
 
     // Appends bytes to the page being gathered.
     void write(std::string_view bytes);
-    // The page picture's shape group (the convertor's). The exact
+    // The page picture's shape group (picture_shape). The exact
     // arrangement has it right after the paper size, a paragraph of its
     // own; the flowing one anchors it in the page's first paragraph,
     // before its first run, since readers lay a paragraph that holds only
     // the picture out as a line of the default size above the text,
     // which pushes a full page onto a second one.
     void write_picture(std::string_view shape);
+    // The picture shape of a page of width x height pixels rendered at
+    // dpi, holding the JPEG bytes (w x h pixels at r dpi, s = 72 / r):
+    //
+    //   {\shp LF{\*\shpinst\shpleft0\shptop0\shpright<w*20*s>\shpbottom<h*20*s> LF
+    //   \shpfhdr0\shpbxpage\shpbypage\shpwr3\shpwrk0\shpfblwtxt1\shpz0 LF
+    //   {\sp{\sn shapeType}{\sv 75}} LF
+    //   {\sp{\sn pib}{\sv {\pict\jpegblip\picw<w*s> \pich<h*s> LF
+    //   \picwgoal<w*20*s> \pichgoal<h*20*s> LF\picscalex100 \picscaley100 LF
+    //   <JPEG bytes in hex> LF}}} LF ...position and behind-text properties... LF}}
+    static std::string picture_shape(int width, int height, int dpi, std::string_view jpeg);
     // Appends a byte as two lower-case hexadecimal digits.
     static void writeHexByte(std::string& out, unsigned char byte);
     // Appends every byte of `bytes` so, without separators.

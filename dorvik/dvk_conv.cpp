@@ -1,7 +1,6 @@
 #include "dvk_conv.h"
 
 #include "RtfOutputDev.h"
-#include "rtf_runs.h"
 
 #include "pdf_lrun.h"
 #include "pdf_ofile.h"
@@ -27,7 +26,6 @@ const char kCannotCreateGraphicsFile[] =
 namespace {
 
 const char kKeyPath[] = "Software\\Tessaly\\Dorvik";
-constexpr int kPointsPerInch = 72;
 constexpr char kPictureFilePrefix[] = "dvkpict";
 constexpr std::size_t kReadBackChunk = 65536;
 
@@ -171,29 +169,5 @@ void dorvik_convertor::write_picture(RtfOutputDev& device, const SplashBitmap& r
         tk_trace(3, "Could not read the page picture back");
         throw tk_exception(std::string(kCannotCreateGraphicsFile) + "\n" + std::strerror(errno != 0 ? errno : EIO), tk_level::error);
     }
-    device.write_picture(picture_shape(raster.getWidth(), raster.getHeight(), render_resolution, jpeg));
-}
-
-std::string dorvik_convertor::picture_shape(int width, int height, int dpi, std::string_view jpeg)
-{
-    // Pixels to points (and twips) in whole numbers, truncated.
-    const auto points = [dpi](int pixels, int unit) {
-        return dpi > 0 ? static_cast<int>(static_cast<long long>(pixels) * unit * kPointsPerInch / dpi) : 0;
-    };
-    std::string out;
-    out.reserve(jpeg.size() * 2 + 1024);
-    out += "{\\shp\n{\\*\\shpinst\\shpleft0\\shptop0";
-    rtf_printf(out, "\\shpright%d\\shpbottom%d\n", points(width, 20), points(height, 20));
-    out += "\\shpfhdr0\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz0\n"
-           "{\\sp{\\sn shapeType}{\\sv 75}}\n"
-           "{\\sp{\\sn pib}{\\sv {\\pict\\jpegblip";
-    rtf_printf(out, "\\picw%d \\pich%d\n", points(width, 1), points(height, 1));
-    rtf_printf(out, "\\picwgoal%d \\pichgoal%d\n", points(width, 20), points(height, 20));
-    out += "\\picscalex100 \\picscaley100\n";
-    RtfOutputDev::writeHex(out, jpeg);
-    out += "\n}}}\n{\\sp{\\sn fRecolorFillAsPicture}{\\sv 0}}"
-           "\n{\\sp{\\sn posrelh}{\\sv 1}}\n{\\sp{\\sn posrelv}{\\sv 1}}"
-           "\n{\\sp{\\sn fAllowOverlap}{\\sv 1}}"
-           "\n{\\sp{\\sn fBehindDocument}{\\sv 1}}\n}}";
-    return out;
+    device.write_picture(RtfOutputDev::picture_shape(raster.getWidth(), raster.getHeight(), render_resolution, jpeg));
 }

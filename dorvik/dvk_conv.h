@@ -8,17 +8,9 @@
 // took are painted back into the raster, which becomes the page picture, a
 // JPEG shape behind the text; then the device writes the page's text.
 //
-// The page picture (w x h pixels at r dpi, s = 72 / r):
-//
-//   {\shp LF{\*\shpinst\shpleft0\shptop0\shpright<w*20*s>\shpbottom<h*20*s> LF
-//   \shpfhdr0\shpbxpage\shpbypage\shpwr3\shpwrk0\shpfblwtxt1\shpz0 LF
-//   {\sp{\sn shapeType}{\sv 75}} LF
-//   {\sp{\sn pib}{\sv {\pict\jpegblip\picw<w*s> \pich<h*s> LF
-//   \picwgoal<w*20*s> \pichgoal<h*20*s> LF\picscalex100 \picscaley100 LF
-//   <JPEG bytes in hex> LF}}} LF ...position and behind-text properties... LF}}\pard
-//
-// The JPEG is compressed (into a temporary file) before the shape opens, so
-// a failed compression leaves no open group behind.
+// The JPEG is compressed (into a temporary file) before the writer opens
+// the picture's shape (RtfOutputDev::picture_shape), so a failed
+// compression leaves no open group behind.
 #pragma once
 
 #include "tk_conv.h"
@@ -49,10 +41,6 @@ public:
     // The picture step of one page, after both passes: the page picture
     // into the device, or (graphics off) the notice of its absence.
     void convert_page(RtfOutputDev& device, SplashBitmap* raster, PDFDoc& doc, int page);
-
-    // The picture shape of a page of width x height pixels rendered at
-    // dpi, holding the JPEG bytes.
-    static std::string picture_shape(int width, int height, int dpi, std::string_view jpeg);
 
     bool convert_graphics = true;
     bool noframe_mode = true;     // the flowing arrangement

@@ -459,7 +459,7 @@ TEST(RtfDocument, HeaderAndPaper)
 TEST(RtfDocument, PagePictureShape)
 {
     const std::string jpeg = {'\xff', '\xd8', '\x00', '\xab', '\xff', '\xd9'};
-    EXPECT_EQ(dorvik_convertor::picture_shape(1275, 1650, 150, jpeg),
+    EXPECT_EQ(RtfOutputDev::picture_shape(1275, 1650, 150, jpeg),
               "{\\shp\n{\\*\\shpinst\\shpleft0\\shptop0\\shpright12240\\shpbottom15840\n"
               "\\shpfhdr0\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt1\\shpz0\n"
               "{\\sp{\\sn shapeType}{\\sv 75}}\n"
@@ -472,7 +472,7 @@ TEST(RtfDocument, PagePictureShape)
               "{\\sp{\\sn fAllowOverlap}{\\sv 1}}\n"
               "{\\sp{\\sn fBehindDocument}{\\sv 1}}\n}}");
     // Sizes of an odd number of pixels are truncated after scaling.
-    const std::string odd = dorvik_convertor::picture_shape(1277, 1651, 150, "");
+    const std::string odd = RtfOutputDev::picture_shape(1277, 1651, 150, "");
     EXPECT_NE(odd.find("\\shpright12259\\shpbottom15849\n"), std::string::npos) << odd;
     EXPECT_NE(odd.find("\\picw612 \\pich792\n\\picwgoal12259 \\pichgoal15849\n"), std::string::npos) << odd;
 }

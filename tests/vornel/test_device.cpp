@@ -48,7 +48,7 @@ protected:
         for (int page = first; page <= last; ++page) {
             doc->displayPage(&device, page, 72, 72, 0, false, true, true);
             device.rethrow_pending();
-            device.rtfEndPage();
+            device.lay_out_page();
         }
     }
 
