@@ -758,8 +758,8 @@ void TextPage::coalesce([[maybe_unused]] bool physLayout, [[maybe_unused]] bool 
     layout_.nBlocks = 0;
     layout_.primaryRot = -1;
 
-    if (pdf_uline_processor::exists() && pdf_uline_processor::get().with_tables())
-        mark_cells_and_stacks(collector_.pools, pdf_uline_processor::get());
+    if (const pdf_uline_processor* rules = context_->rules(); rules != nullptr && rules->with_tables())
+        mark_cells_and_stacks(collector_.pools, *rules);
 
     std::vector<TextBlock*> laid;
     build_blocks({*this, collector_.pools, arena_, layout_.primaryRot}, uMap, laid);

@@ -20,6 +20,7 @@
 // leaves it and stays in the arena until the page is cleared.
 #pragma once
 
+#include "pdf_pctx.h"
 #include "pdf_prof.h"
 
 #include <poppler/CharTypes.h>
@@ -103,9 +104,10 @@ class TextWord {
 public:
     // A word begun at text position (x, y) of user space; rot 0 to 3,
     // charPos the page's running content byte count, fontSize in points;
-    // its face comes from the profile's face table.
+    // its face comes from the context's profile's face table, its space
+    // width (and later its width) from the context's measurer.
     TextWord(GfxState* state, int rot, double x, double y, int charPos, TextFontInfo* font, double fontSize,
-             const layout_profile& profile = shared_layout_profile());
+             const page_context& context);
     TextWord(const TextWord&) = delete;
     TextWord& operator=(const TextWord&) = delete;
     ~TextWord() = default;
@@ -123,6 +125,9 @@ public:
     // word mostly of characters beyond 255 takes 1.05 x its box. A size
     // that is not a positive number, or no measurer, gives 0.
     double getWidth() const;
+
+    // The context the word was collected in.
+    const page_context& context() const { return *context_; }
 
     // -1, 0, 1 by the near edges along the rotation's primary axis.
     int primaryCmp(const TextWord* word) const;
@@ -168,6 +173,8 @@ public:
     int colorB = 0;
 
 private:
+    const page_context* context_;
+
     // The face table and the space measurement (pdf_face.cpp).
     void classifyFace(const GfxFont* gfxFont, face_table faces);
     void measureSpace();
@@ -427,7 +434,9 @@ public:
     static constexpr int kMaxTinyChars = 50000;       // kept before dropping
     static constexpr double kTinyCharSize = 3;        // points, each way
 
-    explicit TextPage(bool rawOrder, const layout_profile& profile = shared_layout_profile());
+    // context: the profile the page is laid out by, the rules that
+    // underline its words and mark its cells, the measurer of its words.
+    TextPage(bool rawOrder, const page_context& context);
     ~TextPage();
     TextPage(const TextPage&) = delete;
     TextPage& operator=(const TextPage&) = delete;
@@ -456,6 +465,7 @@ public:
     static double getRegionKind(const TextRegion& region, const layout_profile& profile = shared_layout_profile());
 
     const layout_profile& profile() const { return *profile_; }
+    const page_context& context() const { return *context_; }
 
     const TextCollector& collector() const { return collector_; }
     const TextLayout& layout() const { return layout_; }
@@ -469,6 +479,7 @@ public:
 private:
     void makePools();
 
+    const page_context* context_;
     const layout_profile* profile_;
     TextArena arena_;  // the page's records; emptied by clear
     TextCollector collector_;
@@ -492,7 +503,7 @@ public:
 
     // Appends a line and widens over it. A line in a ruled cell of
     // `tables` also widens the column to the cell and is marked taken (its
-    // cellId negated). tables null: the ruling-line processor's.
+    // cellId negated). tables null: no ruled tables.
     void addLine(TextLine* line, const std::vector<reg_item>* tables = nullptr);
     // Takes the lines and kept regions of `other` (lines sorted top to
     // bottom again) and widens over it.
@@ -611,9 +622,8 @@ class PageRegionsBuilding {
 public:
     PageRegionsBuilding();
     // Builds the regions of a page from its block array (pdf_regn.cpp).
-    // tables: the ruled tables the lines' cellIds name; null takes the
-    // ruling-line processor's (none when it does not exist). The profile
-    // holds the rules in which the layouts differ.
+    // tables: the ruled tables the lines' cellIds name (null: none). The
+    // profile holds the rules in which the layouts differ.
     PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, const std::vector<reg_item>* tables = nullptr,
                         const layout_profile& profile = shared_layout_profile());
     ~PageRegionsBuilding();

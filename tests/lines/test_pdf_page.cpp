@@ -36,7 +36,8 @@ TEST(PdfPage, TwoColumnsReadAsTwoFlows)
     column(page, 330, 720, right);
 
     text_test::page_collector collector;
-    pdf_text_device device("ExcelOutputDev", false);
+    const pdfr::page_context context(pdfr::shared_layout_profile());
+    pdf_text_device device("ExcelOutputDev", false, context);
     collector.collect(device, doc);
     device.text_page().coalesce(false, false);
     const pdfr::TextLayout& text = device.text_page().layout();
@@ -61,7 +62,8 @@ TEST(PdfPage, RightToLeftLinesReadFromTheRight)
     page.text(72, 660, "plain line", {.size = 12});
 
     text_test::page_collector collector;
-    pdf_text_device device("ExcelOutputDev", false);
+    const pdfr::page_context context(pdfr::shared_layout_profile());
+    pdf_text_device device("ExcelOutputDev", false, context);
     collector.collect(device, doc);
     device.text_page().coalesce(false, false);
     const pdfr::TextLayout& text = device.text_page().layout();
@@ -81,7 +83,8 @@ TEST(PdfPage, RepairDropsLinesWithoutWordsAndSetsMissingBaselines)
     pdf_fixture::document doc;
     column(doc.add_page(612, 792), 72, 720, {"first line", "second line", "third line", "fourth line"});
     text_test::page_collector collector;
-    pdf_text_device device("ExcelOutputDev", false);
+    const pdfr::page_context context(pdfr::shared_layout_profile());
+    pdf_text_device device("ExcelOutputDev", false, context);
     collector.collect(device, doc);
     device.text_page().coalesce(false, false);
     const pdfr::TextLayout& text = device.text_page().layout();
