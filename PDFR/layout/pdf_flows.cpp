@@ -740,7 +740,7 @@ bool TextFlow::blockFits(const TextBlock* blk, [[maybe_unused]] const TextBlock*
 
 // ---- TextPage ------------------------------------------------------------------
 
-void TextPage::coalesce([[maybe_unused]] bool physLayout, [[maybe_unused]] bool doHTML)
+void TextPage::coalesce()
 {
     layout_.lastFontSize = collector_.curFontSize;
     if (rawOrder) {

@@ -457,8 +457,8 @@ public:
     // is freed).
     void addWord(std::unique_ptr<TextWord> word);
     // Lays the collected words out into blocks, lines and flows
-    // (pdf_flows.cpp). Neither flag changes the layout.
-    void coalesce(bool physLayout, bool doHTML);
+    // (pdf_flows.cpp).
+    void coalesce();
     // How a region is written (pdf_grid.cpp): 0 as columns of running text,
     // else as a grid of cells, its line count (plus 0.4 for a strong grid),
     // by the profile's rules.

@@ -91,7 +91,7 @@ void pdf_layout_device::rtfEndPage()
 {
     tk_trace(2, "%s::rtfEndPage", name().c_str());
     pdfr::TextPage& page = text_page();
-    page.coalesce(settings_.physical_layout, false);
+    page.coalesce();
     ++pages_ended_;
     // Without an output encoding the library knows, the page adds nothing.
     if (globalParams != nullptr && globalParams->getTextEncoding() != nullptr) {

@@ -42,7 +42,7 @@ class pdf_guarded_raster_dev;
 // the run's page context).
 struct layout_device_settings {
     bool graph_tables = true;      // ruled tables are built at the page start
-    bool physical_layout = false;  // handed to the layout, which does not change with it
+    bool physical_layout = false;  // the word processor's exact arrangement
     bool raw_order = false;        // words in content order, not laid out
 };
 

@@ -162,7 +162,7 @@ public:
     // Lays the page out and returns the result.
     const pdfr::TextLayout& layout()
     {
-        page_.coalesce(false, false);
+        page_.coalesce();
         return page_.layout();
     }
 

@@ -279,7 +279,7 @@ TEST(PageLayout, RawOrderIsNotLaidOut)
 {
     const pdfr::page_context context(pdfr::shared_layout_profile());
     pdfr::TextPage page(true, context);
-    page.coalesce(false, false);
+    page.coalesce();
     EXPECT_EQ(page.layout().primaryRot, 0);
     EXPECT_TRUE(page.layout().primaryLR);
     EXPECT_EQ(page.layout().nBlocks, 0);

@@ -39,7 +39,7 @@ TEST(PdfPage, TwoColumnsReadAsTwoFlows)
     const pdfr::page_context context(pdfr::shared_layout_profile());
     pdf_text_device device("ExcelOutputDev", false, context);
     collector.collect(device, doc);
-    device.text_page().coalesce(false, false);
+    device.text_page().coalesce();
     const pdfr::TextLayout& text = device.text_page().layout();
 
     EXPECT_EQ(text.primaryRot, 0);
@@ -65,7 +65,7 @@ TEST(PdfPage, RightToLeftLinesReadFromTheRight)
     const pdfr::page_context context(pdfr::shared_layout_profile());
     pdf_text_device device("ExcelOutputDev", false, context);
     collector.collect(device, doc);
-    device.text_page().coalesce(false, false);
+    device.text_page().coalesce();
     const pdfr::TextLayout& text = device.text_page().layout();
     Texts lines;
     for (const pdfr::TextBlock* blk : text.blocks)
@@ -86,7 +86,7 @@ TEST(PdfPage, RepairDropsLinesWithoutWordsAndSetsMissingBaselines)
     const pdfr::page_context context(pdfr::shared_layout_profile());
     pdf_text_device device("ExcelOutputDev", false, context);
     collector.collect(device, doc);
-    device.text_page().coalesce(false, false);
+    device.text_page().coalesce();
     const pdfr::TextLayout& text = device.text_page().layout();
     ASSERT_EQ(text.nBlocks, 1);
     pdfr::TextBlock& block = *text.blocks[0];

@@ -259,7 +259,7 @@ TEST_F(Collection, LayoutKeepsTheLastFontSize)
     page_.endWord();
     state_.setFont(nullptr, 14);
     page_.updateFont(&state_);
-    page_.coalesce(false, false);
+    page_.coalesce();
     EXPECT_EQ(page_.layout().lastFontSize, 14);
     page_.startPage(&state_);
     EXPECT_EQ(page_.layout().lastFontSize, 0);

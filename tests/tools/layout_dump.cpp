@@ -218,7 +218,7 @@ int dump(const std::string& file, int first, int last, const std::optional<std::
         if (!quiet)
             std::printf("underlines %zu\n", processor.underlines().size());
         dump_words(text.text_page(), processor);
-        text.text_page().coalesce(true, false);
+        text.text_page().coalesce();
         if (!quiet)
             dump_blocks(text.text_page().layout());
         dump_regions(text.text_page().layout(), processor);
