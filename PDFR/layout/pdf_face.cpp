@@ -2,7 +2,7 @@
 // pdf_face.h) and the width of a space in it.
 #include "pdf_face.h"
 
-#include "pdf_text.h"
+#include "pdf_lines.h"
 #include "pdf_wdth.h"
 
 #include <poppler/GfxFont.h>

@@ -44,7 +44,7 @@
 // Positions are points of the 72-dpi device space; "size" is a word's font
 // size. Rotations 1 to 3 mirror rotation 0 along their primary axis.
 #include "pdf_bidi.h"
-#include "pdf_text.h"
+#include "pdf_flows.h"
 #include "pdf_ulin.h"
 
 #include <poppler/GlobalParams.h>

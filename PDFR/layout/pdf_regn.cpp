@@ -41,7 +41,7 @@
 // average font size, kNoWordsSize for a line without words. x-overlap
 // (A, B) is interval_overlap of A's and B's x ranges, A's first; y-overlap
 // likewise with the y ranges.
-#include "pdf_text.h"
+#include "pdf_regn.h"
 #include "pdf_ulin.h"
 
 #include <algorithm>
