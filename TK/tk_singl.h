@@ -1,9 +1,9 @@
 // singleton<T>: the holder of the one process-wide object of a class.
 //
-// The owner constructs the object as an automatic object (the entry point,
-// or the conversion run for the objects of one conversion); everybody else
-// reaches it through get()/instance(). A second object, a destruction
-// and an access without one are internal errors.
+// An entry point (an agent's or wizard's main) constructs it as an automatic
+// object; the objects of one conversion are none: its run hands them on.
+// Everybody else reaches it through get(); a second object and an access
+// without one are internal errors.
 #pragma once
 
 #include "tk_excep.h"
@@ -12,12 +12,6 @@ template <class T>
 class singleton {
 public:
     static T& get()
-    {
-        if (slot_ == nullptr)
-            throw tk_mail_assertion(TK_SOURCE_NAME, __LINE__);
-        return *static_cast<T*>(slot_);
-    }
-    static T& instance()
     {
         if (slot_ == nullptr)
             throw tk_mail_assertion(TK_SOURCE_NAME, __LINE__);

@@ -86,8 +86,10 @@ void ambrot_convertor::operator()()
         // Graphics only: no glyphs of the page's fonts (Type 3 glyphs are
         // drawn by the page's own operators and stay).
         SplashColor paper = {255, 255, 255};
-        pdfr::pdf_guarded_raster_dev raster(paper, graphics_only != 0 ? pdfr::raster_text::glyph_free
-                                                                      : pdfr::raster_text::drawn);
+        // No rules are collected: every path is painted.
+        pdfr::pdf_guarded_raster_dev raster(paper, nullptr,
+                                            graphics_only != 0 ? pdfr::raster_text::glyph_free
+                                                               : pdfr::raster_text::drawn);
         raster.startDoc(doc.get());
         // Each picture is written under a temporary name. A new one takes
         // its name as soon as its page is done, so a failure or a stop

@@ -2,7 +2,6 @@
 
 #include "pdf_face.h"
 #include "pdf_run.h"
-#include "pdf_wdth.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
@@ -22,8 +21,9 @@ constexpr int kPointsPerInch = 72;
 
 }  // namespace
 
-RtfOutputDev::RtfOutputDev(const char* destination, const layout_device_settings& settings)
-    : pdf_layout_device("RtfOutputDev", settings)
+RtfOutputDev::RtfOutputDev(const char* destination, const pdfr::page_context& context,
+                           const layout_device_settings& settings)
+    : pdf_layout_device("RtfOutputDev", context, settings)
 {
     tk_trace(2, "RtfOutputDev::ctor(%d, %d)", settings.physical_layout ? 1 : 0, settings.raw_order ? 1 : 0);
     TK_CHECK(destination != nullptr);
@@ -35,8 +35,6 @@ RtfOutputDev::RtfOutputDev(const char* destination, const layout_device_settings
             return;
         }
     }
-    if (!pdfr::pdf_width_getter::exists())
-        width_getter_ = std::make_unique<pdfr::pdf_width_getter>();
     write_out(header());
 }
 

@@ -26,24 +26,21 @@
 
 #include "pdf_ldev.h"
 #include "pdf_ofile.h"
-#include "tk_singl.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
 
-namespace pdfr {
-class pdf_width_getter;
-}
 
-class RtfOutputDev : public pdf_layout_device, public singleton<RtfOutputDev> {
+class RtfOutputDev : public pdf_layout_device {
 public:
     static constexpr double kMaxPaperSize = 1583;  // points, each way
 
-    // settings: the word processor's profile, the exact arrangement
-    // (physical_layout) and the raw order, which the convertor leaves off.
-    // The device always writes a whole document; it never appends to one.
-    RtfOutputDev(const char* destination, const layout_device_settings& settings);
+    // context: the run's page context (with the word processor's
+    // profile); settings: the exact arrangement (physical_layout) and the
+    // raw order, which the convertor leaves off. The device always writes
+    // a whole document; it never appends to one.
+    RtfOutputDev(const char* destination, const pdfr::page_context& context, const layout_device_settings& settings);
     ~RtfOutputDev() override;
 
     // The text pass needs the paths only through the raster pass.
@@ -121,5 +118,4 @@ private:
     rtf_page_writer writer_;
     std::string page_;  // the page being gathered
     std::string picture_;  // the flowing page's picture, until its text is written
-    std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
 };

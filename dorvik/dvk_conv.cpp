@@ -123,16 +123,17 @@ bool dorvik_convertor::convert()
     options.images = convert_graphics ? pdfr::raster_images::drawn : pdfr::raster_images::left_out;
     options.paint_unused_rules = convert_graphics;
 
+    options.profile = &pdfr::word_layout_profile(tables_mode);
+
     layout_device_settings settings;
-    settings.profile = &pdfr::word_layout_profile(tables_mode);
     settings.physical_layout = physLayout_mode;
 
     RtfOutputDev* device = nullptr;
     options.before_page_end = [&](PDFDoc& doc, int page, SplashBitmap* raster) {
         convert_page(*device, raster, doc, page);
     };
-    return pdf_run_layout(source, password, pages_, *this, options, [&] {
-        auto made = std::make_unique<RtfOutputDev>(destination.c_str(), settings);
+    return pdf_run_layout(source, password, pages_, *this, options, [&](const pdfr::page_context& context) {
+        auto made = std::make_unique<RtfOutputDev>(destination.c_str(), context, settings);
         made->setNoCrlf(no_crlf_mode);
         device = made.get();
         return made;

@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <map>
-#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -67,17 +65,13 @@ const known_face* known_face_of(std::string_view face)
     return nullptr;
 }
 
-// The installed family that measures a face, asked of fontconfig once per
-// face.
-std::string measuring_family(const std::string& face)
+// The installed family that measures a word's face: its context's
+// measurer keeps the answers; without one, fontconfig is asked.
+std::string measuring_family(const pdfr::TextWord& word)
 {
-    static std::mutex mutex;
-    static std::map<std::string, std::string> families;
-    const std::lock_guard<std::mutex> lock(mutex);
-    auto it = families.find(face);
-    if (it == families.end())
-        it = families.emplace(face, pdfr::pdf_width_getter::family_of(face)).first;
-    return it->second;
+    pdfr::pdf_width_getter* widths = word.context().widths();
+    return widths != nullptr ? widths->measuring_family(word.faceName)
+                             : pdfr::pdf_width_getter::family_of(word.faceName);
 }
 
 // The PDF font's name in letters only, lower case, without a subset tag.
@@ -243,7 +237,7 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
     const known_face* known = known_face_of(word.faceName);
     if (known == nullptr)
         return false;
-    const std::string family = measuring_family(word.faceName);
+    const std::string family = measuring_family(word);
     if (std::find(std::begin(known->families), std::end(known->families), family) == std::end(known->families))
         return false;
     const std::string name = plain_font_name(word);

@@ -5,16 +5,15 @@
 #include "xml_text.h"
 
 #include "pdf_run.h"
-#include "pdf_wdth.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
 #include <cstdio>
 #include <cstring>
 
-XMLOutputDev::XMLOutputDev(const char* destination, const xml_tags& tags, bool append,
-                           const layout_device_settings& settings)
-    : pdf_layout_device("XMLOutputDev", settings), tags_(tags)
+XMLOutputDev::XMLOutputDev(const char* destination, const xml_tags& tags, const pdfr::page_context& context,
+                           bool append, const layout_device_settings& settings)
+    : pdf_layout_device("XMLOutputDev", context, settings), tags_(tags)
 {
     tk_trace(2, "XMLOutputDev::ctor(%d, %d, %d)", settings.physical_layout ? 1 : 0, settings.raw_order ? 1 : 0,
              append ? 1 : 0);
@@ -29,8 +28,6 @@ XMLOutputDev::XMLOutputDev(const char* destination, const xml_tags& tags, bool a
         }
         write(std::string(kXmlDeclaration) + "\n<" + kXmlRootName + ">\n");
     }
-    if (!pdfr::pdf_width_getter::exists())
-        width_getter_ = std::make_unique<pdfr::pdf_width_getter>();
 }
 
 XMLOutputDev::~XMLOutputDev()

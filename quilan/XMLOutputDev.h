@@ -18,21 +18,18 @@
 
 #include "pdf_ldev.h"
 #include "pdf_ofile.h"
-#include "tk_singl.h"
 
 #include <memory>
 #include <string>
 
 class xml_tags;
-namespace pdfr {
-class pdf_width_getter;
-}
 
-class XMLOutputDev : public pdf_layout_device, public singleton<XMLOutputDev> {
+class XMLOutputDev : public pdf_layout_device {
 public:
-    // tags: the element names, which must outlive the device.
-    XMLOutputDev(const char* destination, const xml_tags& tags, bool append = false,
-                 const layout_device_settings& settings = {});
+    // tags: the element names and context: the run's page context, both
+    // of which must outlive the device.
+    XMLOutputDev(const char* destination, const xml_tags& tags, const pdfr::page_context& context,
+                 bool append = false, const layout_device_settings& settings = {});
     ~XMLOutputDev() override;
 
     bool isOk() const override { return ok_; }
@@ -60,5 +57,4 @@ private:
     bool ok_ = true;
     bool finished_ = false;
     bool stdout_failed_ = false;
-    std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
 };

@@ -67,7 +67,7 @@ bool quilan_convertor::convert()
     options.images = pdfr::raster_images::left_out;
     layout_device_settings settings;
     settings.graph_tables = graph_;
-    return pdf_run_layout(source, password, pages_, *this, options, [&] {
-        return std::make_unique<XMLOutputDev>(destination.c_str(), tags_, false, settings);
+    return pdf_run_layout(source, password, pages_, *this, options, [&](const pdfr::page_context& context) {
+        return std::make_unique<XMLOutputDev>(destination.c_str(), tags_, context, false, settings);
     });
 }

@@ -12,8 +12,6 @@
 // not well formed give way to the default, so the document always parses.
 #pragma once
 
-#include "tk_singl.h"
-
 #include <array>
 #include <string>
 
@@ -23,10 +21,10 @@ inline constexpr int kXmlTagCount = 7;
 
 extern const char kInvalidXmlTag[];
 
-class xml_tags : public singleton<xml_tags> {
+class xml_tags {
 public:
     xml_tags();
-    ~xml_tags() override;
+    ~xml_tags();
 
     static bool is_valid_name(const std::string& text);
     static const char* default_name(xml_tag which);

@@ -5,7 +5,6 @@
 
 #include "pdf_link.h"
 #include "pdf_stage.h"
-#include "pdf_ulin.h"
 #include "pdf_wdth.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
@@ -38,12 +37,12 @@ std::string page_file_name(int page)
 
 }  // namespace
 
-HtmOutputDev::HtmOutputDev(const std::string& source, htm_device_settings settings)
-    : settings_(std::move(settings)), title_(std::filesystem::path(source).filename().string())
+HtmOutputDev::HtmOutputDev(const std::string& source, pdfr::page_context& context, htm_device_settings settings)
+    : settings_(std::move(settings)), title_(std::filesystem::path(source).filename().string()), context_(context),
+      text_(context)
 {
     tk_trace(2, "HtmOutputDev::ctor");
-    if (!pdfr::pdf_width_getter::exists())
-        width_getter_ = std::make_unique<pdfr::pdf_width_getter>();
+    TK_CHECK(context_.widths() != nullptr && context_.rules() == nullptr);
 }
 
 HtmOutputDev::~HtmOutputDev()
@@ -144,10 +143,10 @@ void HtmOutputDev::write_file(const std::string& name, const char* mode, const s
 void HtmOutputDev::htmEndPage()
 {
     tk_trace(2, "HtmOutputDev::endPage(%d)", page_counter_);
-    size_factor = 1.0;
+    context_.set_size_factor(1.0);
     text_.coalesce();
 
-    const double pixelsPerPoint = pdfr::pdf_width_getter::get().get_pixelsX();
+    const double pixelsPerPoint = context_.widths()->get_pixelsX();
     page_head head;
     head.title = title_;
     head.page = page_counter_;
@@ -163,8 +162,6 @@ void HtmOutputDev::htmEndPage()
     const int top = settings_.single_file ? top_offset_ : 0;
     bytes += background_block(top, page_counter_, text_.pageWidth, text_.pageHeight);
     text_.dump(bytes, top, pixelsPerPoint);
-    if (pdfr::pdf_uline_processor::exists())
-        pdfr::pdf_uline_processor::get().flush();
     if (!settings_.single_file)
         bytes += kPageTail;
 

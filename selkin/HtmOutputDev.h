@@ -23,7 +23,6 @@
 #include "htm_text.h"
 
 #include "pdf_pend.h"
-#include "tk_singl.h"
 
 #include <poppler/OutputDev.h>
 
@@ -33,7 +32,6 @@
 
 namespace pdfr {
 class pdf_stage;
-class pdf_width_getter;
 }
 
 namespace selkin {
@@ -50,10 +48,13 @@ struct htm_device_settings {
 extern const char kCannotOpenDestination[];
 extern const char kCannotWriteDestination[];
 
-class HtmOutputDev : public OutputDev, public pdf_pending_error, public singleton<HtmOutputDev> {
+class HtmOutputDev : public OutputDev, public pdf_pending_error {
 public:
     // source: the PDF's path; the pages are titled with its file name.
-    HtmOutputDev(const std::string& source, htm_device_settings settings);
+    // context: the run's page context, which outlives the device; its
+    // width measurer must be set (the pages are measured at the screen's
+    // scale), it has no rules (the HTML run collects none).
+    HtmOutputDev(const std::string& source, pdfr::page_context& context, htm_device_settings settings);
     ~HtmOutputDev() override;
 
     bool upsideDown() override { return true; }
@@ -89,8 +90,8 @@ private:
 
     htm_device_settings settings_;
     std::string title_;
+    pdfr::page_context& context_;
     TextPage text_;
-    std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
     std::array<double, 6> page_ctm_{1, 0, 0, 1, 0, 0};
     int page_counter_ = 1;
     int top_offset_ = 0;

@@ -12,8 +12,9 @@
 // CSS pixels), f = d / w, at least 0.71 for a short line (under 10
 // characters); with n = 1 / pixels per point, the factor of a line that
 // fits, a squeezed line's f (below n) is pulled towards 1 by
-// ((1 - f)^3 - (1 - n)^3) x 1.02; size_factor takes f when it moves by more
-// than 0.02, and every later size of the page is read through it.
+// ((1 - f)^3 - (1 - n)^3) x 1.02; the page context's size factor takes f
+// when it moves by more than 0.02, and every later size of the page is read
+// through it.
 //
 // Every tag a word opens (its style span, its link, <sup> or <sub>) is
 // closed with the word, so no tag crosses a line or another word's link.
@@ -33,7 +34,6 @@
 #include <charconv>
 #include <cctype>
 #include <cmath>
-#include <map>
 #include <cstdio>
 
 namespace selkin {
@@ -48,7 +48,7 @@ constexpr double kWidthTolerance = 0.5;     // pixels: widths this close need no
 constexpr double kShortLineMinFactor = 0.7;
 constexpr double kShortLineFactor = 0.71;
 constexpr double kCompressionPull = 1.02;   // x (1 - f)^3
-constexpr double kFactorStep = 0.02;        // size_factor moves by more than this
+constexpr double kFactorStep = 0.02;        // the size factor moves by more than this
 constexpr double kSizeTolerance = 0.1;      // points: sizes this close are one size
 constexpr double kLineTopLift = 2;          // points a line block sits above its box
 constexpr double kDefaultBodySize = 10;     // pixels
@@ -221,7 +221,8 @@ std::string href_of(std::string_view uri)
 
 double TextWord::getWidth() const
 {
-    if (!pdfr::pdf_width_getter::exists() || !(fontSize > 0) || !std::isfinite(fontSize))
+    pdfr::pdf_width_getter* widths = context != nullptr ? context->widths() : nullptr;
+    if (widths == nullptr || !(fontSize > 0) || !std::isfinite(fontSize))
         return 0;
     std::string bytes;
     for (const code_point c : text) {
@@ -230,7 +231,7 @@ double TextWord::getWidth() const
     }
     // At the very size the page writes: the browser sets fractional sizes
     // and advances as they are.
-    auto& getter = pdfr::pdf_width_getter::get();
+    auto& getter = *widths;
     getter.set_font(face, static_cast<float>(fontSize), bold, italic);
     return getter.get_exact_width(bytes) * kPointsPerInch;
 }
@@ -278,23 +279,24 @@ bool same_name(const std::string& a, const std::string& b)
 // measured it when that is another (a browser without the face then draws
 // the lines in the family they were fitted to, not in its own default),
 // then the generic family of its row.
-std::string font_family(const std::string& face, const std::string& fontId)
+std::string font_family(const TextWord& word)
 {
-    static std::map<std::string, std::string> measured;
-    auto at = measured.find(face);
-    if (at == measured.end())
-        at = measured.emplace(face, face.empty() ? std::string() : pdfr::pdf_width_getter::family_of(face)).first;
+    const std::string& face = word.face;
+    pdfr::pdf_width_getter* widths = word.context != nullptr ? word.context->widths() : nullptr;
+    const std::string measured = face.empty()        ? std::string()
+                                 : widths != nullptr ? widths->measuring_family(face)
+                                                     : pdfr::pdf_width_getter::family_of(face);
     std::string family = face;
-    if (!at->second.empty() && !same_name(at->second, face))
-        family += ", " + at->second;
-    return family + ", " + std::string(generic_family_of(fontId));
+    if (!measured.empty() && !same_name(measured, face))
+        family += ", " + measured;
+    return family + ", " + std::string(generic_family_of(word.fontId));
 }
 
 }  // namespace
 
 TagWord::TagWord(const TextWord& word, int c, double ppp)
     : colour(c), bold(word.bold), italic(word.italic), size(word.getFontSize() * word.sizeScale), face(word.face),
-      family(font_family(word.face, word.fontId)), pixelsPerPoint(ppp)
+      family(font_family(word)), pixelsPerPoint(ppp)
 {
 }
 
@@ -328,7 +330,7 @@ std::string TagWord::getTagWord(const TextWord* word, int c) const
         wordSize = word->getFontSize() * word->sizeScale;
         sizeDiffers = std::fabs(size - wordSize) > kSizeTolerance;
         faceDiffers = word->face != face;
-        wordFamily = font_family(word->face, word->fontId);
+        wordFamily = font_family(*word);
         colourDiffers = c != colour;
         if (parts.empty() && !faceDiffers && !colourDiffers && !sizeDiffers)
             return "";
@@ -383,7 +385,7 @@ bool has_writable_text(const TextWord& word, std::size_t from)
 }
 
 // The factor that makes the line's measured width its PDF width.
-void compress_for(const TextLine& line, double pixelsPerPoint)
+void compress_for(const TextLine& line, double pixelsPerPoint, pdfr::page_context& context)
 {
     const double measured = line.getFilledWidth() * pixelsPerPoint;
     tk_trace(1, "Got line length: %d", static_cast<int>(measured));
@@ -400,13 +402,13 @@ void compress_for(const TextLine& line, double pixelsPerPoint)
     const double fitting = 1 / pixelsPerPoint;
     if (factor < fitting)
         factor += (std::pow(1 - factor, 3) - std::pow(1 - fitting, 3)) * kCompressionPull;
-    if (std::isfinite(factor) && factor > 0 && std::fabs(size_factor - factor) > kFactorStep)
-        size_factor = factor;
+    if (std::isfinite(factor) && factor > 0 && std::fabs(context.size_factor() - factor) > kFactorStep)
+        context.set_size_factor(factor);
 }
 
-void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPoint)
+void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPoint, pdfr::page_context& context)
 {
-    compress_for(line, pixelsPerPoint);
+    compress_for(line, pixelsPerPoint, context);
     const TextWord& first = *line.words.front();
     const TagWord lineStyle(first, colour_of(first), pixelsPerPoint);
     const std::string style = lineStyle.getTagWord(nullptr, lineStyle.colour);
@@ -489,11 +491,11 @@ void TextPage::dump(byte_sink& out, int top, double pixelsPerPoint) const
         tk_trace(1, "Return because of globalParams->getTextEncoding");
         return;
     }
-    size_factor = 1.0;
+    context_.set_size_factor(1.0);
     tk_trace(1, "*** Right before iterating lines ***");
     for (const TextLine* line : lines_)
         if (!line->words.empty())
-            dump_line(out, *line, top, pixelsPerPoint);
+            dump_line(out, *line, top, pixelsPerPoint, context_);
     tk_trace(2, "END OF TextPage::dump");
 }
 

@@ -26,7 +26,7 @@ public:
     int colour = 0;
     bool bold = false;
     bool italic = false;
-    double size = 0;  // points, through size_factor and the word's size scale
+    double size = 0;  // points, through the size factor and the word's size scale
     std::string face;
     std::string family;  // the face with its generic family
     double pixelsPerPoint = 1;

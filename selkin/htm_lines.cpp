@@ -193,6 +193,7 @@ TextLine* TextPage::newLine(TextWord* word)
 {
     lineArena_.push_back(std::make_unique<TextLine>());
     TextLine* line = lineArena_.back().get();
+    line->context = &context_;
     line->xMin = word->xMin;
     line->xMax = word->xMax;
     line->yMin = word->yMin;

@@ -26,7 +26,6 @@
 
 namespace selkin {
 
-double size_factor = 1.0;
 
 namespace {
 
@@ -150,8 +149,9 @@ std::string_view generic_family_of(std::string_view fontId)
 
 // ---- TextWord ---------------------------------------------------------------
 
-TextWord::TextWord(GfxState* state, double x, double y, int pos, TextFontInfo* fontInfo, double size)
-    : startX(x), startY(y), charPos(pos), font(fontInfo), fontSize(size)
+TextWord::TextWord(GfxState* state, double x, double y, int pos, TextFontInfo* fontInfo, double size,
+                   const pdfr::page_context& pageContext)
+    : startX(x), startY(y), charPos(pos), font(fontInfo), fontSize(size), context(&pageContext)
 {
     tk_trace(2, "TextWord::ctor");
     double devX = 0;
@@ -183,8 +183,9 @@ void TextWord::classify(const GfxFont* gfxFont)
     spaceWidth = choice.row->spaceFactor;
     bold = choice.bold != 0;
     italic = choice.italic != 0;
-    if (pdfr::pdf_width_getter::exists() && fontSize > 0 && std::isfinite(fontSize)) {
-        auto& getter = pdfr::pdf_width_getter::get();
+    pdfr::pdf_width_getter* widths = context != nullptr ? context->widths() : nullptr;
+    if (widths != nullptr && fontSize > 0 && std::isfinite(fontSize)) {
+        auto& getter = *widths;
         getter.set_font(face, static_cast<float>(fontSize), bold, italic);
         spaceWidth = getter.get_width(" ") * kPointsPerInch / fontSize;
     }
@@ -233,12 +234,12 @@ void TextWord::merge(const TextWord& other)
 
 double TextWord::getFontSize() const
 {
-    return fontSize > 0 ? fontSize * size_factor : 0;
+    return fontSize > 0 ? fontSize * (context != nullptr ? context->size_factor() : 1.0) : 0;
 }
 
 // ---- TextPage: collection ---------------------------------------------------
 
-TextPage::TextPage()
+TextPage::TextPage(pdfr::page_context& context) : context_(context)
 {
     tk_trace(2, "TextPage::ctor");
 }
@@ -303,7 +304,7 @@ void TextPage::beginWord(GfxState* state, double x, double y)
     // A string drawn before any font was set still needs a font record.
     if (curFont_ == nullptr)
         updateFont(state);
-    curWord_ = std::make_unique<TextWord>(state, x, y, charPos_, curFont_, curFontSize_);
+    curWord_ = std::make_unique<TextWord>(state, x, y, charPos_, curFont_, curFontSize_, context_);
 }
 
 void TextPage::endWord()

@@ -11,6 +11,8 @@
 // freed by clear(); the lists hold plain pointers into them.
 #pragma once
 
+#include "pdf_pctx.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,11 +26,11 @@ namespace selkin {
 
 using code_point = std::uint32_t;
 
-// Word font sizes are read through this factor (TextWord::getFontSize).
-// The page writer sets it line by line to compress a line's font to the
-// width the line has in the PDF page; every page end resets it to 1.0.
-// One value for the process: one conversion runs at a time.
-extern double size_factor;
+// Word and line font sizes are read through the page context's size
+// factor (TextWord::getFontSize, TextLine::getFontSize). The page writer
+// sets it line by line to compress a line's font to the width the line has
+// in the PDF page; every page end resets it to 1.0. A word or line made
+// without a context reads its sizes as they are.
 
 // One PDF font and horizontal scale of a page.
 class TextFontInfo {
@@ -51,8 +53,11 @@ class TextWord {
 public:
     static constexpr double kVerticalSizeScale = 0.95;
 
-    TextWord(GfxState* state, double x, double y, int charPos, TextFontInfo* font, double fontSize);
-    // A word from its parts, for the line builder's and writer's tests.
+    // context: the page's, whose measurer gives the space width.
+    TextWord(GfxState* state, double x, double y, int charPos, TextFontInfo* font, double fontSize,
+             const pdfr::page_context& context);
+    // A word from its parts, for the line builder's and writer's tests (no
+    // context: no measurer, sizes as they are).
     TextWord(double xMin, double yMin, double xMax, double yMax, double fontSize);
 
     void addChar(GfxState* state, double x, double y, double dx, double dy, code_point u);
@@ -86,6 +91,7 @@ public:
     int rotation = 0;                     // 0 horizontal, 2 or 3 vertical
     double sizeScale = 1;
     double red = 0, green = 0, blue = 0;  // 0..1
+    const pdfr::page_context* context = nullptr;  // the page's; not owned
 
 private:
     void classify(const GfxFont* gfxFont);
@@ -95,7 +101,7 @@ class TextLine {
 public:
     // The width the screen gives the line's words, gaps and trailing space.
     double getFilledWidth() const;
-    double getFontSize() const { return fontSize * size_factor; }
+    double getFontSize() const { return fontSize * (context != nullptr ? context->size_factor() : 1.0); }
     bool vertical() const { return rotation != 0; }
     // Refills text and xRight from the words.
     void buildText();
@@ -110,6 +116,7 @@ public:
     std::vector<double> xRight;
     int len = 0;
     int rotation = 0;
+    const pdfr::page_context* context = nullptr;  // the page's; not owned
 };
 
 class TextBlock {
@@ -126,7 +133,9 @@ using byte_sink = std::string;
 
 class TextPage {
 public:
-    TextPage();
+    // context: the run's, which outlives the page; its measurer must be
+    // set, and the page writer moves its size factor.
+    explicit TextPage(pdfr::page_context& context);
     ~TextPage();
     TextPage(const TextPage&) = delete;
     TextPage& operator=(const TextPage&) = delete;
@@ -172,6 +181,7 @@ private:
     static bool blockFit(const TextBlock& block, const TextLine& line);
     TextLine* newLine(TextWord* word);
 
+    pdfr::page_context& context_;
     std::unique_ptr<TextWord> curWord_;
     int charPos_ = 0;
     TextFontInfo* curFont_ = nullptr;

@@ -8,6 +8,7 @@
 #include "pdf_pict.h"
 #include "pdf_run.h"
 #include "pdf_stage.h"
+#include "pdf_wdth.h"
 #include "tk_excep.h"
 #include "tk_fname.h"
 #include "tk_initc.h"
@@ -117,7 +118,12 @@ bool selkin_convertor::convert()
     SplashColor paper = {255, 255, 255};
     slk_raster_dev raster(paper, settings, render_resolution / static_cast<double>(kTextResolution));
     raster.startDoc(doc.get());
-    HtmOutputDev html(source, {destination, settings.single_html, pages_written, &stage});
+    // The page context: no rules, the screen's width measurer. The HTML
+    // product lays its lines out with its own builder; the shared profile
+    // only fills the context's place for it.
+    pdfr::pdf_width_getter widths;
+    pdfr::page_context context(pdfr::shared_layout_profile(), nullptr, &widths);
+    HtmOutputDev html(source, context, {destination, settings.single_html, pages_written, &stage});
     const bool walked = pdf_walk_pages(pages_, page_count, *this,
                                        [&](int page) { convert_page(html, raster, *doc, page, stage); });
     if (!walked)

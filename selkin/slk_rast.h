@@ -23,8 +23,9 @@ namespace selkin {
 
 class slk_raster_dev : public pdfr::pdf_guarded_raster_dev {
 public:
+    // The HTML run collects no rules: every path is painted.
     slk_raster_dev(SplashColorPtr paper, const slk_settings& settings, double scale)
-        : pdf_guarded_raster_dev(paper, pdfr::raster_text::glyph_free), settings_(settings), scale_(scale)
+        : pdf_guarded_raster_dev(paper, nullptr, pdfr::raster_text::glyph_free), settings_(settings), scale_(scale)
     {
     }
 

@@ -6,7 +6,6 @@
 
 #include "pdf_ofile.h"
 #include "pdf_run.h"
-#include "pdf_wdth.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
@@ -14,12 +13,11 @@
 #include <cstdio>
 #include <string>
 
-ExcelOutputDev::ExcelOutputDev(const std::string& destination, const layout_device_settings& settings)
-    : pdf_layout_device("ExcelOutputDev", settings), destination_(destination)
+ExcelOutputDev::ExcelOutputDev(const std::string& destination, const pdfr::page_context& context,
+                               const layout_device_settings& settings)
+    : pdf_layout_device("ExcelOutputDev", context, settings), destination_(destination)
 {
     tk_trace(2, "ExcelOutputDev::ctor(%d, %d)", settings.physical_layout ? 1 : 0, settings.raw_order ? 1 : 0);
-    if (!pdfr::pdf_width_getter::exists())
-        width_getter_ = std::make_unique<pdfr::pdf_width_getter>();
     if (destination_.empty())
         return;
     if (!pdf_writes_in_place(destination_)) {

@@ -15,23 +15,20 @@
 
 #include "pdf_ldev.h"
 #include "pdf_ofile.h"
-#include "tk_singl.h"
 
 #include <memory>
 #include <string>
 
 class workbook;
-namespace pdfr {
-class pdf_width_getter;
-}
 
 extern const char kNoPageConverted[];
 
-class ExcelOutputDev : public pdf_layout_device, public singleton<ExcelOutputDev> {
+class ExcelOutputDev : public pdf_layout_device {
 public:
     // destination: the workbook's path; empty gives a device that is not
-    // ok and writes nothing.
-    ExcelOutputDev(const std::string& destination, const layout_device_settings& settings = {});
+    // ok and writes nothing. context: the run's page context.
+    ExcelOutputDev(const std::string& destination, const pdfr::page_context& context,
+                   const layout_device_settings& settings = {});
     ~ExcelOutputDev() override;
 
     bool isOk() const override { return ok_; }
@@ -61,5 +58,4 @@ private:
     bool ok_ = false;
     bool finished_ = false;
     int result_ = 0;
-    std::unique_ptr<pdfr::pdf_width_getter> width_getter_;
 };

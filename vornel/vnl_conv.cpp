@@ -65,5 +65,7 @@ bool vornel_convertor::convert()
     layout_device_settings settings;
     settings.graph_tables = graph_;
     return pdf_run_layout(source, password, pages_, *this, options,
-                          [&] { return std::make_unique<ExcelOutputDev>(destination, settings); });
+                          [&](const pdfr::page_context& context) {
+                              return std::make_unique<ExcelOutputDev>(destination, context, settings);
+                          });
 }

@@ -44,7 +44,15 @@ inline std::unique_ptr<LinkURI> uri_action(const std::string& uri)
 
 class made_lines {
 public:
-    made_lines() : box_(0, 0, 612, 792), state_(72, 72, &box_, 0, true) { state_.setFont(nullptr, 12); }
+    // widths: the measurer the words are measured with (none: their widths
+    // are 0); the words are made in a context of the shared profile
+    // without rules.
+    explicit made_lines(pdfr::pdf_width_getter* widths = nullptr)
+        : box_(0, 0, 612, 792), state_(72, 72, &box_, 0, true),
+          context_(pdfr::shared_layout_profile(), nullptr, widths)
+    {
+        state_.setFont(nullptr, 12);
+    }
 
     // A line of rotation rot with its baseline at base and these words.
     pdfr::TextLine* line(const std::vector<word_desc>& words, double base = 700, int rot = 0)
@@ -53,7 +61,7 @@ public:
         pdfr::TextLine* made = records_.make<pdfr::TextLine>(block, rot, base);
         pdfr::TextWord* last = nullptr;
         for (const word_desc& desc : words) {
-            pdfr::TextWord* w = records_.make<pdfr::TextWord>(&state_, rot, desc.x0, base, 0, nullptr, desc.size);
+            pdfr::TextWord* w = records_.make<pdfr::TextWord>(&state_, rot, desc.x0, base, 0, nullptr, desc.size, context_);
             w->xMin = desc.x0;
             w->xMax = desc.x1;
             w->yMin = base - 0.75 * desc.size;
@@ -103,6 +111,7 @@ private:
     PDFRectangle box_;
     GfxState state_;
     pdfr::TextArena records_;
+    const pdfr::page_context context_;
 };
 
 }  // namespace rtf_test

@@ -313,7 +313,7 @@ TEST(RtfLine, BulletOnlyForASingleBulletCharacter)
 TEST(RtfLine, SpacingCorrectionFollowsTheMeasuredWidth)
 {
     pdfr::pdf_width_getter measurer;
-    made_lines made;
+    made_lines made(&measurer);
     const auto line_of_width = [&made](double width, double size) {
         return made.line({{.text = U"Correction", .x0 = 72, .x1 = 72 + width, .space_after = false, .size = size}});
     };
@@ -348,7 +348,7 @@ TEST(RtfLine, SpacingCorrectionFollowsTheMeasuredWidth)
 TEST(RtfLine, NoSpacingCorrectionFromUnknownWidths)
 {
     pdfr::pdf_width_getter measurer;
-    made_lines made;
+    made_lines made(&measurer);
     for (const char* face : {"Arial", "Garamond", "Times New Roman"}) {
         pdfr::TextLine* line =
             made.line({{.text = U"Condensed", .x0 = 72, .x1 = 80, .space_after = false, .size = 12}});
@@ -362,7 +362,7 @@ TEST(RtfLine, NoSpacingCorrectionFromUnknownWidths)
 TEST(RtfLine, ShortLinesOfSmallTypeAreCappedAtTwoAndAHalf)
 {
     pdfr::pdf_width_getter measurer;
-    made_lines made;
+    made_lines made(&measurer);
     // A two-character line in 8-point type drawn over 200 points: the
     // correction is capped at 2.5, written a quarter as strong x 5; drawn
     // over half a point, it is condensed by the general limit only.

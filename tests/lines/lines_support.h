@@ -86,8 +86,12 @@ inline std::string text_of(const pdfr::TextLine& line)
 // hand) live in the object's own arena, as long as the object.
 class word_page {
 public:
-    explicit word_page(const pdfr::layout_profile& profile = pdfr::shared_layout_profile())
-        : box_(0, 0, kPageWidth, kPageHeight), state_(72, 72, &box_, 0, true), page_(false, profile), profile_(profile)
+    // The page is laid out in a context of the profile and the rules (none:
+    // no cells are marked), without width measurer.
+    explicit word_page(const pdfr::layout_profile& profile = pdfr::shared_layout_profile(),
+                       pdfr::pdf_uline_processor* rules = nullptr)
+        : box_(0, 0, kPageWidth, kPageHeight), state_(72, 72, &box_, 0, true), context_(profile, rules),
+          page_(false, context_)
     {
         page_.pageWidth = kPageWidth;
         page_.pageHeight = kPageHeight;
@@ -96,7 +100,7 @@ public:
     // A word that is not on the page yet; it takes the next content bytes.
     std::unique_ptr<pdfr::TextWord> make(const word_desc& desc)
     {
-        auto word = std::make_unique<pdfr::TextWord>(&state_, desc.rot, 0, 0, charPos_, nullptr, desc.size, profile_);
+        auto word = std::make_unique<pdfr::TextWord>(&state_, desc.rot, 0, 0, charPos_, nullptr, desc.size, context_);
         const double s = desc.size;
         const double advance = kAdvance * s;
         word->base = desc.base;
@@ -158,7 +162,7 @@ public:
     // Lays the page out and returns the result.
     const pdfr::TextLayout& layout()
     {
-        page_.coalesce(false, false);
+        page_.coalesce();
         return page_.layout();
     }
 
@@ -170,8 +174,8 @@ private:
     pdf_global_params params_;  // the output encoding (UTF-8)
     PDFRectangle box_;
     GfxState state_;
+    const pdfr::page_context context_;
     pdfr::TextPage page_;
-    const pdfr::layout_profile& profile_;
     pdfr::TextArena records_;
     int charPos_ = 0;
 };

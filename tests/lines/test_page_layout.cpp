@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PageLayout, CrowdedPageKeepsItsStructure)
 {
     pdfr::pdf_uline_processor processor(true);
-    word_page words;
+    word_page words(pdfr::shared_layout_profile(), &processor);
     std::mt19937 random(20240611);
     std::uniform_real_distribution<double> along(0, kPageWidth - 50);
     std::uniform_int_distribution<int> row(0, 60);
@@ -277,8 +277,9 @@ TEST(PageLayout, CrowdedPageKeepsItsStructure)
 
 TEST(PageLayout, RawOrderIsNotLaidOut)
 {
-    pdfr::TextPage page(true);
-    page.coalesce(false, false);
+    const pdfr::page_context context(pdfr::shared_layout_profile());
+    pdfr::TextPage page(true, context);
+    page.coalesce();
     EXPECT_EQ(page.layout().primaryRot, 0);
     EXPECT_TRUE(page.layout().primaryLR);
     EXPECT_EQ(page.layout().nBlocks, 0);

@@ -36,9 +36,10 @@ TEST(PdfPage, TwoColumnsReadAsTwoFlows)
     column(page, 330, 720, right);
 
     text_test::page_collector collector;
-    pdf_text_device device("ExcelOutputDev", false);
+    const pdfr::page_context context(pdfr::shared_layout_profile());
+    pdf_text_device device("ExcelOutputDev", false, context);
     collector.collect(device, doc);
-    device.text_page().coalesce(false, false);
+    device.text_page().coalesce();
     const pdfr::TextLayout& text = device.text_page().layout();
 
     EXPECT_EQ(text.primaryRot, 0);
@@ -61,9 +62,10 @@ TEST(PdfPage, RightToLeftLinesReadFromTheRight)
     page.text(72, 660, "plain line", {.size = 12});
 
     text_test::page_collector collector;
-    pdf_text_device device("ExcelOutputDev", false);
+    const pdfr::page_context context(pdfr::shared_layout_profile());
+    pdf_text_device device("ExcelOutputDev", false, context);
     collector.collect(device, doc);
-    device.text_page().coalesce(false, false);
+    device.text_page().coalesce();
     const pdfr::TextLayout& text = device.text_page().layout();
     Texts lines;
     for (const pdfr::TextBlock* blk : text.blocks)
@@ -81,9 +83,10 @@ TEST(PdfPage, RepairDropsLinesWithoutWordsAndSetsMissingBaselines)
     pdf_fixture::document doc;
     column(doc.add_page(612, 792), 72, 720, {"first line", "second line", "third line", "fourth line"});
     text_test::page_collector collector;
-    pdf_text_device device("ExcelOutputDev", false);
+    const pdfr::page_context context(pdfr::shared_layout_profile());
+    pdf_text_device device("ExcelOutputDev", false, context);
     collector.collect(device, doc);
-    device.text_page().coalesce(false, false);
+    device.text_page().coalesce();
     const pdfr::TextLayout& text = device.text_page().layout();
     ASSERT_EQ(text.nBlocks, 1);
     pdfr::TextBlock& block = *text.blocks[0];

@@ -53,7 +53,7 @@ TEST_P(RuledCells, WordsOfTwoCellsNeverShareALine)
     auto processor = make_processor(c.setup);
     if (c.table)
         rule_table(*processor, kTableX, kTableY, kCellW, kCellH, 2, 2);
-    word_page words;
+    word_page words(pdfr::shared_layout_profile(), processor.get());
     // 5 points apart on one baseline, either side of the rule at x = 192.
     words.add_all({{"abcd", 170, 125}, {"efgh", 195, 125}});
     const auto& page = words.layout();
@@ -84,7 +84,7 @@ TEST(RuledCells, WordsOfOneCellShareALineWhateverTheirMarks)
         pdf_uline_processor processor(true);
         if (table)
             rule_table(processor, kTableX, kTableY, kCellW, kCellH, 2, 2);
-        word_page words;
+        word_page words(pdfr::shared_layout_profile(), &processor);
         const word_desc head{"10", 110, 125};
         words.add(head)->groupMark = 1;
         words.add({"000", after(head, 3.6), 125})->groupMark = 2;
@@ -136,7 +136,7 @@ TEST_P(WordAcrossACellEdge, StaysWholeUnlessARuleIsDrawnThere)
     ASSERT_EQ(processor.reg_items().size(), 1u);
     ASSERT_EQ(processor.reg_items()[0].cells.size(), 6u);
 
-    word_page words;
+    word_page words(pdfr::shared_layout_profile(), &processor);
     // "THRES" from 162 to 187, "HOLD" from 187 to 207 (5 points a letter).
     words.add_all({{"THRES", 167, 125}, {"HOLD", 192, 125}});
     const auto& page = words.layout();
@@ -169,7 +169,7 @@ TEST_P(Stacks, LeftAlignedWordsShareAMark)
 {
     const auto& c = GetParam();
     pdf_uline_processor processor(true);
-    word_page words;
+    word_page words(pdfr::shared_layout_profile(), &processor);
     words.add_all(c.words);
     const auto& page = words.layout();
 
@@ -228,7 +228,7 @@ class NoTables : public testing::TestWithParam<rules> {};
 TEST_P(NoTables, NoCellsAndNoMarks)
 {
     auto processor = make_processor(GetParam());
-    word_page words;
+    word_page words(pdfr::shared_layout_profile(), processor.get());
     words.add_all({{"1", 300, 100}, {"22", 300, 114}, {"333", 300, 128}, {"4444", 300, 142}});
     const auto& page = words.layout();
     ASSERT_EQ(laid_words(page).size(), 4u);
@@ -254,7 +254,7 @@ TEST_P(CloseColumns, StacksKeepTheColumnsApart)
 {
     const auto& c = GetParam();
     auto processor = make_processor(c.setup);
-    word_page words;
+    word_page words(pdfr::shared_layout_profile(), processor.get());
     // Numbers from 72 to 82, codes from 87 to 97: 5 points apart.
     const Texts numbers{"10", "20", "30"};
     const Texts codes{"ab", "cd", "ef"};
@@ -306,7 +306,7 @@ TEST_P(Followers, CloseFollowerTakesTheMarkOfTheWordBeforeIt)
 {
     const auto& c = GetParam();
     pdf_uline_processor processor(true);
-    word_page words;
+    word_page words(pdfr::shared_layout_profile(), &processor);
     const Texts numbers{"1", "2", "3"};
     const Texts fruit{"kiwi", "figs", "plum"};
     for (std::size_t row = 0; row < numbers.size(); ++row) {

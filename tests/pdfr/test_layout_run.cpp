@@ -40,8 +40,8 @@ struct seen_page {
 
 class recording_device : public pdf_layout_device {
 public:
-    recording_device(const layout_device_settings& settings, std::vector<seen_page>& pages, bool ok)
-        : pdf_layout_device("recording_device", settings), pages_(pages), ok_(ok)
+    recording_device(const pdfr::page_context& context, std::vector<seen_page>& pages, bool ok)
+        : pdf_layout_device("recording_device", context, {}), pages_(pages), ok_(ok)
     {
     }
 
@@ -101,10 +101,10 @@ protected:
         convertor_pages list("test");
         list.set_page_range(range);
         list.before_page = std::move(before_page);
-        layout_device_settings settings;
-        settings.profile = &profile;
-        walked_ = pdf_run_layout(pdf_.string(), "", list, runner_, options,
-                                 [&] { return std::make_unique<recording_device>(settings, pages, ok); });
+        options.profile = &profile;
+        walked_ = pdf_run_layout(pdf_.string(), "", list, runner_, options, [&](const pdfr::page_context& context) {
+            return std::make_unique<recording_device>(context, pages, ok);
+        });
         pages_done_ = list.pages_done.load();
         return pages;
     }

@@ -85,7 +85,7 @@ TEST_F(RasterText, GlyphFreeLeavesOutFontGlyphsOnly)
     };
     auto render = [&](pdfr::raster_text mode) {
         SplashColor paper = {255, 255, 255};
-        pdfr::pdf_guarded_raster_dev raster(paper, mode);
+        pdfr::pdf_guarded_raster_dev raster(paper, nullptr, mode);
         raster.startDoc(doc.get());
         doc->displayPage(&raster, 1, kDpi, kDpi, 0, false, true, false);
         raster.rethrow_pending();
@@ -114,7 +114,7 @@ TEST_F(RasterText, ClippingTextClipsWithoutGlyphsToo)
     const auto opened = pdf_open_document(path.string(), std::nullopt, std::nullopt);
     auto blue = [&](pdfr::raster_text mode) {
         SplashColor paper = {255, 255, 255};
-        pdfr::pdf_guarded_raster_dev raster(paper, mode);
+        pdfr::pdf_guarded_raster_dev raster(paper, nullptr, mode);
         raster.startDoc(opened.get());
         opened->displayPage(&raster, 1, kDpi, kDpi, 0, false, true, false);
         const SplashBitmap& bitmap = *raster.getBitmap();
@@ -140,7 +140,7 @@ TEST_F(RasterText, RulesStillReachTheProcessorWithoutGlyphs)
     const std::unique_ptr<PDFDoc> doc = open_page();
     pdfr::pdf_uline_processor processor(true);
     SplashColor paper = {255, 255, 255};
-    pdfr::pdf_guarded_raster_dev raster(paper, pdfr::raster_text::glyph_free);
+    pdfr::pdf_guarded_raster_dev raster(paper, &processor, pdfr::raster_text::glyph_free);
     raster.startDoc(doc.get());
     doc->displayPage(&raster, 1, kDpi, kDpi, 0, false, true, false);
     raster.rethrow_pending();
@@ -189,7 +189,7 @@ TEST_F(RasterText, ImageFreeLeavesOutImagesOnly)
     const auto render = [&](pdfr::raster_images mode) {
         pdfr::pdf_uline_processor processor(true);
         SplashColor paper = {255, 255, 255};
-        pdfr::pdf_guarded_raster_dev raster(paper, pdfr::raster_text::glyph_free, mode);
+        pdfr::pdf_guarded_raster_dev raster(paper, &processor, pdfr::raster_text::glyph_free, mode);
         raster.startDoc(opened.get());
         opened->displayPage(&raster, 1, kDpi, kDpi, 0, false, true, false);
         raster.rethrow_pending();
@@ -215,7 +215,7 @@ TEST_F(RasterText, PagePictureIsAJpegOfTheBitmap)
 {
     const std::unique_ptr<PDFDoc> doc = open_page();
     SplashColor paper = {255, 255, 255};
-    pdfr::pdf_guarded_raster_dev raster(paper);
+    pdfr::pdf_guarded_raster_dev raster(paper, nullptr);
     raster.startDoc(doc.get());
     doc->displayPage(&raster, 1, kDpi, kDpi, 0, false, true, false);
     const SplashBitmap& bitmap = *raster.getBitmap();

@@ -277,6 +277,8 @@ protected:
     }
 
     quilan_convertor convertor_;
+    // No page is drawn: a context without rules or measurer.
+    const pdfr::page_context context_{pdfr::shared_layout_profile()};
     fs::path folder_;
     fs::path path_;
 };
@@ -284,7 +286,7 @@ protected:
 TEST_F(XmlDevice, DocumentWithoutPagesIsTheFrameOnly)
 {
     {
-        XMLOutputDev device(path_.c_str(), convertor_.tags());
+        XMLOutputDev device(path_.c_str(), convertor_.tags(), context_);
         EXPECT_TRUE(device.isOk());
         EXPECT_TRUE(device.finish());
     }
@@ -300,7 +302,7 @@ TEST_F(XmlDevice, UnfinishedDeviceLeavesTheDestinationAsItWas)
         old << "old document";
     }
     {
-        XMLOutputDev device(path_.c_str(), convertor_.tags());
+        XMLOutputDev device(path_.c_str(), convertor_.tags(), context_);
     }
     EXPECT_EQ(contents(), "old document");
     for (const auto& entry : fs::directory_iterator(path_.parent_path()))
@@ -309,10 +311,10 @@ TEST_F(XmlDevice, UnfinishedDeviceLeavesTheDestinationAsItWas)
 
 TEST_F(XmlDevice, UnopenableDestinationIsNotOk)
 {
-    XMLOutputDev device((path_.string() + "/inside").c_str(), convertor_.tags());
+    XMLOutputDev device((path_.string() + "/inside").c_str(), convertor_.tags(), context_);
     EXPECT_FALSE(device.isOk());
     EXPECT_FALSE(device.finish());
-    EXPECT_THROW(XMLOutputDev(nullptr, convertor_.tags()), tk_mail_assertion);
+    EXPECT_THROW(XMLOutputDev(nullptr, convertor_.tags(), context_), tk_mail_assertion);
 }
 
 TEST_F(XmlDevice, NoPasswordInTheSettingsStore)
@@ -358,8 +360,9 @@ TEST(XmlDeviceErrors, ErrorInsideTheDrawingIsRaisedAfterIt)
     pdf_global_params params;
     xml_tags tags;
     pdfr::pdf_uline_processor processor(true);
+    const pdfr::page_context context(pdfr::shared_layout_profile(), &processor);
     const auto opened = pdf_open_document(pdf.string(), std::nullopt, std::nullopt);
-    failing_font_device device("-", tags);
+    failing_font_device device("-", tags, context);
     EXPECT_NO_THROW(opened->displayPage(&device, 1, 72, 72, 0, false, true, true));
     EXPECT_THROW(device.rethrow_pending(), tk_mail_assertion);
     EXPECT_NO_THROW(device.rethrow_pending());

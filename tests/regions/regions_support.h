@@ -34,7 +34,12 @@ struct line_desc {
 // blocks live in the object's own arena, as long as the object.
 class page_lines {
 public:
-    page_lines() : box_(0, 0, 612, 792), state_(72, 72, &box_, 0, true) { state_.setFont(nullptr, kSize); }
+    // The words are made in a context of the shared profile without rules
+    // or width measurer.
+    page_lines() : box_(0, 0, 612, 792), state_(72, 72, &box_, 0, true), context_(pdfr::shared_layout_profile())
+    {
+        state_.setFont(nullptr, kSize);
+    }
 
     // A new block of rotation rot holding the lines in this order.
     pdfr::TextBlock* block(const std::vector<line_desc>& descs, int rot = 0)
@@ -71,7 +76,7 @@ private:
     pdfr::TextLine* make_line(pdfr::TextBlock* blk, const line_desc& desc, int rot)
     {
         pdfr::TextWord* word =
-            records_.make<pdfr::TextWord>(&state_, rot, desc.x0, desc.base, 0, nullptr, desc.size);
+            records_.make<pdfr::TextWord>(&state_, rot, desc.x0, desc.base, 0, nullptr, desc.size, context_);
         word->xMin = desc.x0;
         word->xMax = desc.x1;
         word->yMin = desc.base - kAscent * desc.size;
@@ -98,6 +103,7 @@ private:
 
     PDFRectangle box_;
     GfxState state_;
+    const pdfr::page_context context_;
     pdfr::TextArena records_;
     std::vector<pdfr::TextBlock*> blocks_;
 };

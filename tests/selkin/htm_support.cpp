@@ -1,6 +1,7 @@
 #include "htm_support.h"
 
 #include "pdf_doc.h"
+#include "pdf_wdth.h"
 
 #include <poppler/PDFDoc.h>
 
@@ -39,7 +40,10 @@ std::vector<std::string> convert(const pdf_fixture::document& doc, const std::fi
     auto pdf = pdf_open_document(source.string(), std::nullopt, std::nullopt);
     const int pages = pdf->getNumPages();
     {
-        selkin::HtmOutputDev device(source.string(), {folder.string(), single, pages});
+        // The HTML run's page context: the screen's measurer, no rules.
+        pdfr::pdf_width_getter widths;
+        pdfr::page_context context(pdfr::shared_layout_profile(), nullptr, &widths);
+        selkin::HtmOutputDev device(source.string(), context, {folder.string(), single, pages});
         for (int page = 1; page <= pages; ++page) {
             pdf->displayPage(&device, page, 72, 72, 0, true, false, false);
             pdf->processLinks(&device, page);

@@ -2,6 +2,8 @@
 // addresses, titles, numbers, compression and the single-file form.
 #include "htm_dump.h"
 #include "htm_support.h"
+#include "pdf_wdth.h"
+#include "tk_excep.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +134,9 @@ TEST(SingleFile, TailWrittenWhenADeviceEndsEarly)
 {
     const auto folder = htm_test::fresh_folder("early");
     {
-        selkin::HtmOutputDev device("x.pdf", {folder.string(), true, 5});
+        pdfr::pdf_width_getter widths;
+        pdfr::page_context context(pdfr::shared_layout_profile(), nullptr, &widths);
+        selkin::HtmOutputDev device("x.pdf", context, {folder.string(), true, 5});
         device.htmEndPage();
     }
     const auto html = htm_test::read_file(folder / "index.html");
@@ -141,7 +145,9 @@ TEST(SingleFile, TailWrittenWhenADeviceEndsEarly)
 
 TEST(PageFile, MissingFolderIsAnError)
 {
-    selkin::HtmOutputDev device("x.pdf", {"/nonexistent/folder", false, 1});
+    pdfr::pdf_width_getter widths;
+    pdfr::page_context context(pdfr::shared_layout_profile(), nullptr, &widths);
+    selkin::HtmOutputDev device("x.pdf", context, {"/nonexistent/folder", false, 1});
     EXPECT_THROW(device.htmEndPage(), tk_exception);
 }
 

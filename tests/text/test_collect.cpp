@@ -31,11 +31,13 @@ constexpr double kPageHeight = 792;
 constexpr double kSize = 10;
 
 // A 72-dpi state of a letter page, no font (as the first font update of a
-// page may be), 10 points, identity text matrix.
+// page may be), 10 points, identity text matrix; the page collects in a
+// context of the profile without rules or width measurer.
 class Collection : public testing::Test {
 protected:
     explicit Collection(bool raw_order = false, const pdfr::layout_profile& profile = pdfr::shared_layout_profile())
-        : box_(0, 0, kPageWidth, kPageHeight), state_(72, 72, &box_, 0, true), page_(raw_order, profile)
+        : box_(0, 0, kPageWidth, kPageHeight), state_(72, 72, &box_, 0, true), context_(profile),
+          page_(raw_order, context_)
     {
         state_.setFont(nullptr, kSize);
         state_.setTextMat(1, 0, 0, 1, 0, 0);
@@ -53,6 +55,7 @@ protected:
 
     PDFRectangle box_;
     GfxState state_;
+    const pdfr::page_context context_;
     TextPage page_;
 };
 
@@ -256,7 +259,7 @@ TEST_F(Collection, LayoutKeepsTheLastFontSize)
     page_.endWord();
     state_.setFont(nullptr, 14);
     page_.updateFont(&state_);
-    page_.coalesce(false, false);
+    page_.coalesce();
     EXPECT_EQ(page_.layout().lastFontSize, 14);
     page_.startPage(&state_);
     EXPECT_EQ(page_.layout().lastFontSize, 0);
@@ -291,7 +294,7 @@ protected:
     // A word of rotation rot with the box given, outside any page.
     std::unique_ptr<TextWord> word(int rot, double x_min, double x_max, double y_min, double y_max, double base = 0)
     {
-        auto w = std::make_unique<TextWord>(&state_, rot, 0, 0, 0, nullptr, kSize);
+        auto w = std::make_unique<TextWord>(&state_, rot, 0, 0, 0, nullptr, kSize, context_);
         w->xMin = x_min;
         w->xMax = x_max;
         w->yMin = y_min;

@@ -29,8 +29,20 @@ using text_test::find_word;
 constexpr double kLetterWidth = 612;
 constexpr double kLetterHeight = 792;
 
+// The device collects in a page context of the shared profile; the plain
+// fixture's has neither a width measurer nor rules, the fixtures below
+// add one.
 class TextDevice : public testing::Test {
 protected:
+    enum class measured { no, yes };
+    enum class ruled { no, yes };
+    explicit TextDevice(measured m = measured::no, ruled r = ruled::no)
+        : widths_(m == measured::yes ? std::make_unique<pdfr::pdf_width_getter>() : nullptr),
+          rules_(r == ruled::yes ? std::make_unique<pdfr::pdf_uline_processor>(false) : nullptr),
+          context_(pdfr::shared_layout_profile(), rules_.get(), widths_.get())
+    {
+    }
+
     void collect(const document& doc) { collector_.collect(device_, doc); }
     void collect(const std::string& bytes) { collector_.collect(device_, bytes); }
     const pdfr::TextPage& page() const { return device_.text_page(); }
@@ -46,8 +58,21 @@ protected:
         return found;
     }
 
+    std::unique_ptr<pdfr::pdf_width_getter> widths_;
+    std::unique_ptr<pdfr::pdf_uline_processor> rules_;
+    const pdfr::page_context context_;
     text_test::page_collector collector_;
-    pdf_text_device device_{"ExcelOutputDev", false};
+    pdf_text_device device_{"ExcelOutputDev", false, context_};
+};
+
+class MeasuredTextDevice : public TextDevice {
+protected:
+    MeasuredTextDevice() : TextDevice(measured::yes) {}
+};
+
+class RuledTextDevice : public TextDevice {
+protected:
+    RuledTextDevice() : TextDevice(measured::no, ruled::yes) {}
 };
 
 TEST_F(TextDevice, AnswersAsATextDevice)
@@ -140,10 +165,7 @@ struct face_case {
     friend void PrintTo(const face_case& k, std::ostream* os) { *os << pdf_fixture::base_font_name(k.face); }
 };
 
-class FaceTable : public TextDevice, public testing::WithParamInterface<face_case> {
-protected:
-    pdfr::pdf_width_getter widths_;
-};
+class FaceTable : public MeasuredTextDevice, public testing::WithParamInterface<face_case> {};
 
 TEST_P(FaceTable, NamesTheFamilyAndStyle)
 {
@@ -190,9 +212,8 @@ TEST_F(TextDevice, WithoutWidthMeasurerSpaceWidthIsZero)
     EXPECT_EQ(w->spaceWidth, 0);
 }
 
-TEST_F(TextDevice, TinyTextIsKeptWithZeroSpaceWidth)
+TEST_F(MeasuredTextDevice, TinyTextIsKeptWithZeroSpaceWidth)
 {
-    pdfr::pdf_width_getter widths;
     document doc;
     // 0.5 points is less than one pixel: nothing to measure.
     doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, "tiny", {.size = 0.5});
@@ -314,12 +335,11 @@ TEST_F(TextDevice, Type3SizeComesFromTheWidthOfItsM)
     EXPECT_NEAR(w->fontSize, 10 / 0.6, 1e-9);
 }
 
-TEST_F(TextDevice, RuleUnderAWordMarksItUnderlined)
+TEST_F(RuledTextDevice, RuleUnderAWordMarksItUnderlined)
 {
     // A black rule of the raster pass (pixels of 0.48 points) from x 70 to
     // 110 points, one point below the baseline of "Under".
-    pdfr::pdf_uline_processor rules(false);
-    rules.set_line(70 / pdfr::kPixelToPoint, 110 / pdfr::kPixelToPoint, 193, 195,
+    rules_->set_line(70 / pdfr::kPixelToPoint, 110 / pdfr::kPixelToPoint, 193, 195,
                    std::make_unique<pdfr::pending_stroke>());
     document doc;
     doc.add_page(kLetterWidth, kLetterHeight).text(72, 700, "Under").text(200, 700, "Apart").text(72, 600, "Below");

@@ -192,11 +192,12 @@ namespace {
 
 // ---- words and lines measured in their faces ----------------------------------
 
-// A word of Arial at `size` whose box runs from 100 to `right`.
-std::unique_ptr<pdfr::TextWord> arial_word(GfxState& state, const std::u32string& text, double size,
-                                           double right = 150)
+// A word of Arial at `size` whose box runs from 100 to `right`, measured
+// by the context's width measurer.
+std::unique_ptr<pdfr::TextWord> arial_word(GfxState& state, const pdfr::page_context& context,
+                                           const std::u32string& text, double size, double right = 150)
 {
-    auto word = std::make_unique<pdfr::TextWord>(&state, 0, 100, 700, 0, nullptr, size);
+    auto word = std::make_unique<pdfr::TextWord>(&state, 0, 100, 700, 0, nullptr, size, context);
     for (std::size_t i = 0; i < text.size(); ++i)
         word->addChar(100 + static_cast<double>(i), 700, 1, 0, text[i]);
     word->xMin = 100;
@@ -210,15 +211,16 @@ protected:
 
     PDFRectangle box_;
     GfxState state_;
+    const pdfr::page_context context_{pdfr::shared_layout_profile(), nullptr, &getter_};
 };
 
 TEST_F(MeasuredWidth, WordsTakeTheirFacesWidthAtTheirSize)
 {
     const double points = pixels("Arial", 192, "Hello") / kPixelsPerPoint;  // at 192 points
-    const auto word = arial_word(state_, U"Hello", 12);
+    const auto word = arial_word(state_, context_, U"Hello", 12);
     EXPECT_NEAR(word->getWidth(), points * 12 / 192, 0.01);
     // Mostly beyond the code page: the box, a little wider.
-    EXPECT_DOUBLE_EQ(arial_word(state_, U"\u4E2D\u6587a", 12)->getWidth(), 1.05 * 50);
+    EXPECT_DOUBLE_EQ(arial_word(state_, context_, U"\u4E2D\u6587a", 12)->getWidth(), 1.05 * 50);
 }
 
 TEST_F(MeasuredWidth, SizesThatAreNoSizeMeasureNothing)
@@ -226,9 +228,9 @@ TEST_F(MeasuredWidth, SizesThatAreNoSizeMeasureNothing)
     for (const double size : {0.0, -12.0, std::numeric_limits<double>::quiet_NaN(),
                               std::numeric_limits<double>::infinity()}) {
         SCOPED_TRACE(size);
-        EXPECT_EQ(arial_word(state_, U"Hello", size)->getWidth(), 0);
+        EXPECT_EQ(arial_word(state_, context_, U"Hello", size)->getWidth(), 0);
         pdfr::TextLine line(nullptr, 0, 700);
-        auto word = arial_word(state_, U"Hello", size);
+        auto word = arial_word(state_, context_, U"Hello", size);
         line.addWord(word.get());
         line.coalesce(nullptr);
         EXPECT_EQ(line.getWidth(), 0);
@@ -239,8 +241,8 @@ TEST_F(MeasuredWidth, LinesAddABlankWhereTheirTextHasOne)
 {
     pdfr::TextArena records;
     pdfr::TextLine line(nullptr, 0, 700);
-    pdfr::TextWord* first = records.adopt(arial_word(state_, U"ab", 10, 110));
-    pdfr::TextWord* second = records.adopt(arial_word(state_, U"cd", 10, 140));
+    pdfr::TextWord* first = records.adopt(arial_word(state_, context_, U"ab", 10, 110));
+    pdfr::TextWord* second = records.adopt(arial_word(state_, context_, U"cd", 10, 140));
     second->xMin = 130;
     first->charLen = 3;
     second->charPos = 10;  // apart in the content: no merge

@@ -114,7 +114,6 @@ TEST(Singleton, AccessAfterDestructionIsInternalError)
     }
     EXPECT_FALSE(service_a::exists());
     EXPECT_THROW(service_a::get(), tk_mail_assertion);
-    EXPECT_THROW(service_a::instance(), tk_mail_assertion);
 }
 
 TEST(Singleton, SlotsArePerClass)

@@ -3,6 +3,7 @@
 // pictures, driving the HTML device as its convertor does: draw the page,
 // run the library's link pass, then write the page. For the corpus checks.
 #include "HtmOutputDev.h"
+#include "pdf_wdth.h"
 
 #include "pdf_doc.h"
 #include "tk_excep.h"
@@ -47,7 +48,9 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(folder);
         const int pages = doc->getNumPages();
         const int end = last < pages ? last : pages;
-        selkin::HtmOutputDev device(source, {folder, false, end - first + 1});
+        pdfr::pdf_width_getter widths;
+        pdfr::page_context context(pdfr::shared_layout_profile(), nullptr, &widths);
+        selkin::HtmOutputDev device(source, context, {folder, false, end - first + 1});
         for (int page = first; page <= end; ++page) {
             doc->displayPage(&device, page, kTextDpi, kTextDpi, 0, true, false, false);
             doc->processLinks(&device, page);

@@ -100,7 +100,7 @@ void dump_tables(const pdfr::pdf_uline_processor& processor)
     }
 }
 
-void dump_words(const pdfr::TextPage& page)
+void dump_words(const pdfr::TextPage& page, const pdfr::pdf_uline_processor& processor)
 {
     if (quiet)
         return;
@@ -110,7 +110,7 @@ void dump_words(const pdfr::TextPage& page)
             continue;
         for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx) {
             for (const pdfr::TextWord* w = pool->getPool(idx); w != nullptr; w = w->next) {
-                const int cell = pdfr::pdf_uline_processor::get().process_is_inCell(w->xMin, w->xMax, w->yMin, w->yMax);
+                const int cell = processor.process_is_inCell(w->xMin, w->xMax, w->yMin, w->yMax);
                 std::printf("  word \"%s\" rot %d box %.2f,%.2f..%.2f,%.2f base %.2f %s/%s%s%s size %.2f "
                             "colour %d,%d,%d%s cell %d\n",
                             utf8(w->text, w->len).c_str(), w->rot, w->xMin, w->yMin, w->xMax, w->yMax, w->base, w->fontId.c_str(),
@@ -172,9 +172,9 @@ void dump_region(const pdfr::TextRegion& region, int depth)
     }
 }
 
-void dump_regions(const pdfr::TextLayout& layout)
+void dump_regions(const pdfr::TextLayout& layout, const pdfr::pdf_uline_processor& processor)
 {
-    pdfr::PageRegionsBuilding builder(layout.blocks.data(), layout.nBlocks, nullptr, profile());
+    pdfr::PageRegionsBuilding builder(layout.blocks.data(), layout.nBlocks, &processor.reg_items(), profile());
     pdfr::ColumnGrid grid;
     grid.build(builder.regions);
     if (quiet)
@@ -198,10 +198,11 @@ int dump(const std::string& file, int first, int last, const std::optional<std::
     pdfr::pdf_uline_processor processor(word_layout ? word_tables : true,
                                         word_layout ? pdfr::uline_build::word_processor : pdfr::uline_build::full);
     pdfr::pdf_width_getter widths;
+    const pdfr::page_context context(profile(), &processor, &widths);
     SplashColor paper = {255, 255, 255};
-    pdfr::pdf_raster_dev raster(paper);
+    pdfr::pdf_raster_dev raster(paper, &processor);
     raster.startDoc(doc.get());
-    pdf_text_device text("layout_dump", false, profile());
+    pdf_text_device text("layout_dump", false, context);
     for (int page = first; page <= last; ++page) {
         if (!quiet)
             std::printf("page %d\n", page);
@@ -216,11 +217,11 @@ int dump(const std::string& file, int first, int last, const std::optional<std::
             dump_annotations(*doc, page);
         if (!quiet)
             std::printf("underlines %zu\n", processor.underlines().size());
-        dump_words(text.text_page());
-        text.text_page().coalesce(true, false);
+        dump_words(text.text_page(), processor);
+        text.text_page().coalesce();
         if (!quiet)
             dump_blocks(text.text_page().layout());
-        dump_regions(text.text_page().layout());
+        dump_regions(text.text_page().layout(), processor);
         if (!text_only)
             processor.undo_lines(raster.getBitmap());
         processor.flush();

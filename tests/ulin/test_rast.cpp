@@ -98,7 +98,7 @@ protected:
         result.lines = std::make_unique<pdf_uline_processor>(with_tables, build);
         auto doc = pdf_open_document(path.string(), std::nullopt, std::nullopt);
         SplashColor paper = {255, 255, 255};
-        pdf_raster_dev device(paper);
+        pdf_raster_dev device(paper, result.lines.get());
         device.startDoc(doc.get());
         doc->displayPage(&device, 1, kDpi, kDpi, 0, false, true, false);
         result.page.reset(device.takeBitmap());
@@ -143,7 +143,7 @@ TEST_F(RasterHooks, SameSegmentInARectangleOutlineIsPainted)
     rendering r = render(doc.bytes(), true);
     EXPECT_TRUE(r.lines->candidates().empty());
     EXPECT_TRUE(r.painted(150, 100));
-    EXPECT_FALSE(r.lines->armed);
+    EXPECT_FALSE(r.lines->armed());
 }
 
 struct upright_case {

@@ -224,21 +224,23 @@ TEST(UndoLines, RepaintsTheRulesNobodyTookWithTheirPaint)
 TEST(UlineProcessor, InternalErrors)
 {
     pdf_uline_processor lines(true);
-    EXPECT_TRUE(pdf_uline_processor::exists());
-    EXPECT_FALSE(lines.armed);
+    EXPECT_FALSE(lines.armed());
     EXPECT_THROW(lines.undo_lines(nullptr), tk_mail_assertion);
-    EXPECT_THROW(pdf_uline_processor second(false), tk_mail_assertion);
     EXPECT_THROW(lines.set_line(0, 10, 0, 0, nullptr), tk_mail_assertion);
 }
 
-TEST(UlineProcessor, IsGoneWithItsOwner)
+// Two runs side by side (a test beside a conversion, two pages' contexts)
+// each see their own rules: nothing is shared through the process.
+TEST(UlineProcessor, ProcessorsKeepTheirOwnRules)
 {
-    {
-        pdf_uline_processor lines(false);
-        EXPECT_EQ(&pdf_uline_processor::get(), &lines);
-    }
-    EXPECT_FALSE(pdf_uline_processor::exists());
-    EXPECT_THROW(pdf_uline_processor::get(), tk_mail_assertion);
+    pdf_uline_processor first(false);
+    pdf_uline_processor second(false);
+    add_rule(first, kRuleLeftPx, kRuleRightPx, kRuleRowPx, kRuleRowPx);
+    first.arm(true);
+    EXPECT_TRUE(second.candidates().empty());
+    EXPECT_FALSE(second.armed());
+    EXPECT_FALSE(second.process_as_underline(kInsideLeft, kInsideRight, kRuleMiddle, 0, 0, 0));
+    EXPECT_TRUE(first.process_as_underline(kInsideLeft, kInsideRight, kRuleMiddle, 0, 0, 0));
 }
 
 } // namespace

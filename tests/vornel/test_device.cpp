@@ -9,6 +9,7 @@
 #include "pdf_doc.h"
 #include "pdf_fixture.h"
 #include "pdf_ulin.h"
+#include "pdf_wdth.h"
 #include "tk_regk.h"
 
 #include <poppler/PDFDoc.h>
@@ -53,7 +54,10 @@ protected:
     }
 
     pdf_global_params params_;
+    // The run's page context, as a conversion makes it.
     pdfr::pdf_uline_processor processor_{true};
+    pdfr::pdf_width_getter widths_;
+    const pdfr::page_context context_{pdfr::shared_layout_profile(), &processor_, &widths_};
     fs::path folder_;
 };
 
@@ -67,7 +71,7 @@ TEST_F(SheetDevice, BrokenOffRunLeavesTheDestinationAsItWas)
         old << "old workbook";
     }
     {
-        ExcelOutputDev device(out.string());
+        ExcelOutputDev device(out.string(), context_);
         ASSERT_TRUE(device.isOk());
         convert(device, 1, 3);
     }
@@ -80,7 +84,7 @@ TEST_F(SheetDevice, FinishWritesOnceAndReportsFailure)
 {
     const fs::path out = folder_ / "out.xls";
     {
-        ExcelOutputDev device(out.string());
+        ExcelOutputDev device(out.string(), context_);
         convert(device, 1, 2);
         EXPECT_EQ(device.finish(), wb_ok);
         EXPECT_EQ(vnltest::read_book(out.string()).size(), 2u);
@@ -91,7 +95,7 @@ TEST_F(SheetDevice, FinishWritesOnceAndReportsFailure)
         // made, naming the file and the cause; it writes nothing and leaves
         // no temporary file behind.
         const fs::path missing = folder_ / "missing" / "out.xls";
-        ExcelOutputDev device(missing.string());
+        ExcelOutputDev device(missing.string(), context_);
         EXPECT_FALSE(device.isOk());
         EXPECT_EQ(device.failure(), missing.string() + ": No such file or directory");
         EXPECT_EQ(device.book(), nullptr);
@@ -105,7 +109,7 @@ TEST_F(SheetDevice, FinishWritesOnceAndReportsFailure)
 
 TEST_F(SheetDevice, NoDestinationWritesNothing)
 {
-    ExcelOutputDev device("");
+    ExcelOutputDev device("", context_);
     EXPECT_FALSE(device.isOk());
     EXPECT_EQ(device.book(), nullptr);
     EXPECT_EQ(device.finish(), wb_ok);
@@ -114,7 +118,7 @@ TEST_F(SheetDevice, NoDestinationWritesNothing)
 TEST_F(SheetDevice, NoSheetIsReportedAndNoFileMade)
 {
     const fs::path out = folder_ / "out.xls";
-    ExcelOutputDev device(out.string());
+    ExcelOutputDev device(out.string(), context_);
     EXPECT_EQ(device.finish(), wb_no_sheet);
     EXPECT_FALSE(fs::exists(out));
 }

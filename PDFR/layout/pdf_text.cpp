@@ -149,9 +149,11 @@ bool TextFontInfo::matches(const GfxState* state) const
 // ---- TextWord -----------------------------------------------------------
 
 TextWord::TextWord(GfxState* state, int rotA, double x, double y, int charPosA, TextFontInfo* fontA,
-                   double fontSizeA, const layout_profile& profile)
-    : rot(rotA), startX(x), startY(y), edge(1, 0.0), charPos(charPosA), font(fontA), fontSize(fontSizeA)
+                   double fontSizeA, const page_context& context)
+    : rot(rotA), startX(x), startY(y), edge(1, 0.0), charPos(charPosA), font(fontA), fontSize(fontSizeA),
+      context_(&context)
 {
+    const layout_profile& profile = context.profile();
     double tx = 0;
     double ty = 0;
     state->transform(x, y, &tx, &ty);
@@ -267,8 +269,8 @@ void TextWord::addChar(double x, double y, double dx, double dy, Unicode u)
     }
     ++len;
 
-    if (pdf_uline_processor::exists() &&
-        pdf_uline_processor::get().process_as_underline(std::min(x, xMin), x + dx, y, colorR, colorG, colorB))
+    if (pdf_uline_processor* rules = context_->rules();
+        rules != nullptr && rules->process_as_underline(std::min(x, xMin), x + dx, y, colorR, colorG, colorB))
         ruleUnderlined = 1;
 }
 
@@ -437,7 +439,8 @@ PageRegionsBuilding::~PageRegionsBuilding() = default;
 
 // ---- TextPage -----------------------------------------------------------
 
-TextPage::TextPage(bool rawOrderA, const layout_profile& profile) : rawOrder(rawOrderA), profile_(&profile)
+TextPage::TextPage(bool rawOrderA, const page_context& context)
+    : rawOrder(rawOrderA), context_(&context), profile_(&context.profile())
 {
     makePools();
 }
@@ -524,7 +527,7 @@ void TextPage::beginWord(GfxState* state, double x, double y)
 
     collector_.curWord =
         std::make_unique<TextWord>(state, rot, x, y, collector_.charPos, collector_.curFont, collector_.curFontSize,
-                                   *profile_);
+                                   *context_);
 }
 
 void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy, CharCode c, int nBytes,

@@ -2,9 +2,12 @@
 // processor): the objects of one conversion and its page step.
 //
 //   open      the document, with the password as owner and user password
-//   create    the ruling-line processor, the raster device (started on the
-//             document) and the product's device, in this order; a device
-//             whose destination did not open ends the run before any page
+//   create    the ruling-line processor, the width measurer and the page
+//             context over them and the product's profile, the raster
+//             device (started on the document, its thin rules going to the
+//             processor) and the product's device (made with the context),
+//             in this order; a device whose destination did not open ends
+//             the run before any page
 //   pages     each listed page drawn twice (pdf_draw_layout_page), the
 //             rules nobody took painted back into the page raster when the
 //             product wants its picture, the product's own step on the
@@ -20,6 +23,8 @@
 #pragma once
 
 #include "pdf_grast.h"
+#include "pdf_pctx.h"
+#include "pdf_prof.h"
 #include "pdf_ulin.h"
 
 #include <functional>
@@ -33,6 +38,7 @@ class pdf_layout_device;
 class tk_runnable;
 
 struct layout_run_options {
+    const pdfr::layout_profile* profile = &pdfr::shared_layout_profile();
     double render_dpi = 150;
     pdfr::uline_build rules = pdfr::uline_build::full;
     bool rule_tables = true;             // the processor's table flag
@@ -46,7 +52,8 @@ struct layout_run_options {
     std::function<void(PDFDoc& doc, int page, SplashBitmap* raster)> before_page_end;
 };
 
-using layout_device_maker = std::function<std::unique_ptr<pdf_layout_device>()>;
+// Makes the product's device on the run's page context.
+using layout_device_maker = std::function<std::unique_ptr<pdf_layout_device>(const pdfr::page_context& context)>;
 
 // Returns true when every listed page was converted and the document
 // finished, false when the run ended at a stop request.

@@ -426,6 +426,14 @@ std::string pdf_width_getter::family_of(const std::string& face)
     return family;
 }
 
+const std::string& pdf_width_getter::measuring_family(const std::string& face)
+{
+    auto it = families_.find(face);
+    if (it == families_.end())
+        it = families_.emplace(face, family_of(face)).first;
+    return it->second;
+}
+
 void pdf_width_getter::set_font(const std::string& face, float size, bool bold, bool italic)
 {
     tk_trace(1, "pdf_width_getter::set_font(%s, %f)", face.c_str(), static_cast<double>(size));

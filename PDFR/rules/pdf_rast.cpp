@@ -4,14 +4,14 @@
 // origin top left, y down) from the numbers the PDF library paints with;
 // whatever is not deferred is painted by the library itself.
 //
-// Stroke. `armed` is set for a path of one subpath of two points.
+// Stroke. The processor is armed for a path of one subpath of two points.
 //   - Hairline (line width 0; in the word-processor and HTML builds any
 //     width up to kHairlineMaxWidth device pixels). The segment is dashed
 //     the way the library dashes it, and each piece's transformed end points
 //     are floored. A horizontal piece that is not wholly outside the clip is
 //     deferred while armed; a steep piece (|dx/dy| <= 1) only with tables,
 //     narrower than kUprightRuleWidth and taller than kUprightRuleHeight;
-//     shallow pieces are painted. Deferring clears `armed`, so at most the
+//     shallow pieces are painted. Deferring disarms it, so at most the
 //     first visible piece goes; the other pieces are then stroked through
 //     the library with the dash switched off, which paints exactly what the
 //     dashed stroke paints for them.
@@ -19,8 +19,8 @@
 //     full build tests it as one area; the word-processor and HTML builds
 //     test each of its subpaths (one per dash or segment piece, one per
 //     join) and fill the pieces they keep with the stroke's paint.
-// Fill. `armed` is set for a path of one subpath. An even-odd fill leaves
-//   `armed` alone. Both pass the area test.
+// Fill. The processor is armed for a path of one subpath. An even-odd
+//   fill leaves the arming alone. Both pass the area test.
 //
 // Area test. The box is the one the library's scan converter uses (rebuilt
 // in pdf_rgeo): points transformed, stroke-adjust hints applied, curves
@@ -109,7 +109,7 @@ void defer_rule(pdf_uline_processor& lines, int x_min, int x_max, int y_min, int
     stroke->clip_x_max = clip.getXMaxI();
     stroke->clip_y_max = clip.getYMaxI();
     lines.set_line(x_min, x_max, y_min, y_max, std::move(stroke));
-    lines.armed = false;
+    lines.disarm();
 }
 
 // The area test; defers the area and returns true when it is a rule.
@@ -129,7 +129,7 @@ bool defer_area(pdf_uline_processor& lines, const pixel_box& box, SplashPattern*
     const bool flat = height < kBarThickness;
     const bool rule = lines.with_tables()
                           ? (width < kBarThickness && height > kBarLength) || (flat && width > kBarLength)
-                          : lines.armed && flat;
+                          : lines.armed() && flat;
     if (!rule)
         return false;
     defer_rule(lines, box.x_min, box.x_max, box.y_min, box.y_max, paint, alpha, clip, true);
@@ -161,8 +161,8 @@ void fill_with_stroke_paint(Splash& splash, SplashPath& area)
 
 } // namespace
 
-pdf_raster_dev::pdf_raster_dev(SplashColorPtr paper_colour)
-    : SplashOutputDev(splashModeRGB8, 1, false, paper_colour, true)
+pdf_raster_dev::pdf_raster_dev(SplashColorPtr paper_colour, pdf_uline_processor* rules)
+    : SplashOutputDev(splashModeRGB8, 1, false, paper_colour, true), rules_(rules)
 {
 }
 
@@ -186,15 +186,15 @@ bool pdf_raster_dev::on_page()
 void pdf_raster_dev::stroke(GfxState* state)
 {
     tk_trace(1, "SplashOutputDev::stroke");
-    if (!pdf_uline_processor::exists()) {
+    if (rules_ == nullptr) {
         SplashOutputDev::stroke(state);
         return;
     }
-    pdf_uline_processor& lines = pdf_uline_processor::get();
+    pdf_uline_processor& lines = *rules_;
     if (lines.build() == uline_build::full && state->getStrokeColorSpace()->isNonMarking())
         return;
     const GfxPath* path = state->getPath();
-    lines.armed = path->getNumSubpaths() == 1 && path->getSubpath(0)->getNumPoints() == 2;
+    lines.arm(path->getNumSubpaths() == 1 && path->getSubpath(0)->getNumPoints() == 2);
     bool done = false;
     if (on_page() && !state->getStrokeColorSpace()->isNonMarking()) {
         Splash& painter = *getSplash();
@@ -209,30 +209,30 @@ void pdf_raster_dev::stroke(GfxState* state)
 void pdf_raster_dev::fill(GfxState* state)
 {
     tk_trace(1, "SplashOutputDev::fill");
-    if (!pdf_uline_processor::exists()) {
+    if (rules_ == nullptr) {
         SplashOutputDev::fill(state);
         return;
     }
-    pdf_uline_processor& lines = pdf_uline_processor::get();
-    lines.armed = state->getPath()->getNumSubpaths() == 1;
+    pdf_uline_processor& lines = *rules_;
+    lines.arm(state->getPath()->getNumSubpaths() == 1);
     if (!fill_area(state, lines))
         SplashOutputDev::fill(state);
 }
 
 void pdf_raster_dev::eoFill(GfxState* state)
 {
-    if (!pdf_uline_processor::exists()) {
+    if (rules_ == nullptr) {
         SplashOutputDev::eoFill(state);
         return;
     }
-    pdf_uline_processor& lines = pdf_uline_processor::get();
+    pdf_uline_processor& lines = *rules_;
     if (!fill_area(state, lines))
         SplashOutputDev::eoFill(state);
 }
 
 bool pdf_raster_dev::stroke_hairline(GfxState* state, pdf_uline_processor& lines)
 {
-    if (!lines.armed)
+    if (!lines.armed())
         return false;
     const GfxSubpath* sub = state->getPath()->getSubpath(0);
     double phase = 0;
@@ -247,7 +247,7 @@ bool pdf_raster_dev::stroke_hairline(GfxState* state, pdf_uline_processor& lines
     SplashClip& clip = *painter.getClip();
     const SplashCoord* m = painter.getMatrix();
     std::optional<std::size_t> deferred;
-    for (std::size_t k = 0; k < pieces->size() && lines.armed; ++k) {
+    for (std::size_t k = 0; k < pieces->size() && lines.armed(); ++k) {
         const user_segment& piece = (*pieces)[k];
         device_point a = to_device(m, piece.x0, piece.y0);
         device_point b = to_device(m, piece.x1, piece.y1);

@@ -19,8 +19,10 @@ class pdf_uline_processor;
 
 class pdf_raster_dev : public SplashOutputDev {
 public:
-    // The page starts filled with `paper_colour` (three bytes, RGB).
-    explicit pdf_raster_dev(SplashColorPtr paper_colour);
+    // The page starts filled with `paper_colour` (three bytes, RGB). rules:
+    // the run's ruling-line processor, which the thin rules are deferred
+    // to; none: every path is painted as the library paints it.
+    pdf_raster_dev(SplashColorPtr paper_colour, pdf_uline_processor* rules);
     ~pdf_raster_dev() override;
 
     pdf_raster_dev(const pdf_raster_dev&) = delete;
@@ -55,6 +57,7 @@ private:
     bool stroke_outline(GfxState* state, pdf_uline_processor& lines);
     bool fill_area(GfxState* state, pdf_uline_processor& lines);
 
+    pdf_uline_processor* rules_;
     SplashBitmap* page_bitmap_ = nullptr;
     int pattern_depth_ = 0;  // tiling pattern cells drawn directly
     int glyph_depth_ = 0;    // Type 3 glyph procedures being run

@@ -3,7 +3,7 @@
 // device's TextPage; paths draw nothing; the page's links are applied to
 // the collected words once the page is drawn.
 //
-//   pdf_text_device dev("ExcelOutputDev", false);
+//   pdf_text_device dev("ExcelOutputDev", false, context);
 //   dev.collect_page(doc, 3);       // draw page 3, then apply its links
 //   dev.text_page()                 // the page's words, ready for layout
 //
@@ -31,9 +31,9 @@ public:
 
     // name: the device's name in its traces ("ExcelOutputDev"); rawOrder:
     // keep the words in content order instead of pooling them for layout;
-    // profile: the layout's rules.
-    pdf_text_device(std::string name, bool rawOrder,
-                    const pdfr::layout_profile& profile = pdfr::shared_layout_profile());
+    // context: the run's page context (the layout's profile, rules and
+    // measurer), which outlives the device.
+    pdf_text_device(std::string name, bool rawOrder, const pdfr::page_context& context);
     ~pdf_text_device() override;
     pdf_text_device(const pdf_text_device&) = delete;
     pdf_text_device& operator=(const pdf_text_device&) = delete;
@@ -69,16 +69,18 @@ public:
     // baseline gets one at 0.72 of its box from the top, and lines without
     // words leave their block.
     void repair_lines();
-    // The ruled tables of the page: the ruling-line processor's, or none
-    // when it does not exist.
-    static const std::vector<pdfr::reg_item>& page_tables();
+    // The ruled tables of the page: the context's ruling-line processor's,
+    // or none when the run collects no rules.
+    const std::vector<pdfr::reg_item>& page_tables() const;
 
     pdfr::TextPage& text_page() { return text_; }
     const pdfr::TextPage& text_page() const { return text_; }
     const std::string& name() const { return name_; }
+    const pdfr::page_context& context() const { return context_; }
 
 private:
     std::string name_;
+    const pdfr::page_context& context_;
     pdfr::TextPage text_;
     // Default user space to device space, as the page started.
     std::array<double, 6> page_ctm_{1, 0, 0, 1, 0, 0};

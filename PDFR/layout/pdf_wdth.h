@@ -4,19 +4,20 @@
 // 96 logical pixels per inch and answers in inches.
 #pragma once
 
-#include "tk_singl.h"
-
+#include <map>
 #include <memory>
 #include <string>
 
 namespace pdfr {
 
-class pdf_width_getter : public singleton<pdf_width_getter> {
+class pdf_width_getter {
 public:
     static constexpr double kPixelsPerInch = 96;  // logical pixels per inch
 
     pdf_width_getter();
-    ~pdf_width_getter() override;
+    ~pdf_width_getter();
+    pdf_width_getter(const pdf_width_getter&) = delete;
+    pdf_width_getter& operator=(const pdf_width_getter&) = delete;
 
     // Selects the face (cut to 31 characters), size in points, weight and
     // slant for the following measurements.
@@ -32,6 +33,8 @@ public:
     // The installed family that measures a face name (fontconfig's match
     // for it, the regular cut); empty when none matches.
     static std::string family_of(const std::string& face);
+    // family_of, asked of fontconfig once per face for this measurer.
+    const std::string& measuring_family(const std::string& face);
     // Screen pixels per point (the HTML writer's scale).
     double get_pixelsX() const;
 
@@ -46,6 +49,7 @@ private:
     float size_ = 0;
     bool bold_ = false;
     bool italic_ = false;
+    std::map<std::string, std::string> families_;  // face -> family_of(face)
 };
 
 }  // namespace pdfr

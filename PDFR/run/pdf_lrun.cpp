@@ -3,6 +3,7 @@
 #include "pdf_doc.h"
 #include "pdf_ldev.h"
 #include "pdf_run.h"
+#include "pdf_wdth.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
@@ -19,10 +20,12 @@ bool pdf_run_layout(const std::string& source, const std::string& password, conv
     pdf_count_pages(pages, page_count);
 
     pdfr::pdf_uline_processor processor(options.rule_tables, options.rules);
+    pdfr::pdf_width_getter widths;
+    const pdfr::page_context context(*options.profile, &processor, &widths);
     SplashColor paper = {255, 255, 255};
-    pdfr::pdf_guarded_raster_dev raster(paper, options.raster, options.images);
+    pdfr::pdf_guarded_raster_dev raster(paper, &processor, options.raster, options.images);
     raster.startDoc(doc.get());
-    const std::unique_ptr<pdf_layout_device> device = make_device();
+    const std::unique_ptr<pdf_layout_device> device = make_device(context);
     // A destination that cannot be opened ends the run before any page.
     if (!device->isOk())
         throw tk_exception(pdf_destination_message(kCannotCreateDestination, device->failure()), tk_level::error);

@@ -44,7 +44,7 @@
 // Positions are points of the 72-dpi device space; "size" is a word's font
 // size. Rotations 1 to 3 mirror rotation 0 along their primary axis.
 #include "pdf_bidi.h"
-#include "pdf_text.h"
+#include "pdf_flows.h"
 #include "pdf_ulin.h"
 
 #include <poppler/GlobalParams.h>
@@ -740,7 +740,7 @@ bool TextFlow::blockFits(const TextBlock* blk, [[maybe_unused]] const TextBlock*
 
 // ---- TextPage ------------------------------------------------------------------
 
-void TextPage::coalesce([[maybe_unused]] bool physLayout, [[maybe_unused]] bool doHTML)
+void TextPage::coalesce()
 {
     layout_.lastFontSize = collector_.curFontSize;
     if (rawOrder) {
@@ -758,8 +758,8 @@ void TextPage::coalesce([[maybe_unused]] bool physLayout, [[maybe_unused]] bool 
     layout_.nBlocks = 0;
     layout_.primaryRot = -1;
 
-    if (pdf_uline_processor::exists() && pdf_uline_processor::get().with_tables())
-        mark_cells_and_stacks(collector_.pools, pdf_uline_processor::get());
+    if (const pdf_uline_processor* rules = context_->rules(); rules != nullptr && rules->with_tables())
+        mark_cells_and_stacks(collector_.pools, *rules);
 
     std::vector<TextBlock*> laid;
     build_blocks({*this, collector_.pools, arena_, layout_.primaryRot}, uMap, laid);

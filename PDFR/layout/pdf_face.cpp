@@ -2,7 +2,7 @@
 // pdf_face.h) and the width of a space in it.
 #include "pdf_face.h"
 
-#include "pdf_text.h"
+#include "pdf_lines.h"
 #include "pdf_wdth.h"
 
 #include <poppler/GfxFont.h>
@@ -216,9 +216,10 @@ void TextWord::classifyFace(const GfxFont* gfxFont, face_table faces)
 // to measure: 0.
 void TextWord::measureSpace()
 {
-    if (faceName.empty() || !pdf_width_getter::exists() || !(fontSize > 0))
+    pdf_width_getter* widths = context_->widths();
+    if (faceName.empty() || widths == nullptr || !(fontSize > 0))
         return;
-    auto& getter = pdf_width_getter::get();
+    auto& getter = *widths;
     getter.set_font(faceName, static_cast<float>(fontSize), bold != 0, italic != 0);
     spaceWidth = getter.get_width(" ") * kPointsPerInch / fontSize;
 }
@@ -230,17 +231,20 @@ constexpr double kWideCharsShare = 1.0 / 3; // more characters beyond 255: the b
 constexpr double kWideBoxFactor = 1.05;
 constexpr unsigned kLastByte = 255;
 
-bool measurable(double size)
+// The word's measurer when its size can be measured, else none.
+pdf_width_getter* measurer_for(const TextWord& word)
 {
-    return std::isfinite(size) && size > 0 && pdf_width_getter::exists();
+    const double size = word.fontSize;
+    return std::isfinite(size) && size > 0 ? word.context().widths() : nullptr;
 }
 
 // A blank in the word's face at its size, in points.
 double blank_width(const TextWord& word)
 {
-    if (!measurable(word.fontSize))
+    pdf_width_getter* widths = measurer_for(word);
+    if (widths == nullptr)
         return 0;
-    auto& getter = pdf_width_getter::get();
+    auto& getter = *widths;
     getter.set_font(word.faceName, static_cast<float>(kMeasureSize), word.bold != 0, word.italic != 0);
     return getter.get_width(" ") * (word.fontSize / kMeasureSize) * kPointsPerInch;
 }
@@ -249,7 +253,8 @@ double blank_width(const TextWord& word)
 
 double TextWord::getWidth() const
 {
-    if (!measurable(fontSize) || len <= 0)
+    pdf_width_getter* widths = measurer_for(*this);
+    if (widths == nullptr || len <= 0)
         return 0;
     int wide = 0;
     std::string bytes;
@@ -261,7 +266,7 @@ double TextWord::getWidth() const
     }
     if (wide > kWideCharsShare * len)
         return kWideBoxFactor * (xMax - xMin);
-    auto& getter = pdf_width_getter::get();
+    auto& getter = *widths;
     getter.set_font(faceName, static_cast<float>(kMeasureSize), bold != 0, italic != 0);
     return getter.get_width(bytes) * (fontSize / kMeasureSize) * kPointsPerInch;
 }

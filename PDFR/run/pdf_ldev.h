@@ -6,7 +6,7 @@
 // (while the product wants them) and every callback of the PDF library
 // guarded, so that no exception travels through the library: the first one
 // is kept and rethrow_pending() raises it once the drawing has returned.
-// Links reach the words only when the device's profile asks for them.
+// Links reach the words only when the context's profile asks for them.
 //
 // The page end (lay_out_page; its trace still says rtfEndPage, the name it
 // had when only the word-processor device had one) is the same for every
@@ -27,7 +27,7 @@
 #pragma once
 
 #include "pdf_pend.h"
-#include "pdf_prof.h"
+#include "pdf_pctx.h"
 #include "pdf_tdev.h"
 
 #include <memory>
@@ -40,11 +40,11 @@ namespace pdfr {
 class pdf_guarded_raster_dev;
 }
 
-// What a layout device is told by its convertor.
+// What a layout device is told by its convertor (the profile comes with
+// the run's page context).
 struct layout_device_settings {
-    const pdfr::layout_profile* profile = &pdfr::shared_layout_profile();
     bool graph_tables = true;      // ruled tables are built at the page start
-    bool physical_layout = false;  // handed to the layout, which does not change with it
+    bool physical_layout = false;  // the word processor's exact arrangement
     bool raw_order = false;        // words in content order, not laid out
 };
 
@@ -69,7 +69,8 @@ public:
 
 class pdf_layout_device : public pdf_text_device, public pdf_pending_error {
 public:
-    pdf_layout_device(std::string name, const layout_device_settings& settings);
+    // context: the run's page context, which outlives the device.
+    pdf_layout_device(std::string name, const pdfr::page_context& context, const layout_device_settings& settings);
 
     void startPage(int pageNum, GfxState* state, XRef* xref) override;
     void updateFont(GfxState* state) override;
@@ -112,7 +113,7 @@ private:
 
 // Draws one page of a layout run: at render_dpi into the raster device,
 // whose thin rules go to the ruling-line processor, then at the text
-// resolution into the device, then (when the device's profile asks for
+// resolution into the device, then (when the context's profile asks for
 // links) the library's link pass. An error met inside any of them is raised
 // once it has returned. abort_check, when given, is the library's abort
 // callback for a long page.

@@ -34,7 +34,7 @@
 // word's font size. Rotations 1 to 3 mirror rotation 0 along their primary
 // axis.
 #include "pdf_bidi.h"
-#include "pdf_text.h"
+#include "pdf_flows.h"
 #include "pdf_ulin.h"
 
 #include <poppler/UnicodeMap.h>

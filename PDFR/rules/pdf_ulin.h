@@ -15,7 +15,6 @@
 // kPixelToPoint points.
 #pragma once
 
-#include "tk_singl.h"
 
 #include <cstdint>
 #include <memory>
@@ -145,16 +144,23 @@ inline constexpr double kCellMargin = 2.5;
 // Points between an upright rule and the x that is asked about.
 inline constexpr double kRuleHitSlack = 1.5;
 
-class pdf_uline_processor : public singleton<pdf_uline_processor> {
+class pdf_uline_processor {
 public:
     explicit pdf_uline_processor(bool with_tables, uline_build build = uline_build::full);
-    ~pdf_uline_processor() override;
+    ~pdf_uline_processor();
+    pdf_uline_processor(const pdf_uline_processor&) = delete;
+    pdf_uline_processor& operator=(const pdf_uline_processor&) = delete;
 
     bool with_tables() const { return with_tables_; }
     uline_build build() const { return build_; }
 
-    // Set by the raster device for a path of one subpath.
-    bool armed = false;
+    // The raster device arms the processor for a path of one subpath (a
+    // stroke: of two points) and disarms it once a piece was deferred; an
+    // unarmed processor takes no flat area without tables and no
+    // hairline.
+    void arm(bool one_piece) { armed_ = one_piece; }
+    void disarm() { armed_ = false; }
+    bool armed() const { return armed_; }
 
     // Raster hooks: a deferred rule, in pixels.
     void set_line(double x0, double x1, double y0, double y1, std::unique_ptr<pending_stroke> stroke);
@@ -197,6 +203,7 @@ private:
 
     bool with_tables_;
     uline_build build_;
+    bool armed_ = false;
     std::vector<line_item> candidates_;
     std::vector<line_item> underlines_;
     std::vector<std::unique_ptr<pending_stroke>> pending_;

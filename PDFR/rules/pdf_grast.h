@@ -31,9 +31,9 @@ enum class raster_images { drawn, left_out };
 
 class pdf_guarded_raster_dev : public pdf_raster_dev, public pdf_pending_error {
 public:
-    explicit pdf_guarded_raster_dev(SplashColorPtr paper_colour, raster_text text = raster_text::drawn,
-                                    raster_images images = raster_images::drawn)
-        : pdf_raster_dev(paper_colour), text_(text), images_(images)
+    pdf_guarded_raster_dev(SplashColorPtr paper_colour, pdf_uline_processor* rules,
+                           raster_text text = raster_text::drawn, raster_images images = raster_images::drawn)
+        : pdf_raster_dev(paper_colour, rules), text_(text), images_(images)
     {
     }
 

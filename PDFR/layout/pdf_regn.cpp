@@ -41,7 +41,7 @@
 // average font size, kNoWordsSize for a line without words. x-overlap
 // (A, B) is interval_overlap of A's and B's x ranges, A's first; y-overlap
 // likewise with the y ranges.
-#include "pdf_text.h"
+#include "pdf_regn.h"
 #include "pdf_ulin.h"
 
 #include <algorithm>
@@ -231,14 +231,10 @@ int rowOffsetOf(double difference)
     return static_cast<int>(std::min(difference + kOffsetRounding, static_cast<double>(kOffsetMax + 1)));
 }
 
-const std::vector<reg_item>& tablesOrProcessors(const std::vector<reg_item>* tables)
+const std::vector<reg_item>& tablesOrNone(const std::vector<reg_item>* tables)
 {
     static const std::vector<reg_item> kNoTables;
-    if (tables != nullptr)
-        return *tables;
-    if (pdf_uline_processor::exists())
-        return pdf_uline_processor::get().reg_items();
-    return kNoTables;
+    return tables != nullptr ? *tables : kNoTables;
 }
 
 // Columns of a table that a region can be made of: one per cell of its
@@ -343,7 +339,7 @@ void TextColumn::addLine(TextLine* line, const std::vector<reg_item>* tables)
         groupMark = line->groupMark;
 
     if (cell_id::names_cell(line->cellId)) {
-        if (const reg_cell* cell = namedCell(tablesOrProcessors(tables), line->cellId)) {
+        if (const reg_cell* cell = namedCell(tablesOrNone(tables), line->cellId)) {
             xMin = std::min(xMin, cell->x_min);
             xMax = std::max(xMax, cell->x_max);
             yMin = std::min(yMin, cell->y_min);
@@ -745,7 +741,7 @@ void PageRegionsBuilding::closeRegion(std::unique_ptr<TextRegion> region)
 
 PageRegionsBuilding::PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, const std::vector<reg_item>* tables,
                                          const layout_profile& profile)
-    : tables_(&tablesOrProcessors(tables)), profile_(&profile)
+    : tables_(&tablesOrNone(tables)), profile_(&profile)
 {
     collectRotatedText(blocks, nBlocks);
     collectPageLines(blocks, nBlocks);

@@ -38,8 +38,9 @@ const pdfr::TextRegion* laid_out_page::rotated_region() const
 
 // ---- pdf_layout_device ----------------------------------------------------------
 
-pdf_layout_device::pdf_layout_device(std::string name, const layout_device_settings& settings)
-    : pdf_text_device(std::move(name), settings.raw_order, *settings.profile), settings_(settings)
+pdf_layout_device::pdf_layout_device(std::string name, const pdfr::page_context& context,
+                                     const layout_device_settings& settings)
+    : pdf_text_device(std::move(name), settings.raw_order, context), settings_(settings)
 {
 }
 
@@ -47,9 +48,9 @@ void pdf_layout_device::startPage(int pageNum, GfxState* state, XRef* xref)
 {
     guarded([&] {
         tk_trace(1, "%s::startPage(%d)", name().c_str(), pageNum);
-        if (pdfr::pdf_uline_processor::exists() && pdfr::pdf_uline_processor::get().with_tables() &&
-            settings_.graph_tables)
-            pdfr::pdf_uline_processor::get().tableBuilding();
+        pdfr::pdf_uline_processor* rules = context().rules();
+        if (rules != nullptr && rules->with_tables() && settings_.graph_tables)
+            rules->tableBuilding();
     });
     // The text page starts in any case, so a failed page leaves no words
     // of the page before.
@@ -82,7 +83,7 @@ void pdf_layout_device::drawChar(GfxState* state, double x, double y, double dx,
 
 void pdf_layout_device::processLink(AnnotLink* link)
 {
-    if (settings_.profile->links)
+    if (context().profile().links)
         guarded([&] { pdf_text_device::processLink(link); });
 }
 
@@ -90,18 +91,18 @@ void pdf_layout_device::lay_out_page()
 {
     tk_trace(2, "%s::rtfEndPage", name().c_str());
     pdfr::TextPage& page = text_page();
-    page.coalesce(settings_.physical_layout, false);
+    page.coalesce();
     ++pages_ended_;
     // Without an output encoding the library knows, the page adds nothing.
     if (globalParams != nullptr && globalParams->getTextEncoding() != nullptr) {
         tk_trace(1, "TextPage::dump(pageNum=%d)", pages_ended_);
         repair_lines();
-        laid_out_page laid(page, page_tables(), *settings_.profile, pages_ended_);
+        laid_out_page laid(page, page_tables(), context().profile(), pages_ended_);
         write_page(laid);
     }
     pdfr::pdf_uline_processor::clear_min_table_top();
-    if (pdfr::pdf_uline_processor::exists())
-        pdfr::pdf_uline_processor::get().flush();
+    if (pdfr::pdf_uline_processor* rules = context().rules(); rules != nullptr)
+        rules->flush();
 }
 
 void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,
@@ -113,7 +114,7 @@ void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf
     doc.displayPage(&device, page, pdf_text_device::kTextDpi, pdf_text_device::kTextDpi, 0, false, true, true,
                     abort_check, abort_data);
     device.rethrow_pending();
-    if (device.settings().profile->links) {
+    if (device.context().profile().links) {
         doc.processLinks(&device, page);
         device.rethrow_pending();
     }

@@ -23,8 +23,8 @@ constexpr double kRepairBaseFromBottom = 0.28;
 
 }  // namespace
 
-pdf_text_device::pdf_text_device(std::string name, bool rawOrder, const pdfr::layout_profile& profile)
-    : name_(std::move(name)), text_(rawOrder, profile)
+pdf_text_device::pdf_text_device(std::string name, bool rawOrder, const pdfr::page_context& context)
+    : name_(std::move(name)), context_(context), text_(rawOrder, context)
 {
 }
 
@@ -125,8 +125,9 @@ void pdf_text_device::repair_lines()
     }
 }
 
-const std::vector<pdfr::reg_item>& pdf_text_device::page_tables()
+const std::vector<pdfr::reg_item>& pdf_text_device::page_tables() const
 {
     static const std::vector<pdfr::reg_item> none;
-    return pdfr::pdf_uline_processor::exists() ? pdfr::pdf_uline_processor::get().reg_items() : none;
+    const pdfr::pdf_uline_processor* rules = context_.rules();
+    return rules != nullptr ? rules->reg_items() : none;
 }

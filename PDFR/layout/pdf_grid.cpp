@@ -33,7 +33,7 @@
 // when they start there in two rows or more.
 //
 // Units: points of the 72-dpi pass; x grows to the right.
-#include "pdf_text.h"
+#include "pdf_grid.h"
 
 #include <algorithm>
 #include <memory>
