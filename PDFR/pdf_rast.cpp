@@ -200,7 +200,12 @@ bool pdf_lay_on_paper(SplashBitmap& bitmap, const unsigned char* paper)
                 std::uint64_t run = 0;
                 std::memcpy(&run, coverage + x, kRun);
                 if (run == 0) {
-                    std::memcpy(pixels + x * kChannels, run_of_paper, sizeof run_of_paper);
+                    // Mostly the paper the page was cleared to: written
+                    // only where it is not, which spares the memory the
+                    // writing of a whole page's bytes.
+                    unsigned char* p = pixels + x * kChannels;
+                    if (std::memcmp(p, run_of_paper, sizeof run_of_paper) != 0)
+                        std::memcpy(p, run_of_paper, sizeof run_of_paper);
                     x += kRun;
                     continue;
                 }
