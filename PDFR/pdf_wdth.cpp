@@ -213,6 +213,7 @@ struct pdf_width_getter::impl {
     struct unit_advances {
         bool scalable = false;
         double units_per_em = 0;
+        double ascender = 0;  // font units
         std::array<long, 256> advances{};
         std::bitset<256> measured;
     };
@@ -380,6 +381,7 @@ struct pdf_width_getter::impl {
                 return {};
             table.scalable = FT_IS_SCALABLE(file.face) && file.face->units_per_EM > 0;
             table.units_per_em = table.scalable ? file.face->units_per_EM : -1;
+            table.ascender = file.face->ascender;
         }
         return file.loads ? last_units : unit_source{};
     }
@@ -484,6 +486,14 @@ double pdf_width_getter::get_exact_width(const std::string& text)
     for (const char c : text)
         units += impl_->unit_advance(*source.file, table, static_cast<unsigned char>(c));
     return static_cast<double>(units) / table.units_per_em * static_cast<double>(size_) / kPointsPerInch;
+}
+
+double pdf_width_getter::get_ascent()
+{
+    const impl::unit_source source = impl_->units_for(face_, bold_, italic_);
+    if (source.file == nullptr || !source.table->scalable)
+        return 0;
+    return source.table->ascender / source.table->units_per_em;
 }
 
 double pdf_width_getter::get_pixelsX() const
