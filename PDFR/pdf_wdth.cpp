@@ -43,6 +43,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -449,14 +450,20 @@ std::string pdf_width_getter::family_of(const std::string& face)
 void pdf_width_getter::set_font(const std::string& face, float size, bool bold, bool italic)
 {
     tk_trace(1, "pdf_width_getter::set_font(%s, %f)", face.c_str(), static_cast<double>(size));
-    face_ = face.substr(0, kMaxFaceNameLength);
-    height_ = height_for(size);
+    const std::string_view cut = std::string_view(face).substr(0, kMaxFaceNameLength);
+    const int height = height_for(size);
     size_ = std::fabs(size);
+    // The words of a line mostly ask for the selection they already have.
+    if (selected_ && height == height_ && bold == bold_ && italic == italic_ && cut == face_)
+        return;
+    face_.assign(cut);
+    height_ = height;
     bold_ = bold;
     italic_ = italic;
     // A negative height asks for that em height; a positive one (a negative
     // size) is taken the same way.
     impl_->current = impl_->select(face_, std::abs(height_), bold_, italic_);
+    selected_ = true;
 }
 
 double pdf_width_getter::get_width(const std::string& text)

@@ -50,6 +50,7 @@ private:
     float size_ = 0;
     bool bold_ = false;
     bool italic_ = false;
+    bool selected_ = false;  // set_font has chosen impl_->current
 };
 
 }  // namespace pdfr
