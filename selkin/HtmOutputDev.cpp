@@ -59,6 +59,7 @@ void HtmOutputDev::startPage(int pageNum, GfxState* state, XRef*)
 {
     guarded([&] {
         tk_trace(2, "HtmOutputDev::startPage(%d)", pageNum);
+        composed_ = false;
         text_.startPage(state);
         if (state != nullptr)
             std::copy_n(state->getCTM(), page_ctm_.size(), page_ctm_.begin());
@@ -140,8 +141,10 @@ void HtmOutputDev::write_file(const std::string& name, const char* mode, const s
         throw tk_exception(failure(kCannotWriteDestination), tk_level::error);
 }
 
-void HtmOutputDev::htmEndPage()
+void HtmOutputDev::composePage()
 {
+    if (composed_)
+        return;
     tk_trace(2, "HtmOutputDev::endPage(%d)", page_counter_);
     context_.set_size_factor(1.0);
     text_.coalesce();
@@ -153,25 +156,37 @@ void HtmOutputDev::htmEndPage()
     head.pages = settings_.pages_to_convert;
     head.bodyFontSize = body_font_size(text_, pixelsPerPoint);
 
-    std::string bytes;
+    page_bytes_.clear();
     const bool first = page_counter_ == 1;
     if (!settings_.single_file)
-        bytes += multi_file_head(head);
+        page_bytes_ += multi_file_head(head);
     else if (first)
-        bytes += single_file_head(head);
+        page_bytes_ += single_file_head(head);
     const int top = settings_.single_file ? top_offset_ : 0;
-    bytes += background_block(top, page_counter_, text_.pageWidth, text_.pageHeight);
-    text_.dump(bytes, top, pixelsPerPoint);
+    page_bytes_ += background_block(top, page_counter_, text_.pageWidth, text_.pageHeight);
+    text_.dump(page_bytes_, top, pixelsPerPoint);
     if (!settings_.single_file)
-        bytes += kPageTail;
+        page_bytes_ += kPageTail;
+    page_height_ = text_.pageHeight;
+    // The words are done with once the page's text is composed.
+    text_.clear();
+    composed_ = true;
+}
 
+void HtmOutputDev::htmEndPage()
+{
+    composePage();
+    composed_ = false;
+
+    const bool first = page_counter_ == 1;
     if (settings_.single_file)
-        write_file("index.html", first ? "wb" : "ab", bytes);
+        write_file("index.html", first ? "wb" : "ab", page_bytes_);
     else
-        write_file(page_file_name(page_counter_), "wb", bytes);
+        write_file(page_file_name(page_counter_), "wb", page_bytes_);
+    page_bytes_.clear();
 
-    if (settings_.single_file && std::isfinite(text_.pageHeight))
-        top_offset_ += static_cast<int>(std::ceil(text_.pageHeight));
+    if (settings_.single_file && std::isfinite(page_height_))
+        top_offset_ += static_cast<int>(std::ceil(page_height_));
     ++page_counter_;
 }
 

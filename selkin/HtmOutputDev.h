@@ -8,7 +8,9 @@
 //   doc.displayPage(&dev, n, 72, 72, 0, true, false, false);
 //   doc.processLinks(&dev, n);
 //   dev.rethrow_pending();          // an error met inside a callback
-//   dev.htmEndPage();               // lines, then the page file
+//   dev.composePage();              // lines (optional: htmEndPage does it)
+//   ...                             // (the picture's pass)
+//   dev.htmEndPage();               // the page file
 //   ...
 //   dev.finish();                   // the single file's tail
 //
@@ -73,8 +75,13 @@ public:
                   CharCode c, int nBytes, const Unicode* u, int uLen) override;
     void processLink(AnnotLink* link) override;
 
-    // Builds the page's lines and writes its file; raises tk_exception
-    // (level 1) when the file cannot be opened or written.
+    // Builds the page's lines and its file's bytes, and lets the words go
+    // (the page's picture is drawn after it without them in memory); the
+    // file is written by htmEndPage.
+    void composePage();
+    // Builds the page's lines (unless composePage did) and writes its file;
+    // raises tk_exception (level 1) when the file cannot be opened or
+    // written.
     void htmEndPage();
     // Writes the single file's tail once; raises like htmEndPage. The
     // destructor does it when nobody did, silently.
@@ -93,6 +100,9 @@ private:
     pdfr::page_context& context_;
     TextPage text_;
     std::array<double, 6> page_ctm_{1, 0, 0, 1, 0, 0};
+    std::string page_bytes_;  // the composed page's file
+    double page_height_ = 0;  // of the composed page
+    bool composed_ = false;
     int page_counter_ = 1;
     int top_offset_ = 0;
     bool tail_written_ = false;

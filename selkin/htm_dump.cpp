@@ -2,6 +2,7 @@
 //
 //   <div class="pos" id="_LEFT:TOP" style="top:TOP;left:LEFT">      line block
 //   <span id="_SIZE" style="... font-size:SIZEpx; color:#RRGGBB">   the line's style
+//     (a condensed line: "; letter-spacing:-0.042em" before the colour)
 //   word <span style="font-weight:bold">word</span> <a href="URI">word</a>
 //   </span>
 //   </div>
@@ -15,6 +16,13 @@
 // ((1 - f)^3 - (1 - n)^3) x 1.02; the page context's size factor takes f
 // when it moves by more than 0.02, and every later size of the page is read
 // through it.
+// A line set in a face that stands in for the page's (the installed font is
+// neither the face written nor metric-compatible with it, or the face
+// written is not the PDF font's) whose text, without the short lines'
+// widening, is wider than the page's by more than kSubstituteMargin keeps
+// its size instead, f = n, and its span is condensed by a letter-spacing
+// in em that takes the difference out of every character, at most
+// kMostCondensing; the size gives what is still missing.
 //
 // Every tag a word opens (its style span, its link, <sup> or <sub>) is
 // closed with the word, so no tag crosses a line or another word's link.
@@ -28,12 +36,15 @@
 #include "tk_cp1252.h"
 #include "tk_trace.h"
 
+#include <poppler/GfxFont.h>
 #include <poppler/GlobalParams.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <cstdio>
 
 namespace selkin {
@@ -49,8 +60,18 @@ constexpr double kShortLineMinFactor = 0.7;
 constexpr double kShortLineFactor = 0.71;
 constexpr double kCompressionPull = 1.02;   // x (1 - f)^3
 constexpr double kFactorStep = 0.02;        // the size factor moves by more than this
+// A line in a face that stands in for the page's (htm_face_stands_in) whose
+// text, set at its own size, is wider than on the page by more than this
+// share keeps its size, so its glyphs stand as tall as the page's, and is
+// condensed by letter-spacing. Lines in the page's own face or a
+// metric-compatible one keep their fit by size.
+constexpr double kSubstituteMargin = 0.03;
+// The most a line is condensed, in em a character; a line that needs more
+// takes the rest from its size.
+constexpr double kMostCondensing = 0.1;
+constexpr int kFewestCondensed = 2;  // characters: a single one is placed, not fitted
 constexpr double kSizeTolerance = 0.1;      // points: sizes this close are one size
-constexpr double kLineTopLift = 2;          // points a line block sits above its box
+constexpr double kLineTopLift = 2;          // points a line block sits above its box, face unknown
 constexpr double kDefaultBodySize = 10;     // pixels
 constexpr code_point kFirstPrintable = 32;
 constexpr code_point kLastCodePoint = 0x10FFFF;
@@ -117,6 +138,20 @@ code_point next_code_point(std::string_view text, std::size_t& i)
 }  // namespace
 
 // ---- numbers and escaping -------------------------------------------------------
+
+namespace {
+
+// "%.3f" without the locale.
+std::string format_3f(double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    return std::string(buffer, result.ptr);
+}
+
+}  // namespace
 
 std::string format_1f(double value)
 {
@@ -275,24 +310,94 @@ bool same_name(const std::string& a, const std::string& b)
                                                   std::tolower(static_cast<unsigned char>(y)); });
 }
 
+// The installed family that measures the word's face (empty for none).
+std::string installed_family(const TextWord& word)
+{
+    const std::string& face = word.face;
+    if (face.empty())
+        return {};
+    pdfr::pdf_width_getter* widths = word.context != nullptr ? word.context->widths() : nullptr;
+    return widths != nullptr ? widths->measuring_family(face) : pdfr::pdf_width_getter::family_of(face);
+}
+
 // The face's font-family list: the face, then the installed family that
 // measured it when that is another (a browser without the face then draws
 // the lines in the family they were fitted to, not in its own default),
 // then the generic family of its row.
 std::string font_family(const TextWord& word)
 {
-    const std::string& face = word.face;
-    pdfr::pdf_width_getter* widths = word.context != nullptr ? word.context->widths() : nullptr;
-    const std::string measured = face.empty()        ? std::string()
-                                 : widths != nullptr ? widths->measuring_family(face)
-                                                     : pdfr::pdf_width_getter::family_of(face);
-    std::string family = face;
-    if (!measured.empty() && !same_name(measured, face))
-        family += ", " + measured;
+    const std::string installed = installed_family(word);
+    std::string family = word.face;
+    if (!installed.empty() && !same_name(installed, word.face))
+        family += ", " + installed;
     return family + ", " + std::string(generic_family_of(word.fontId));
 }
 
+// A font or family name reduced to what tells faces apart: without a
+// subset tag ("ABCDEF+"), without the style after a comma or hyphen and
+// the PostScript endings "PSMT", "MT" and "PS", in lower-case letters and
+// digits only.
+std::string face_key(std::string_view name)
+{
+    constexpr std::size_t kSubsetTag = 6;
+    if (name.size() > kSubsetTag && name[kSubsetTag] == '+' &&
+        std::all_of(name.begin(), name.begin() + kSubsetTag, [](char c) { return c >= 'A' && c <= 'Z'; }))
+        name.remove_prefix(kSubsetTag + 1);
+    name = name.substr(0, name.find_first_of(",-"));
+    std::string key;
+    for (const char c : name)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string_view ending : {"psmt", "mt", "ps"})
+        if (key.size() > ending.size() && key.ends_with(ending)) {
+            key.resize(key.size() - ending.size());
+            break;
+        }
+    return key;
+}
+
+// Faces that set text as wide as one another: each face with the
+// metric-compatible families that stand in for it.
+constexpr std::string_view kSameWidths[][8] = {
+    {"arial", "helvetica", "liberationsans", "arimo", "nimbussans", "nimbussansl", "texgyreheros"},
+    {"timesnewroman", "times", "timesroman", "liberationserif", "tinos", "nimbusroman", "nimbusromanno9l",
+     "texgyretermes"},
+    {"couriernew", "courier", "liberationmono", "cousine", "nimbusmono", "nimbusmonol", "texgyrecursor"},
+    {"arialnarrow", "liberationsansnarrow", "nimbussansnarrow"},
+    {"calibri", "carlito"},
+    {"cambria", "caladea"},
+    {"symbol", "standardsymbols", "standardsymbolsl"},
+};
+
+bool same_widths(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    for (const auto& row : kSameWidths) {
+        const auto holds = [&row](const std::string& key) {
+            return std::find(std::begin(row), std::end(row), key) != std::end(row);
+        };
+        if (holds(a) && holds(b))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+}
+
+bool htm_face_stands_in(const TextWord& word)
+{
+    const std::string written = face_key(word.face);
+    const std::string installed = installed_family(word);
+    if (!installed.empty() && !same_widths(written, face_key(installed)))
+        return true;
+    if (word.font == nullptr || !word.font->gfxFont)
+        return false;
+    const std::optional<std::string>& name = word.font->gfxFont->getName();
+    return name.has_value() && !name->empty() && !same_widths(face_key(*name), written);
+}
+
 
 TagWord::TagWord(const TextWord& word, int c, double ppp)
     : colour(c), bold(word.bold), italic(word.italic), size(word.getFontSize() * word.sizeScale), face(word.face),
@@ -353,6 +458,8 @@ std::string TagWord::getTagWord(const TextWord* word, int c) const
         add(" font-family:" + wordFamily);
     if (sizeDiffers)
         add(" font-size:" + sized + "px");
+    if (word == nullptr && letterSpacing < 0)
+        add(" letter-spacing:" + format_3f(letterSpacing) + "em");
     if (colourDiffers)
         add(" color:" + hex_colour(c));
     return style + body;
@@ -384,37 +491,90 @@ bool has_writable_text(const TextWord& word, std::size_t from)
                        word.text.end(), writable);
 }
 
-// The factor that makes the line's measured width its PDF width.
-void compress_for(const TextLine& line, double pixelsPerPoint, pdfr::page_context& context)
+// The factor that makes the line's measured width its PDF width; returns
+// the line's condensing in em (0 or negative) when it is set in a wider
+// face than the page's.
+double compress_for(const TextLine& line, double pixelsPerPoint, pdfr::page_context& context)
 {
     const double measured = line.getFilledWidth() * pixelsPerPoint;
     tk_trace(1, "Got line length: %d", static_cast<int>(measured));
     const double width = line.xMax - line.xMin;
     if (!(std::isfinite(measured) && measured > 0) || !(std::fabs(width - measured) > kWidthTolerance))
-        return;
+        return 0;
     double factor = width / measured;
-    if (line.len < kShortLine && factor < kShortLineMinFactor)
-        factor = kShortLineFactor;
     // The pull towards 1 is counted from the factor that leaves the measured
     // width as it is (points are CSS pixels, the measure is in screen
     // pixels: 1 / pixels per point), so a line that fits is written at its
     // own size and only a squeezed line is pulled.
     const double fitting = 1 / pixelsPerPoint;
-    if (factor < fitting)
-        factor += (std::pow(1 - factor, 3) - std::pow(1 - fitting, 3)) * kCompressionPull;
+    double condensing = 0;
+    const TextWord& first = *line.words.front();
+    const double size = first.fontSize * first.sizeScale;  // points: CSS pixels at the fitting factor
+    // The text's own width, without the widening of short lines.
+    const double text_width = line.len > 0 && line.len < kShortLine
+                                  ? measured / std::pow(kShortLineBase / line.len, kShortLineRoot)
+                                  : measured;
+    if (width < text_width * fitting * (1 - kSubstituteMargin) && line.len >= kFewestCondensed && size > 0 &&
+        std::isfinite(size) && htm_face_stands_in(first)) {
+        // Written at its own size the line is text_width / pixels per point
+        // wide; each of its characters gives up the same room.
+        condensing = (width - text_width * fitting) / line.len / size;
+        factor = fitting;
+        if (condensing < -kMostCondensing) {
+            condensing = -kMostCondensing;
+            // width = text_width x f + condensing x (pixels per point x size x f) x characters
+            factor = width / (text_width + condensing * pixelsPerPoint * size * line.len);
+        }
+    } else {
+        if (line.len < kShortLine && factor < kShortLineMinFactor)
+            factor = kShortLineFactor;
+        if (factor < fitting)
+            factor += (std::pow(1 - factor, 3) - std::pow(1 - fitting, 3)) * kCompressionPull;
+    }
     if (std::isfinite(factor) && factor > 0 && std::fabs(context.size_factor() - factor) > kFactorStep)
         context.set_size_factor(factor);
+    return std::isfinite(condensing) ? condensing : 0;
+}
+
+// The line block's top (before the page's offset): a browser sets the
+// baseline of a block's line the ascent of its tallest text below the
+// block's top, each ascent its face's in em times the size written,
+// rounded to whole pixels; the block goes that far above the first word's
+// baseline on the page. A line whose face no installed font measures, and
+// a vertical one, sit kLineTopLift above their first word's box.
+int line_top(const TextLine& line, double pixelsPerPoint, pdfr::page_context& context)
+{
+    const TextWord& first = *line.words.front();
+    const int fallback = static_cast<int>(first.yMin - kLineTopLift);
+    if (first.vertical() || context.widths() == nullptr)
+        return fallback;
+    pdfr::pdf_width_getter& getter = *context.widths();
+    double rise = 0;
+    for (const TextWord* word : line.words) {
+        if (!(word->fontSize > 0) || !std::isfinite(word->fontSize))
+            continue;
+        getter.set_font(word->face, static_cast<float>(word->fontSize), word->bold, word->italic);
+        const double ascent = getter.get_ascent();
+        if (!(ascent > 0))
+            return fallback;
+        // The size as the page writes it, to a tenth of a pixel.
+        const double written = std::round(pixelsPerPoint * word->getFontSize() * word->sizeScale * 10) / 10;
+        rise = std::max(rise, std::round(ascent * written));
+    }
+    const double top = first.baseline() - rise;
+    return std::isfinite(top) ? static_cast<int>(top) : fallback;
 }
 
 void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPoint, pdfr::page_context& context)
 {
-    compress_for(line, pixelsPerPoint, context);
+    const double condensing = compress_for(line, pixelsPerPoint, context);
     const TextWord& first = *line.words.front();
-    const TagWord lineStyle(first, colour_of(first), pixelsPerPoint);
+    TagWord lineStyle(first, colour_of(first), pixelsPerPoint);
+    lineStyle.letterSpacing = condensing;
     const std::string style = lineStyle.getTagWord(nullptr, lineStyle.colour);
 
     const int left = static_cast<int>(line.xMin);
-    const int lineTop = top + static_cast<int>(first.yMin - kLineTopLift);
+    const int lineTop = top + line_top(line, pixelsPerPoint, context);
     out += line_block(left, lineTop);
     const bool spanOpen = !style.empty();
     if (spanOpen)

@@ -30,7 +30,16 @@ public:
     std::string face;
     std::string family;  // the face with its generic family
     double pixelsPerPoint = 1;
+    // The line's condensing (letter-spacing in em, negative; 0: none),
+    // written in the line's style text.
+    double letterSpacing = 0;
 };
+
+// True when the word's face stands in for another on the screen: the
+// installed font that draws it is neither the face nor metric-compatible
+// with it (Verdana drawn in DejaVu Sans), or the PDF's font is neither the
+// face written nor metric-compatible with it (Calibri written as Arial).
+bool htm_face_stands_in(const TextWord& word);
 
 // "%.1f" without the locale.
 std::string format_1f(double value);

@@ -191,6 +191,12 @@ void TextWord::classify(const GfxFont* gfxFont)
     }
 }
 
+double TextWord::baseline() const
+{
+    const double ascent = font != nullptr && font->gfxFont ? font->gfxFont->getAscent() : kDefaultAscent;
+    return yMin + fontSize * ascent;
+}
+
 void TextWord::addChar(GfxState* state, double x, double y, double dx, double dy, code_point u)
 {
     if (text.empty()) {

@@ -68,6 +68,9 @@ public:
     double getWidth() const;
     bool vertical() const { return rotation != 0; }
     int len() const { return static_cast<int>(text.size()); }
+    // Where the word's baseline lies (device y; its box's top is its
+    // font's ascent above it).
+    double baseline() const;
 
     double xMin = 0, xMax = 0, yMin = 0, yMax = 0, yBase = 0;
     double startX = 0, startY = 0;        // user space, where the word began

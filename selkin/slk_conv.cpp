@@ -148,6 +148,9 @@ void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, 
     // Both passes are drawn before the page file is written, so a stop
     // that cuts either short leaves no page file without its picture. An
     // error of the picture's pass is raised once the page file is written.
+    // The page's text is composed first: its words are not kept while the
+    // picture is drawn.
+    html.composePage();
     raster.forget_page();
     doc.displayPage(&raster, page, render_resolution, render_resolution, 0, false, true, false, pdf_abort_check,
                     this);

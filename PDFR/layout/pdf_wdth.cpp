@@ -18,7 +18,10 @@
 // (set again when another selection of the file measures: the hinter then
 // starts that size afresh, so an advance does not depend on what was
 // measured before it); the last few files used stay open, read through a
-// stream rather than mapped whole.
+// stream rather than mapped whole. The advances in font units that the
+// exact widths add up need a file open only for a byte it has not yet
+// measured, so a document that moves among more files than stay open does
+// not open them again and again.
 // When fontconfig finds nothing at all, or FreeType cannot load what it
 // found, or the size rounds to 0 pixels, the selection measures every text
 // as 0.
@@ -40,6 +43,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <string_view>
 #include <utility>
 
 #include <fcntl.h>
@@ -210,8 +214,14 @@ struct pdf_width_getter::impl {
     struct unit_advances {
         bool scalable = false;
         double units_per_em = 0;
+        double ascender = 0;  // font units
         std::array<long, 256> advances{};
         std::bitset<256> measured;
+    };
+    // The file that measures a face name, weight and slant, and its table.
+    struct unit_source {
+        open_face* file = nullptr;
+        unit_advances* table = nullptr;
     };
 
     // One selection's advances in whole pixels, of the bytes met so far.
@@ -232,6 +242,10 @@ struct pdf_width_getter::impl {
     // Null entries remember selections that measure 0.
     std::map<face_key, std::unique_ptr<selection>> faces;
     selection* current = nullptr;
+    unit_source last_units;  // of the face name, weight and slant below
+    std::string last_units_face;
+    bool last_units_bold = false;
+    bool last_units_italic = false;
 
     impl()
     {
@@ -341,29 +355,36 @@ struct pdf_width_getter::impl {
         return chosen;
     }
 
-    // The file that measures a face name, weight and slant; null when none
-    // does or it does not load.
-    open_face* opened_file(const std::string& face, bool bold, bool italic)
+    // The file that measures a face name, weight and slant with its advances
+    // in font units; the file is opened only to learn its em, the first
+    // time, and afterwards only for a byte it has not measured. The last
+    // answer is kept, as the words of a line mostly share their face.
+    // Null when no file measures the face or it does not load.
+    unit_source units_for(const std::string& face, bool bold, bool italic)
     {
         if (library == nullptr || !fontconfig_ready)
-            return nullptr;
-        const std::optional<font_file>& file = match(face, bold, italic);
-        if (!file)
-            return nullptr;
-        open_face& opened = file_of(*file);
-        return open(opened) ? &opened : nullptr;
-    }
-
-    // The file's advances in font units, the byte's measured when first
-    // asked for.
-    unit_advances& units_of(open_face& file)
-    {
-        unit_advances& found = units[file_key{file.path, file.index}];
-        if (found.units_per_em == 0 && file.face != nullptr) {
-            found.scalable = FT_IS_SCALABLE(file.face) && file.face->units_per_EM > 0;
-            found.units_per_em = found.scalable ? file.face->units_per_EM : -1;
+            return {};
+        if (last_units.file == nullptr || face != last_units_face || bold != last_units_bold ||
+            italic != last_units_italic) {
+            const std::optional<font_file>& file = match(face, bold, italic);
+            if (!file)
+                return {};
+            open_face& found = file_of(*file);
+            last_units = {&found, &units[file_key{found.path, found.index}]};
+            last_units_face = face;
+            last_units_bold = bold;
+            last_units_italic = italic;
         }
-        return found;
+        unit_advances& table = *last_units.table;
+        open_face& file = *last_units.file;
+        if (table.units_per_em == 0) {
+            if (!open(file))
+                return {};
+            table.scalable = FT_IS_SCALABLE(file.face) && file.face->units_per_EM > 0;
+            table.units_per_em = table.scalable ? file.face->units_per_EM : -1;
+            table.ascender = file.face->ascender;
+        }
+        return file.loads ? last_units : unit_source{};
     }
 
     long unit_advance(open_face& file, unit_advances& table, unsigned char byte)
@@ -437,14 +458,20 @@ const std::string& pdf_width_getter::measuring_family(const std::string& face)
 void pdf_width_getter::set_font(const std::string& face, float size, bool bold, bool italic)
 {
     tk_trace(1, "pdf_width_getter::set_font(%s, %f)", face.c_str(), static_cast<double>(size));
-    face_ = face.substr(0, kMaxFaceNameLength);
-    height_ = height_for(size);
+    const std::string_view cut = std::string_view(face).substr(0, kMaxFaceNameLength);
+    const int height = height_for(size);
     size_ = std::fabs(size);
+    // The words of a line mostly ask for the selection they already have.
+    if (selected_ && height == height_ && bold == bold_ && italic == italic_ && cut == face_)
+        return;
+    face_.assign(cut);
+    height_ = height;
     bold_ = bold;
     italic_ = italic;
     // A negative height asks for that em height; a positive one (a negative
     // size) is taken the same way.
     impl_->current = impl_->select(face_, std::abs(height_), bold_, italic_);
+    selected_ = true;
 }
 
 double pdf_width_getter::get_width(const std::string& text)
@@ -464,16 +491,24 @@ double pdf_width_getter::get_exact_width(const std::string& text)
     tk_trace(1, "pdf_width_getter::get_exact_width(%s)", text.c_str());
     if (!(size_ > 0) || !std::isfinite(size_))
         return 0;
-    impl::open_face* file = impl_->opened_file(face_, bold_, italic_);
-    if (file == nullptr)
+    const impl::unit_source source = impl_->units_for(face_, bold_, italic_);
+    if (source.file == nullptr)
         return 0;
-    impl::unit_advances& table = impl_->units_of(*file);
+    impl::unit_advances& table = *source.table;
     if (!table.scalable)
         return get_width(text);
     long units = 0;
     for (const char c : text)
-        units += impl_->unit_advance(*file, table, static_cast<unsigned char>(c));
+        units += impl_->unit_advance(*source.file, table, static_cast<unsigned char>(c));
     return static_cast<double>(units) / table.units_per_em * static_cast<double>(size_) / kPointsPerInch;
+}
+
+double pdf_width_getter::get_ascent()
+{
+    const impl::unit_source source = impl_->units_for(face_, bold_, italic_);
+    if (source.file == nullptr || !source.table->scalable)
+        return 0;
+    return source.table->ascender / source.table->units_per_em;
 }
 
 double pdf_width_getter::get_pixelsX() const

@@ -30,6 +30,10 @@ public:
     // fractional sizes. No synthetic bold widening (browsers add none).
     // A font without outlines is measured as get_width measures it.
     double get_exact_width(const std::string& text);
+    // The ascent of the selected face (its installed font's, the one that
+    // measures it) in em: what a browser sets above the baseline of a line
+    // of text in it; 0 when no scalable font measures the face.
+    double get_ascent();
     // The installed family that measures a face name (fontconfig's match
     // for it, the regular cut); empty when none matches.
     static std::string family_of(const std::string& face);
@@ -50,6 +54,7 @@ private:
     bool bold_ = false;
     bool italic_ = false;
     std::map<std::string, std::string> families_;  // face -> family_of(face)
+    bool selected_ = false;  // set_font has chosen impl_->current
 };
 
 }  // namespace pdfr

@@ -73,6 +73,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -161,9 +163,94 @@ void fill_with_stroke_paint(Splash& splash, SplashPath& area)
 
 } // namespace
 
+namespace {
+
+constexpr std::size_t kRun = 8;  // coverage bytes tested at once
+constexpr int kChannels = 3;     // bytes of an RGB pixel
+constexpr int kOpaque = 255;
+
+// (value / 255) rounded as the library rounds it.
+unsigned char div255(int value)
+{
+    return static_cast<unsigned char>((value + (value >> 8) + 0x80) >> 8);
+}
+
+} // namespace
+
+bool pdf_lay_on_paper(SplashBitmap& bitmap, const unsigned char* paper)
+{
+    unsigned char* alpha = bitmap.getAlphaPtr();
+    unsigned char* data = bitmap.getDataPtr();
+    const int width = bitmap.getWidth();
+    const int height = bitmap.getHeight();
+    const std::ptrdiff_t row_size = bitmap.getRowSize();
+    if (bitmap.getMode() != splashModeRGB8 || alpha == nullptr || data == nullptr || width <= 0 || height <= 0 ||
+        row_size < static_cast<std::ptrdiff_t>(width) * kChannels)
+        return false;
+    unsigned char run_of_paper[kRun * kChannels];
+    for (std::size_t i = 0; i < sizeof run_of_paper; ++i)
+        run_of_paper[i] = paper[i % kChannels];
+    const auto columns = static_cast<std::size_t>(width);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* pixels = data + y * row_size;
+        const unsigned char* coverage = alpha + static_cast<std::size_t>(y) * columns;
+        std::size_t x = 0;
+        while (x < columns) {
+            if (x + kRun <= columns) {
+                std::uint64_t run = 0;
+                std::memcpy(&run, coverage + x, kRun);
+                if (run == 0) {
+                    // Mostly the paper the page was cleared to: written
+                    // only where it is not, which spares the memory the
+                    // writing of a whole page's bytes.
+                    unsigned char* p = pixels + x * kChannels;
+                    if (std::memcmp(p, run_of_paper, sizeof run_of_paper) != 0)
+                        std::memcpy(p, run_of_paper, sizeof run_of_paper);
+                    x += kRun;
+                    continue;
+                }
+                if (run == ~std::uint64_t{0}) {
+                    x += kRun;
+                    continue;
+                }
+            }
+            const int a = coverage[x];
+            unsigned char* p = pixels + x * kChannels;
+            if (a == 0) {
+                p[0] = paper[0];
+                p[1] = paper[1];
+                p[2] = paper[2];
+            } else if (a != kOpaque) {
+                const int rest = kOpaque - a;
+                for (int c = 0; c < kChannels; ++c)
+                    p[c] = div255(rest * paper[c] + a * p[c]);
+            }
+            ++x;
+        }
+    }
+    std::memset(alpha, kOpaque, columns * static_cast<std::size_t>(height));
+    return true;
+}
+
 pdf_raster_dev::pdf_raster_dev(SplashColorPtr paper_colour, pdf_uline_processor* rules)
     : SplashOutputDev(splashModeRGB8, 1, false, paper_colour, true), rules_(rules)
 {
+    has_paper_ = paper_colour != nullptr;
+    if (has_paper_)
+        std::copy_n(paper_colour, kChannels, paper_);
+}
+
+// The library lays the page on its paper at its end when the device has a
+// paper colour (without one it keeps the alpha channel); a page whose
+// painter is not on the page bitmap (a transparency group left open) goes
+// to the library as it is.
+void pdf_raster_dev::endPage()
+{
+    Splash* painter = getSplash();
+    SplashBitmap* page = getBitmap();
+    if (!has_paper_ || painter == nullptr || page == nullptr || painter->getBitmap() != page ||
+        !pdf_lay_on_paper(*page, paper_))
+        SplashOutputDev::endPage();
 }
 
 pdf_raster_dev::~pdf_raster_dev() = default;

@@ -17,6 +17,14 @@ namespace pdfr {
 
 class pdf_uline_processor;
 
+// Lays an RGB bitmap drawn with coverage (its alpha plane) on paper of
+// `paper` (three bytes), leaving the same bytes as the library's own
+// compositing: where nothing was drawn the paper, where the coverage is
+// full the drawing, and in between their blend; the alpha plane ends
+// opaque. False, with the bitmap untouched, for a bitmap this cannot lay
+// (another colour mode, no alpha plane, rows stored bottom up).
+bool pdf_lay_on_paper(SplashBitmap& bitmap, const unsigned char* paper);
+
 class pdf_raster_dev : public SplashOutputDev {
 public:
     // The page starts filled with `paper_colour` (three bytes, RGB). rules:
@@ -29,6 +37,10 @@ public:
     pdf_raster_dev& operator=(const pdf_raster_dev&) = delete;
 
     void startPage(int page_number, GfxState* state, XRef* document_xref) override;
+    // Lays the finished page on its paper as the library does, with the
+    // paper's long untouched stretches and the opaque ones passed over in
+    // whole runs (pdf_lay_on_paper).
+    void endPage() override;
 
     void stroke(GfxState* state) override;
     void fill(GfxState* state) override;
@@ -58,6 +70,8 @@ private:
     bool fill_area(GfxState* state, pdf_uline_processor& lines);
 
     pdf_uline_processor* rules_;
+    unsigned char paper_[3] = {};  // RGB
+    bool has_paper_ = false;
     SplashBitmap* page_bitmap_ = nullptr;
     int pattern_depth_ = 0;  // tiling pattern cells drawn directly
     int glyph_depth_ = 0;    // Type 3 glyph procedures being run

@@ -179,10 +179,7 @@ RULES_PAGE = ("eu-001.pdf", 1)
 HEADERS_PAGE = ("vertical_header.pdf", 1)
 DARK = 160             # grey below this is ink
 NEAR = 2               # px: ink this close counts
-# A page set in a face this machine lacks is shown in a substitute fitted
-# to the page's widths (Verdana in DejaVu Sans, some 5% wider, comes out in
-# smaller type), so less of the reference's ink has ours near it.
-MIN_RECALL = 0.75
+MIN_RECALL = 0.80
 MIN_PRECISION = 0.90
 RULE_LENGTH = 100      # px: a horizontal run of ink this long is a rule
 RULE_THIN = 3          # px: a rule has no ink this far above and below over most of it

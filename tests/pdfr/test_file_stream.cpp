@@ -31,9 +31,11 @@ protected:
     void SetUp() override
     {
         path_ = fs::temp_directory_path() / ("file_stream_" + std::to_string(::getpid()) + ".bin");
-        // Longer than two of our buffers, with bytes of every value.
+        // More blocks than our streams keep, and a piece, with bytes of
+        // every value.
         std::string bytes;
-        for (int i = 0; i < 3 * pdfr::pdf_file_stream::kFileStreamBuffer + 777; ++i)
+        const int blocks = pdfr::pdf_file_stream::kCachedBlocks + 3;
+        for (int i = 0; i < blocks * pdfr::pdf_file_stream::kFileStreamBuffer + 777; ++i)
             bytes += static_cast<char>((i * 131 + i / 256) % 256);
         std::ofstream(path_, std::ios::binary) << bytes;
         size_ = static_cast<Goffset>(bytes.size());
@@ -116,6 +118,17 @@ TEST_F(DocumentFileStream, ReadsAsTheLibrarysFileStream)
                  for (int k = 0; k < got; k += 97)
                      t.push_back(chunk[static_cast<std::size_t>(k)]);
                  t.push_back(sub->getPos());
+             }
+         }},
+        {"sub-streams over every block, twice, more blocks than are kept",
+         [&](BaseStream& s, trail& t) {
+             for (int round = 0; round < 2; ++round) {
+                 for (Goffset start = 11 * round; start < size_; start += kBuffer - 300) {
+                     std::unique_ptr<Stream> sub(s.makeSubStream(start, true, 600, Object(objNull)));
+                     sub->reset();
+                     read(*sub, 601, t);
+                     sub->close();
+                 }
              }
          }},
         {"a moved start and a copy",

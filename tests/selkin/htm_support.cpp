@@ -32,7 +32,8 @@ std::string read_file(const std::filesystem::path& path)
 }
 
 std::vector<std::string> convert(const pdf_fixture::document& doc, const std::filesystem::path& folder,
-                                 bool single, const std::string& source_name)
+                                 bool single, const std::string& source_name,
+                                 const std::function<void(selkin::TextPage&)>& before_end)
 {
     pdf_global_params params;
     const auto source = folder / source_name;
@@ -48,6 +49,8 @@ std::vector<std::string> convert(const pdf_fixture::document& doc, const std::fi
             pdf->displayPage(&device, page, 72, 72, 0, true, false, false);
             pdf->processLinks(&device, page);
             device.rethrow_pending();
+            if (before_end)
+                before_end(device.text_page());
             device.htmEndPage();
         }
         device.finish();

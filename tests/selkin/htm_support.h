@@ -6,6 +6,7 @@
 #include "pdf_fixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ std::string read_file(const std::filesystem::path& path);
 // Converts every page of the document into `folder` (multi-file form
 // unless single) and returns the page files' contents (the single file
 // once, after the device finished).
+// before_end, when given, sees each page's words before the page is written.
 std::vector<std::string> convert(const pdf_fixture::document& doc, const std::filesystem::path& folder,
-                                 bool single = false, const std::string& source_name = "fixture.pdf");
+                                 bool single = false, const std::string& source_name = "fixture.pdf",
+                                 const std::function<void(selkin::TextPage&)>& before_end = {});
 
 // The page file of a one-page document.
 std::string page_of(const pdf_fixture::document& doc);

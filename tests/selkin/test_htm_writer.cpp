@@ -113,6 +113,42 @@ TEST(Compression, LineFontFollowsItsPdfWidth)
     }
 }
 
+// A line whose face the screen draws in a wider stand-in (the words'
+// face set to one this machine lacks, as the page's own font would name
+// it) keeps its size, so its glyphs stand as tall as the page's, and is
+// condensed to the page's width; the same line in a metric-compatible face
+// is fitted by its size alone, as before.
+TEST(Compression, StandInFaceCondensedAtItsOwnSize)
+{
+    const std::string stand_in = "Verdana";
+    if (pdfr::pdf_width_getter::family_of(stand_in) == stand_in)
+        GTEST_SKIP() << stand_in << " is installed: it stands in for nothing";
+    struct face_case {
+        std::string face;
+        bool condensed;
+    };
+    const face_case cases[] = {{stand_in, true}, {"", false}};
+    for (const auto& c : cases) {
+        document doc;
+        doc.add_page(612, 200).text(72, 100, "Hello there, world", {.size = 12});
+        const auto folder = htm_test::fresh_folder("stand-in");
+        const std::string html = htm_test::convert(doc, folder, false, "fixture.pdf", [&c](selkin::TextPage& page) {
+            for (selkin::TextWord* word : page.wordList()) {
+                if (!c.face.empty())
+                    word->face = c.face;
+            }
+        }).at(0);
+        const std::size_t line = html.find("Hello");
+        const std::size_t span = html.rfind("<span ", line);
+        ASSERT_NE(span, std::string::npos) << html;
+        const std::string style = html.substr(span, line - span);
+        EXPECT_EQ(style.find("letter-spacing:-0.") != std::string::npos, c.condensed) << c.face << "\n" << style;
+        if (c.condensed) {
+            EXPECT_NE(style.find("font-size:12.0px"), std::string::npos) << style;
+        }
+    }
+}
+
 TEST(SingleFile, PagesStackedBetweenOneHeadAndOneTail)
 {
     document doc;

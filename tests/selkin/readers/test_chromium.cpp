@@ -1,7 +1,9 @@
 // The HTML pages as headless Chromium shows them: right-to-left lines'
 // characters, read left to right on the screen, come in the order the PDF
 // page draws them; a line of Helvetica at a fractional size is as wide on
-// the screen as on the page. Skipped where Chromium is not installed.
+// the screen as on the page; a line sits on its page baseline. Skipped
+// where Chromium is not installed.
+#include "htm_dump.h"
 #include "htm_support.h"
 #include "run_program.h"
 
@@ -128,5 +130,77 @@ TEST_P(ChromiumWidth, LineAsWideAsOnThePage)
 }
 
 INSTANTIATE_TEST_SUITE_P(FractionalSizes, ChromiumWidth, testing::Values(8.966, 9.963, 10.95, 11.955, 14.346));
+
+// The same line with its words' face set to one this machine lacks: the
+// stand-in (wider than Helvetica) keeps the size, 12 px, and is condensed
+// to the page's width; a blank of the stand-in is a little wider than the
+// page's gap, hence 2 %.
+TEST(ChromiumStandIn, CondensedLineAsWideAsOnThePage)
+{
+    if (!fs::exists(kChromium))
+        GTEST_SKIP() << "Chromium is not installed";
+    const std::string stand_in = "Verdana";
+    if (selkin::face_installed_as(stand_in) == stand_in)
+        GTEST_SKIP() << stand_in << " is installed: it stands in for nothing";
+    constexpr double kSize = 12;
+    pdf_fixture::document doc;
+    doc.add_page(612, 792).text(72, 700, "Hello World", {.size = kSize});
+    const fs::path folder = htm_test::fresh_folder("chromium-stand-in");
+    const auto pages = htm_test::convert(doc, folder, false, "fixture.pdf", [&stand_in](selkin::TextPage& page) {
+        for (selkin::TextWord* word : page.wordList())
+            word->face = stand_in;
+    });
+    ASSERT_NE(pages.at(0).find("font-size:12.0px; letter-spacing:-"), std::string::npos) << pages.at(0);
+    const std::vector<std::string> report = shown_lines(pages.at(0), folder, kWidthReport);
+    ASSERT_EQ(report.size(), 1U);
+    const double page_width = 5.167 * kSize;
+    EXPECT_NEAR(std::stod(report[0]), page_width, page_width * 0.02) << pages.at(0);
+}
+
+// Appended to the page file: where the first line block's baseline lies on
+// the screen (the foot of an empty inline block set on it), in CSS pixels.
+const char kBaselineReport[] =
+    "<script>var d=document.querySelectorAll('div.pos')[1],s=document.createElement('span');"
+    "s.style.display='inline-block';s.style.height='0px';s.style.verticalAlign='baseline';"
+    "(d.querySelector('span')||d).appendChild(s);"
+    "var p=document.createElement('pre');p.id='report';p.textContent=s.getBoundingClientRect().bottom.toFixed(3);"
+    "document.body.appendChild(p);</script>";
+
+struct baseline_case {
+    pdf_fixture::font face;
+    double size;
+};
+
+std::ostream& operator<<(std::ostream& out, const baseline_case& c)
+{
+    return out << pdf_fixture::base_font_name(c.face) << " " << c.size;
+}
+
+class ChromiumBaseline : public testing::TestWithParam<baseline_case> {};
+
+// The page draws the line with its baseline 92 points below the top; the
+// browser shows it there to within a pixel, whatever the face and size.
+TEST_P(ChromiumBaseline, LineSitsOnItsPageBaseline)
+{
+    if (!fs::exists(kChromium))
+        GTEST_SKIP() << "Chromium is not installed";
+    constexpr double kPageHeight = 792;
+    constexpr double kBaselineY = 700;
+    pdf_fixture::document doc;
+    doc.add_page(612, kPageHeight).text(72, kBaselineY, "Hexagon", {.face = GetParam().face, .size = GetParam().size});
+    const fs::path folder = htm_test::fresh_folder("chromium-baseline");
+    const auto pages = htm_test::convert(doc, folder);
+    const std::vector<std::string> report = shown_lines(pages.at(0), folder, kBaselineReport);
+    ASSERT_EQ(report.size(), 1U);
+    EXPECT_NEAR(std::stod(report[0]), kPageHeight - kBaselineY, 1.0) << pages.at(0);
+}
+
+using pdf_fixture::font;
+INSTANTIATE_TEST_SUITE_P(FacesAndSizes, ChromiumBaseline,
+                         testing::Values(baseline_case{font::helvetica, 8.966}, baseline_case{font::helvetica, 12},
+                                         baseline_case{font::helvetica_bold, 24},
+                                         baseline_case{font::times_roman, 9.963},
+                                         baseline_case{font::times_roman, 14.346},
+                                         baseline_case{font::courier, 10.95}, baseline_case{font::courier, 20}));
 
 }  // namespace
