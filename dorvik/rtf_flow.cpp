@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr double kTableMark = 0.4;
 constexpr double kTableMarkTolerance = 0.01;
 // The end of a table.
 constexpr char kTableEnd[] = "\\row\\pard\n";
+// The break of a section that continues on the same page.
+constexpr char kContinuousSection[] = "\\sect\\sectd\\sbknone";
 // Empty paragraphs never stand for more than this (points).
 constexpr double kMaxGap = 2 * 1583;
 
@@ -82,6 +85,7 @@ void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const r
     double runningY = margins.top;
     const double leftEdge = margins.left;
     const double rightEdge = page.page.pageWidth - margins.right;
+    setRightMargin(rightEdge, margins.right);
     for (const auto& region : page.built.regions) {
         if (!has_columns(*region))
             continue;
@@ -93,6 +97,17 @@ void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const r
         runningY = std::max(runningY, region->yMax);
         endParagraph(out);
     }
+    dropEmptySection(out);
+}
+
+void rtf_page_writer::dropEmptySection(std::string& out)
+{
+    // The section a region of columns opens for the text after it holds
+    // nothing at the page's end: readers give it an empty paragraph, a
+    // line that pushes a full page's end onto a page of its own. The next
+    // page's break (or the document's end) ends the columns as well.
+    if (sectionOpen_ && out.ends_with(kContinuousSection))
+        out.erase(out.size() - std::string_view(kContinuousSection).size());
 }
 
 void rtf_page_writer::dumpRotated(std::string& out, const pdfr::TextRegion& region, const rtf_colour_list& colours)
@@ -153,7 +168,7 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
     }
     const bool nested = region.parentColumns != 0;
     if ((region.id != 0 || nested) && !sectionOpen_) {
-        out += "\\sect\\sectd\\sbknone";
+        out += kContinuousSection;
         sectionOpen_ = true;
     }
     const std::size_t n = region.columns.size();
@@ -203,7 +218,7 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
     if (n > 1) {
         endParagraph(out);
         if (!sectionOpen_) {
-            out += "\\sect\\sectd\\sbknone";
+            out += kContinuousSection;
             sectionOpen_ = true;
         }
     }
@@ -245,6 +260,7 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
     double gx0 = 0, gx1 = 0, gy0 = 0, gy1 = 0;  // the group's box
     std::size_t lookAheadEnd = n;
     bool rowHadTab = false;
+    bool rowTabbed = false;      // the last visual row holds pieces apart by tabs
     bool stopsInHeader = false;  // the row's tab stops went into its paragraph's header
     bool first = true;
     const pdfr::TextLine* previous = nullptr;
@@ -288,6 +304,13 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
             lookAheadEnd = end;
             const pdfr::TextLine* endLine = end < n ? lines[end] : nullptr;
             const std::string stops = rowTabStops(lines, i, end, gx1, leftEdge);
+            // A row of pieces apart by tabs is a paragraph of its own, and
+            // so is the row after it: readers keep only the tab stops that
+            // precede a paragraph's text, and a row joined to the one
+            // before it would run on in that row's line.
+            const bool tabbed = !stops.empty();
+            const bool afterTabbed = rowTabbed;
+            rowTabbed = tabbed;
             stopsInHeader = false;
             const double groupWidth = gx1 - gx0;
             const double groupHeight = gy1 - gy0;
@@ -345,7 +368,8 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                     (groupWidth <= kWiderGroup * previousGroupWidth &&
                      std::fabs(right - recordedRight) <= kSameRight * size) ||
                     (ends_with_full_stop(line) && line.len < previous->len);
-                newParagraph = !(!gapWritten && std::fabs(previousStep - step) <= kSameStep * size &&
+                newParagraph = tabbed || afterTabbed ||
+                               !(!gapWritten && std::fabs(previousStep - step) <= kSameStep * size &&
                                  firstIndent <= kMaxFirstIndent &&
                                  std::fabs(previousBase - base) <= kSameBaseIndent * size && sameShape);
             }
@@ -368,7 +392,12 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                     if (step > kLineSpacingStep * size)
                         rtf_printf(out, "\\sl-%d ", rtf_twips(step));
                     rtf_printf(out, "\\li%d ", rtf_twips(base));
-                    rtf_printf(out, "\\ri%d ", rtf_int((rightEdge - right) * 20 * f));
+                    // Room for the row set wider in the reader's face than
+                    // on the page, into the page's margin where the
+                    // paragraph ends at the text's right edge.
+                    const double room = std::min(readerOvershoot(lines, i, end), kMaxRoom) * groupWidth;
+                    const double margin = !inTable && std::fabs(rightEdge - textRight_) < kSameEdge ? marginRight_ : 0;
+                    rtf_printf(out, "\\ri%d ", rtf_int(std::max(-margin, (rightEdge - right) * f - room) * 20));
                     if (firstIndent > kMaxFirstIndent)
                         rtf_printf(out, "\\fi%d ", rtf_twips(firstIndent));
                 } else if (!inTable) {
@@ -400,6 +429,22 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
     }
     if (previous != nullptr && (previous->rot == 0 || previous->rot == 2))
         out += "\r\n";
+}
+
+double rtf_page_writer::readerOvershoot(const std::vector<pdfr::TextLine*>& lines, std::size_t first,
+                                        std::size_t end)
+{
+    double measured = 0;
+    double actual = 0;
+    for (std::size_t k = first; k < end; ++k) {
+        const double m = lines[k]->getWidth();
+        const double w = lines[k]->xMax - lines[k]->xMin;
+        if (m > 0 && std::isfinite(m) && w > 0 && std::isfinite(w)) {
+            measured += m;
+            actual += w;
+        }
+    }
+    return actual > 0 ? std::max(0.0, measured / actual - 1) : 0;
 }
 
 int rtf_page_writer::tabStop(const pdfr::TextLine& piece, double rowRight, double leftEdge)

@@ -8,6 +8,7 @@
 
 #include "pdf_prof.h"
 #include "pdf_text.h"
+#include "pdf_wdth.h"
 
 #include <gtest/gtest.h>
 
@@ -170,14 +171,67 @@ TEST(RtfParagraphs, PiecesOfOneRowAreApartByATabStop)
     EXPECT_EQ(out, "\\plain\\pard\\tx8540 \\sl-280 \\li0 \\ri504 \\f10 \\fs24 Introduction \r\n"
                    "\\plain\\tab \\f10 \\fs24 12 \r\n"
                    "\r\n");
-    // A row that continues a paragraph states its stop where its piece starts.
+    // A row of pieces below a line of the same step and shape is a
+    // paragraph of its own all the same, its stop in its header (a stop
+    // among the text is lost, and the row would run on in the line before
+    // it); the line after it starts another.
     rtf_page_writer writer2;
-    const std::string continued = lines_of(writer2,
-                                           {made.line({{.text = U"Introduction", .x0 = kLeft, .x1 = 512}}, 111),
-                                            made.line({{.text = U"Scope", .x0 = kLeft, .x1 = 150}}, 125),
-                                            made.line({{.text = U"14", .x0 = 500, .x1 = 512}}, 125)},
-                                           100);
-    EXPECT_NE(continued.find("Scope \r\n\\plain\\tx8540 \\tab \\f10 \\fs24 14 "), std::string::npos) << continued;
+    const std::string rows = lines_of(writer2,
+                                      {made.line({{.text = U"Introduction", .x0 = kLeft, .x1 = 512}}, 111),
+                                       made.line({{.text = U"Scope", .x0 = kLeft, .x1 = 150}}, 125),
+                                       made.line({{.text = U"14", .x0 = 500, .x1 = 512}}, 125),
+                                       made.line({{.text = U"Closing", .x0 = kLeft, .x1 = 512}}, 139)},
+                                      100);
+    EXPECT_NE(rows.find("Introduction \r\n\\plain\\par\n\\pard\\tx8540 \\sl-280 \\li0 \\ri560 \\f10 \\fs24 Scope \r\n"
+                        "\\plain\\tab \\f10 \\fs24 14 \r\n\\plain\\par\n\\pard\\sl-280 "),
+              std::string::npos)
+        << rows;
+    EXPECT_EQ(rows.find("\\plain\\tx"), std::string::npos) << rows;
+}
+
+// A paragraph's right indent leaves room for its text where the measurer
+// sets it wider than the page (the reader's face is wider than the PDF's):
+// as much as it finds, up to a share of the row's width; a paragraph that
+// ends at the text's right edge may reach into the page's margin for it,
+// one in a table's cell or in another column may not.
+TEST(RtfParagraphs, RightIndentLeavesRoomForTheReadersWiderText)
+{
+    pdfr::pdf_width_getter measurer;
+    made_lines made;
+    const pdfr::TextLine* natural =
+        made.line({{.text = U"MMMMMMMM", .x0 = kLeft, .x1 = kLeft, .space_after = false}}, 111);
+    const double measured = natural->getWidth();
+    ASSERT_GT(measured, 20);
+    struct room_case {
+        const char* name;
+        double drawn;      // the line's width on the page, x its measured width
+        double right;      // where the paragraph's text ends
+        double margin;     // the page's right margin
+        bool inTable;
+        double room;       // points the right indent leaves
+    };
+    const double wide = measured / 1.1;
+    const room_case cases[] = {
+        {"as wide as measured", 1, 400, 50, false, 0},
+        {"drawn wider than measured", 1.2, 400, 50, false, 0},
+        {"measured a tenth wider", 1 / 1.1, 400, 50, false, 0.1 * wide},
+        {"at most a quarter", 0.75, 400, 50, false, 0.25 * 0.75 * measured},
+        {"into the margin at the text's edge", 1 / 1.1, kRight, 50, false, 0.1 * wide},
+        {"no further than the margin", 1 / 1.1, kRight, 1, false, 1},
+        {"not in a table's cell", 1 / 1.1, kRight, 50, true, 0},
+    };
+    for (const room_case& c : cases) {
+        const double width = measured * c.drawn;
+        pdfr::TextLine* line =
+            made.line({{.text = U"MMMMMMMM", .x0 = c.right - width, .x1 = c.right, .space_after = false}}, 111);
+        rtf_page_writer writer;
+        writer.setRightMargin(kRight, c.margin);
+        std::string out;
+        writer.dumpLines(out, 100, kLeft, kLeft, kRight, TagWord{}, {}, {line}, false, c.inTable);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\\ri(-?\d+) )"))) << c.name << "\n" << out;
+        EXPECT_NEAR(std::stoi(m[1]), (kRight - c.right - c.room) * 20, 2) << c.name << "\n" << out;
+    }
 }
 
 TEST(RtfParagraphs, IndentsOfTheFirstLineAndOfTheParagraph)
