@@ -391,15 +391,26 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                 if (sized) {
                     if (step > kLineSpacingStep * size)
                         rtf_printf(out, "\\sl-%d ", rtf_twips(step));
-                    rtf_printf(out, "\\li%d ", rtf_twips(base));
                     // Room for the row set wider in the reader's face than
-                    // on the page, into the page's margin where the
-                    // paragraph ends at the text's right edge.
+                    // on the page: the right indent leaves it, into the
+                    // page's margin where the paragraph ends at the text's
+                    // right edge; in a cell, as wide as its column, the
+                    // left indents give way to it.
                     const double room = std::min(readerOvershoot(lines, i, end), kMaxRoom) * groupWidth;
+                    double left = base;
+                    double firstLeft = firstIndent > kMaxFirstIndent ? firstIndent : 0;
+                    if (inTable) {
+                        double over = left + firstLeft + groupWidth + room - (rightEdge - leftEdge);
+                        const double fromFirst = std::clamp(over, 0.0, firstLeft);
+                        firstLeft -= fromFirst;
+                        over -= fromFirst;
+                        left = std::max(0.0, left - std::max(0.0, over));
+                    }
+                    rtf_printf(out, "\\li%d ", rtf_twips(left));
                     const double margin = !inTable && std::fabs(rightEdge - textRight_) < kSameEdge ? marginRight_ : 0;
                     rtf_printf(out, "\\ri%d ", rtf_int(std::max(-margin, (rightEdge - right) * f - room) * 20));
-                    if (firstIndent > kMaxFirstIndent)
-                        rtf_printf(out, "\\fi%d ", rtf_twips(firstIndent));
+                    if (firstLeft > kMaxFirstIndent)
+                        rtf_printf(out, "\\fi%d ", rtf_twips(firstLeft));
                 } else if (!inTable) {
                     // No size, so no spacing or indents: the control word
                     // still needs its end.
@@ -490,6 +501,14 @@ int rtf_page_writer::dumpVerticalGap(std::string& out, double top, double bottom
 
 // ---- tables ----------------------------------------------------------------------
 
+double rtf_page_writer::cellRight(const pdfr::TextRegion& region, std::size_t c)
+{
+    const double right = region.columns[c]->xMax;
+    if (c + 1 >= region.columns.size())
+        return right;
+    return std::max(right, (right + region.columns[c + 1]->xMin) / 2);
+}
+
 void rtf_page_writer::dumpRowHeader(std::string& out, double x, const pdfr::TextRegion& region, double height,
                                     double textWidth)
 {
@@ -497,9 +516,9 @@ void rtf_page_writer::dumpRowHeader(std::string& out, double x, const pdfr::Text
     const double scale = textWidth > 0 && right > textWidth ? textWidth / right : 1;
     rtf_printf(out, "\\trowd\\trql\\trgaph0\\trrh%d\\trleft%d\n", rtf_int(std::fabs(height) * 20 * kRowHeightShare),
                rtf_twips((region.xMin - x) * scale));
-    for (const auto& column : region.columns) {
+    for (std::size_t c = 0; c < region.columns.size(); ++c) {
         out += "\\clvertalb\n";
-        rtf_printf(out, "\\cellx%d\n", rtf_twips((column->xMax - x) * scale));
+        rtf_printf(out, "\\cellx%d\n", rtf_twips((cellRight(region, c) - x) * scale));
     }
     out += "\\intbl\n";
 }
@@ -575,7 +594,7 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
         const int cell = cells[a];
         const int c = placed[a].column;
         const pdfr::TextColumn& column = *region.columns[static_cast<std::size_t>(c)];
-        const double textLeft = c > 0 ? region.columns[static_cast<std::size_t>(c) - 1]->xMax : column.xMin;
+        const double textLeft = c > 0 ? cellRight(region, static_cast<std::size_t>(c) - 1) : column.xMin;
         const pdfr::TextLine& last = *placed[b - 1].line;
         const double before = rowBottom;
         for (int k = lastWritten + 1; k <= cell; ++k) {
@@ -595,7 +614,8 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
         std::vector<pdfr::TextLine*> run;
         for (std::size_t k = a; k < b; ++k)
             run.push_back(placed[k].line);
-        dumpLines(out, before, textLeft, column.xMin, column.xMax, tag, colours, run, noCrlf_, true);
+        dumpLines(out, before, textLeft, column.xMin, cellRight(region, static_cast<std::size_t>(c)), tag, colours,
+                  run, noCrlf_, true);
         out += "\\cell\n";
         paragraphEnded_ = true;
         lastWritten = cell;

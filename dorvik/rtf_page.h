@@ -44,7 +44,8 @@
 // region of fewer rows than columns (a row or two of aligned words) is
 // paragraphs with tab stops, no section. A grid region is a borderless
 // table (with tables on) or plain paragraphs; rows are at least their
-// height high and the table no wider than the text:
+// height high, cells end in the middle of the gaps between columns and the
+// table is no wider than the text:
 //
 //   \trowd\trql\trgaph0\trrh<h>\trleft<x> LF (\clvertalb LF\cellx<x> LF)... \intbl LF
 //   <paragraphs> \cell LF ... \row LF ... \row\pard LF
@@ -185,6 +186,10 @@ public:
     static bool isFewRows(const pdfr::TextRegion& region);
     // Empty paragraphs for the gap from top to bottom; their number.
     static int dumpVerticalGap(std::string& out, double top, double bottom);
+    // The right edge of the cells of the region's column c: the middle of
+    // the gap to the next column (the last column's own edge), so that a
+    // cell's text has room on both sides where a reader sets it wider.
+    static double cellRight(const pdfr::TextRegion& region, std::size_t c);
     // The header of a table row at least `height` high of the region, its
     // edges measured from x; a region wider than textWidth is narrowed to
     // it (a wider table makes readers add pages).

@@ -369,8 +369,10 @@ std::vector<std::string> structure_of(const std::string& rtf)
 }
 
 // Rows are at least as high as their text (an exact height hides a cell's
-// words that a reader sets on more lines), and a table wider than the
-// text's width is narrowed to it (else readers add pages).
+// words that a reader sets on more lines), cells end in the middle of the
+// gap to the next column (a cell ending at its text's edge wraps the text
+// a reader sets a little wider), and a table wider than the text's width
+// is narrowed to it (else readers add pages).
 TEST(RtfTables, RowHeaderStatesHeightLeftAndCellEdges)
 {
     struct header_case {
@@ -380,9 +382,9 @@ TEST(RtfTables, RowHeaderStatesHeightLeftAndCellEdges)
     };
     const header_case cases[] = {
         {"fits", kRight - kLeft,
-         "\\trowd\\trql\\trgaph0\\trrh298\\trleft560\n\\clvertalb\n\\cellx1560\n\\clvertalb\n\\cellx3760\n\\intbl\n"},
+         "\\trowd\\trql\\trgaph0\\trrh298\\trleft560\n\\clvertalb\n\\cellx2060\n\\clvertalb\n\\cellx3760\n\\intbl\n"},
         {"narrowed to 94 pt", 94,
-         "\\trowd\\trql\\trgaph0\\trrh298\\trleft280\n\\clvertalb\n\\cellx780\n\\clvertalb\n\\cellx1880\n\\intbl\n"},
+         "\\trowd\\trql\\trgaph0\\trrh298\\trleft280\n\\clvertalb\n\\cellx1030\n\\clvertalb\n\\cellx1880\n\\intbl\n"},
     };
     made_lines made;
     const auto region = region_of(made, 2, {{100, 150}, {200, 260}}, 1, 100);
@@ -414,9 +416,11 @@ TEST(RtfTables, GridWithAnEmptyCellInItsSecondRow)
     EXPECT_EQ(structure_of(out), expected) << out;
     EXPECT_TRUE(out.starts_with("\\trowd\\trql\\trgaph0\\trrh238\\trleft0\n")) << out;
     EXPECT_NE(out.find("\\row\n\\trowd\\trql\\trgaph0\\trrh278\\trleft0\n"), std::string::npos) << out;
-    // Each cell's text is indented from the previous column's right edge.
-    EXPECT_NE(out.find("\\pard\\intbl \\li1600 \\ri0 "), std::string::npos) << out;
-    EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl \\sl-280 \\li1600 "), std::string::npos) << out;
+    // Each cell's text is indented from its cell's left edge, the middle of
+    // the gap after the previous column.
+    EXPECT_NE(out.find("\\pard\\intbl \\li800 \\ri400 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\\pard\\intbl \\li400 \\ri0 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl \\sl-280 \\li800 "), std::string::npos) << out;
     EXPECT_TRUE(out.ends_with("\\cell\n\\row\\pard\n")) << out;
     EXPECT_TRUE(writer.paragraphEnded());
 }
