@@ -346,9 +346,12 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                 }
             }
 
-            // A big gap: empty paragraphs, then the row's own step.
+            // A big gap: empty paragraphs, then the row's own step. Not
+            // above a cell's first line: the table row's height already
+            // stands for the gap (empty paragraphs would make the row
+            // that much higher).
             bool gapWritten = false;
-            if (sized && step > kBigGap * size) {
+            if (sized && step > kBigGap * size && !(inTable && first)) {
                 if (endLine != nullptr && std::fabs(lineSize(*endLine) - size) <= kSteadySize * size) {
                     const double next = endLine->yMax - gy1;
                     if (next / size > kGapLineMin && next / size < kGapLineMax)

@@ -425,6 +425,31 @@ TEST(RtfTables, GridWithAnEmptyCellInItsSecondRow)
     EXPECT_TRUE(writer.paragraphEnded());
 }
 
+// Rows far apart: the row's height stands for the gap, and the cell's first
+// line takes its step as its spacing; empty paragraphs in the cell would
+// make the row higher by the gap again.
+TEST(RtfTables, RowsFarApartHoldNoEmptyParagraphs)
+{
+    made_lines made;
+    auto region = std::make_unique<pdfr::TextRegion>(3);
+    const std::pair<double, double> xs[] = {{kLeft, 120}, {200, 260}};
+    for (const auto& [x0, x1] : xs) {
+        auto column = std::make_unique<pdfr::TextColumn>(row(made, x0, x1, 112, U"bb", 10));
+        column->addLine(row(made, x0, x1, 142, U"bb", 10));
+        region->addColumn(std::move(column));
+    }
+    rtf_page_writer writer;
+    writer.setPage(pdfr::word_layout_profile(true), 10, 0);
+    std::string out;
+    writer.dumpTable(out, *region, 100, kLeft, kRight, TagWord{}, {}, true);
+    const auto second = out.find("\\row\n\\trowd");
+    ASSERT_NE(second, std::string::npos) << out;
+    const std::string rest = out.substr(second);
+    EXPECT_TRUE(rest.starts_with("\\row\n\\trowd\\trql\\trgaph0\\trrh597\\")) << rest;
+    EXPECT_FALSE(std::regex_search(rest, std::regex(R"(\\par(?![a-z]))"))) << rest;
+    EXPECT_NE(out.find("\\intbl\n\\plain\\pard\\intbl \\sl-600 ", second), std::string::npos) << out.substr(second);
+}
+
 TEST(RtfTables, TopLineOutsideTheFirstColumnLeavesItsCellEmpty)
 {
     made_lines made;
