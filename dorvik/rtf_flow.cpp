@@ -348,10 +348,13 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
 
             // A big gap: empty paragraphs, then the row's own step. Not
             // above a cell's first line: the table row's height already
-            // stands for the gap (empty paragraphs would make the row
-            // that much higher).
+            // stands for the gap, so that line takes no more than its own
+            // height (empty paragraphs or a spacing of the whole gap make
+            // the row that much higher in readers).
             bool gapWritten = false;
-            if (sized && step > kBigGap * size && !(inTable && first)) {
+            if (inTable && first && sized) {
+                step = std::min(step, std::max(groupHeight, size));
+            } else if (sized && step > kBigGap * size) {
                 if (endLine != nullptr && std::fabs(lineSize(*endLine) - size) <= kSteadySize * size) {
                     const double next = endLine->yMax - gy1;
                     if (next / size > kGapLineMin && next / size < kGapLineMax)

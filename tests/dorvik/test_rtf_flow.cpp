@@ -420,14 +420,14 @@ TEST(RtfTables, GridWithAnEmptyCellInItsSecondRow)
     // the gap after the previous column.
     EXPECT_NE(out.find("\\pard\\intbl \\li800 \\ri400 "), std::string::npos) << out;
     EXPECT_NE(out.find("\\pard\\intbl \\li400 \\ri0 "), std::string::npos) << out;
-    EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl \\sl-280 \\li800 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl \\sl-200 \\li800 "), std::string::npos) << out;
     EXPECT_TRUE(out.ends_with("\\cell\n\\row\\pard\n")) << out;
     EXPECT_TRUE(writer.paragraphEnded());
 }
 
 // Rows far apart: the row's height stands for the gap, and the cell's first
-// line takes its step as its spacing; empty paragraphs in the cell would
-// make the row higher by the gap again.
+// line takes its own height as its spacing; empty paragraphs or a spacing
+// of the whole gap in the cell would make the row higher by the gap again.
 TEST(RtfTables, RowsFarApartHoldNoEmptyParagraphs)
 {
     made_lines made;
@@ -447,7 +447,7 @@ TEST(RtfTables, RowsFarApartHoldNoEmptyParagraphs)
     const std::string rest = out.substr(second);
     EXPECT_TRUE(rest.starts_with("\\row\n\\trowd\\trql\\trgaph0\\trrh597\\")) << rest;
     EXPECT_FALSE(std::regex_search(rest, std::regex(R"(\\par(?![a-z]))"))) << rest;
-    EXPECT_NE(out.find("\\intbl\n\\plain\\pard\\intbl \\sl-600 ", second), std::string::npos) << out.substr(second);
+    EXPECT_NE(out.find("\\intbl\n\\plain\\pard\\intbl \\sl-200 ", second), std::string::npos) << out.substr(second);
 }
 
 TEST(RtfTables, TopLineOutsideTheFirstColumnLeavesItsCellEmpty)
