@@ -18,6 +18,27 @@ constexpr int kSectionMarginLift = 4;  // points above the previous top margin
 // the flowing page's first paragraph starts with it.
 constexpr char kParagraphReset[] = "\\pard";
 constexpr int kPointsPerInch = 72;
+// The start of a shape (a text box of rotated text) and of the columns of
+// a section.
+constexpr char kShapeStart[] = "{\\shp";
+constexpr char kColumnsStart[] = "\\cols";
+
+// The position after the group that opens at `open`; npos when it does not
+// close. Escaped braces and backslashes are text.
+std::size_t group_end(const std::string& text, std::size_t open)
+{
+    int depth = 0;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\')
+            ++i;
+        else if (c == '{')
+            ++depth;
+        else if (c == '}' && --depth == 0)
+            return i + 1;
+    }
+    return std::string::npos;
+}
 
 }  // namespace
 
@@ -178,10 +199,12 @@ void RtfOutputDev::place_picture(std::size_t text_start)
 {
     if (picture_.empty())
         return;
-    // Right after the reset of the page's first paragraph, before its
-    // properties and runs, when the text starts with a plain paragraph;
-    // else (a table, a section of columns, no text) in a paragraph of its
-    // own before the text.
+    // In the page's first paragraph, before its properties and runs: past
+    // the text boxes anchored in that paragraph and the columns of the
+    // section it opens, right after the paragraph's reset (or its format
+    // reset where it starts with properties, as an empty paragraph for a
+    // gap does). A page without such a paragraph (a table first, no
+    // text) has the picture in a paragraph of its own before the text.
     std::size_t at = page_.find_first_not_of("\r\n", text_start);
     const auto starts = [this, &at](std::string_view word) {
         if (at == std::string::npos || page_.compare(at, word.size(), word) != 0)
@@ -192,8 +215,20 @@ void RtfOutputDev::place_picture(std::size_t text_start)
         at = after;
         return true;
     };
-    starts("\\plain");
-    if (starts(kParagraphReset))
+    while (at != std::string::npos && page_.compare(at, std::strlen(kShapeStart), kShapeStart) == 0) {
+        at = group_end(page_, at);
+        if (at != std::string::npos)
+            at = page_.find_first_not_of("\r\n", at);
+    }
+    if (starts(kColumnsStart)) {
+        at = page_.find('\n', at);
+        if (at != std::string::npos)
+            ++at;
+    }
+    const bool format_reset = starts("\\plain");
+    const bool paragraph_reset = starts(kParagraphReset);
+    const bool properties_follow = at != std::string::npos && page_.compare(at, 3, "\\sl") == 0;
+    if (paragraph_reset || (format_reset && properties_follow))
         page_.insert(at, picture_);
     else
         page_.insert(text_start, picture_ + kParagraphReset + "\n");

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr double kTableMark = 0.4;
 constexpr double kTableMarkTolerance = 0.01;
 // The end of a table.
 constexpr char kTableEnd[] = "\\row\\pard\n";
+// The break of a section that continues on the same page.
+constexpr char kContinuousSection[] = "\\sect\\sectd\\sbknone";
 // Empty paragraphs never stand for more than this (points).
 constexpr double kMaxGap = 2 * 1583;
 
@@ -82,6 +85,7 @@ void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const r
     double runningY = margins.top;
     const double leftEdge = margins.left;
     const double rightEdge = page.page.pageWidth - margins.right;
+    setRightMargin(rightEdge, margins.right);
     for (const auto& region : page.built.regions) {
         if (!has_columns(*region))
             continue;
@@ -93,6 +97,17 @@ void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const r
         runningY = std::max(runningY, region->yMax);
         endParagraph(out);
     }
+    dropEmptySection(out);
+}
+
+void rtf_page_writer::dropEmptySection(std::string& out)
+{
+    // The section a region of columns opens for the text after it holds
+    // nothing at the page's end: readers give it an empty paragraph, a
+    // line that pushes a full page's end onto a page of its own. The next
+    // page's break (or the document's end) ends the columns as well.
+    if (sectionOpen_ && out.ends_with(kContinuousSection))
+        out.erase(out.size() - std::string_view(kContinuousSection).size());
 }
 
 void rtf_page_writer::dumpRotated(std::string& out, const pdfr::TextRegion& region, const rtf_colour_list& colours)
@@ -153,7 +168,7 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
     }
     const bool nested = region.parentColumns != 0;
     if ((region.id != 0 || nested) && !sectionOpen_) {
-        out += "\\sect\\sectd\\sbknone";
+        out += kContinuousSection;
         sectionOpen_ = true;
     }
     const std::size_t n = region.columns.size();
@@ -203,7 +218,7 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
     if (n > 1) {
         endParagraph(out);
         if (!sectionOpen_) {
-            out += "\\sect\\sectd\\sbknone";
+            out += kContinuousSection;
             sectionOpen_ = true;
         }
     }
@@ -245,6 +260,7 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
     double gx0 = 0, gx1 = 0, gy0 = 0, gy1 = 0;  // the group's box
     std::size_t lookAheadEnd = n;
     bool rowHadTab = false;
+    bool rowTabbed = false;      // the last visual row holds pieces apart by tabs
     bool stopsInHeader = false;  // the row's tab stops went into its paragraph's header
     bool first = true;
     const pdfr::TextLine* previous = nullptr;
@@ -288,6 +304,13 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
             lookAheadEnd = end;
             const pdfr::TextLine* endLine = end < n ? lines[end] : nullptr;
             const std::string stops = rowTabStops(lines, i, end, gx1, leftEdge);
+            // A row of pieces apart by tabs is a paragraph of its own, and
+            // so is the row after it: readers keep only the tab stops that
+            // precede a paragraph's text, and a row joined to the one
+            // before it would run on in that row's line.
+            const bool tabbed = !stops.empty();
+            const bool afterTabbed = rowTabbed;
+            rowTabbed = tabbed;
             stopsInHeader = false;
             const double groupWidth = gx1 - gx0;
             const double groupHeight = gy1 - gy0;
@@ -323,9 +346,15 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                 }
             }
 
-            // A big gap: empty paragraphs, then the row's own step.
+            // A big gap: empty paragraphs, then the row's own step. Not
+            // above a cell's first line: the table row's height already
+            // stands for the gap, so that line takes no more than its own
+            // height (empty paragraphs or a spacing of the whole gap make
+            // the row that much higher in readers).
             bool gapWritten = false;
-            if (sized && step > kBigGap * size) {
+            if (inTable && first && sized) {
+                step = std::min(step, std::max(groupHeight, size));
+            } else if (sized && step > kBigGap * size) {
                 if (endLine != nullptr && std::fabs(lineSize(*endLine) - size) <= kSteadySize * size) {
                     const double next = endLine->yMax - gy1;
                     if (next / size > kGapLineMin && next / size < kGapLineMax)
@@ -345,7 +374,8 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                     (groupWidth <= kWiderGroup * previousGroupWidth &&
                      std::fabs(right - recordedRight) <= kSameRight * size) ||
                     (ends_with_full_stop(line) && line.len < previous->len);
-                newParagraph = !(!gapWritten && std::fabs(previousStep - step) <= kSameStep * size &&
+                newParagraph = tabbed || afterTabbed ||
+                               !(!gapWritten && std::fabs(previousStep - step) <= kSameStep * size &&
                                  firstIndent <= kMaxFirstIndent &&
                                  std::fabs(previousBase - base) <= kSameBaseIndent * size && sameShape);
             }
@@ -367,10 +397,26 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                 if (sized) {
                     if (step > kLineSpacingStep * size)
                         rtf_printf(out, "\\sl-%d ", rtf_twips(step));
-                    rtf_printf(out, "\\li%d ", rtf_twips(base));
-                    rtf_printf(out, "\\ri%d ", rtf_int((rightEdge - right) * 20 * f));
-                    if (firstIndent > kMaxFirstIndent)
-                        rtf_printf(out, "\\fi%d ", rtf_twips(firstIndent));
+                    // Room for the row set wider in the reader's face than
+                    // on the page: the right indent leaves it, into the
+                    // page's margin where the paragraph ends at the text's
+                    // right edge; in a cell, as wide as its column, the
+                    // left indents give way to it.
+                    const double room = std::min(readerOvershoot(lines, i, end), kMaxRoom) * groupWidth;
+                    double left = base;
+                    double firstLeft = firstIndent > kMaxFirstIndent ? firstIndent : 0;
+                    if (inTable) {
+                        double over = left + firstLeft + groupWidth + room - (rightEdge - leftEdge);
+                        const double fromFirst = std::clamp(over, 0.0, firstLeft);
+                        firstLeft -= fromFirst;
+                        over -= fromFirst;
+                        left = std::max(0.0, left - std::max(0.0, over));
+                    }
+                    rtf_printf(out, "\\li%d ", rtf_twips(left));
+                    const double margin = !inTable && std::fabs(rightEdge - textRight_) < kSameEdge ? marginRight_ : 0;
+                    rtf_printf(out, "\\ri%d ", rtf_int(std::max(-margin, (rightEdge - right) * f - room) * 20));
+                    if (firstLeft > kMaxFirstIndent)
+                        rtf_printf(out, "\\fi%d ", rtf_twips(firstLeft));
                 } else if (!inTable) {
                     // No size, so no spacing or indents: the control word
                     // still needs its end.
@@ -400,6 +446,22 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
     }
     if (previous != nullptr && (previous->rot == 0 || previous->rot == 2))
         out += "\r\n";
+}
+
+double rtf_page_writer::readerOvershoot(const std::vector<pdfr::TextLine*>& lines, std::size_t first,
+                                        std::size_t end)
+{
+    double measured = 0;
+    double actual = 0;
+    for (std::size_t k = first; k < end; ++k) {
+        const double m = lines[k]->getWidth();
+        const double w = lines[k]->xMax - lines[k]->xMin;
+        if (m > 0 && std::isfinite(m) && w > 0 && std::isfinite(w)) {
+            measured += m;
+            actual += w;
+        }
+    }
+    return actual > 0 ? std::max(0.0, measured / actual - 1) : 0;
 }
 
 int rtf_page_writer::tabStop(const pdfr::TextLine& piece, double rowRight, double leftEdge)
@@ -445,6 +507,14 @@ int rtf_page_writer::dumpVerticalGap(std::string& out, double top, double bottom
 
 // ---- tables ----------------------------------------------------------------------
 
+double rtf_page_writer::cellRight(const pdfr::TextRegion& region, std::size_t c)
+{
+    const double right = region.columns[c]->xMax;
+    if (c + 1 >= region.columns.size())
+        return right;
+    return std::max(right, (right + region.columns[c + 1]->xMin) / 2);
+}
+
 void rtf_page_writer::dumpRowHeader(std::string& out, double x, const pdfr::TextRegion& region, double height,
                                     double textWidth)
 {
@@ -452,9 +522,9 @@ void rtf_page_writer::dumpRowHeader(std::string& out, double x, const pdfr::Text
     const double scale = textWidth > 0 && right > textWidth ? textWidth / right : 1;
     rtf_printf(out, "\\trowd\\trql\\trgaph0\\trrh%d\\trleft%d\n", rtf_int(std::fabs(height) * 20 * kRowHeightShare),
                rtf_twips((region.xMin - x) * scale));
-    for (const auto& column : region.columns) {
+    for (std::size_t c = 0; c < region.columns.size(); ++c) {
         out += "\\clvertalb\n";
-        rtf_printf(out, "\\cellx%d\n", rtf_twips((column->xMax - x) * scale));
+        rtf_printf(out, "\\cellx%d\n", rtf_twips((cellRight(region, c) - x) * scale));
     }
     out += "\\intbl\n";
 }
@@ -530,7 +600,7 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
         const int cell = cells[a];
         const int c = placed[a].column;
         const pdfr::TextColumn& column = *region.columns[static_cast<std::size_t>(c)];
-        const double textLeft = c > 0 ? region.columns[static_cast<std::size_t>(c) - 1]->xMax : column.xMin;
+        const double textLeft = c > 0 ? cellRight(region, static_cast<std::size_t>(c) - 1) : column.xMin;
         const pdfr::TextLine& last = *placed[b - 1].line;
         const double before = rowBottom;
         for (int k = lastWritten + 1; k <= cell; ++k) {
@@ -550,7 +620,8 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
         std::vector<pdfr::TextLine*> run;
         for (std::size_t k = a; k < b; ++k)
             run.push_back(placed[k].line);
-        dumpLines(out, before, textLeft, column.xMin, column.xMax, tag, colours, run, noCrlf_, true);
+        dumpLines(out, before, textLeft, column.xMin, cellRight(region, static_cast<std::size_t>(c)), tag, colours,
+                  run, noCrlf_, true);
         out += "\\cell\n";
         paragraphEnded_ = true;
         lastWritten = cell;

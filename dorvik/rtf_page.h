@@ -34,8 +34,9 @@
 //   <paragraphs of column 1> \column LF <paragraphs of column 2> ...
 //
 // whose columns hold paragraphs (dumpLines): lines of one visual row are
-// one line of the paragraph, their pieces apart by tab stops; a paragraph
-// starts where the line step, the indent or the right edge changes,
+// one line of the paragraph, their pieces apart by tab stops (such a row is
+// a paragraph of its own); a paragraph starts where the line step, the
+// indent or the right edge changes,
 //
 //   \plain\par LF\pard[\intbl ]\sl-<step> \li<left> \ri<right> [\fi<first>] <runs> CRLF
 //
@@ -43,12 +44,15 @@
 // region of fewer rows than columns (a row or two of aligned words) is
 // paragraphs with tab stops, no section. A grid region is a borderless
 // table (with tables on) or plain paragraphs; rows are at least their
-// height high and the table no wider than the text:
+// height high, cells end in the middle of the gaps between columns and the
+// table is no wider than the text:
 //
 //   \trowd\trql\trgaph0\trrh<h>\trleft<x> LF (\clvertalb LF\cellx<x> LF)... \intbl LF
 //   <paragraphs> \cell LF ... \row LF ... \row\pard LF
 //
-// Rotated text goes in text boxes as in the exact arrangement. Two flags
+// Rotated text goes in text boxes as in the exact arrangement. A section
+// opened after a region of columns that nothing follows on the page is
+// left out (readers would give it an empty line). Two flags
 // carry from page to page: a paragraph has just ended (so no second
 // "\par" ends it) and a section has just been opened (so a region does not
 // open another).
@@ -133,6 +137,12 @@ public:
     static constexpr double kFirstRowHeight = 1.5;    // ... is this high, after empty paragraphs
     static constexpr double kMinRowHeight = 1.1;      // a row lower than its size is this high
     static constexpr double kNewCellRow = 0.5;        // x size: a lower line in a column is a new row
+    // A paragraph's right indent leaves room for its first row set as much
+    // wider as the measurer finds it in the reader's face, up to this share
+    // of the row's width.
+    static constexpr double kMaxRoom = 0.25;
+    // Points: a column ending this close to the text's right edge ends there.
+    static constexpr double kSameEdge = 0.5;
     // Rows are at least this share of their height high: an exact height
     // hides the words of a cell a reader sets on more lines.
     static constexpr double kRowHeightShare = 0.995;
@@ -144,6 +154,14 @@ public:
 
     // The flowing arrangement joins lines into paragraphs more readily.
     void setNoCrlf(bool on) { noCrlf_ = on; }
+    // The text's right edge and the page's right margin beyond it (points):
+    // a paragraph that ends at that edge may reach into the margin where
+    // the reader sets its text wider. dump sets them from the page.
+    void setRightMargin(double textRight, double margin)
+    {
+        textRight_ = textRight;
+        marginRight_ = margin;
+    }
     // What the flowing writers take from the page: its layout profile (for
     // the regions' kinds), its font size (for lines without one) and its
     // main rotation. dump sets them from the page.
@@ -168,6 +186,10 @@ public:
     static bool isFewRows(const pdfr::TextRegion& region);
     // Empty paragraphs for the gap from top to bottom; their number.
     static int dumpVerticalGap(std::string& out, double top, double bottom);
+    // The right edge of the cells of the region's column c: the middle of
+    // the gap to the next column (the last column's own edge), so that a
+    // cell's text has room on both sides where a reader sets it wider.
+    static double cellRight(const pdfr::TextRegion& region, std::size_t c);
     // The header of a table row at least `height` high of the region, its
     // edges measured from x; a region wider than textWidth is narrowed to
     // it (a wider table makes readers add pages).
@@ -223,6 +245,9 @@ private:
     void dumpRotated(std::string& out, const pdfr::TextRegion& region, const rtf_colour_list& colours);
     void dumpColumns(std::string& out, const pdfr::TextRegion& region, double& runningY, double leftEdge,
                      double rightEdge, const TagWord& tag, const rtf_colour_list& colours);
+    // Removes the section opened at the end of the page's text when
+    // nothing followed it.
+    void dropEmptySection(std::string& out);
     // "\par" LF, unless a paragraph has just ended.
     void endParagraph(std::string& out);
     // The tab stop of a piece of a row ending at rowRight: its left edge
@@ -232,6 +257,9 @@ private:
     // from the piece before it.
     std::string rowTabStops(const std::vector<pdfr::TextLine*>& lines, std::size_t first, std::size_t end,
                             double rowRight, double leftEdge) const;
+    // How much wider (a share) the measurer finds lines[first .. end) in
+    // their faces than they are on the page; 0 where it measures none.
+    static double readerOvershoot(const std::vector<pdfr::TextLine*>& lines, std::size_t first, std::size_t end);
     // A line's size: its words', else the page's.
     double lineSize(const pdfr::TextLine& line) const;
 
@@ -247,4 +275,6 @@ private:
     const pdfr::layout_profile* profile_ = nullptr;
     double fontSize_ = 0;
     int primaryRot_ = 0;
+    double textRight_ = 0;
+    double marginRight_ = 0;
 };

@@ -31,10 +31,13 @@ The flowing arrangement, as it comes (no option), with --tab and with
 
   every document     converts, its groups balance, pandoc reads it with
                      the same coverage; without --tab it holds no table
-  LibreOffice        one call per arrangement (".doc" names); its page
-                     count beside the source's; its words cover MIN_COVERAGE of the
-                     source's over the whole document (the text reflows,
-                     so the pages' words need not correspond)
+  LibreOffice        one call per arrangement (".doc" names): as many pages
+                     as the source (every page ends with a page break and
+                     its text fits the page; KNOWN_EXTRA_PAGES names the
+                     exceptions, with the most pages they may take); its
+                     words cover MIN_COVERAGE of the source's over the whole
+                     document (the text reflows, so the pages' words need
+                     not correspond)
   AbiWord            its words cover MIN_COVERAGE of the source's
   order              ORDER_FILES (as it comes): the longest common word
                      sequence of AbiWord's text and the source's, printed
@@ -126,6 +129,49 @@ KNOWN_SHORT = {
 # the same reasons.
 KNOWN_SHORT.update({(name, "pandoc"): short for (name, reader), short in list(KNOWN_SHORT.items())
                     if reader == "AbiWord"})
+
+# The flowing arrangements: documents LibreOffice sets on more pages than
+# the source, keyed (file, arrangement's label), with the most pages they
+# may take and why. Every other document takes the source's pages exactly.
+GARAMOND_PAGES = (
+    8, "set in Adobe Garamond, written as Garamond: LibreOffice without that face sets it in DejaVu Serif, "
+       "much wider (a column's line holds some 40 characters for the PDF's 65), and its two-column pages take "
+       "more lines than the page holds (named Times New Roman, the first page fits)")
+SECTION_BREAK_PAGES = (
+    2, "LibreOffice starts the table below the page's first region of columns on a new page though the page "
+       "has room (without the columns, or without their column break, it does so all the same)")
+JAPANESE_PAGES = (
+    2, "Japanese text in a face LibreOffice replaces by DejaVu Sans: figures wrap within their tab stops "
+       "(\"\u25b3525\" as \"\u25b352\" over \"5\"), each such row a line more, and the footer goes to a page of its own")
+KNOWN_EXTRA_PAGES = {
+    ("us-024.pdf", "flowing"): GARAMOND_PAGES,
+    ("us-024.pdf", "flowing --tab"): GARAMOND_PAGES,
+    ("us-024.pdf", "flowing --no_crlf"): GARAMOND_PAGES,
+    ("background_lines_1.pdf", "flowing"): SECTION_BREAK_PAGES,
+    ("background_lines_1.pdf", "flowing --tab"): SECTION_BREAK_PAGES,
+    ("background_lines_1.pdf", "flowing --no_crlf"): SECTION_BREAK_PAGES,
+    ("twotables.pdf", "flowing"): JAPANESE_PAGES,
+    ("twotables.pdf", "flowing --no_crlf"): JAPANESE_PAGES,
+    ("us-017.pdf", "flowing"): (
+        8, "the page of its table 2 (the PDF's fourth) comes out a line longer in LibreOffice: the page's "
+           "running header, last in its reading order, goes to a page of its own (not yet traced further)"),
+    ("us-017.pdf", "flowing --no_crlf"): (
+        8, "the page of its table 2 (the PDF's fourth) comes out a line longer in LibreOffice: the page's "
+           "running header, last in its reading order, goes to a page of its own (not yet traced further)"),
+    ("federal-register-2020-17221.pdf", "flowing"): (
+        16, "its sixth page's three full columns wrap a few lines otherwise in LibreOffice (identifiers with "
+            "dashes break where the PDF's face kept them whole) and the page's footer goes to a page of its own"),
+    ("federal-register-2020-17221.pdf", "flowing --tab"): (
+        20, "its three columns of running text are one grid region to the layout, written as a borderless table "
+            "of a line a row: five of its fifteen pages come out longer in LibreOffice and their footers go to "
+            "pages of their own"),
+    ("reportlab-userguide.pdf", "flowing"): (
+        21, "one of its first twenty pages comes out longer in LibreOffice and its last lines go to a page of "
+            "their own (not yet traced)"),
+    ("eu-012.pdf", "flowing --tab"): (
+        9, "its third page (a figure and tables of figures) and its sixth come out longer in LibreOffice and "
+           "their last lines go to pages of their own (not yet traced)"),
+}
 
 # Documents the readers get for their first pages only.
 LIMITED_PAGES = {"reportlab-userguide.pdf": 20}
@@ -1243,11 +1289,16 @@ def check_office(doc, office_pdf, office_html):
 def check_office_flowing(doc, office_pdf, office_html, pages):
     """The flowing arrangement's checks of LibreOffice's PDF and HTML: the
     words of the whole document (pages reflow), rotated text, tables."""
-    # Reported, not yet held: the reflowed text still takes more pages than
-    # the PDF in some documents (the page picture's anchor, text set in a
-    # substitute face without spacing corrections, rows that grow to their
-    # text).
-    doc.note("LibreOffice", f"{pages} pages" + (f" for the PDF's {doc.pages}" if pages != doc.pages else ""))
+    allowed, reason = KNOWN_EXTRA_PAGES.get((doc.name, doc.mode.label), (doc.pages, None))
+    problems = []
+    if pages < doc.pages:
+        problems.append(f"{pages} pages for the PDF's {doc.pages}: a page break lost")
+    elif pages > allowed:
+        problems.append(f"{pages} pages for the PDF's {doc.pages}" + (f" (at most {allowed}: {reason})" if reason else ""))
+    line = f"{pages} pages" + (f" for the PDF's {doc.pages}" if pages != doc.pages else ", as the PDF")
+    if reason is not None and pages != doc.pages and not problems:
+        line += f", known: {reason}"
+    doc.note("LibreOffice", line, problems)
     office_text = pdf_text(office_pdf) or ""
     # One page of each: the text reflows, so its pages do not correspond.
     coverage_note(doc, "LibreOffice", page_coverage(doc.reference.replace("\f", "\n"),

@@ -185,6 +185,21 @@ protected:
         }
         columns.save(folder_ / "columns.pdf");
 
+        // Pages whose text starts with its columns (no title above them), and
+        // one whose first text is an upright line left of a plain one.
+        document column_pages;
+        for (int p = 0; p < 2; ++p) {
+            page& both = column_pages.add_page(612, 792);
+            for (int r = 0; r < 6; ++r) {
+                both.text(72, 740 - 14 * r, "Left column line number " + std::to_string(r + 1) + " of running text");
+                both.text(320, 740 - 14 * r, "Right column line number " + std::to_string(r + 1) + " of its text");
+            }
+        }
+        column_pages.add_page(612, 792)
+            .text(40, 300, "Upright words in the margin", {.angle_degrees = 90})
+            .text(72, 740, "Plain text right of the upright line");
+        column_pages.save(folder_ / "column_pages.pdf");
+
         // A grid of figures: five columns of eight rows.
         document grid;
         page& figures = grid.add_page(612, 792);
@@ -576,6 +591,34 @@ TEST_F(WordAgent, FlowingPagePictureIsAnchoredInTheFirstParagraph)
     const std::string exact = convert({"--mode=1", "--pages=2"});
     EXPECT_NE(exact.find("\\paperh6000\r\n{\\shp\n"), std::string::npos);
     EXPECT_EQ(count_of(exact, "}}\\pard\n"), 1u);
+}
+
+// Pages whose text starts with a section's columns or with text boxes of
+// upright lines anchor the picture in their first paragraph too; and a
+// section opened after the columns that nothing follows on its page is left
+// out (readers would set an empty line there, onto a page of its own when
+// the columns fill the page).
+TEST_F(WordAgent, FlowingPicturePastColumnsAndTextBoxesAndNoEmptySection)
+{
+    const auto r = dvkagent({src("column_pages.pdf"), dest()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string rtf = read_file(work_ / "out.doc");
+    EXPECT_TRUE(groups_balance(rtf));
+    EXPECT_EQ(count_of(rtf, "{\\shp\n{\\*\\shpinst"), 3u);
+    EXPECT_EQ(count_of(rtf, "}}\\pard\n"), 0u) << "no paragraph of the picture alone";
+    // The first two pages: the columns, then the paragraph holding the
+    // picture before its first run.
+    const std::regex anchored(R"(\\cols2(\\colno\d\\colw\d+(\\colsr\d+)?)+\n\\plain\\pard\{\\shp\n)");
+    EXPECT_EQ(std::distance(std::sregex_iterator(rtf.begin(), rtf.end(), anchored), std::sregex_iterator()), 2);
+    // The third page: the upright line's box, then the paragraph holding
+    // the picture.
+    const auto box = rtf.find("Upright words");
+    const auto picture = rtf.rfind("{\\shp\n{\\*\\shpinst");
+    ASSERT_NE(box, std::string::npos);
+    EXPECT_LT(box, picture);
+    EXPECT_TRUE(rtf.substr(0, picture).ends_with("\\plain\\pard")) << rtf.substr(box, picture - box);
+    EXPECT_EQ(rtf.find("\\sbknone\\sect"), std::string::npos) << "an empty section before a page break";
+    EXPECT_EQ(rtf.find("\\sbknone}"), std::string::npos) << "an empty section at the end";
 }
 
 TEST_F(WordAgent, PicturesHoldThePageAt150Dpi)

@@ -8,6 +8,7 @@
 
 #include "pdf_prof.h"
 #include "pdf_text.h"
+#include "pdf_wdth.h"
 
 #include <gtest/gtest.h>
 
@@ -170,14 +171,67 @@ TEST(RtfParagraphs, PiecesOfOneRowAreApartByATabStop)
     EXPECT_EQ(out, "\\plain\\pard\\tx8540 \\sl-280 \\li0 \\ri504 \\f10 \\fs24 Introduction \r\n"
                    "\\plain\\tab \\f10 \\fs24 12 \r\n"
                    "\r\n");
-    // A row that continues a paragraph states its stop where its piece starts.
+    // A row of pieces below a line of the same step and shape is a
+    // paragraph of its own all the same, its stop in its header (a stop
+    // among the text is lost, and the row would run on in the line before
+    // it); the line after it starts another.
     rtf_page_writer writer2;
-    const std::string continued = lines_of(writer2,
-                                           {made.line({{.text = U"Introduction", .x0 = kLeft, .x1 = 512}}, 111),
-                                            made.line({{.text = U"Scope", .x0 = kLeft, .x1 = 150}}, 125),
-                                            made.line({{.text = U"14", .x0 = 500, .x1 = 512}}, 125)},
-                                           100);
-    EXPECT_NE(continued.find("Scope \r\n\\plain\\tx8540 \\tab \\f10 \\fs24 14 "), std::string::npos) << continued;
+    const std::string rows = lines_of(writer2,
+                                      {made.line({{.text = U"Introduction", .x0 = kLeft, .x1 = 512}}, 111),
+                                       made.line({{.text = U"Scope", .x0 = kLeft, .x1 = 150}}, 125),
+                                       made.line({{.text = U"14", .x0 = 500, .x1 = 512}}, 125),
+                                       made.line({{.text = U"Closing", .x0 = kLeft, .x1 = 512}}, 139)},
+                                      100);
+    EXPECT_NE(rows.find("Introduction \r\n\\plain\\par\n\\pard\\tx8540 \\sl-280 \\li0 \\ri560 \\f10 \\fs24 Scope \r\n"
+                        "\\plain\\tab \\f10 \\fs24 14 \r\n\\plain\\par\n\\pard\\sl-280 "),
+              std::string::npos)
+        << rows;
+    EXPECT_EQ(rows.find("\\plain\\tx"), std::string::npos) << rows;
+}
+
+// A paragraph's right indent leaves room for its text where the measurer
+// sets it wider than the page (the reader's face is wider than the PDF's):
+// as much as it finds, up to a share of the row's width; a paragraph that
+// ends at the text's right edge may reach into the page's margin for it,
+// one in a table's cell or in another column may not.
+TEST(RtfParagraphs, RightIndentLeavesRoomForTheReadersWiderText)
+{
+    pdfr::pdf_width_getter measurer;
+    made_lines made;
+    const pdfr::TextLine* natural =
+        made.line({{.text = U"MMMMMMMM", .x0 = kLeft, .x1 = kLeft, .space_after = false}}, 111);
+    const double measured = natural->getWidth();
+    ASSERT_GT(measured, 20);
+    struct room_case {
+        const char* name;
+        double drawn;      // the line's width on the page, x its measured width
+        double right;      // where the paragraph's text ends
+        double margin;     // the page's right margin
+        bool inTable;
+        double room;       // points the right indent leaves
+    };
+    const double wide = measured / 1.1;
+    const room_case cases[] = {
+        {"as wide as measured", 1, 400, 50, false, 0},
+        {"drawn wider than measured", 1.2, 400, 50, false, 0},
+        {"measured a tenth wider", 1 / 1.1, 400, 50, false, 0.1 * wide},
+        {"at most a quarter", 0.75, 400, 50, false, 0.25 * 0.75 * measured},
+        {"into the margin at the text's edge", 1 / 1.1, kRight, 50, false, 0.1 * wide},
+        {"no further than the margin", 1 / 1.1, kRight, 1, false, 1},
+        {"not in a table's cell", 1 / 1.1, kRight, 50, true, 0},
+    };
+    for (const room_case& c : cases) {
+        const double width = measured * c.drawn;
+        pdfr::TextLine* line =
+            made.line({{.text = U"MMMMMMMM", .x0 = c.right - width, .x1 = c.right, .space_after = false}}, 111);
+        rtf_page_writer writer;
+        writer.setRightMargin(kRight, c.margin);
+        std::string out;
+        writer.dumpLines(out, 100, kLeft, kLeft, kRight, TagWord{}, {}, {line}, false, c.inTable);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\\ri(-?\d+) )"))) << c.name << "\n" << out;
+        EXPECT_NEAR(std::stoi(m[1]), (kRight - c.right - c.room) * 20, 2) << c.name << "\n" << out;
+    }
 }
 
 TEST(RtfParagraphs, IndentsOfTheFirstLineAndOfTheParagraph)
@@ -315,8 +369,10 @@ std::vector<std::string> structure_of(const std::string& rtf)
 }
 
 // Rows are at least as high as their text (an exact height hides a cell's
-// words that a reader sets on more lines), and a table wider than the
-// text's width is narrowed to it (else readers add pages).
+// words that a reader sets on more lines), cells end in the middle of the
+// gap to the next column (a cell ending at its text's edge wraps the text
+// a reader sets a little wider), and a table wider than the text's width
+// is narrowed to it (else readers add pages).
 TEST(RtfTables, RowHeaderStatesHeightLeftAndCellEdges)
 {
     struct header_case {
@@ -326,9 +382,9 @@ TEST(RtfTables, RowHeaderStatesHeightLeftAndCellEdges)
     };
     const header_case cases[] = {
         {"fits", kRight - kLeft,
-         "\\trowd\\trql\\trgaph0\\trrh298\\trleft560\n\\clvertalb\n\\cellx1560\n\\clvertalb\n\\cellx3760\n\\intbl\n"},
+         "\\trowd\\trql\\trgaph0\\trrh298\\trleft560\n\\clvertalb\n\\cellx2060\n\\clvertalb\n\\cellx3760\n\\intbl\n"},
         {"narrowed to 94 pt", 94,
-         "\\trowd\\trql\\trgaph0\\trrh298\\trleft280\n\\clvertalb\n\\cellx780\n\\clvertalb\n\\cellx1880\n\\intbl\n"},
+         "\\trowd\\trql\\trgaph0\\trrh298\\trleft280\n\\clvertalb\n\\cellx1030\n\\clvertalb\n\\cellx1880\n\\intbl\n"},
     };
     made_lines made;
     const auto region = region_of(made, 2, {{100, 150}, {200, 260}}, 1, 100);
@@ -360,11 +416,38 @@ TEST(RtfTables, GridWithAnEmptyCellInItsSecondRow)
     EXPECT_EQ(structure_of(out), expected) << out;
     EXPECT_TRUE(out.starts_with("\\trowd\\trql\\trgaph0\\trrh238\\trleft0\n")) << out;
     EXPECT_NE(out.find("\\row\n\\trowd\\trql\\trgaph0\\trrh278\\trleft0\n"), std::string::npos) << out;
-    // Each cell's text is indented from the previous column's right edge.
-    EXPECT_NE(out.find("\\pard\\intbl \\li1600 \\ri0 "), std::string::npos) << out;
-    EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl \\sl-280 \\li1600 "), std::string::npos) << out;
+    // Each cell's text is indented from its cell's left edge, the middle of
+    // the gap after the previous column.
+    EXPECT_NE(out.find("\\pard\\intbl \\li800 \\ri400 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\\pard\\intbl \\li400 \\ri0 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl \\sl-200 \\li800 "), std::string::npos) << out;
     EXPECT_TRUE(out.ends_with("\\cell\n\\row\\pard\n")) << out;
     EXPECT_TRUE(writer.paragraphEnded());
+}
+
+// Rows far apart: the row's height stands for the gap, and the cell's first
+// line takes its own height as its spacing; empty paragraphs or a spacing
+// of the whole gap in the cell would make the row higher by the gap again.
+TEST(RtfTables, RowsFarApartHoldNoEmptyParagraphs)
+{
+    made_lines made;
+    auto region = std::make_unique<pdfr::TextRegion>(3);
+    const std::pair<double, double> xs[] = {{kLeft, 120}, {200, 260}};
+    for (const auto& [x0, x1] : xs) {
+        auto column = std::make_unique<pdfr::TextColumn>(row(made, x0, x1, 112, U"bb", 10));
+        column->addLine(row(made, x0, x1, 142, U"bb", 10));
+        region->addColumn(std::move(column));
+    }
+    rtf_page_writer writer;
+    writer.setPage(pdfr::word_layout_profile(true), 10, 0);
+    std::string out;
+    writer.dumpTable(out, *region, 100, kLeft, kRight, TagWord{}, {}, true);
+    const auto second = out.find("\\row\n\\trowd");
+    ASSERT_NE(second, std::string::npos) << out;
+    const std::string rest = out.substr(second);
+    EXPECT_TRUE(rest.starts_with("\\row\n\\trowd\\trql\\trgaph0\\trrh597\\")) << rest;
+    EXPECT_FALSE(std::regex_search(rest, std::regex(R"(\\par(?![a-z]))"))) << rest;
+    EXPECT_NE(out.find("\\intbl\n\\plain\\pard\\intbl \\sl-200 ", second), std::string::npos) << out.substr(second);
 }
 
 TEST(RtfTables, TopLineOutsideTheFirstColumnLeavesItsCellEmpty)
