@@ -384,7 +384,6 @@ bool same_widths(const std::string& a, const std::string& b)
 }
 
 }  // namespace
-}
 
 bool htm_face_stands_in(const TextWord& word)
 {
@@ -397,7 +396,6 @@ bool htm_face_stands_in(const TextWord& word)
     const std::optional<std::string>& name = word.font->gfxFont->getName();
     return name.has_value() && !name->empty() && !same_widths(face_key(*name), written);
 }
-
 
 TagWord::TagWord(const TextWord& word, int c, double ppp)
     : colour(c), bold(word.bold), italic(word.italic), size(word.getFontSize() * word.sizeScale), face(word.face),

@@ -3,6 +3,7 @@
 // page draws them; a line of Helvetica at a fractional size is as wide on
 // the screen as on the page; a line sits on its page baseline. Skipped
 // where Chromium is not installed.
+#include "pdf_wdth.h"
 #include "htm_dump.h"
 #include "htm_support.h"
 #include "run_program.h"
@@ -140,7 +141,7 @@ TEST(ChromiumStandIn, CondensedLineAsWideAsOnThePage)
     if (!fs::exists(kChromium))
         GTEST_SKIP() << "Chromium is not installed";
     const std::string stand_in = "Verdana";
-    if (selkin::face_installed_as(stand_in) == stand_in)
+    if (pdfr::pdf_width_getter::family_of(stand_in) == stand_in)
         GTEST_SKIP() << stand_in << " is installed: it stands in for nothing";
     constexpr double kSize = 12;
     pdf_fixture::document doc;
