@@ -9,7 +9,10 @@
 //      of the table's colour that come within kGrowMargin of its box join
 //      it, pass after pass, and the box grows with them. When a pass joins
 //      nothing, the last long free rule starts the next table. A rule's
-//      group is 1000 x its table's number.
+//      group is 1000 x its table's number. A long horizontal rule of
+//      another colour joins the table when it crosses two of its upright
+//      rules: it runs along a row (row rules in black across a frame in
+//      grey).
 //   2. Order. Free rules first, then table by table: the horizontal rules
 //      band by band from the top (a band holds rules whose vertical ranges
 //      come within kSameLine of each other), each band from the left; then
@@ -61,6 +64,7 @@ constexpr double kColumnBottomReach = 10;   // pixels from the table's bottom
 constexpr double kBorderGap = 10;           // pixels: a table side this far out is an edge
 constexpr std::size_t kMinEdges = 3;        // each way, for two rows and two columns
 constexpr double kMinBorderWidth = 0.3;     // points
+constexpr std::size_t kMinCrossedUprights = 2;  // a rule of another colour crossing as many joins
 
 double width(const line_item& c)
 {
@@ -128,6 +132,38 @@ reg_item start_table(const line_item& c, const pending_stroke& paint, std::int32
     return table;
 }
 
+// The horizontal rule `c` crosses or touches the upright rule `u`.
+bool crosses(const line_item& c, const line_item& u)
+{
+    return u.x_max >= c.x_min - kGrowMargin && u.x_min <= c.x_max + kGrowMargin && u.y_min <= c.y_max &&
+           u.y_max >= c.y_min;
+}
+
+// A long free horizontal rule of another colour that crosses or touches
+// kMinCrossedUprights upright rules of the table runs along one of its rows
+// (a black rule under each row of a table ruled in grey): it joins the
+// table, as a rule of its colour would.
+void join_row_rules(std::vector<line_item>& rules, std::int32_t group, reg_item& table)
+{
+    std::vector<line_item> uprights;
+    for (const line_item& u : rules)
+        if (u.group == group && kind_of(u) == 1)
+            uprights.push_back(u);
+    if (uprights.size() < kMinCrossedUprights)
+        return;
+    for (line_item& c : rules) {
+        if (c.group != 0 || !is_long(c) || kind_of(c) != 0)
+            continue;
+        const auto crossed =
+            std::count_if(uprights.begin(), uprights.end(), [&c](const line_item& u) { return crosses(c, u); });
+        if (static_cast<std::size_t>(crossed) < kMinCrossedUprights)
+            continue;
+        c.group = group;
+        table.x_min = std::min(table.x_min, c.x_min);
+        table.x_max = std::max(table.x_max, c.x_max);
+    }
+}
+
 // Step 1: tables grown from their starting rules.
 void group_rules(std::vector<line_item>& rules, const std::vector<std::unique_ptr<pending_stroke>>& paints,
                  std::vector<reg_item>& tables)
@@ -159,6 +195,7 @@ void group_rules(std::vector<line_item>& rules, const std::vector<std::unique_pt
                 joined = true;
             }
         }
+        join_row_rules(rules, group, table);
         tables.push_back(std::move(table));
         start.reset();
         for (std::size_t i = rules.size(); i-- > 0;) {

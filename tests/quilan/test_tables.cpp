@@ -1,12 +1,14 @@
 // QLNAGENT on tables as real documents draw them: body rows that no rule
-// separates are rows of their own, a wrapped cell keeps its text, and an
-// amount drawn in pieces is one line of its cell.
+// separates are rows of their own, so are body rows with a rule close under
+// their baseline, a wrapped cell keeps its text, and an amount drawn in
+// pieces is one line of its cell.
 #include "pdf_fixture.h"
 #include "run_program.h"
 #include "table_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -97,6 +99,37 @@ TEST_F(XmlTables, TwoWrappedHeaderCellsStayOneRow)
     const rows grid = convert(doc);
     ASSERT_EQ(grid.size(), 3u);
     EXPECT_EQ(grid[1], (std::vector<std::string>{"101  201", "102  202", "103  203"}));
+}
+
+// Body rows with a black rule 1.9 points under their baseline, across a
+// table ruled in grey: the rules run along the rows (they cross the column
+// rules), they underline nothing, and each body row is a row of the grid,
+// whether every column is filled or one is sparse.
+TEST_F(XmlTables, RowsWithARuleCloseUnderTheirBaselineAreRows)
+{
+    struct sparse_case {
+        const char* name;
+        std::vector<int> filled_middle;
+    };
+    const sparse_case cases[] = {{"every middle cell filled", {0, 1, 2, 3, 4, 5}},
+                                 {"middle column sparse", {0, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdf_fixture::document doc;
+        test_support::rules_under_rows(doc.add_page(612, 792), 6, c.filled_middle);
+        const rows grid = convert(doc);
+        ASSERT_EQ(grid.size(), 7u);
+        EXPECT_EQ(grid.front(), (std::vector<std::string>{"Name", "Count", "Total"}));
+        for (int r = 0; r < 6; ++r) {
+            const bool middle =
+                std::find(c.filled_middle.begin(), c.filled_middle.end(), r) != c.filled_middle.end();
+            EXPECT_EQ(grid[static_cast<std::size_t>(r) + 1],
+                      (std::vector<std::string>{test_support::body_cell(r, 0),
+                                                middle ? test_support::body_cell(r, 1) : "",
+                                                test_support::body_cell(r, 2)}))
+                << r;
+        }
+    }
 }
 
 TEST_F(XmlTables, AnAmountInPiecesIsOneLineOfItsCell)

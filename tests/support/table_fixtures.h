@@ -1,12 +1,14 @@
 // Pages of tables as real documents draw them, for the spreadsheet and XML
 // products' end-to-end tests: a table ruled only around its header and its
 // total (its body rows unruled), the same with a wrapped cell, a ruled
-// column of numbers with blanks between their thousands, and numbers that
-// show their decimals.
+// column of numbers with blanks between their thousands, numbers that
+// show their decimals, and a table whose body rows each have a rule close
+// under their baseline.
 #pragma once
 
 #include "pdf_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,35 @@ inline void header_body_total(pdf_fixture::page& p, int body_rows, int wrapped_r
     }
     for (int c = 0; c < 3; ++c)
         p.text(kTableLeft + c * kTableColumn + 5, total_base, c == 0 ? "All" : "9999", {.size = 10});
+}
+
+// A table ruled in grey, frame and column rules, three columns as in
+// header_body_total, whose body rows each have a black rule 1.9 points
+// under their baseline across all three columns (the grey rules make the
+// table, the black ones do not join it). Only the rows in `filled_middle`
+// have a middle cell: that column is sparse.
+inline void rules_under_rows(pdf_fixture::page& p, int body_rows, const std::vector<int>& filled_middle)
+{
+    const pdf_fixture::rgb grey{0.5, 0.5, 0.5};
+    const double right = kTableLeft + 3 * kTableColumn;
+    const double top = kHeaderBase + 12;
+    const double bottom = kHeaderBase - body_rows * kTableRow - 5;
+    for (const double y : {top, kHeaderBase - 5, bottom})
+        p.line(kTableLeft, y, right, y, 0.5, grey);
+    for (int c = 0; c <= 3; ++c)
+        p.line(kTableLeft + c * kTableColumn, top, kTableLeft + c * kTableColumn, bottom, 0.5, grey);
+    const char* headers[] = {"Name", "Count", "Total"};
+    for (int c = 0; c < 3; ++c)
+        p.text(kTableLeft + c * kTableColumn + 5, kHeaderBase, headers[c], {.size = 10});
+    double base = kHeaderBase;
+    for (int r = 0; r < body_rows; ++r) {
+        base -= kTableRow;
+        const bool middle = std::find(filled_middle.begin(), filled_middle.end(), r) != filled_middle.end();
+        for (int c = 0; c < 3; ++c)
+            if (c != 1 || middle)
+                p.text(kTableLeft + c * kTableColumn + 5, base, body_cell(r, c), {.size = 10});
+        p.line(kTableLeft, base - 1.9, right, base - 1.9, 0.5);
+    }
 }
 
 // A fully ruled column of right-aligned amounts 120 points wide, each

@@ -1,5 +1,6 @@
 // VNLAGENT on tables as real documents draw them: body rows that no rule
-// separates are rows of their own (the rules on their outer edges only), a
+// separates are rows of their own (the rules on their outer edges only), so
+// are body rows with a rule close under their baseline, a
 // wrapped cell keeps its text, an amount drawn in pieces is one cell
 // "10 000", and numbers show the decimals the page shows.
 #include "book_file.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -86,6 +88,27 @@ TEST_F(SheetTables, AWrappedCellKeepsItsTextInOneCell)
     ASSERT_EQ(row.size(), 3u);
     EXPECT_EQ(row[1]->text, "302");
     EXPECT_EQ(row_of(sheet, "401").size(), 3u);
+}
+
+// Body rows with a black rule 1.9 points under their baseline, across a
+// table ruled in grey and one sparse column: each body row is a sheet row
+// with its own cells.
+TEST_F(SheetTables, RowsWithARuleCloseUnderTheirBaselineAreRows)
+{
+    const std::vector<int> filled_middle{0, 3};
+    pdf_fixture::document doc;
+    test_support::rules_under_rows(doc.add_page(612, 792), 6, filled_middle);
+    const vnltest::read_sheet sheet = convert(doc);
+    for (int r = 0; r < 6; ++r) {
+        SCOPED_TRACE(r);
+        std::vector<std::string> expected{test_support::body_cell(r, 0), test_support::body_cell(r, 2)};
+        if (std::find(filled_middle.begin(), filled_middle.end(), r) != filled_middle.end())
+            expected.insert(expected.begin() + 1, test_support::body_cell(r, 1));
+        std::vector<std::string> texts;
+        for (const auto* cell : row_of(sheet, test_support::body_cell(r, 0)))
+            texts.push_back(cell->text);
+        EXPECT_EQ(texts, expected);
+    }
 }
 
 TEST_F(SheetTables, AnAmountInPiecesIsOneCell)
