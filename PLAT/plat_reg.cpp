@@ -532,16 +532,21 @@ int reg_query_value(reg_key key, std::string_view name, std::uint32_t* type, voi
     const reg_value* value = find_value(values, name);
     if (value == nullptr)
         return ENOENT;
+    return reg_copy_value(*value, type, data, size);
+}
+
+int reg_copy_value(const reg_value& value, std::uint32_t* type, void* data, std::uint32_t* size)
+{
     // The file's size limit keeps every value's size within 32 bits.
-    const auto needed = static_cast<std::uint32_t>(value->data.size());
+    const auto needed = static_cast<std::uint32_t>(value.data.size());
     if (type != nullptr)
-        *type = value->type;
+        *type = value.type;
     if (data != nullptr && *size < needed) {
         *size = needed;
         return ERANGE;
     }
     if (data != nullptr && needed > 0)
-        std::memcpy(data, value->data.data(), needed);
+        std::memcpy(data, value.data.data(), needed);
     if (size != nullptr)
         *size = needed;
     return 0;

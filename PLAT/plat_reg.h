@@ -140,6 +140,10 @@ using reg_values = std::vector<reg_value>;
 std::string reg_format(const reg_values& values);
 reg_values reg_parse(std::string_view text);
 
+// Hands a value out as reg_query_value does: its type, and its data when
+// *size holds it (ERANGE and the size needed otherwise).
+int reg_copy_value(const reg_value& value, std::uint32_t* type, void* data, std::uint32_t* size);
+
 // Reads a key file. A missing file gives ENOENT; a file that is not a
 // regular file gives EINVAL; a damaged one gives 0 and what reads of it.
 int reg_load_file(const std::string& file, reg_values* values);

@@ -82,18 +82,7 @@ int tk_reg_key::query(const char* name, std::uint32_t* type, void* data, std::ui
                                     [&](const plat::reg_value& value) { return value.name == name; });
     if (found == held_->values.end())
         return ENOENT;
-    // The file's size limit keeps every value's size within 32 bits.
-    const auto needed = static_cast<std::uint32_t>(found->data.size());
-    if (type != nullptr)
-        *type = found->type;
-    if (data != nullptr && *size < needed) {
-        *size = needed;
-        return ERANGE;
-    }
-    if (data != nullptr && needed > 0)
-        std::memcpy(data, found->data.data(), needed);
-    *size = needed;
-    return 0;
+    return plat::reg_copy_value(*found, type, data, size);
 }
 
 int tk_reg_key::set(const char* name, std::uint32_t type, const void* data, std::uint32_t size)

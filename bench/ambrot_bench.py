@@ -29,8 +29,7 @@ MEMORY_TARGET = 1.2
 def cpu_main():
     agent, pdf, repeat, before = benchlib.cpu_options(__doc__)
     pdf = pdf or benchlib.default_document(os.path.dirname(__file__))
-    home = tempfile.mkdtemp(prefix="ambrot-home-")
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+    home, env = benchlib.agent_home("ambrot-home-")
     first, last = benchlib.page_range(benchlib.CPU_PAGES)
     print(f"document: {pdf}, pages {benchlib.CPU_PAGES}, best of {repeat or 5}")
 

@@ -12,8 +12,9 @@ import tempfile
 import time
 
 
-def measure(cmd, env=None):
-    start = time.perf_counter()
+def run_quietly(cmd, env=None):
+    """Runs the command with its output to /dev/null; its resource usage
+    (ends the benchmark when it fails)."""
     pid = os.fork()
     if pid == 0:
         devnull = os.open(os.devnull, os.O_WRONLY)
@@ -23,10 +24,21 @@ def measure(cmd, env=None):
             os.execvpe(cmd[0], cmd, env)
         os.execvp(cmd[0], cmd)
     _, status, usage = os.wait4(pid, 0)
-    wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit(f"failed: {' '.join(cmd)}")
-    return wall, usage.ru_maxrss  # seconds, KiB
+    return usage
+
+
+def agent_home(prefix):
+    """A fresh home and settings folder for an agent; (folder, environment)."""
+    home = tempfile.mkdtemp(prefix=prefix)
+    return home, dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+
+
+def measure(cmd, env=None):
+    start = time.perf_counter()
+    usage = run_quietly(cmd, env)
+    return time.perf_counter() - start, usage.ru_maxrss  # seconds, KiB
 
 
 def compare(name, ours, reference, repeat, work, time_target, memory_target, env=None):
@@ -123,17 +135,7 @@ CPU_PAGES = "1-40"  # the pages of the CPU-time cases on a long document
 
 def measure_cpu(cmd, env=None):
     """CPU seconds (user and system) and peak resident set (KiB) of one run."""
-    pid = os.fork()
-    if pid == 0:
-        devnull = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(devnull, 1)
-        os.dup2(devnull, 2)
-        if env is not None:
-            os.execvpe(cmd[0], cmd, env)
-        os.execvp(cmd[0], cmd)
-    _, status, usage = os.wait4(pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        sys.exit(f"failed: {' '.join(cmd)}")
+    usage = run_quietly(cmd, env)
     return usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
@@ -217,8 +219,7 @@ def cpu_case(name, ours, floor, repeat, target, env=None, before=None):
 def layout_cpu_case(name, agent, extension, pdf, pages, options, repeat, target, before=None):
     """A layout agent with OPTIONS on the pages of PDF (all when pages is
     None) against pdftoppm -r 150 plus pdftotext on the same pages."""
-    work = tempfile.mkdtemp(prefix="cpu-home-")
-    env = dict(os.environ, HOME=work, XDG_CONFIG_HOME=os.path.join(work, "config"))
+    work, env = agent_home("cpu-home-")
     limit = ["--pages=" + pages] if pages else []
 
     def command(program):

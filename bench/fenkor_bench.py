@@ -29,8 +29,7 @@ CPU_TARGET = 1.05
 def cpu_main():
     agent, pdf, repeat, before = benchlib.cpu_options(__doc__)
     pdf = pdf or benchlib.default_document(os.path.dirname(__file__))
-    home = tempfile.mkdtemp(prefix="fenkor-home-")
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+    home, env = benchlib.agent_home("fenkor-home-")
     print(f"document: {pdf}, best of {repeat or 5}")
 
     def command(program):

@@ -33,8 +33,7 @@ FIRST_PAGES = "1-10"
 def cpu_main():
     agent, pdf, repeat, before = benchlib.cpu_options(__doc__)
     pdf = pdf or benchlib.default_document(os.path.dirname(__file__))
-    home = tempfile.mkdtemp(prefix="selkin-home-")
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
+    home, env = benchlib.agent_home("selkin-home-")
     first, last = benchlib.page_range(benchlib.CPU_PAGES)
     print(f"document: {pdf}, pages {benchlib.CPU_PAGES}, best of {repeat or 5}")
 
