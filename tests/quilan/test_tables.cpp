@@ -81,6 +81,36 @@ TEST_F(XmlTables, BodyRowsNoRuleSeparatesAreRows)
     EXPECT_EQ(grid.back(), (std::vector<std::string>{"All", "9999", "9999"}));
 }
 
+// Body rows under one ruled row whose middle column is sparse: the rows
+// still split at the baselines the full columns share, the sparse cells in
+// their rows; a wrapped cell still keeps its text.
+TEST_F(XmlTables, BodyRowsSplitWithASparseColumn)
+{
+    struct sparse_case {
+        const char* name;
+        int wrapped_row;
+        std::vector<int> empty_middle;
+    };
+    const sparse_case cases[] = {{"middle filled in rows 0, 3 and 7", -1, {1, 2, 4, 5, 6, 8, 9}},
+                                 {"middle filled in the first and the last row", -1, {1, 2, 3, 4, 5, 6, 7, 8}},
+                                 {"and a wrapped cell", 4, {1, 2, 4, 5, 6, 8, 9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdf_fixture::document doc;
+        test_support::header_body_total(doc.add_page(612, 792), 10, c.wrapped_row, c.empty_middle);
+        const rows grid = convert(doc);
+        ASSERT_EQ(grid.size(), 12u);
+        for (int r = 0; r < 10; ++r) {
+            const bool empty = std::find(c.empty_middle.begin(), c.empty_middle.end(), r) != c.empty_middle.end();
+            const std::string first = test_support::body_cell(r, 0) + (r == c.wrapped_row ? "  more" : "");
+            EXPECT_EQ(grid[static_cast<std::size_t>(r) + 1],
+                      (std::vector<std::string>{first, empty ? "" : test_support::body_cell(r, 1),
+                                                test_support::body_cell(r, 2)}))
+                << r;
+        }
+    }
+}
+
 TEST_F(XmlTables, AWrappedCellKeepsItsTextInOneCell)
 {
     pdf_fixture::document doc;

@@ -29,8 +29,9 @@ inline std::string body_cell(int row, int column)
 
 // wrapped_row >= 0: that body row's first cell holds two lines, the second
 // one on a baseline of its own, 7.5 points lower (the rows below move down
-// by a row).
-inline void header_body_total(pdf_fixture::page& p, int body_rows, int wrapped_row = -1)
+// by a row). The body rows in `empty_middle` leave their middle cell empty.
+inline void header_body_total(pdf_fixture::page& p, int body_rows, int wrapped_row = -1,
+                              const std::vector<int>& empty_middle = {})
 {
     const double right = kTableLeft + 3 * kTableColumn;
     const int extra = wrapped_row >= 0 ? 1 : 0;
@@ -49,8 +50,10 @@ inline void header_body_total(pdf_fixture::page& p, int body_rows, int wrapped_r
     double base = kHeaderBase;
     for (int r = 0; r < body_rows; ++r) {
         base -= kTableRow;
+        const bool empty = std::find(empty_middle.begin(), empty_middle.end(), r) != empty_middle.end();
         for (int c = 0; c < 3; ++c)
-            p.text(kTableLeft + c * kTableColumn + 5, base, body_cell(r, c), {.size = 10});
+            if (c != 1 || !empty)
+                p.text(kTableLeft + c * kTableColumn + 5, base, body_cell(r, c), {.size = 10});
         if (r == wrapped_row) {
             base -= kTableRow / 2;
             p.text(kTableLeft + 5, base, "more", {.size = 10});

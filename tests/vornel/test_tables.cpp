@@ -111,6 +111,26 @@ TEST_F(SheetTables, RowsWithARuleCloseUnderTheirBaselineAreRows)
     }
 }
 
+// Body rows under one ruled row, the middle column filled in three of ten:
+// each body row is a sheet row with its own cells.
+TEST_F(SheetTables, BodyRowsSplitWithASparseColumn)
+{
+    const std::vector<int> empty_middle{1, 2, 4, 5, 6, 8, 9};
+    pdf_fixture::document doc;
+    test_support::header_body_total(doc.add_page(612, 792), 10, -1, empty_middle);
+    const vnltest::read_sheet sheet = convert(doc);
+    for (int r = 0; r < 10; ++r) {
+        SCOPED_TRACE(r);
+        std::vector<std::string> expected{test_support::body_cell(r, 0), test_support::body_cell(r, 2)};
+        if (std::find(empty_middle.begin(), empty_middle.end(), r) == empty_middle.end())
+            expected.insert(expected.begin() + 1, test_support::body_cell(r, 1));
+        std::vector<std::string> texts;
+        for (const auto* cell : row_of(sheet, test_support::body_cell(r, 0)))
+            texts.push_back(cell->text);
+        EXPECT_EQ(texts, expected);
+    }
+}
+
 TEST_F(SheetTables, AnAmountInPiecesIsOneCell)
 {
     pdf_fixture::document doc;
