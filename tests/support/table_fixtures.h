@@ -2,8 +2,8 @@
 // products' end-to-end tests: a table ruled only around its header and its
 // total (its body rows unruled), the same with a wrapped cell, a ruled
 // column of numbers with blanks between their thousands, numbers that
-// show their decimals, and a table whose body rows each have a rule close
-// under their baseline.
+// show their decimals, a table whose body rows each have a rule close
+// under their baseline, and an unruled table of right-aligned numbers.
 #pragma once
 
 #include "pdf_fixture.h"
@@ -121,6 +121,42 @@ inline void amounts_column(pdf_fixture::page& p)
             x -= kGap;
         }
         p.text(kRight + 5, base, "x", {.size = kSize});
+    }
+}
+
+// Width of a string of digits, points and commas in Helvetica.
+inline double number_width(const std::string& text, double size)
+{
+    double width = 0;
+    for (const char c : text)
+        width += (c == '.' || c == ',' ? 0.278 : 0.556) * size;
+    return width;
+}
+
+// An unruled table: a column of names from x = 72 and two columns of
+// numbers set flush right at x = 250 and x = 330, of different widths
+// ("7", "12.5", "100.0"), so that only their right edges line up; rows
+// 14 points apart from the header's baseline at y = 700.
+inline const std::vector<std::vector<std::string>> kRightAligned = {
+    {"Fruit", "Count", "Weight"}, {"Apples", "7", "1.5"},    {"Pears", "12.5", "20.0"},
+    {"Plums", "100.0", "300.5"},  {"Figs", "0", "4"},         {"Limes", "12.5", "20.0"},
+    {"Dates", "100.0", "8.25"},   {"Kiwis", "3.1", "15"},     {"Grapes", "100.0", "600.0"},
+};
+
+inline void right_aligned_numbers(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kRow = 14, kTop = 700;
+    constexpr double kRights[] = {250, 330};
+    for (std::size_t r = 0; r < kRightAligned.size(); ++r) {
+        const double base = kTop - kRow * static_cast<double>(r);
+        const auto& row = kRightAligned[r];
+        p.text(72, base, row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c) {
+            // The header words are letters: about half their size each.
+            const double width = r == 0 ? 0.5 * kSize * static_cast<double>(row[c].size())
+                                        : number_width(row[c], kSize);
+            p.text(kRights[c - 1] - width, base, row[c], {.size = kSize});
+        }
     }
 }
 

@@ -131,6 +131,30 @@ TEST_F(SheetTables, BodyRowsSplitWithASparseColumn)
     }
 }
 
+// Numbers set flush right, of different widths: each printed column is
+// one sheet column, in every row.
+TEST_F(SheetTables, RightAlignedNumbersShareTheirColumn)
+{
+    pdf_fixture::document doc;
+    test_support::right_aligned_numbers(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    std::vector<std::vector<int>> columns;  // per row: the columns of its cells
+    for (const auto& row : test_support::kRightAligned) {
+        for (const auto& [place, cell] : sheet.cells) {
+            if (cell.text != row.front())
+                continue;
+            std::vector<int> at;
+            for (const auto& [other, c] : sheet.cells)
+                if (other.first == place.first && !c.text.empty())
+                    at.push_back(other.second);
+            columns.push_back(at);
+        }
+    }
+    ASSERT_EQ(columns.size(), test_support::kRightAligned.size());
+    for (std::size_t r = 1; r < columns.size(); ++r)
+        EXPECT_EQ(columns[r], columns.front()) << test_support::kRightAligned[r].front();
+}
+
 TEST_F(SheetTables, AnAmountInPiecesIsOneCell)
 {
     pdf_fixture::document doc;
