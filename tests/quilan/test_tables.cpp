@@ -1,6 +1,7 @@
 // QLNAGENT on tables as real documents draw them: body rows that no rule
 // separates are rows of their own, so are body rows with a rule close under
-// their baseline, a wrapped cell keeps its text, and an amount drawn in
+// their baseline, a wrapped cell keeps its text, a ruled cell over two
+// columns of amounts gives a cell per column, and an amount drawn in
 // pieces is one line of its cell.
 #include "pdf_fixture.h"
 #include "run_program.h"
@@ -158,6 +159,31 @@ TEST_F(XmlTables, RowsWithARuleCloseUnderTheirBaselineAreRows)
                                                 middle ? test_support::body_cell(r, 1) : "",
                                                 test_support::body_cell(r, 2)}))
                 << r;
+        }
+    }
+}
+
+// A ruled cell spanning two printed columns of amounts, 1.15 x the size
+// apart, under a header across both: each amount is a cell of its own, and
+// an amount whose thousands a figure space sets off stays one.
+TEST_F(XmlTables, ARuledCellOverTwoColumnsGivesACellPerColumn)
+{
+    struct blank_case {
+        const char* name;
+        bool blanks;
+    };
+    for (const auto& c : {blank_case{"thousands set off by commas", false},
+                          blank_case{"thousands set off by figure spaces", true}}) {
+        SCOPED_TRACE(c.name);
+        pdf_fixture::document doc;
+        test_support::amounts_in_one_ruled_cell(doc.add_page(612, 792), c.blanks);
+        const rows grid = convert(doc);
+        for (const auto& row : test_support::kTwoAmountColumns) {
+            std::string first = row[1];
+            if (c.blanks)
+                std::replace(first.begin(), first.end(), ',', ' ');
+            const std::vector<std::string> expected{row[0], first, row[2]};
+            EXPECT_NE(std::find(grid.begin(), grid.end(), expected), grid.end()) << row[0];
         }
     }
 }

@@ -3,7 +3,8 @@
 // total (its body rows unruled), the same with a wrapped cell, a ruled
 // column of numbers with blanks between their thousands, numbers that
 // show their decimals, a table whose body rows each have a rule close
-// under their baseline, and an unruled table of right-aligned numbers.
+// under their baseline, an unruled table of right-aligned numbers, and a
+// ruled cell that spans two columns of amounts.
 #pragma once
 
 #include "pdf_fixture.h"
@@ -156,6 +157,58 @@ inline void right_aligned_numbers(pdf_fixture::page& p)
             const double width = r == 0 ? 0.5 * kSize * static_cast<double>(row[c].size())
                                         : number_width(row[c], kSize);
             p.text(kRights[c - 1] - width, base, row[c], {.size = kSize});
+        }
+    }
+}
+
+// A ruled table of three printed columns whose rule between the second
+// and the third is missing: one ruled cell per row spans both columns of
+// amounts, set flush right at x = 262 and x = 318, 1.15 x the size apart
+// ("1,087,948 1,022,490"). The amounts of the first column set off their
+// thousands by a figure space instead ("1 087 948"), when `blanks`.
+inline const std::vector<std::vector<std::string>> kTwoAmountColumns = {
+    {"North", "1,087,948", "1,022,490"}, {"South", "2,113,007", "1,998,310"}, {"East", "3,404,112", "3,120,004"},
+    {"West", "4,250,671", "4,007,215"},  {"Centre", "5,718,300", "5,514,096"},
+};
+
+inline void amounts_in_one_ruled_cell(pdf_fixture::page& p, bool blanks = false)
+{
+    constexpr double kSize = 10, kRow = 14, kTop = 712, kHeader = 700;
+    constexpr double kLeft = 72, kSplit = 172, kRight = 372;
+    constexpr double kRights[] = {262, 318};
+    const double bottom = kHeader - kRow * static_cast<double>(kTwoAmountColumns.size()) - 5;
+    for (const double y : {kTop, kHeader - 5, bottom})
+        p.line(kLeft, y, kRight, y, 0.5);
+    for (const double x : {kLeft, kSplit, kRight})
+        p.line(x, kTop, x, bottom, 0.5);
+    p.text(kLeft + 5, kHeader, "Region", {.size = kSize});
+    // A header across both columns: the block of its line takes the rows.
+    p.text(kSplit + 5, kHeader, "Amounts of this year and of last year", {.size = kSize});
+    for (std::size_t r = 0; r < kTwoAmountColumns.size(); ++r) {
+        const double base = kHeader - kRow * static_cast<double>(r + 1);
+        const auto& row = kTwoAmountColumns[r];
+        p.text(kLeft + 5, base, row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c) {
+            std::string text = row[c];
+            if (blanks && c == 1)
+                std::replace(text.begin(), text.end(), ',', ' ');
+            // A figure space is as wide as a digit; the writer's blank is
+            // narrower, so the string is drawn group by group.
+            double x = kRights[c - 1] - number_width(row[c], kSize);
+            if (blanks && c == 1) {
+                x = kRights[c - 1] - 9 * 0.556 * kSize;
+                for (std::size_t at = 0; at < text.size(); at += 2) {
+                    const std::size_t space = text.find(' ', at);
+                    const std::string group = text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+                    p.text(x, base, group, {.size = kSize});
+                    x += (static_cast<double>(group.size()) + 1) * 0.556 * kSize;
+                    if (space == std::string::npos)
+                        break;
+                    at = space - 1;
+                }
+                continue;
+            }
+            p.text(x, base, text, {.size = kSize});
         }
     }
 }
