@@ -69,6 +69,10 @@ constexpr double kMaxWordGap = 1.5;
 // kDefaultBlank x size when its face gives none.
 constexpr double kCellColumnBlanks = 2.5;
 constexpr double kDefaultBlank = 0.25;
+// A thousands group: this many digits, at most kThousandsBlanks blanks
+// after the number's head (a figure space is two).
+constexpr int kThousandsGroup = 3;
+constexpr double kThousandsBlanks = 2.5;
 
 // Super- and subscripts: baselines further apart than this (points), but
 // by less than the smaller size.
@@ -200,19 +204,44 @@ void spread_marks_across_gaps(TextPool& pool, double join_gap)
 
 // Words of different stacks (table columns) never share a line outside a
 // ruled cell, however close (a fixed-pitch table sets its columns one
-// blank apart). Inside a ruled cell they do, unless a gap clearly wider
+// blank apart), unless the second is a thousands group of the first: three
+// digits that start with a zero (no number of its own does), a blank or a
+// figure space after a head of one to three digits ("5 000", "10 000").
+// Inside a ruled cell they do share a line, unless a gap clearly wider
 // than a blank (kCellColumnBlanks of the word's blanks) lies between them:
 // a cell that spans two printed columns holds a line of each, while "10
 // 000" of right-aligned numbers, whose parts stack with different
 // neighbours, stays one line, a thousands group set off by a figure space
 // (two blanks wide) too.
+bool is_digits(const TextWord& word, int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        if (word.text[static_cast<std::size_t>(i)] < '0' || word.text[static_cast<std::size_t>(i)] > '9')
+            return false;
+    return to > from;
+}
+
+bool continues_thousands(const TextWord& a, const TextWord& b)
+{
+    const int lead = a.len > 0 && (a.text[0] == '-' || a.text[0] == 0x2212) ? 1 : 0;
+    if (a.len - lead > kThousandsGroup || !is_digits(a, lead, a.len) || b.len < kThousandsGroup ||
+        !is_digits(b, 0, kThousandsGroup) || b.text[0] != '0')
+        return false;
+    // The group may end the number with its decimals.
+    return b.len == kThousandsGroup ||
+           ((b.text[kThousandsGroup] == '.' || b.text[kThousandsGroup] == ',') &&
+            is_digits(b, kThousandsGroup + 1, b.len));
+}
+
 bool marks_compatible(const TextWord& a, const TextWord& b, double gap, double size)
 {
     if (a.groupMark == b.groupMark || a.groupMark == 0 || b.groupMark == 0)
         return true;
+    const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultBlank) * size;
+    if (gap <= kThousandsBlanks * blank && continues_thousands(a, b))
+        return true;
     if (a.cellId == 0 || a.cellId != b.cellId)
         return false;
-    const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultBlank) * size;
     return gap <= kCellColumnBlanks * blank;
 }
 

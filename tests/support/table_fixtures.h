@@ -101,18 +101,22 @@ inline const std::vector<std::vector<std::string>> kAmounts = {
     {"10", "000"}, {"500", "000"}, {"10", "000"}, {"150", "000"}, {"10", "000"}, {"1"}, {"10", "000"},
 };
 
-inline void amounts_column(pdf_fixture::page& p)
+// ruled false: the same column without any rule.
+inline void amounts_column(pdf_fixture::page& p, bool ruled = true)
 {
     constexpr double kLeft = 300, kRight = 420, kTop = 700, kRow = 16, kSize = 8;
     constexpr double kDigit = 0.556 * kSize;  // Helvetica's digits
     constexpr double kGap = 0.36 * kSize;
     const double bottom = kTop - kRow * static_cast<double>(kAmounts.size());
-    for (std::size_t r = 0; r <= kAmounts.size(); ++r)
-        p.line(kLeft, kTop - kRow * static_cast<double>(r), kRight + 60, kTop - kRow * static_cast<double>(r), 0.5);
-    p.line(kLeft, kTop, kLeft, bottom, 0.5);
-    p.line(kRight, kTop, kRight, bottom, 0.5);
-    // A second column so that the rules make a table.
-    p.line(kRight + 60, kTop, kRight + 60, bottom, 0.5);
+    if (ruled) {
+        for (std::size_t r = 0; r <= kAmounts.size(); ++r)
+            p.line(kLeft, kTop - kRow * static_cast<double>(r), kRight + 60, kTop - kRow * static_cast<double>(r),
+                   0.5);
+        p.line(kLeft, kTop, kLeft, bottom, 0.5);
+        p.line(kRight, kTop, kRight, bottom, 0.5);
+        // A second column so that the rules make a table.
+        p.line(kRight + 60, kTop, kRight + 60, bottom, 0.5);
+    }
     for (std::size_t r = 0; r < kAmounts.size(); ++r) {
         const double base = kTop - kRow * static_cast<double>(r + 1) + 5;
         double x = kRight - 5;

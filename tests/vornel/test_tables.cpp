@@ -155,19 +155,25 @@ TEST_F(SheetTables, RightAlignedNumbersShareTheirColumn)
         EXPECT_EQ(columns[r], columns.front()) << test_support::kRightAligned[r].front();
 }
 
+// In a ruled column and without rules: the thousands stack apart from
+// their heads, and still each amount is one cell (in the ruled column, the
+// cells of the first sheet column).
 TEST_F(SheetTables, AnAmountInPiecesIsOneCell)
 {
-    pdf_fixture::document doc;
-    test_support::amounts_column(doc.add_page(612, 792));
-    const vnltest::read_sheet sheet = convert(doc);
-    std::vector<std::string> amounts;
-    for (const auto& [place, cell] : sheet.cells)
-        if (place.second == 0 && !cell.text.empty())
-            amounts.push_back(cell.text);
-    std::vector<std::string> expected;
-    for (const auto& parts : test_support::kAmounts)
-        expected.push_back(parts.size() == 2 ? parts[0] + " " + parts[1] : parts[0]);
-    EXPECT_EQ(amounts, expected);
+    for (const bool ruled : {true, false}) {
+        SCOPED_TRACE(ruled ? "ruled" : "unruled");
+        pdf_fixture::document doc;
+        test_support::amounts_column(doc.add_page(612, 792), ruled);
+        const vnltest::read_sheet sheet = convert(doc);
+        std::vector<std::string> amounts;
+        for (const auto& [place, cell] : sheet.cells)
+            if ((place.second == 0 || !ruled) && !cell.text.empty() && cell.text != "x")
+                amounts.push_back(cell.text);
+        std::vector<std::string> expected;
+        for (const auto& parts : test_support::kAmounts)
+            expected.push_back(parts.size() == 2 ? parts[0] + " " + parts[1] : parts[0]);
+        EXPECT_EQ(amounts, expected);
+    }
 }
 
 TEST_F(SheetTables, NumbersShowTheDecimalsOfThePage)
