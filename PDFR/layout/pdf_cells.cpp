@@ -164,14 +164,42 @@ double line_size(const TextLine& line)
     return size > 0 ? size : kNoSizeLine;
 }
 
+struct placed_line {
+    const TextLine* line;
+    int column;
+    int cluster = -1;
+};
+
+// A cell with text on few of the shared baselines is still a column of the
+// rows when every line of it is on a shared baseline and its lines skip a
+// shared baseline between them: a sparse column of a body, whose rows the
+// other cells fill (an amount in the first and the fourth row). The lines
+// of a header cell follow each other, on the shared baselines or between
+// them, so they do not.
+//
+//     shared   cell    sparse cell          shared   cell    header cell
+//     -----    101     201                  -----    Name    Percent
+//     -----    102                          -----    of      who
+//     -----    103                          -----    owner   borrowed
+//     -----    104     204                                   (stacked)
+bool is_sparse_column(const std::vector<placed_line>& lines, const std::vector<int>& row_of_cluster, int column)
+{
+    std::vector<int> rows;
+    for (const placed_line& p : lines) {
+        if (p.column != column)
+            continue;
+        const int row = row_of_cluster[static_cast<std::size_t>(p.cluster)];
+        if (row < 0)
+            return false;
+        rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    return std::adjacent_find(rows.begin(), rows.end(), [](int a, int b) { return b > a + 1; }) != rows.end();
+}
+
 ruled_row_split split_ruled_row(const std::vector<cell_line>& cells, std::size_t first, std::size_t end,
                                 int columns)
 {
-    struct placed_line {
-        const TextLine* line;
-        int column;
-        int cluster = -1;
-    };
     std::vector<placed_line> lines;
     for (std::size_t k = first; k < end; ++k)
         lines.push_back({cells[k].line, cells[k].index % columns});
@@ -219,13 +247,14 @@ ruled_row_split split_ruled_row(const std::vector<cell_line>& cells, std::size_t
     // baselines: one-line cells centred beside two-line ones make three
     // shared baselines, but no cell of theirs is on three of them.
     // And every cell with text is a column of those rows, with lines on
-    // half of them at least: the cells of a header of several levels,
-    // centred one way and another, are not.
+    // half of them at least, or a sparse column of them: the cells of a
+    // header of several levels, centred one way and another, are not.
     ruled_row_split split;
     const auto full_columns = std::count_if(shared_in_column.begin(), shared_in_column.end(),
                                             [](int count) { return count >= kMinSharedBaselines; });
     const bool every_cell_a_column = std::all_of(cells_with_text.begin(), cells_with_text.end(), [&](int column) {
-        return 2 * shared_in_column[static_cast<std::size_t>(column)] >= shared;
+        return 2 * shared_in_column[static_cast<std::size_t>(column)] >= shared ||
+               is_sparse_column(lines, row_of_cluster, column);
     });
     if (shared < kMinSharedBaselines || full_columns < 2 || !every_cell_a_column)
         return split;

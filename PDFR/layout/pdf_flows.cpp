@@ -55,6 +55,9 @@
 #include <map>
 #include <cmath>
 #include <memory>
+#include <iterator>
+#include <numeric>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -147,6 +150,79 @@ void mark_run(const std::vector<TextWord*>& words, std::size_t begin, std::size_
     }
 }
 
+// One mark per column for numbers set flush right or centred: numbers of
+// one such column but of different widths line up by their left edges
+// only in groups ("12.5" with "20.0", "100.0" with "300.5"), and each
+// group got a mark of its own. Where kFullStack marked numbers or more
+// share a right edge, or a centre, their marks become one, and the numbers
+// without a mark on that edge take it, so the column's lines are not
+// refused by each other's marks:
+//
+//        7            mark a        one right edge: a, b and c
+//     12.5            mark b        become one mark
+//    100.0            mark c
+//        0            mark a
+//
+// Only numbers: the last words of the lines of a justified paragraph share
+// a right edge too, and a mark of their own would cut them off their lines.
+// A word of digits, with the signs, separators and brackets numbers are
+// written with.
+bool is_number_word(const TextWord* word)
+{
+    constexpr std::u32string_view kNumberSigns = U".,-+%()$\u2212";
+    bool digit = false;
+    for (int i = 0; i < word->len; ++i) {
+        const Unicode u = word->text[static_cast<std::size_t>(i)];
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (kNumberSigns.find(static_cast<char32_t>(u)) == std::u32string_view::npos)
+            return false;
+    }
+    return digit;
+}
+
+void unite_marks(std::vector<TextWord*>& words, int marks)
+{
+    std::vector<int> root(static_cast<std::size_t>(marks));
+    std::iota(root.begin(), root.end(), 0);
+    const auto find = [&root](int m) {
+        while (root[static_cast<std::size_t>(m)] != m)
+            m = root[static_cast<std::size_t>(m)] = root[static_cast<std::size_t>(root[static_cast<std::size_t>(m)])];
+        return m;
+    };
+    std::vector<TextWord*> numbers;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(numbers), is_number_word);
+    const auto unite_by = [&](double (*edge)(const TextWord*)) {
+        std::vector<TextWord*> sorted(numbers);
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [edge](const TextWord* a, const TextWord* b) { return edge(a) < edge(b); });
+        std::size_t begin = 0;
+        while (begin < sorted.size()) {
+            std::size_t end = begin + 1;
+            while (end < sorted.size() && aligned(edge(sorted[end]), edge(sorted[begin])))
+                ++end;
+            std::vector<TextWord*> marked;
+            for (std::size_t i = begin; i < end; ++i)
+                if (sorted[i]->groupMark != 0)
+                    marked.push_back(sorted[i]);
+            if (marked.size() >= kFullStack) {
+                const int first = find(marked.front()->groupMark);
+                for (const TextWord* word : marked)
+                    root[static_cast<std::size_t>(find(word->groupMark))] = first;
+                for (std::size_t i = begin; i < end; ++i)
+                    if (sorted[i]->groupMark == 0)
+                        sorted[i]->groupMark = first;
+            }
+            begin = end;
+        }
+    };
+    unite_by([](const TextWord* w) { return w->xMax; });
+    unite_by([](const TextWord* w) { return (w->xMin + w->xMax) / 2; });
+    for (TextWord* word : words)
+        if (word->groupMark != 0)
+            word->groupMark = find(word->groupMark);
+}
+
 void mark_stacks(std::vector<TextWord*>& words)
 {
     std::stable_sort(words.begin(), words.end(), before_by_left_edge);
@@ -159,6 +235,7 @@ void mark_stacks(std::vector<TextWord*>& words)
         mark_run(words, begin, end, mark);
         begin = end;
     }
+    unite_marks(words, mark);
 }
 
 // The extent of a word along its rotation's primary axis.

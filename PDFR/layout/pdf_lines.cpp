@@ -19,7 +19,8 @@
 //                   k = 0.7 up to 25 points, 0.49 above; -0.33 <= gap <
 //                   1.5 x size. Words of different ruled cells never
 //                   share a line, nor words of different stack marks
-//                   outside a ruled cell
+//                   outside a ruled cell, or inside one further apart
+//                   than 2.5 blanks
 //   4 reading order each line (made in the page's arena) goes into the
 //                   block's list by cmpYX; its words that continue each
 //                   other in the content stream merge, the others are
@@ -63,6 +64,15 @@ constexpr double kLargeBaseWindow = 0.49;
 // Gap from the line's last word to the next one, x the first word's size.
 constexpr double kMinWordGap = -0.33;
 constexpr double kMaxWordGap = 1.5;
+// Inside a ruled cell, words of different stacks further apart than this
+// many blanks are in different columns; a blank is the word's own space,
+// kDefaultBlank x size when its face gives none.
+constexpr double kCellColumnBlanks = 2.5;
+constexpr double kDefaultBlank = 0.25;
+// A thousands group: this many digits, at most kThousandsBlanks blanks
+// after the number's head (a figure space is two).
+constexpr int kThousandsGroup = 3;
+constexpr double kThousandsBlanks = 2.5;
 
 // Super- and subscripts: baselines further apart than this (points), but
 // by less than the smaller size.
@@ -192,15 +202,47 @@ void spread_marks_across_gaps(TextPool& pool, double join_gap)
 
 // ---- 3 lines ---------------------------------------------------------------
 
-// Words of different stacks (table columns) never share a line, but
-// inside a ruled cell the cell is the column: its words on one baseline
-// are one line whatever their marks ("10 000" of right-aligned numbers
-// whose parts stack with different neighbours).
-bool marks_compatible(const TextWord& a, const TextWord& b)
+// Words of different stacks (table columns) never share a line outside a
+// ruled cell, however close (a fixed-pitch table sets its columns one
+// blank apart), unless the second is a thousands group of the first: three
+// digits that start with a zero (no number of its own does), a blank or a
+// figure space after a head of one to three digits ("5 000", "10 000").
+// Inside a ruled cell they do share a line, unless a gap clearly wider
+// than a blank (kCellColumnBlanks of the word's blanks) lies between them:
+// a cell that spans two printed columns holds a line of each, while "10
+// 000" of right-aligned numbers, whose parts stack with different
+// neighbours, stays one line, a thousands group set off by a figure space
+// (two blanks wide) too.
+bool is_digits(const TextWord& word, int from, int to)
 {
-    if (a.cellId != 0 && a.cellId == b.cellId)
+    for (int i = from; i < to; ++i)
+        if (word.text[static_cast<std::size_t>(i)] < '0' || word.text[static_cast<std::size_t>(i)] > '9')
+            return false;
+    return to > from;
+}
+
+bool continues_thousands(const TextWord& a, const TextWord& b)
+{
+    const int lead = a.len > 0 && (a.text[0] == '-' || a.text[0] == 0x2212) ? 1 : 0;
+    if (a.len - lead > kThousandsGroup || !is_digits(a, lead, a.len) || b.len < kThousandsGroup ||
+        !is_digits(b, 0, kThousandsGroup) || b.text[0] != '0')
+        return false;
+    // The group may end the number with its decimals.
+    return b.len == kThousandsGroup ||
+           ((b.text[kThousandsGroup] == '.' || b.text[kThousandsGroup] == ',') &&
+            is_digits(b, kThousandsGroup + 1, b.len));
+}
+
+bool marks_compatible(const TextWord& a, const TextWord& b, double gap, double size)
+{
+    if (a.groupMark == b.groupMark || a.groupMark == 0 || b.groupMark == 0)
         return true;
-    return a.groupMark == b.groupMark || a.groupMark == 0 || b.groupMark == 0;
+    const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultBlank) * size;
+    if (gap <= kThousandsBlanks * blank && continues_thousands(a, b))
+        return true;
+    if (a.cellId == 0 || a.cellId != b.cellId)
+        return false;
+    return gap <= kCellColumnBlanks * blank;
 }
 
 // Moves the words that continue the line from the pool into it. size and
@@ -219,10 +261,11 @@ void gather_line(TextPool& pool, TextLine& line, double size, double base)
         for (int idx = range.first; idx <= range.last; ++idx) {
             TextWord* prev = nullptr;
             for (TextWord* word = pool.getPool(idx); word != nullptr; prev = word, word = word->next) {
-                if (word->base < minBase || word->base > maxBase || !marks_compatible(last, *word) ||
-                    word->cellId != last.cellId)
+                if (word->base < minBase || word->base > maxBase || word->cellId != last.cellId)
                     continue;
                 const double gap = last.primaryDelta(word);
+                if (!marks_compatible(last, *word, gap, size))
+                    continue;
                 if (gap < kMinWordGap * size)
                     continue;
                 // This bucket's candidate; it counts when close enough.

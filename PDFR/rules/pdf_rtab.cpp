@@ -9,7 +9,10 @@
 //      of the table's colour that come within kGrowMargin of its box join
 //      it, pass after pass, and the box grows with them. When a pass joins
 //      nothing, the last long free rule starts the next table. A rule's
-//      group is 1000 x its table's number.
+//      group is 1000 x its table's number. A long horizontal rule of
+//      another colour joins the table when it crosses two of its upright
+//      rules and runs along the table, within its sides: it runs along a
+//      row (row rules in black across a frame in grey).
 //   2. Order. Free rules first, then table by table: the horizontal rules
 //      band by band from the top (a band holds rules whose vertical ranges
 //      come within kSameLine of each other), each band from the left; then
@@ -61,6 +64,7 @@ constexpr double kColumnBottomReach = 10;   // pixels from the table's bottom
 constexpr double kBorderGap = 10;           // pixels: a table side this far out is an edge
 constexpr std::size_t kMinEdges = 3;        // each way, for two rows and two columns
 constexpr double kMinBorderWidth = 0.3;     // points
+constexpr std::size_t kMinCrossedUprights = 2;  // a rule of another colour crossing as many joins
 
 double width(const line_item& c)
 {
@@ -128,6 +132,83 @@ reg_item start_table(const line_item& c, const pending_stroke& paint, std::int32
     return table;
 }
 
+// The horizontal rule `c` crosses or touches the upright rule `u`.
+bool crosses(const line_item& c, const line_item& u)
+{
+    return u.x_max >= c.x_min - kGrowMargin && u.x_min <= c.x_max + kGrowMargin && u.y_min <= c.y_max &&
+           u.y_max >= c.y_min;
+}
+
+// A long horizontal rule of another colour that crosses or touches
+// kMinCrossedUprights upright rules of a table runs along one of its rows
+// (a black rule under each row of a table ruled in grey): it joins the
+// table, as a rule of its colour would. Only a rule whose own group has no
+// upright rule is taken, for such a group can never be a table of its own;
+// a rule of a group with uprights stays with it: the rows of a table ruled
+// in grey cross the uprights of a black frame drawn around it, or of an
+// inner grid in green over some of its cells, and are still the grey
+// table's rows. And the rule runs along the table as a row edge does,
+// across most of its width and not beyond its sides.
+//
+//     +====+====+====+====+    black: a frame (its uprights)
+//     |    |####|####|    |    grey: the whole table
+//     +----+####+####+----+    green: an inner grid over four cells;
+//     |    |####|####|    |    the grey rows cross both, and stay
+//     +====+====+====+====+    with the grey table
+bool runs_along(const line_item& c, const reg_item& table)
+{
+    const double table_width = table.x_max - table.x_min;
+    return c.x_min >= table.x_min - kGrowMargin && c.x_max <= table.x_max + kGrowMargin &&
+           width(c) > kRowCoverage * table_width;
+}
+
+// The groups of `rules` that hold an upright rule.
+std::vector<std::int32_t> groups_with_uprights(const std::vector<line_item>& rules)
+{
+    std::vector<std::int32_t> groups;
+    for (const line_item& u : rules)
+        if (u.group != 0 && kind_of(u) == 1 && std::find(groups.begin(), groups.end(), u.group) == groups.end())
+            groups.push_back(u.group);
+    return groups;
+}
+
+// Row rules of other colours join the tables from `first` on; a table whose
+// rules all went elsewhere is none.
+void join_row_rules(std::vector<line_item>& rules, std::vector<reg_item>& tables, std::size_t first)
+{
+    const std::vector<std::int32_t> upright_groups = groups_with_uprights(rules);
+    const auto has_uprights = [&upright_groups](std::int32_t group) {
+        return group != 0 && std::find(upright_groups.begin(), upright_groups.end(), group) != upright_groups.end();
+    };
+    for (std::size_t t = first; t < tables.size(); ++t) {
+        reg_item& table = tables[t];
+        const std::int32_t group = table.number * kGroupStep;
+        std::vector<line_item> uprights;
+        for (const line_item& u : rules)
+            if (u.group == group && kind_of(u) == 1)
+                uprights.push_back(u);
+        if (uprights.size() < kMinCrossedUprights)
+            continue;
+        for (line_item& c : rules) {
+            if (c.group == group || has_uprights(c.group) || !is_long(c) || kind_of(c) != 0 ||
+                !runs_along(c, table))
+                continue;
+            const auto crossed =
+                std::count_if(uprights.begin(), uprights.end(), [&c](const line_item& u) { return crosses(c, u); });
+            if (static_cast<std::size_t>(crossed) < kMinCrossedUprights)
+                continue;
+            c.group = group;
+            table.x_min = std::min(table.x_min, c.x_min);
+            table.x_max = std::max(table.x_max, c.x_max);
+        }
+    }
+    for (std::size_t t = first; t < tables.size(); ++t) {
+        const std::int32_t group = tables[t].number * kGroupStep;
+        if (std::none_of(rules.begin(), rules.end(), [group](const line_item& c) { return c.group == group; }))
+            tables[t].number = 0;
+    }
+}
+
 // Step 1: tables grown from their starting rules.
 void group_rules(std::vector<line_item>& rules, const std::vector<std::unique_ptr<pending_stroke>>& paints,
                  std::vector<reg_item>& tables)
@@ -135,6 +216,7 @@ void group_rules(std::vector<line_item>& rules, const std::vector<std::unique_pt
     const auto first = std::find_if(rules.begin(), rules.end(), [](const line_item& c) { return !is_tiny(c); });
     if (first == rules.end())
         return;
+    const std::size_t first_table = tables.size();
     std::optional<std::size_t> start = static_cast<std::size_t>(first - rules.begin());
     while (start) {
         const auto number = static_cast<std::int32_t>(tables.size() + 1);
@@ -168,6 +250,7 @@ void group_rules(std::vector<line_item>& rules, const std::vector<std::unique_pt
             }
         }
     }
+    join_row_rules(rules, tables, first_table);
 }
 
 // A rule seen along its run direction: `along` for a horizontal rule is x,

@@ -20,6 +20,21 @@
 // kColourTolerance, or both colours have a channel close to full
 // intensity). Accepted candidates leave the list and are never painted.
 //
+// A rule under a table row is no underline, however close it runs under
+// the row's baseline:
+//   - it crosses or touches an upright rule (a column rule of the table);
+//   - or it is more than kUnderlineMaxLengthRatio times as long as the word
+//     and the word starts inside it (a cell's text is set in from the
+//     table's edge; the first word of an underlined phrase starts where its
+//     rule starts, and the phrase's other words then match the remembered
+//     underline).
+//
+//     |  word     |  word     |  word     |
+//     +-----------+-----------+-----------+   row rule: crosses uprights
+//
+//        word word word                        underline: starts with the
+//        --------------                        first word, crosses nothing
+//
 // undo_lines paints the candidates nobody took back into the page raster,
 // one span per pixel row, blended by their opacity and kept within the clip
 // box that was in force when they were drawn.
@@ -50,6 +65,15 @@ constexpr double kTallRuleHeight = 11;
 // Underline geometry, points.
 constexpr double kUnderlineSlack = 0.5;     // the word may start or end this far beyond the rule
 constexpr double kBaselineTolerance = 2;    // rule middle against the baseline
+// A rule more than this many times as long as the word under which it runs,
+// and starting more than kUnderlineSlack before the word, is a table rule.
+constexpr double kUnderlineMaxLengthRatio = 3;
+
+// An upright rule (taller than wide, at least this tall, pixels) that a
+// candidate crosses or comes within kCrossingSlack of makes the candidate
+// a table rule.
+constexpr double kMinUprightHeight = 6;
+constexpr double kCrossingSlack = 1;
 
 // Underline colour, 8-bit channel values (the word's run to 257).
 constexpr int kColourTolerance = 2;
@@ -80,6 +104,25 @@ bool colours_match(int text_r, int text_g, int text_b, const pending_stroke& rul
     const bool text_bright = near_full(text_r) || near_full(text_g) || near_full(text_b);
     const bool rule_bright = near_full(rule.r) || near_full(rule.g) || near_full(rule.b);
     return text_bright && rule_bright;
+}
+
+bool is_upright(const line_item& c)
+{
+    const double height = c.y_max - c.y_min;
+    return height > c.x_max - c.x_min && height >= kMinUprightHeight;
+}
+
+// The horizontal rule `c` crosses or touches the upright rule `u` (pixels).
+bool crosses(const line_item& c, const line_item& u)
+{
+    return u.x_max >= c.x_min - kCrossingSlack && u.x_min <= c.x_max + kCrossingSlack &&
+           u.y_max >= c.y_min - kCrossingSlack && u.y_min <= c.y_max + kCrossingSlack;
+}
+
+// The word (points) is much shorter than the rule and set in from its start.
+bool far_longer_than_word(double left, double right, double x_left, double x_right)
+{
+    return x_left > left + kUnderlineSlack && right - left > kUnderlineMaxLengthRatio * (x_right - x_left);
 }
 
 bool is_duplicate(const line_item& a, const line_item& b)
@@ -180,12 +223,27 @@ bool pdf_uline_processor::process_as_underline(double x_left, double x_right, do
             continue;
         if (!colours_match(r, g, b, *pending_[i]))
             continue;
+        if (far_longer_than_word(left, right, x_left, x_right) || crosses_upright_rule(c)) {
+            tk_trace(1, "A table rule, no underline");
+            continue;
+        }
         tk_trace(1, "GOT UNDERLINE");
         underlines_.push_back({0, left, right, baseline, baseline});
         candidates_.erase(candidates_.begin() + static_cast<std::ptrdiff_t>(i));
         pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
         return true;
     }
+    return false;
+}
+
+bool pdf_uline_processor::crosses_upright_rule(const line_item& rule) const
+{
+    if (is_upright(rule))
+        return false;
+    for (const std::vector<line_item>* rules : {&table_rules_, &candidates_})
+        for (const line_item& other : *rules)
+            if (is_upright(other) && crosses(rule, other))
+                return true;
     return false;
 }
 

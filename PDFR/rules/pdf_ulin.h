@@ -4,7 +4,9 @@
 // its own: the raster device hands it to set_line with a deferred stroke.
 // The layout pass (72 dpi) then uses the rules three ways:
 //   - a rule under a word, in the word's colour, becomes its underline
-//     (process_as_underline, asked for every character added to a word);
+//     (process_as_underline, asked for every character added to a word),
+//     unless it is a row rule of a table: it crosses an upright rule, or
+//     runs far beyond a word set in from its start;
 //   - rules that frame a grid become ruled tables cut into cells
 //     (tableBuilding at the page start, process_is_inCell for every word);
 //   - the rules that served neither are painted back into the page raster
@@ -198,6 +200,9 @@ public:
 
 private:
     friend struct reg_item;
+    // The rule (pixels) crosses or touches an upright rule of the page:
+    // a table rule, no underline.
+    bool crosses_upright_rule(const line_item& rule) const;
     // Lowers min_table_top to a new table's top (points).
     static void note_table_top(double y_min_points);
 

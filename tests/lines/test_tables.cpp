@@ -74,27 +74,43 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- stacks inside a ruled cell -----------------------------------------------
 
-// "10" and "000" of one amount carry the marks of two different stacks
-// (the heads and the thousands of a right-aligned column): inside a ruled
-// cell they are one line, elsewhere the stacks keep them apart.
-TEST(RuledCells, WordsOfOneCellShareALineWhateverTheirMarks)
+// Two words of two different stacks on one baseline (the heads and the
+// thousands of a right-aligned column, or two columns of numbers): a
+// thousands group one blank after its head is one line with it anywhere;
+// other words of different stacks share a line inside a ruled cell unless
+// a gap clearly wider than a blank lies between them, and never elsewhere.
+TEST(RuledCells, WordsOfTwoStacksShareALineOnlyAcrossABlank)
 {
-    for (const bool table : {true, false}) {
-        SCOPED_TRACE(table ? "in a ruled cell" : "outside any table");
+    struct stack_case {
+        const char* name;
+        bool table;
+        const char* second;
+        double gap;  // points, size 10 (a blank: 2.5)
+        Texts lines;
+    };
+    const stack_case cases[] = {
+        {"thousands in a ruled cell", true, "000", 3.6, {"10 000"}},
+        {"thousands outside any table", false, "000", 3.6, {"10 000"}},
+        {"two numbers in a ruled cell, a blank apart", true, "880", 3.6, {"10 880"}},
+        {"two numbers outside any table, a blank apart", false, "880", 3.6, {"10", "880"}},
+        {"two numbers in a ruled cell, three blanks apart", true, "880", 7.5, {"10", "880"}},
+        {"thousands three blanks apart", false, "000", 7.5, {"10", "000"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         pdf_uline_processor processor(true);
-        if (table)
+        if (c.table)
             rule_table(processor, kTableX, kTableY, kCellW, kCellH, 2, 2);
         word_page words(pdfr::shared_layout_profile(), &processor);
         const word_desc head{"10", 110, 125};
         words.add(head)->groupMark = 1;
-        words.add({"000", after(head, 3.6), 125})->groupMark = 2;
+        words.add({c.second, after(head, c.gap), 125})->groupMark = 2;
         const auto& page = words.layout();
         Texts lines;
         for (const pdfr::TextBlock* blk : page.blocks)
             for (const auto& t : line_texts(*blk))
                 lines.push_back(t);
-        const Texts expected = table ? Texts{"10 000"} : Texts{"10", "000"};
-        EXPECT_EQ(lines, expected);
+        EXPECT_EQ(lines, c.lines);
     }
 }
 

@@ -1,12 +1,15 @@
 // QLNAGENT on tables as real documents draw them: body rows that no rule
-// separates are rows of their own, a wrapped cell keeps its text, and an
-// amount drawn in pieces is one line of its cell.
+// separates are rows of their own, so are body rows with a rule close under
+// their baseline, a wrapped cell keeps its text, a ruled cell over two
+// columns of amounts gives a cell per column, and an amount drawn in
+// pieces is one line of its cell.
 #include "pdf_fixture.h"
 #include "run_program.h"
 #include "table_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -79,6 +82,36 @@ TEST_F(XmlTables, BodyRowsNoRuleSeparatesAreRows)
     EXPECT_EQ(grid.back(), (std::vector<std::string>{"All", "9999", "9999"}));
 }
 
+// Body rows under one ruled row whose middle column is sparse: the rows
+// still split at the baselines the full columns share, the sparse cells in
+// their rows; a wrapped cell still keeps its text.
+TEST_F(XmlTables, BodyRowsSplitWithASparseColumn)
+{
+    struct sparse_case {
+        const char* name;
+        int wrapped_row;
+        std::vector<int> empty_middle;
+    };
+    const sparse_case cases[] = {{"middle filled in rows 0, 3 and 7", -1, {1, 2, 4, 5, 6, 8, 9}},
+                                 {"middle filled in the first and the last row", -1, {1, 2, 3, 4, 5, 6, 7, 8}},
+                                 {"and a wrapped cell", 4, {1, 2, 4, 5, 6, 8, 9}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdf_fixture::document doc;
+        test_support::header_body_total(doc.add_page(612, 792), 10, c.wrapped_row, c.empty_middle);
+        const rows grid = convert(doc);
+        ASSERT_EQ(grid.size(), 12u);
+        for (int r = 0; r < 10; ++r) {
+            const bool empty = std::find(c.empty_middle.begin(), c.empty_middle.end(), r) != c.empty_middle.end();
+            const std::string first = test_support::body_cell(r, 0) + (r == c.wrapped_row ? "  more" : "");
+            EXPECT_EQ(grid[static_cast<std::size_t>(r) + 1],
+                      (std::vector<std::string>{first, empty ? "" : test_support::body_cell(r, 1),
+                                                test_support::body_cell(r, 2)}))
+                << r;
+        }
+    }
+}
+
 TEST_F(XmlTables, AWrappedCellKeepsItsTextInOneCell)
 {
     pdf_fixture::document doc;
@@ -97,6 +130,62 @@ TEST_F(XmlTables, TwoWrappedHeaderCellsStayOneRow)
     const rows grid = convert(doc);
     ASSERT_EQ(grid.size(), 3u);
     EXPECT_EQ(grid[1], (std::vector<std::string>{"101  201", "102  202", "103  203"}));
+}
+
+// Body rows with a black rule 1.9 points under their baseline, across a
+// table ruled in grey: the rules run along the rows (they cross the column
+// rules), they underline nothing, and each body row is a row of the grid,
+// whether every column is filled or one is sparse.
+TEST_F(XmlTables, RowsWithARuleCloseUnderTheirBaselineAreRows)
+{
+    struct sparse_case {
+        const char* name;
+        std::vector<int> filled_middle;
+    };
+    const sparse_case cases[] = {{"every middle cell filled", {0, 1, 2, 3, 4, 5}},
+                                 {"middle column sparse", {0, 3}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdf_fixture::document doc;
+        test_support::rules_under_rows(doc.add_page(612, 792), 6, c.filled_middle);
+        const rows grid = convert(doc);
+        ASSERT_EQ(grid.size(), 7u);
+        EXPECT_EQ(grid.front(), (std::vector<std::string>{"Name", "Count", "Total"}));
+        for (int r = 0; r < 6; ++r) {
+            const bool middle =
+                std::find(c.filled_middle.begin(), c.filled_middle.end(), r) != c.filled_middle.end();
+            EXPECT_EQ(grid[static_cast<std::size_t>(r) + 1],
+                      (std::vector<std::string>{test_support::body_cell(r, 0),
+                                                middle ? test_support::body_cell(r, 1) : "",
+                                                test_support::body_cell(r, 2)}))
+                << r;
+        }
+    }
+}
+
+// A ruled cell spanning two printed columns of amounts, 1.15 x the size
+// apart, under a header across both: each amount is a cell of its own, and
+// an amount whose thousands a figure space sets off stays one.
+TEST_F(XmlTables, ARuledCellOverTwoColumnsGivesACellPerColumn)
+{
+    struct blank_case {
+        const char* name;
+        bool blanks;
+    };
+    for (const auto& c : {blank_case{"thousands set off by commas", false},
+                          blank_case{"thousands set off by figure spaces", true}}) {
+        SCOPED_TRACE(c.name);
+        pdf_fixture::document doc;
+        test_support::amounts_in_one_ruled_cell(doc.add_page(612, 792), c.blanks);
+        const rows grid = convert(doc);
+        for (const auto& row : test_support::kTwoAmountColumns) {
+            std::string first = row[1];
+            if (c.blanks)
+                std::replace(first.begin(), first.end(), ',', ' ');
+            const std::vector<std::string> expected{row[0], first, row[2]};
+            EXPECT_NE(std::find(grid.begin(), grid.end(), expected), grid.end()) << row[0];
+        }
+    }
 }
 
 TEST_F(XmlTables, AnAmountInPiecesIsOneLineOfItsCell)

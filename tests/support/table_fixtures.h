@@ -1,12 +1,15 @@
 // Pages of tables as real documents draw them, for the spreadsheet and XML
 // products' end-to-end tests: a table ruled only around its header and its
 // total (its body rows unruled), the same with a wrapped cell, a ruled
-// column of numbers with blanks between their thousands, and numbers that
-// show their decimals.
+// column of numbers with blanks between their thousands, numbers that
+// show their decimals, a table whose body rows each have a rule close
+// under their baseline, an unruled table of right-aligned numbers, and a
+// ruled cell that spans two columns of amounts.
 #pragma once
 
 #include "pdf_fixture.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -27,8 +30,9 @@ inline std::string body_cell(int row, int column)
 
 // wrapped_row >= 0: that body row's first cell holds two lines, the second
 // one on a baseline of its own, 7.5 points lower (the rows below move down
-// by a row).
-inline void header_body_total(pdf_fixture::page& p, int body_rows, int wrapped_row = -1)
+// by a row). The body rows in `empty_middle` leave their middle cell empty.
+inline void header_body_total(pdf_fixture::page& p, int body_rows, int wrapped_row = -1,
+                              const std::vector<int>& empty_middle = {})
 {
     const double right = kTableLeft + 3 * kTableColumn;
     const int extra = wrapped_row >= 0 ? 1 : 0;
@@ -47,8 +51,10 @@ inline void header_body_total(pdf_fixture::page& p, int body_rows, int wrapped_r
     double base = kHeaderBase;
     for (int r = 0; r < body_rows; ++r) {
         base -= kTableRow;
+        const bool empty = std::find(empty_middle.begin(), empty_middle.end(), r) != empty_middle.end();
         for (int c = 0; c < 3; ++c)
-            p.text(kTableLeft + c * kTableColumn + 5, base, body_cell(r, c), {.size = 10});
+            if (c != 1 || !empty)
+                p.text(kTableLeft + c * kTableColumn + 5, base, body_cell(r, c), {.size = 10});
         if (r == wrapped_row) {
             base -= kTableRow / 2;
             p.text(kTableLeft + 5, base, "more", {.size = 10});
@@ -59,6 +65,35 @@ inline void header_body_total(pdf_fixture::page& p, int body_rows, int wrapped_r
         p.text(kTableLeft + c * kTableColumn + 5, total_base, c == 0 ? "All" : "9999", {.size = 10});
 }
 
+// A table ruled in grey, frame and column rules, three columns as in
+// header_body_total, whose body rows each have a black rule 1.9 points
+// under their baseline across all three columns (the grey rules make the
+// table, the black ones do not join it). Only the rows in `filled_middle`
+// have a middle cell: that column is sparse.
+inline void rules_under_rows(pdf_fixture::page& p, int body_rows, const std::vector<int>& filled_middle)
+{
+    const pdf_fixture::rgb grey{0.5, 0.5, 0.5};
+    const double right = kTableLeft + 3 * kTableColumn;
+    const double top = kHeaderBase + 12;
+    const double bottom = kHeaderBase - body_rows * kTableRow - 5;
+    for (const double y : {top, kHeaderBase - 5, bottom})
+        p.line(kTableLeft, y, right, y, 0.5, grey);
+    for (int c = 0; c <= 3; ++c)
+        p.line(kTableLeft + c * kTableColumn, top, kTableLeft + c * kTableColumn, bottom, 0.5, grey);
+    const char* headers[] = {"Name", "Count", "Total"};
+    for (int c = 0; c < 3; ++c)
+        p.text(kTableLeft + c * kTableColumn + 5, kHeaderBase, headers[c], {.size = 10});
+    double base = kHeaderBase;
+    for (int r = 0; r < body_rows; ++r) {
+        base -= kTableRow;
+        const bool middle = std::find(filled_middle.begin(), filled_middle.end(), r) != filled_middle.end();
+        for (int c = 0; c < 3; ++c)
+            if (c != 1 || middle)
+                p.text(kTableLeft + c * kTableColumn + 5, base, body_cell(r, c), {.size = 10});
+        p.line(kTableLeft, base - 1.9, right, base - 1.9, 0.5);
+    }
+}
+
 // A fully ruled column of right-aligned amounts 120 points wide, each
 // drawn as its own strings ("10" and "000"), 0.36 x size apart, so that
 // the thousands of the rows stack apart from their heads.
@@ -66,18 +101,22 @@ inline const std::vector<std::vector<std::string>> kAmounts = {
     {"10", "000"}, {"500", "000"}, {"10", "000"}, {"150", "000"}, {"10", "000"}, {"1"}, {"10", "000"},
 };
 
-inline void amounts_column(pdf_fixture::page& p)
+// ruled false: the same column without any rule.
+inline void amounts_column(pdf_fixture::page& p, bool ruled = true)
 {
     constexpr double kLeft = 300, kRight = 420, kTop = 700, kRow = 16, kSize = 8;
     constexpr double kDigit = 0.556 * kSize;  // Helvetica's digits
     constexpr double kGap = 0.36 * kSize;
     const double bottom = kTop - kRow * static_cast<double>(kAmounts.size());
-    for (std::size_t r = 0; r <= kAmounts.size(); ++r)
-        p.line(kLeft, kTop - kRow * static_cast<double>(r), kRight + 60, kTop - kRow * static_cast<double>(r), 0.5);
-    p.line(kLeft, kTop, kLeft, bottom, 0.5);
-    p.line(kRight, kTop, kRight, bottom, 0.5);
-    // A second column so that the rules make a table.
-    p.line(kRight + 60, kTop, kRight + 60, bottom, 0.5);
+    if (ruled) {
+        for (std::size_t r = 0; r <= kAmounts.size(); ++r)
+            p.line(kLeft, kTop - kRow * static_cast<double>(r), kRight + 60, kTop - kRow * static_cast<double>(r),
+                   0.5);
+        p.line(kLeft, kTop, kLeft, bottom, 0.5);
+        p.line(kRight, kTop, kRight, bottom, 0.5);
+        // A second column so that the rules make a table.
+        p.line(kRight + 60, kTop, kRight + 60, bottom, 0.5);
+    }
     for (std::size_t r = 0; r < kAmounts.size(); ++r) {
         const double base = kTop - kRow * static_cast<double>(r + 1) + 5;
         double x = kRight - 5;
@@ -87,6 +126,94 @@ inline void amounts_column(pdf_fixture::page& p)
             x -= kGap;
         }
         p.text(kRight + 5, base, "x", {.size = kSize});
+    }
+}
+
+// Width of a string of digits, points and commas in Helvetica.
+inline double number_width(const std::string& text, double size)
+{
+    double width = 0;
+    for (const char c : text)
+        width += (c == '.' || c == ',' ? 0.278 : 0.556) * size;
+    return width;
+}
+
+// An unruled table: a column of names from x = 72 and two columns of
+// numbers set flush right at x = 250 and x = 330, of different widths
+// ("7", "12.5", "100.0"), so that only their right edges line up; rows
+// 14 points apart from the header's baseline at y = 700.
+inline const std::vector<std::vector<std::string>> kRightAligned = {
+    {"Fruit", "Count", "Weight"}, {"Apples", "7", "1.5"},    {"Pears", "12.5", "20.0"},
+    {"Plums", "100.0", "300.5"},  {"Figs", "0", "4"},         {"Limes", "12.5", "20.0"},
+    {"Dates", "100.0", "8.25"},   {"Kiwis", "3.1", "15"},     {"Grapes", "100.0", "600.0"},
+};
+
+inline void right_aligned_numbers(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kRow = 14, kTop = 700;
+    constexpr double kRights[] = {250, 330};
+    for (std::size_t r = 0; r < kRightAligned.size(); ++r) {
+        const double base = kTop - kRow * static_cast<double>(r);
+        const auto& row = kRightAligned[r];
+        p.text(72, base, row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c) {
+            // The header words are letters: about half their size each.
+            const double width = r == 0 ? 0.5 * kSize * static_cast<double>(row[c].size())
+                                        : number_width(row[c], kSize);
+            p.text(kRights[c - 1] - width, base, row[c], {.size = kSize});
+        }
+    }
+}
+
+// A ruled table of three printed columns whose rule between the second
+// and the third is missing: one ruled cell per row spans both columns of
+// amounts, set flush right at x = 262 and x = 318, 1.15 x the size apart
+// ("1,087,948 1,022,490"). The amounts of the first column set off their
+// thousands by a figure space instead ("1 087 948"), when `blanks`.
+inline const std::vector<std::vector<std::string>> kTwoAmountColumns = {
+    {"North", "1,087,948", "1,022,490"}, {"South", "2,113,007", "1,998,310"}, {"East", "3,404,112", "3,120,004"},
+    {"West", "4,250,671", "4,007,215"},  {"Centre", "5,718,300", "5,514,096"},
+};
+
+inline void amounts_in_one_ruled_cell(pdf_fixture::page& p, bool blanks = false)
+{
+    constexpr double kSize = 10, kRow = 14, kTop = 712, kHeader = 700;
+    constexpr double kLeft = 72, kSplit = 172, kRight = 372;
+    constexpr double kRights[] = {262, 318};
+    const double bottom = kHeader - kRow * static_cast<double>(kTwoAmountColumns.size()) - 5;
+    for (const double y : {kTop, kHeader - 5, bottom})
+        p.line(kLeft, y, kRight, y, 0.5);
+    for (const double x : {kLeft, kSplit, kRight})
+        p.line(x, kTop, x, bottom, 0.5);
+    p.text(kLeft + 5, kHeader, "Region", {.size = kSize});
+    // A header across both columns: the block of its line takes the rows.
+    p.text(kSplit + 5, kHeader, "Amounts of this year and of last year", {.size = kSize});
+    for (std::size_t r = 0; r < kTwoAmountColumns.size(); ++r) {
+        const double base = kHeader - kRow * static_cast<double>(r + 1);
+        const auto& row = kTwoAmountColumns[r];
+        p.text(kLeft + 5, base, row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c) {
+            std::string text = row[c];
+            if (blanks && c == 1)
+                std::replace(text.begin(), text.end(), ',', ' ');
+            // A figure space is as wide as a digit; the writer's blank is
+            // narrower, so the string is drawn group by group.
+            double x = kRights[c - 1] - number_width(row[c], kSize);
+            if (blanks && c == 1) {
+                x = kRights[c - 1] - 9 * 0.556 * kSize;
+                for (std::size_t at = 0; at < text.size(); at += 2) {
+                    const std::size_t space = text.find(' ', at);
+                    const std::string group = text.substr(at, space == std::string::npos ? std::string::npos : space - at);
+                    p.text(x, base, group, {.size = kSize});
+                    x += (static_cast<double>(group.size()) + 1) * 0.556 * kSize;
+                    if (space == std::string::npos)
+                        break;
+                    at = space - 1;
+                }
+                continue;
+            }
+            p.text(x, base, text, {.size = kSize});
+        }
     }
 }
 

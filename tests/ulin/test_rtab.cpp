@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -254,6 +255,75 @@ TEST_P(RuleColour, OffByTwoStartsATableOfItsOwn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RuleColour, testing::Values(colour_case{1, 1}, colour_case{2, 2}));
+
+// Rules of other colours: a rule along a row of a table in another colour
+// joins it as a row edge; the row rules of a table ruled in grey, crossing
+// the uprights of an inner grid in green over some of its cells or of a
+// black frame around it (either drawn first), stay with the grey table.
+struct mixed_colour_case {
+    const char* name;
+    std::function<void(pdf_uline_processor&)> draw;
+    std::size_t cells;  // of the table with the most cells
+    friend void PrintTo(const mixed_colour_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class MixedColours : public testing::TestWithParam<mixed_colour_case> {};
+
+TEST_P(MixedColours, RowRulesStayWithTheirTable)
+{
+    pdf_uline_processor lines(true);
+    GetParam().draw(lines);
+    lines.tableBuilding();
+    std::size_t most = 0;
+    for (const auto& table : lines.reg_items())
+        most = std::max(most, table.cells.size());
+    EXPECT_EQ(most, GetParam().cells);
+}
+
+const paint kGrey{.ink = {128, 128, 128}};
+const paint kGreen{.ink = {0, 255, 0}};
+
+// Grey: the frame from (100, 100) to (500, 250) and uprights every 100.
+void grey_frame(pdf_uline_processor& l)
+{
+    for (double y : {100.0, 250.0})
+        horizontal(l, y, 100, 500, kGrey);
+    for (double x : {100.0, 200.0, 300.0, 400.0, 500.0})
+        upright(l, x, 100, 250, kGrey);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MixedColours,
+    testing::Values(
+        mixed_colour_case{"black rules across a grey table",
+                          [](auto& l) {
+                              grey_frame(l);
+                              for (double y : {150.0, 200.0})
+                                  horizontal(l, y, 100, 500);
+                          },
+                          12},
+        mixed_colour_case{"grey rows through an inner green grid",
+                          [](auto& l) {
+                              for (double y : {150.0, 200.0})
+                                  horizontal(l, y, 200, 400, kGreen);
+                              for (double x : {200.0, 300.0, 400.0})
+                                  upright(l, x, 150, 200, kGreen);
+                              grey_frame(l);
+                              for (double y : {150.0, 200.0})
+                                  horizontal(l, y, 100, 500, kGrey);
+                          },
+                          12},
+        mixed_colour_case{"grey rows inside a black frame",
+                          [](auto& l) {
+                              grey_frame(l);
+                              for (double y : {150.0, 200.0})
+                                  horizontal(l, y, 100, 500, kGrey);
+                              for (double y : {99.0, 251.0})
+                                  horizontal(l, y, 99, 501);
+                              for (double x : {99.0, 501.0})
+                                  upright(l, x, 99, 251);
+                          },
+                          12}));
 
 struct margin_case {
     const char* name;

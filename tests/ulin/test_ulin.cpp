@@ -51,8 +51,9 @@ TEST_P(Underline, MatchesByPositionAndColour)
     EXPECT_EQ(lines.underlines().size(), 1 - left);
 }
 
+// A word of more than a third of the rule's length: no table rule.
 const double kInsideLeft = kRuleLeft + 10;
-const double kInsideRight = kRuleLeft + 30;
+const double kInsideRight = kRuleRight - 30;
 const colour kDarkTeal{10, 20, 30};
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,10 +99,11 @@ TEST(Underline, FollowingWordsOfTheLineMatchWithoutColourTest)
     add_rule(lines, kRuleLeftPx, kRuleRightPx, kRuleRowPx, kRuleRowPx);
     const double baseline = kRuleMiddle - 1;
 
-    // The first character of the first word lies on the rule: underlined,
-    // even though the word's later characters run past the rule's end.
-    EXPECT_TRUE(lines.process_as_underline(kRuleRight - 5, kRuleRight - 1, baseline, 0, 0, 0));
-    EXPECT_FALSE(lines.process_as_underline(kRuleRight - 5, kRuleRight + 10, baseline, 0, 0, 0));
+    // The first character of the first word lies on the rule where it
+    // starts: underlined, even though the word's later characters run past
+    // the rule's end.
+    EXPECT_TRUE(lines.process_as_underline(kRuleLeft, kRuleLeft + 4, baseline, 0, 0, 0));
+    EXPECT_FALSE(lines.process_as_underline(kRuleLeft, kRuleRight + 10, baseline, 0, 0, 0));
     ASSERT_EQ(lines.underlines().size(), 1u);
     EXPECT_DOUBLE_EQ(lines.underlines()[0].x_min, kRuleLeft);
     EXPECT_DOUBLE_EQ(lines.underlines()[0].x_max, kRuleRight);
@@ -114,6 +116,51 @@ TEST(Underline, FollowingWordsOfTheLineMatchWithoutColourTest)
     EXPECT_TRUE(lines.process_as_underline(kRuleLeft + 20, kRuleLeft + 40, baseline + 2, 255, 0, 0));
     EXPECT_FALSE(lines.process_as_underline(kRuleLeft + 20, kRuleLeft + 40, baseline + 2.01, 0, 0, 0));
 }
+
+// ---- row rules of tables -----------------------------------------------------------
+
+// The rule of Underline (x 100 to 300, row 100, pixels) with an upright
+// rule around its row, or none, and a word whose baseline lies 1.9 points
+// above the rule: a rule that crosses or touches an upright rule runs along a
+// table row, and so does a rule far longer than a word set in from its
+// start.
+struct row_rule_case {
+    const char* name;
+    double upright_x;       // pixels; < 0: no upright rule
+    double upright_height;  // pixels
+    double x_left, x_right;  // the word so far, points
+    bool underlined;
+    friend void PrintTo(const row_rule_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class RowRule : public testing::TestWithParam<row_rule_case> {};
+
+TEST_P(RowRule, IsNoUnderline)
+{
+    const row_rule_case& c = GetParam();
+    pdf_uline_processor lines(true);
+    add_rule(lines, kRuleLeftPx, kRuleRightPx, kRuleRowPx, kRuleRowPx);
+    if (c.upright_x >= 0)
+        add_rule(lines, c.upright_x, c.upright_x, kRuleRowPx - c.upright_height / 2, kRuleRowPx + c.upright_height / 2);
+    EXPECT_EQ(lines.process_as_underline(c.x_left, c.x_right, kRuleMiddle - 1.9, 0, 0, 0), c.underlined);
+}
+
+// The rule is 96 points long.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RowRule,
+    testing::Values(
+        row_rule_case{"upright rule through the middle", 200, 40, kRuleLeft + 50, kRuleLeft + 90, false},
+        row_rule_case{"upright rule at its left end", kRuleLeftPx, 40, kRuleLeft + 5, kRuleLeft + 90, false},
+        row_rule_case{"upright rule 1 px beyond its right end", kRuleRightPx + 1, 40, kRuleLeft + 5, kRuleLeft + 90,
+                      false},
+        row_rule_case{"upright rule 1.5 px beyond its right end", kRuleRightPx + 1.5, 40, kRuleLeft + 5,
+                      kRuleLeft + 90, true},
+        row_rule_case{"upright tick 5 px tall through it", 200, 5, kRuleLeft + 5, kRuleLeft + 90, true},
+        row_rule_case{"word set in, just over a third of the rule", -1, 0, kRuleLeft + 5, kRuleLeft + 37.1, true},
+        row_rule_case{"word set in, just under a third of the rule", -1, 0, kRuleLeft + 5, kRuleLeft + 36.9, false},
+        row_rule_case{"word set in 0.5 pt, a tenth of the rule", -1, 0, kRuleLeft + 0.5, kRuleLeft + 10, true},
+        row_rule_case{"word set in 0.6 pt, a tenth of the rule", -1, 0, kRuleLeft + 0.6, kRuleLeft + 10, false},
+        row_rule_case{"word at the far end, a tenth of the rule", -1, 0, kRuleRight - 10, kRuleRight, false}));
 
 // ---- builds -------------------------------------------------------------------------
 

@@ -1,5 +1,6 @@
 // VNLAGENT on tables as real documents draw them: body rows that no rule
-// separates are rows of their own (the rules on their outer edges only), a
+// separates are rows of their own (the rules on their outer edges only), so
+// are body rows with a rule close under their baseline, a
 // wrapped cell keeps its text, an amount drawn in pieces is one cell
 // "10 000", and numbers show the decimals the page shows.
 #include "book_file.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -88,19 +90,90 @@ TEST_F(SheetTables, AWrappedCellKeepsItsTextInOneCell)
     EXPECT_EQ(row_of(sheet, "401").size(), 3u);
 }
 
-TEST_F(SheetTables, AnAmountInPiecesIsOneCell)
+// Body rows with a black rule 1.9 points under their baseline, across a
+// table ruled in grey and one sparse column: each body row is a sheet row
+// with its own cells.
+TEST_F(SheetTables, RowsWithARuleCloseUnderTheirBaselineAreRows)
+{
+    const std::vector<int> filled_middle{0, 3};
+    pdf_fixture::document doc;
+    test_support::rules_under_rows(doc.add_page(612, 792), 6, filled_middle);
+    const vnltest::read_sheet sheet = convert(doc);
+    for (int r = 0; r < 6; ++r) {
+        SCOPED_TRACE(r);
+        std::vector<std::string> expected{test_support::body_cell(r, 0), test_support::body_cell(r, 2)};
+        if (std::find(filled_middle.begin(), filled_middle.end(), r) != filled_middle.end())
+            expected.insert(expected.begin() + 1, test_support::body_cell(r, 1));
+        std::vector<std::string> texts;
+        for (const auto* cell : row_of(sheet, test_support::body_cell(r, 0)))
+            texts.push_back(cell->text);
+        EXPECT_EQ(texts, expected);
+    }
+}
+
+// Body rows under one ruled row, the middle column filled in three of ten:
+// each body row is a sheet row with its own cells.
+TEST_F(SheetTables, BodyRowsSplitWithASparseColumn)
+{
+    const std::vector<int> empty_middle{1, 2, 4, 5, 6, 8, 9};
+    pdf_fixture::document doc;
+    test_support::header_body_total(doc.add_page(612, 792), 10, -1, empty_middle);
+    const vnltest::read_sheet sheet = convert(doc);
+    for (int r = 0; r < 10; ++r) {
+        SCOPED_TRACE(r);
+        std::vector<std::string> expected{test_support::body_cell(r, 0), test_support::body_cell(r, 2)};
+        if (std::find(empty_middle.begin(), empty_middle.end(), r) == empty_middle.end())
+            expected.insert(expected.begin() + 1, test_support::body_cell(r, 1));
+        std::vector<std::string> texts;
+        for (const auto* cell : row_of(sheet, test_support::body_cell(r, 0)))
+            texts.push_back(cell->text);
+        EXPECT_EQ(texts, expected);
+    }
+}
+
+// Numbers set flush right, of different widths: each printed column is
+// one sheet column, in every row.
+TEST_F(SheetTables, RightAlignedNumbersShareTheirColumn)
 {
     pdf_fixture::document doc;
-    test_support::amounts_column(doc.add_page(612, 792));
+    test_support::right_aligned_numbers(doc.add_page(612, 792));
     const vnltest::read_sheet sheet = convert(doc);
-    std::vector<std::string> amounts;
-    for (const auto& [place, cell] : sheet.cells)
-        if (place.second == 0 && !cell.text.empty())
-            amounts.push_back(cell.text);
-    std::vector<std::string> expected;
-    for (const auto& parts : test_support::kAmounts)
-        expected.push_back(parts.size() == 2 ? parts[0] + " " + parts[1] : parts[0]);
-    EXPECT_EQ(amounts, expected);
+    std::vector<std::vector<int>> columns;  // per row: the columns of its cells
+    for (const auto& row : test_support::kRightAligned) {
+        for (const auto& [place, cell] : sheet.cells) {
+            if (cell.text != row.front())
+                continue;
+            std::vector<int> at;
+            for (const auto& [other, c] : sheet.cells)
+                if (other.first == place.first && !c.text.empty())
+                    at.push_back(other.second);
+            columns.push_back(at);
+        }
+    }
+    ASSERT_EQ(columns.size(), test_support::kRightAligned.size());
+    for (std::size_t r = 1; r < columns.size(); ++r)
+        EXPECT_EQ(columns[r], columns.front()) << test_support::kRightAligned[r].front();
+}
+
+// In a ruled column and without rules: the thousands stack apart from
+// their heads, and still each amount is one cell (in the ruled column, the
+// cells of the first sheet column).
+TEST_F(SheetTables, AnAmountInPiecesIsOneCell)
+{
+    for (const bool ruled : {true, false}) {
+        SCOPED_TRACE(ruled ? "ruled" : "unruled");
+        pdf_fixture::document doc;
+        test_support::amounts_column(doc.add_page(612, 792), ruled);
+        const vnltest::read_sheet sheet = convert(doc);
+        std::vector<std::string> amounts;
+        for (const auto& [place, cell] : sheet.cells)
+            if ((place.second == 0 || !ruled) && !cell.text.empty() && cell.text != "x")
+                amounts.push_back(cell.text);
+        std::vector<std::string> expected;
+        for (const auto& parts : test_support::kAmounts)
+            expected.push_back(parts.size() == 2 ? parts[0] + " " + parts[1] : parts[0]);
+        EXPECT_EQ(amounts, expected);
+    }
 }
 
 TEST_F(SheetTables, NumbersShowTheDecimalsOfThePage)
