@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+using pdfr::laid_out_page;
+
 namespace {
 
 // getRegionKind marks a grid to be written as a table with this fraction.
