@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using pdfr::tk_converter;
+
 const char kGuiInitFailed[] = "Failed to initialize GUI library";
 const char kGuiVersionMessage[] =
     "Incorrect version of the Qt library. Qt 6.4\nor later is required to proceed with the application.";

@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using pdfr::convertor_pages;
+
 namespace {
 
 // Completion page controls.

@@ -91,7 +91,7 @@ public:
     void load(const std::string& text);
     // The choice into the page list; tk_exception ("Invalid page range")
     // for a bad range.
-    void store(convertor_pages& pages) const;
+    void store(pdfr::convertor_pages& pages) const;
 
 private:
     void on_radio(int id);

@@ -38,6 +38,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using pdfr::kDestinationIsSource;
+using pdfr::kSourceNotFound;
+using pdfr::pdf_open_document;
+using pdfr::pdf_password;
+using pdfr::tk_converter;
+
 namespace {
 
 // Control ids of the page.

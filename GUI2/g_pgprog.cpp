@@ -22,6 +22,9 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+using pdfr::convertor_pages;
+using pdfr::run_outcome;
+
 namespace {
 
 constexpr int kBar = 1321;

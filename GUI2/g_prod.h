@@ -27,10 +27,12 @@
 #include <string>
 
 class QVBoxLayout;
-class convertor_pages;
 class settings_page;
-class tk_converter;
 class wizard_window;
+namespace pdfr {
+class convertor_pages;
+class tk_converter;
+}  // namespace pdfr
 
 // The ids of the page-range controls: "&All", "&Pages:" and the edit.
 struct page_range_ids {
@@ -63,7 +65,7 @@ struct wizard_description {
     // counters), open-on-exit switch and live password (read when the
     // files page is entered, written on Next and Back, empty while "Use
     // password" is unchecked; the framework never stores or traces it).
-    tk_converter* convertor = nullptr;
+    pdfr::tk_converter* convertor = nullptr;
 
     // ---- Files page --------------------------------------------------
     std::string source_label = "&PDF document name:";
@@ -131,7 +133,7 @@ struct wizard_description {
 };
 
 // Sets the convertor the pages read and write.
-void describe_convertor(wizard_description& description, tk_converter& convertor);
+void describe_convertor(wizard_description& description, pdfr::tk_converter& convertor);
 
 // What a product hands the entry point: its convertor (constructed first,
 // so it loads its settings; destroyed after the window, so it stores them)

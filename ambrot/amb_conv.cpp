@@ -18,6 +18,14 @@
 #include <cstring>
 #include <optional>
 
+using pdfr::pdf_abort_check;
+using pdfr::pdf_count_pages;
+using pdfr::pdf_open_document;
+using pdfr::pdf_password;
+using pdfr::pdf_product_run;
+using pdfr::pdf_trace_conversion_start;
+using pdfr::pdf_walk_pages;
+using pdfr::product_convertor;
 
 namespace {
 

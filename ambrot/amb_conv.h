@@ -21,7 +21,7 @@ class pdf_stage;
 // the settings store, the agent takes them from its command line only.
 enum class amb_build { wizard, agent };
 
-class ambrot_convertor : public product_convertor, public singleton<ambrot_convertor> {
+class ambrot_convertor : public pdfr::product_convertor, public singleton<ambrot_convertor> {
 public:
     static constexpr std::uint32_t kFormatBmp = 0;
     static constexpr std::uint32_t kFormatJpeg = 1;

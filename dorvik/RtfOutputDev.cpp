@@ -11,6 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
+using pdfr::kCannotWriteDestination;
+using pdfr::laid_out_page;
+using pdfr::layout_device_settings;
+using pdfr::pdf_destination_message;
+using pdfr::pdf_layout_device;
+using pdfr::pdf_output_file;
+
 namespace {
 
 constexpr int kSectionMarginLift = 4;  // points above the previous top margin

@@ -32,7 +32,7 @@
 #include <string_view>
 
 
-class RtfOutputDev : public pdf_layout_device {
+class RtfOutputDev : public pdfr::pdf_layout_device {
 public:
     static constexpr double kMaxPaperSize = 1583;  // points, each way
 
@@ -40,7 +40,8 @@ public:
     // profile); settings: the exact arrangement (physical_layout) and the
     // raw order, which the convertor leaves off. The device always writes
     // a whole document; it never appends to one.
-    RtfOutputDev(const char* destination, const pdfr::page_context& context, const layout_device_settings& settings);
+    RtfOutputDev(const char* destination, const pdfr::page_context& context,
+                 const pdfr::layout_device_settings& settings);
     ~RtfOutputDev() override;
 
     // The text pass needs the paths only through the raster pass.
@@ -97,7 +98,7 @@ public:
     static std::string section_break(const page_margins& previous);
 
 protected:
-    void write_page(laid_out_page& page) override;
+    void write_page(pdfr::laid_out_page& page) override;
 
 private:
     void write_out(std::string_view bytes);
@@ -106,7 +107,7 @@ private:
     void place_picture(std::size_t text_start);
     bool write_failed() const;
 
-    std::unique_ptr<pdf_output_file> file_;  // none: standard output
+    std::unique_ptr<pdfr::pdf_output_file> file_;  // none: standard output
     bool ok_ = true;
     bool finished_ = false;
     bool stdout_failed_ = false;

@@ -19,6 +19,15 @@
 #include <cstring>
 #include <unistd.h>
 
+using pdfr::layout_device_settings;
+using pdfr::layout_run_options;
+using pdfr::pdf_destination_message;
+using pdfr::pdf_file_failure;
+using pdfr::pdf_product_run;
+using pdfr::pdf_run_layout;
+using pdfr::pdf_trace_conversion_start;
+using pdfr::product_convertor;
+
 const char kCannotCreateGraphicsFile[] =
     "Cannot create temporary file to store graphics.\nMake sure you have full access to the Windows temporary "
     "directory.";

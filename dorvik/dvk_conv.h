@@ -25,7 +25,7 @@ class SplashBitmap;
 
 extern const char kCannotCreateGraphicsFile[];
 
-class dorvik_convertor : public product_convertor, public singleton<dorvik_convertor> {
+class dorvik_convertor : public pdfr::product_convertor, public singleton<dorvik_convertor> {
 public:
     static constexpr int kRenderResolution = 150;  // dots per inch of the page picture
 

@@ -15,6 +15,8 @@
 #include <cmath>
 #include <string_view>
 
+using pdfr::laid_out_page;
+
 namespace {
 
 // getRegionKind marks a grid to be written as a table with this fraction.

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+using pdfr::laid_out_page;
+
 namespace {
 
 // Margins of a page without text: beyond any page, so readers keep their

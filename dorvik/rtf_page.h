@@ -65,8 +65,8 @@
 #include <string>
 #include <vector>
 
-class laid_out_page;
 namespace pdfr {
+class laid_out_page;
 struct layout_profile;
 class TextBlock;
 class TextWord;
@@ -149,7 +149,7 @@ public:
 
     // Writes the page's text (after its margins) in the exact arrangement
     // when physLayout is set; otherwise the flowing arrangement.
-    void dump(std::string& out, laid_out_page& page, bool physLayout, const rtf_colour_list& colours,
+    void dump(std::string& out, pdfr::laid_out_page& page, bool physLayout, const rtf_colour_list& colours,
               const page_margins& margins);
 
     // The flowing arrangement joins lines into paragraphs more readily.
@@ -240,7 +240,7 @@ public:
 
 private:
     void dumpFrames(std::string& out, const pdfr::TextPage& page, const rtf_colour_list& colours);
-    void dumpFlowing(std::string& out, laid_out_page& page, const rtf_colour_list& colours,
+    void dumpFlowing(std::string& out, pdfr::laid_out_page& page, const rtf_colour_list& colours,
                      const page_margins& margins);
     void dumpRotated(std::string& out, const pdfr::TextRegion& region, const rtf_colour_list& colours);
     void dumpColumns(std::string& out, const pdfr::TextRegion& region, double& runningY, double leftEdge,

@@ -16,6 +16,20 @@
 #include <optional>
 #include <string_view>
 
+using pdfr::kCannotCreateDestination;
+using pdfr::kCannotWriteDestination;
+using pdfr::kDestinationIsSource;
+using pdfr::pdf_abort_check;
+using pdfr::pdf_count_pages;
+using pdfr::pdf_destination_message;
+using pdfr::pdf_open_document;
+using pdfr::pdf_output_file;
+using pdfr::pdf_password;
+using pdfr::pdf_product_run;
+using pdfr::pdf_read_xpdfrc;
+using pdfr::pdf_text_eol;
+using pdfr::pdf_walk_pages;
+using pdfr::product_convertor;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-class fenkor_convertor : public product_convertor, public singleton<fenkor_convertor> {
+class fenkor_convertor : public pdfr::product_convertor, public singleton<fenkor_convertor> {
 public:
     fenkor_convertor();
     ~fenkor_convertor() override;
@@ -27,6 +27,6 @@ private:
     bool convert();
 
     bool store_on_exit_ = true;
-    pdf_text_settings text_settings_;
+    pdfr::pdf_text_settings text_settings_;
 };
 

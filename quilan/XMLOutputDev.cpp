@@ -11,6 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
+using pdfr::kCannotWriteDestination;
+using pdfr::laid_out_page;
+using pdfr::layout_device_settings;
+using pdfr::pdf_destination_message;
+using pdfr::pdf_layout_device;
+using pdfr::pdf_output_file;
+
 XMLOutputDev::XMLOutputDev(const char* destination, const xml_tags& tags, const pdfr::page_context& context,
                            bool append, const layout_device_settings& settings)
     : pdf_layout_device("XMLOutputDev", context, settings), tags_(tags)

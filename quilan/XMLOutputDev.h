@@ -24,12 +24,12 @@
 
 class xml_tags;
 
-class XMLOutputDev : public pdf_layout_device {
+class XMLOutputDev : public pdfr::pdf_layout_device {
 public:
     // tags: the element names and context: the run's page context, both
     // of which must outlive the device.
     XMLOutputDev(const char* destination, const xml_tags& tags, const pdfr::page_context& context,
-                 bool append = false, const layout_device_settings& settings = {});
+                 bool append = false, const pdfr::layout_device_settings& settings = {});
     ~XMLOutputDev() override;
 
     bool isOk() const override { return ok_; }
@@ -47,13 +47,13 @@ public:
     int pages_written() const { return pages_ended(); }
 
 protected:
-    void write_page(laid_out_page& page) override;
+    void write_page(pdfr::laid_out_page& page) override;
 
 private:
     void write(const std::string& text);
 
     const xml_tags& tags_;
-    std::unique_ptr<pdf_output_file> file_;  // none: standard output
+    std::unique_ptr<pdfr::pdf_output_file> file_;  // none: standard output
     bool ok_ = true;
     bool finished_ = false;
     bool stdout_failed_ = false;

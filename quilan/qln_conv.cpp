@@ -7,6 +7,12 @@
 #include "tk_excep.h"
 #include "tk_trace.h"
 
+using pdfr::layout_device_settings;
+using pdfr::layout_run_options;
+using pdfr::pdf_product_run;
+using pdfr::pdf_run_layout;
+using pdfr::pdf_trace_conversion_start;
+using pdfr::product_convertor;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 
-class quilan_convertor : public product_convertor, public singleton<quilan_convertor> {
+class quilan_convertor : public pdfr::product_convertor, public singleton<quilan_convertor> {
 public:
     static constexpr int kRenderResolution = 150;  // dots per inch of the raster pass
 

@@ -50,7 +50,7 @@ struct htm_device_settings {
 extern const char kCannotOpenDestination[];
 extern const char kCannotWriteDestination[];
 
-class HtmOutputDev : public OutputDev, public pdf_pending_error {
+class HtmOutputDev : public OutputDev, public pdfr::pdf_pending_error {
 public:
     // source: the PDF's path; the pages are titled with its file name.
     // context: the run's page context, which outlives the device; its

@@ -26,6 +26,16 @@
 #include <limits>
 #include <optional>
 
+using pdfr::convertor_pages;
+using pdfr::page_span;
+using pdfr::pdf_abort_check;
+using pdfr::pdf_count_pages;
+using pdfr::pdf_open_document;
+using pdfr::pdf_password;
+using pdfr::pdf_product_run;
+using pdfr::pdf_walk_pages;
+using pdfr::product_convertor;
+
 namespace selkin {
 
 namespace {

@@ -40,9 +40,9 @@ struct slk_settings {
 // The pages a run writes: the listed pages inside the document (every
 // page without a list). Pages listed beyond the end get no file, no
 // bookmark row and do not count in the pages' titles.
-int slk_pages_inside(const convertor_pages& pages, int page_count);
+int slk_pages_inside(const pdfr::convertor_pages& pages, int page_count);
 
-class selkin_convertor : public product_convertor, public singleton<selkin_convertor> {
+class selkin_convertor : public pdfr::product_convertor, public singleton<selkin_convertor> {
 public:
     static constexpr int kResolution = 150;  // dots per inch of the pictures
     static constexpr int kTextResolution = 72;

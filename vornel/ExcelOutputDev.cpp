@@ -13,6 +13,16 @@
 #include <cstdio>
 #include <string>
 
+using pdfr::kCannotWriteDestination;
+using pdfr::kNoPageConverted;
+using pdfr::laid_out_page;
+using pdfr::layout_device_settings;
+using pdfr::pdf_destination_message;
+using pdfr::pdf_file_failure;
+using pdfr::pdf_layout_device;
+using pdfr::pdf_replacement;
+using pdfr::pdf_writes_in_place;
+
 ExcelOutputDev::ExcelOutputDev(const std::string& destination, const pdfr::page_context& context,
                                const layout_device_settings& settings)
     : pdf_layout_device("ExcelOutputDev", context, settings), destination_(destination)

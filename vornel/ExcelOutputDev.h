@@ -21,14 +21,16 @@
 
 class workbook;
 
+namespace pdfr {
 extern const char kNoPageConverted[];
+}  // namespace pdfr
 
-class ExcelOutputDev : public pdf_layout_device {
+class ExcelOutputDev : public pdfr::pdf_layout_device {
 public:
     // destination: the workbook's path; empty gives a device that is not
     // ok and writes nothing. context: the run's page context.
     ExcelOutputDev(const std::string& destination, const pdfr::page_context& context,
-                   const layout_device_settings& settings = {});
+                   const pdfr::layout_device_settings& settings = {});
     ~ExcelOutputDev() override;
 
     bool isOk() const override { return ok_; }
@@ -48,12 +50,12 @@ public:
     workbook* book() { return book_.get(); }
 
 protected:
-    void write_page(laid_out_page& page) override;
+    void write_page(pdfr::laid_out_page& page) override;
 
 private:
     std::string destination_;
     std::unique_ptr<workbook> book_;
-    std::unique_ptr<pdf_replacement> replacement_;  // none: written in place
+    std::unique_ptr<pdfr::pdf_replacement> replacement_;  // none: written in place
     std::string failure_;
     bool ok_ = false;
     bool finished_ = false;

@@ -15,7 +15,7 @@
 #include <string>
 
 
-class vornel_convertor : public product_convertor, public singleton<vornel_convertor> {
+class vornel_convertor : public pdfr::product_convertor, public singleton<vornel_convertor> {
 public:
     static constexpr int kRenderResolution = 150;  // dots per inch of the raster pass
 

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+namespace pdfr {
+
 namespace {
 
 // A line laid out without a baseline gets one at this share of its box,
@@ -131,3 +133,5 @@ const std::vector<pdfr::reg_item>& pdf_text_device::page_tables() const
     const pdfr::pdf_uline_processor* rules = context_.rules();
     return rules != nullptr ? rules->reg_items() : none;
 }
+
+}  // namespace pdfr

@@ -25,6 +25,8 @@
 
 class PDFDoc;
 
+namespace pdfr {
+
 class pdf_text_device : public OutputDev {
 public:
     static constexpr double kTextDpi = 72;  // device space in points
@@ -85,3 +87,5 @@ private:
     // Default user space to device space, as the page started.
     std::array<double, 6> page_ctm_{1, 0, 0, 1, 0, 0};
 };
+
+}  // namespace pdfr

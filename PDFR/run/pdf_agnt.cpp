@@ -16,6 +16,8 @@
 #include <system_error>
 #include <unistd.h>
 
+namespace pdfr {
+
 const char kNoSourceGiven[] = "You should specify source file";
 const char kSourceNotFound[] = "Source file does not exist.\nPlease verify the correct file name was given.";
 
@@ -97,3 +99,5 @@ void pdf_agent_make_folder(const std::string& destination, const char* names_a_f
         throw tk_exception(names_a_file, tk_level::error);
     common_create_path(destination);
 }
+
+}  // namespace pdfr

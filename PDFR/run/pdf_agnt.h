@@ -39,6 +39,8 @@
 #include <utility>
 #include <vector>
 
+namespace pdfr {
+
 // What the options give besides the convertor's own settings.
 struct pdf_agent_files {
     std::string source;
@@ -155,3 +157,5 @@ int pdf_run_agent(int argc, const char* const* argv, const pdf_agent& agent, pdf
         },
         agent.exceptions);
 }
+
+}  // namespace pdfr

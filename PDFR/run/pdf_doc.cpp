@@ -14,6 +14,8 @@
 
 #include <memory>
 
+namespace pdfr {
+
 const char kCannotReadPdf[] =
     "The program cannot read PDF document. It might be corrupted or\ndoes not comply with Adobe PDF format.";
 const char kIncorrectPassword[] = "Incorrect password";
@@ -107,3 +109,5 @@ std::unique_ptr<PDFDoc> pdf_open_document(const std::string& path,
     tk_trace(1, "PDFDoc::setup - step #2");
     return doc;
 }
+
+}  // namespace pdfr

@@ -9,6 +9,8 @@
 
 class PDFDoc;
 
+namespace pdfr {
+
 // Creates the library's global parameters (and silences the library's own
 // warnings) for its lifetime.
 class pdf_global_params {
@@ -35,3 +37,5 @@ std::optional<std::string> pdf_password(const std::string& typed);
 
 // What traces write in place of a password.
 std::string pdf_password_mask(const std::optional<std::string>& password);
+
+}  // namespace pdfr

@@ -8,6 +8,8 @@
 #include <poppler/PDFDoc.h>
 #include <poppler/goo/GooString.h>
 
+namespace pdfr {
+
 // ---- laid_out_page -----------------------------------------------------------
 
 laid_out_page::laid_out_page(pdfr::TextPage& pageA, const std::vector<pdfr::reg_item>& tablesA,
@@ -119,3 +121,5 @@ void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf
         device.rethrow_pending();
     }
 }
+
+}  // namespace pdfr

@@ -37,8 +37,8 @@
 
 class PDFDoc;
 namespace pdfr {
+
 class pdf_guarded_raster_dev;
-}
 
 // What a layout device is told by its convertor (the profile comes with
 // the run's page context).
@@ -119,3 +119,5 @@ private:
 // callback for a long page.
 void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,
                           double render_dpi, bool (*abort_check)(void* data) = nullptr, void* abort_data = nullptr);
+
+}  // namespace pdfr

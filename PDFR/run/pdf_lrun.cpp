@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace pdfr {
+
 bool pdf_run_layout(const std::string& source, const std::string& password, convertor_pages& pages,
                     const tk_runnable& runner, const layout_run_options& options, const layout_device_maker& make_device)
 {
@@ -54,3 +56,5 @@ bool pdf_run_layout(const std::string& source, const std::string& password, conv
     device->finish_run();
     return true;
 }
+
+}  // namespace pdfr

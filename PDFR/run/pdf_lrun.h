@@ -33,9 +33,12 @@
 
 class PDFDoc;
 class SplashBitmap;
+class tk_runnable;
+
+namespace pdfr {
+
 class convertor_pages;
 class pdf_layout_device;
-class tk_runnable;
 
 struct layout_run_options {
     const pdfr::layout_profile* profile = &pdfr::shared_layout_profile();
@@ -59,3 +62,5 @@ using layout_device_maker = std::function<std::unique_ptr<pdf_layout_device>(con
 // finished, false when the run ended at a stop request.
 bool pdf_run_layout(const std::string& source, const std::string& password, convertor_pages& pages,
                     const tk_runnable& runner, const layout_run_options& options, const layout_device_maker& make_device);
+
+}  // namespace pdfr

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace pdfr {
+
 const char kTemporarySuffix[] = ".part~";
 
 namespace {
@@ -261,3 +263,5 @@ void pdf_output_file::discard()
     if (replacement_ != nullptr)
         replacement_->discard();
 }
+
+}  // namespace pdfr

@@ -28,6 +28,8 @@
 #include <string>
 #include <string_view>
 
+namespace pdfr {
+
 // The prefix of the temporary files' names after the destination's name
 // ("report.rtf.part~" and six random characters).
 extern const char kTemporarySuffix[];
@@ -116,3 +118,5 @@ private:
     bool done_ = false;
     bool committed_ = false;
 };
+
+}  // namespace pdfr

@@ -6,6 +6,8 @@
 
 #include <exception>
 
+namespace pdfr {
+
 class pdf_pending_error {
 public:
     template <class Callback>
@@ -35,3 +37,5 @@ public:
 private:
     std::exception_ptr pending_;
 };
+
+}  // namespace pdfr

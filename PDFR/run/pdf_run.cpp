@@ -4,6 +4,8 @@
 #include "tk_initc.h"
 #include "tk_trace.h"
 
+namespace pdfr {
+
 const char kCannotCreateDestination[] =
     "Cannot create the destination file.\nMake sure you have full access to the destination directory.";
 const char kCannotWriteDestination[] =
@@ -134,3 +136,5 @@ void pdf_product_run::guarded(const std::function<bool()>& body)
     else
         convertor_.set_outcome(walked_whole ? run_outcome::succeeded : run_outcome::stopped);
 }
+
+}  // namespace pdfr

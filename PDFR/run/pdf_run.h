@@ -25,6 +25,8 @@
 #include <functional>
 #include <string>
 
+namespace pdfr {
+
 // The destination messages of every product's writer: a file that cannot
 // be created (before any page), and one that could not be written whole.
 extern const char kCannotCreateDestination[];
@@ -87,3 +89,5 @@ public:
 private:
     tk_converter& convertor_;
 };
+
+}  // namespace pdfr

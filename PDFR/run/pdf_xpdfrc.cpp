@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+namespace pdfr {
+
 namespace {
 
 const char kFileName[] = "xpdfrc";
@@ -109,3 +111,5 @@ pdf_text_settings pdf_read_xpdfrc()
     }
     return {};
 }
+
+}  // namespace pdfr

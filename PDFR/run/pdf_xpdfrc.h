@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace pdfr {
+
 enum class pdf_text_eol { unix_lf, dos_crlf, mac_cr };
 
 struct pdf_text_settings {
@@ -29,3 +31,5 @@ pdf_text_settings pdf_parse_xpdfrc(std::string_view text);
 // The first "xpdfrc" found ($HOME/xpdfrc, then beside the program); no
 // settings when there is none.
 pdf_text_settings pdf_read_xpdfrc();
+
+}  // namespace pdfr

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace pdfr {
+
 namespace {
 
 const char kInvalidPageRange[] = "Invalid page range";
@@ -128,3 +130,5 @@ double convertor_pages::get_progress() const
         return 0.0;
     return static_cast<double>(pages_done.load() * 100 / total);
 }
+
+}  // namespace pdfr

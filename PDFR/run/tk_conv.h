@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace pdfr {
+
 // How a convertor's last run ended: none before any run and while one is
 // under way; succeeded when every listed page was handled and the
 // destination written whole; failed after an error (reported, or the
@@ -138,3 +140,5 @@ private:
     const char* key_path_;
     pdf_global_params params_;
 };
+
+}  // namespace pdfr

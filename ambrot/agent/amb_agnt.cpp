@@ -10,6 +10,13 @@
 #include <cstdlib>
 #include <string>
 
+using pdfr::kFirstAgentOption;
+using pdfr::pdf_agent;
+using pdfr::pdf_agent_files;
+using pdfr::pdf_agent_make_folder;
+using pdfr::pdf_describe_agent;
+using pdfr::pdf_run_agent;
+
 namespace {
 
 constexpr int kVersionMajor = 1;

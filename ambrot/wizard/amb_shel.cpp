@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+using pdfr::pdf_run_guarded;
+using pdfr::run_outcome;
+
 const char kAmbNotAFolder[] = "You should enter path to store images, not a file name";
 const char kAmbFolderNotWritable[] =
     "Cannot create the destination folder.\nMake sure you have full access to the destination directory.";

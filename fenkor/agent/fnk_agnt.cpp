@@ -12,6 +12,12 @@
 #include <cstdio>
 #include <string>
 
+using pdfr::pdf_agent;
+using pdfr::pdf_agent_files;
+using pdfr::pdf_describe_agent;
+using pdfr::pdf_destination_cause;
+using pdfr::pdf_run_agent;
+
 namespace {
 
 constexpr int kVersionMajor = 3;

@@ -10,6 +10,13 @@
 #include <cstdio>
 #include <string>
 
+using pdfr::kFirstAgentOption;
+using pdfr::pdf_agent;
+using pdfr::pdf_agent_check_file;
+using pdfr::pdf_agent_files;
+using pdfr::pdf_describe_agent;
+using pdfr::pdf_run_agent;
+
 namespace {
 
 constexpr int kVersionMajor = 2;

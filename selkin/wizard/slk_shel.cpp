@@ -9,6 +9,8 @@
 #include <exception>
 #include <filesystem>
 
+using pdfr::run_outcome;
+
 namespace selkin {
 
 namespace fs = std::filesystem;

@@ -15,6 +15,13 @@
 #include <unistd.h>
 #include <vector>
 
+using pdfr::convertor_pages;
+using pdfr::pdf_agent;
+using pdfr::pdf_agent_files;
+using pdfr::pdf_agent_make_folder;
+using pdfr::pdf_global_params;
+using pdfr::pdf_run_agent;
+
 namespace fs = std::filesystem;
 using test_support::fake_reporter;
 

@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
+using pdfr::kCannotReadPdf;
+using pdfr::kIncorrectPassword;
+
 namespace gui_test::file_wizard {
 
 namespace {

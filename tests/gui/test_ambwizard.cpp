@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+using pdfr::run_outcome;
+
 using namespace gui_test;
 using amb_session = session_of<amb_wizard>;
 

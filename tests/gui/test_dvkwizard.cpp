@@ -23,6 +23,11 @@
 #include <algorithm>
 #include <filesystem>
 
+using pdfr::kCannotReadPdf;
+using pdfr::kIncorrectPassword;
+using pdfr::kSourceNotFound;
+using pdfr::run_outcome;
+
 using namespace dvk_wizard_ids;
 using gui_test::corpus;
 using gui_test::agent_options;

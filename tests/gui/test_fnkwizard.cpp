@@ -18,6 +18,8 @@
 
 #include <filesystem>
 
+using pdfr::run_outcome;
+
 using namespace gui_test;
 using fnk_session = session_of<fnk_wizard>;
 

@@ -15,6 +15,10 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+using pdfr::kCannotReadPdf;
+using pdfr::kDestinationIsSource;
+using pdfr::kIncorrectPassword;
+
 using namespace gui_test;
 
 namespace {

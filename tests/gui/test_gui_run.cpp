@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <thread>
 
+using pdfr::run_outcome;
+
 using namespace gui_test;
 
 namespace {

@@ -17,6 +17,8 @@
 #include <map>
 #include <optional>
 
+using pdfr::run_outcome;
+
 using namespace gui_test;
 using html_session = session_of<selkin::slk_wizard>;
 namespace fs = std::filesystem;

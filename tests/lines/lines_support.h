@@ -171,7 +171,7 @@ public:
     GfxState& state() { return state_; }
 
 private:
-    pdf_global_params params_;  // the output encoding (UTF-8)
+    pdfr::pdf_global_params params_;  // the output encoding (UTF-8)
     PDFRectangle box_;
     GfxState state_;
     const pdfr::page_context context_;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using pdfr::pdf_text_device;
+
 namespace {
 
 using Texts = std::vector<std::string>;

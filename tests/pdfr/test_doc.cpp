@@ -12,6 +12,11 @@
 #include <sstream>
 #include <unistd.h>
 
+using pdfr::kCannotReadPdf;
+using pdfr::kIncorrectPassword;
+using pdfr::pdf_global_params;
+using pdfr::pdf_open_document;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -25,6 +25,14 @@
 #include <utility>
 #include <vector>
 
+using pdfr::convertor_pages;
+using pdfr::kCannotCreateDestination;
+using pdfr::laid_out_page;
+using pdfr::layout_run_options;
+using pdfr::pdf_global_params;
+using pdfr::pdf_layout_device;
+using pdfr::pdf_run_layout;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+using pdfr::pdf_link_target;
+using pdfr::pdf_output_file;
+
 namespace fs = std::filesystem;
 
 namespace {

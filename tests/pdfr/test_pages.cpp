@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+using pdfr::convertor_pages;
+using pdfr::page_span;
+using pdfr::pdf_count_pages;
+using pdfr::pdf_walk_pages;
+
 namespace {
 
 struct range_case {

@@ -21,6 +21,9 @@
 #include <unistd.h>
 #include <utility>
 
+using pdfr::pdf_global_params;
+using pdfr::pdf_open_document;
+
 namespace fs = std::filesystem;
 
 namespace {

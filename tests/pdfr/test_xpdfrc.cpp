@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+using pdfr::pdf_parse_xpdfrc;
+using pdfr::pdf_text_eol;
+using pdfr::pdf_text_settings;
+
 namespace {
 
 TEST(Xpdfrc, ReadsTheTextSettingsAndSkipsTheRest)

@@ -23,6 +23,10 @@
 #include <unistd.h>
 #include <vector>
 
+using pdfr::kTemporarySuffix;
+using pdfr::pdf_global_params;
+using pdfr::pdf_open_document;
+
 namespace fs = std::filesystem;
 
 namespace {

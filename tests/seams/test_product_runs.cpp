@@ -38,6 +38,10 @@
 #include <thread>
 #include <vector>
 
+using pdfr::convertor_pages;
+using pdfr::run_outcome;
+using pdfr::tk_converter;
+
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 

@@ -15,6 +15,11 @@
 #include <string>
 #include <vector>
 
+using pdfr::convertor_pages;
+using pdfr::pdf_product_run;
+using pdfr::run_outcome;
+using pdfr::tk_converter;
+
 namespace {
 
 struct outcome_case {

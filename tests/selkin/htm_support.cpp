@@ -10,6 +10,9 @@
 #include <stdexcept>
 #include <unistd.h>
 
+using pdfr::pdf_global_params;
+using pdfr::pdf_open_document;
+
 namespace htm_test {
 
 std::filesystem::path fresh_folder(const std::string& name)

@@ -16,6 +16,9 @@
 #include <ostream>
 #include <string>
 
+using pdfr::pdf_global_params;
+using pdfr::pdf_open_document;
+
 namespace {
 
 using pdf_fixture::document;

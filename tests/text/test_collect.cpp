@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+using pdfr::pdf_global_params;
+
 namespace {
 
 using pdfr::TextPage;

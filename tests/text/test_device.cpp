@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+using pdfr::pdf_text_device;
+
 namespace {
 
 using pdf_fixture::document;

@@ -93,18 +93,18 @@ public:
     page_collector(const page_collector&) = delete;
     page_collector& operator=(const page_collector&) = delete;
 
-    void collect(pdf_text_device& device, std::string_view pdf_bytes)
+    void collect(pdfr::pdf_text_device& device, std::string_view pdf_bytes)
     {
         const auto path = folder_ / ("page" + std::to_string(count_++) + ".pdf");
         pdf_fixture::write_file(path, pdf_bytes);
-        doc_ = pdf_open_document(path.string(), std::nullopt, std::nullopt);
+        doc_ = pdfr::pdf_open_document(path.string(), std::nullopt, std::nullopt);
         device.collect_page(*doc_, 1);
     }
-    void collect(pdf_text_device& device, const pdf_fixture::document& doc) { collect(device, doc.bytes()); }
+    void collect(pdfr::pdf_text_device& device, const pdf_fixture::document& doc) { collect(device, doc.bytes()); }
 
 private:
     static inline std::atomic<int> next_id_{0};
-    pdf_global_params params_;
+    pdfr::pdf_global_params params_;
     std::filesystem::path folder_;
     int count_ = 0;
     std::unique_ptr<PDFDoc> doc_;

@@ -17,6 +17,9 @@
 #include <optional>
 #include <string>
 
+using pdfr::pdf_global_params;
+using pdfr::pdf_open_document;
+
 namespace {
 
 constexpr double kTextDpi = 72;

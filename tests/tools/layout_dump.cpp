@@ -35,6 +35,10 @@
 #include <optional>
 #include <string>
 
+using pdfr::pdf_global_params;
+using pdfr::pdf_open_document;
+using pdfr::pdf_text_device;
+
 namespace {
 
 constexpr double kRasterDpi = 150;

@@ -20,6 +20,9 @@
 #include <string>
 #include <unistd.h>
 
+using pdfr::pdf_global_params;
+using pdfr::pdf_open_document;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -20,6 +20,8 @@
 #include <fstream>
 #include <iterator>
 
+using pdfr::convertor_pages;
+
 namespace gui_test {
 
 namespace {

@@ -13,6 +13,16 @@
 #include <stdexcept>
 #include <thread>
 
+using pdfr::kCannotCreateDestination;
+using pdfr::kCannotWriteDestination;
+using pdfr::pdf_count_pages;
+using pdfr::pdf_open_document;
+using pdfr::pdf_output_file;
+using pdfr::pdf_password;
+using pdfr::pdf_product_run;
+using pdfr::pdf_walk_pages;
+using pdfr::tk_converter;
+
 namespace {
 
 constexpr auto kWaitStep = std::chrono::milliseconds(2);

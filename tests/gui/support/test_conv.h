@@ -24,7 +24,7 @@
 #include <set>
 #include <string>
 
-class test_convertor : public tk_converter, public singleton<test_convertor> {
+class test_convertor : public pdfr::tk_converter, public singleton<test_convertor> {
 public:
     test_convertor();
     ~test_convertor() override;
