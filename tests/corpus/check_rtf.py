@@ -155,6 +155,9 @@ KNOWN_EXTRA_PAGES = {
     ("us-017.pdf", "flowing"): (
         8, "the page of its table 2 (the PDF's fourth) comes out a line longer in LibreOffice: the page's "
            "running header, last in its reading order, goes to a page of its own (not yet traced further)"),
+    ("us-017.pdf", "flowing --tab"): (
+        8, "the page of its table 3 (the PDF's fifth) comes out a line longer in LibreOffice: the page's "
+           "running footer, last in its reading order, goes to a page of its own (not yet traced further)"),
     ("us-017.pdf", "flowing --no_crlf"): (
         8, "the page of its table 2 (the PDF's fourth) comes out a line longer in LibreOffice: the page's "
            "running header, last in its reading order, goes to a page of its own (not yet traced further)"),

@@ -197,7 +197,7 @@ TEST(RtfParagraphs, PiecesOfOneRowAreApartByATabStop)
 TEST(RtfParagraphs, RightIndentLeavesRoomForTheReadersWiderText)
 {
     pdfr::pdf_width_getter measurer;
-    made_lines made;
+    made_lines made(&measurer);
     const pdfr::TextLine* natural =
         made.line({{.text = U"MMMMMMMM", .x0 = kLeft, .x1 = kLeft, .space_after = false}}, 111);
     const double measured = natural->getWidth();
