@@ -428,21 +428,7 @@ void TextColumn::mergeSubRegion(bool fold, const std::vector<reg_item>* tables)
 
 int compare_columns_x(const TextColumn& a, const TextColumn& b)
 {
-    double difference = 0;
-    switch (a.rot) {
-    case 0:
-        difference = a.xMin - b.xMin;
-        break;
-    case 1:
-        difference = a.yMin - b.yMin;
-        break;
-    case 2:
-        difference = b.xMax - a.xMax;
-        break;
-    default:
-        difference = b.yMax - a.yMax;
-        break;
-    }
+    const double difference = primary_box_difference(a.rot, a, b);
     if (std::abs(difference) <= kColumnOrderTolerance)
         return 0;
     return difference < 0 ? -1 : 1;

@@ -48,27 +48,30 @@ double interval_overlap(double a, double b, double c, double d);
 // overlap, the one closer to zero for a gap.
 double interval_overlap_min(double a, double b, double c, double d);
 
-// -1, 0, 1 by the near edges of two boxes along rotation rot's primary
-// axis (xMin, yMin, then the far edges reversed for rotations 2 and 3):
-// the order of words in a pool and of blocks of one rotation.
+// How far box a's near edge lies before b's along rotation rot's primary
+// axis (xMin, yMin, then the far edges reversed for rotations 2 and 3);
+// negative when a comes first.
+template <class Box>
+double primary_box_difference(int rot, const Box& a, const Box& b)
+{
+    switch (rot) {
+    case 0:
+        return a.xMin - b.xMin;
+    case 1:
+        return a.yMin - b.yMin;
+    case 2:
+        return b.xMax - a.xMax;
+    default:
+        return b.yMax - a.yMax;
+    }
+}
+
+// -1, 0, 1 by primary_box_difference: the order of words in a pool and of
+// blocks of one rotation.
 template <class Box>
 int primary_box_cmp(int rot, const Box& a, const Box& b)
 {
-    double difference;
-    switch (rot) {
-    case 0:
-        difference = a.xMin - b.xMin;
-        break;
-    case 1:
-        difference = a.yMin - b.yMin;
-        break;
-    case 2:
-        difference = b.xMax - a.xMax;
-        break;
-    default:
-        difference = b.yMax - a.yMax;
-        break;
-    }
+    const double difference = primary_box_difference(rot, a, b);
     return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
 }
 
