@@ -24,6 +24,10 @@ constexpr double kTableMark = 0.4;
 constexpr double kTableMarkTolerance = 0.01;
 // The end of a table.
 constexpr char kTableEnd[] = "\\row\\pard\n";
+// The paragraph that keeps a table apart from one right after it: a point
+// high, for a paragraph of the text's size adds a line to the page, and a
+// page of tables split into several then overflows by those lines.
+constexpr char kTableSeparator[] = "\\plain\\sl-20\\fs2\\par\n";
 // The break of a section that continues on the same page.
 constexpr char kContinuousSection[] = "\\sect\\sectd\\sbknone";
 // Empty paragraphs never stand for more than this (points).
@@ -178,6 +182,7 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
     paragraphEnded_ = true;
     std::vector<double> lefts(n);
     std::vector<double> rights(n);
+    std::vector<double> spaces(n, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
         const pdfr::TextColumn& column = *region.columns[i];
         lefts[i] = i == 0 ? leftEdge : column.xMin;
@@ -185,8 +190,11 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
         rtf_printf(out, "\\colno%d\\colw%d", static_cast<int>(i + 1), rtf_twips(rights[i] - lefts[i]));
         // Columns of the layout may overlap a little; readers drop the
         // text of columns with a negative space between them.
-        if (i + 1 < n)
-            rtf_printf(out, "\\colsr%d", rtf_twips(std::max(0.0, region.columns[i + 1]->xMin - column.xMax)));
+        if (i + 1 < n) {
+            const double space = std::max(0.0, region.columns[i + 1]->xMin - column.xMax);
+            rtf_printf(out, "\\colsr%d", rtf_twips(space));
+            spaces[i] = kColumnSpaceShare * space;
+        }
     }
     out += '\n';
 
@@ -205,7 +213,9 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
             [&](std::vector<pdfr::TextLine*>& run) {
                 if (run.empty())
                     return;
+                columnSpace_ = spaces[i];
                 dumpLines(out, columnY, lefts[i], column.xMin, rights[i], tag, colours, run, noCrlf_, false);
+                columnSpace_ = 0;
                 columnY = std::max(columnY, run.back()->yMax);
             },
             [&](const pdfr::TextRegion& inner) {
@@ -415,8 +425,12 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                         left = std::max(0.0, left - std::max(0.0, over));
                     }
                     rtf_printf(out, "\\li%d ", rtf_twips(left));
-                    const double margin = !inTable && std::fabs(rightEdge - textRight_) < kSameEdge ? marginRight_ : 0;
-                    rtf_printf(out, "\\ri%d ", rtf_int(std::max(-margin, (rightEdge - right) * f - room) * 20));
+                    const double margin = inTable                                          ? 0
+                                          : std::fabs(rightEdge - textRight_) < kSameEdge ? marginRight_
+                                                                                          : columnSpace_;
+                    const double slack = rightEdge - right < kSameEdge ? kWrapSlack : 0;
+                    rtf_printf(out, "\\ri%d ",
+                               rtf_int(std::max(-margin, (rightEdge - right) * f - room - slack) * 20));
                     if (firstLeft > kMaxFirstIndent)
                         rtf_printf(out, "\\fi%d ", rtf_twips(firstLeft));
                 } else if (!inTable) {
@@ -590,7 +604,7 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
     }
     // Readers join a table that follows another at once into that one.
     if (out.ends_with(kTableEnd))
-        out += "\\par\n";
+        out += kTableSeparator;
     dumpRowHeader(out, leftEdge, region, height, rightEdge - leftEdge);
 
     int lastWritten = -1;

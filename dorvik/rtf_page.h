@@ -143,6 +143,15 @@ public:
     static constexpr double kMaxRoom = 0.25;
     // Points: a column ending this close to the text's right edge ends there.
     static constexpr double kSameEdge = 0.5;
+    // Points: a row that fills its paragraph to the right edge gets this
+    // much more room where there is space beyond the edge: the reader's
+    // indents and column widths are whole twips, and a row a hair wider
+    // than its width wraps its last word onto a line of its own (a column
+    // of figures then takes two lines a figure and the page overflows).
+    static constexpr double kWrapSlack = 1;
+    // Share of the space after a newspaper column that its paragraphs may
+    // reach into (the rest keeps the columns apart).
+    static constexpr double kColumnSpaceShare = 0.5;
     // Rows are at least this share of their height high: an exact height
     // hides the words of a cell a reader sets on more lines.
     static constexpr double kRowHeightShare = 0.995;
@@ -277,4 +286,7 @@ private:
     int primaryRot_ = 0;
     double textRight_ = 0;
     double marginRight_ = 0;
+    // The space after the newspaper column being written (points), that
+    // its paragraphs may reach into; 0 outside columns.
+    double columnSpace_ = 0;
 };

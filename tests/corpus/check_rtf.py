@@ -152,15 +152,6 @@ KNOWN_EXTRA_PAGES = {
     ("background_lines_1.pdf", "flowing --no_crlf"): SECTION_BREAK_PAGES,
     ("twotables.pdf", "flowing"): JAPANESE_PAGES,
     ("twotables.pdf", "flowing --no_crlf"): JAPANESE_PAGES,
-    ("us-017.pdf", "flowing"): (
-        8, "the page of its table 2 (the PDF's fourth) comes out a line longer in LibreOffice: the page's "
-           "running header, last in its reading order, goes to a page of its own (not yet traced further)"),
-    ("us-017.pdf", "flowing --tab"): (
-        8, "the page of its table 3 (the PDF's fifth) comes out a line longer in LibreOffice: the page's "
-           "running footer, last in its reading order, goes to a page of its own (not yet traced further)"),
-    ("us-017.pdf", "flowing --no_crlf"): (
-        8, "the page of its table 2 (the PDF's fourth) comes out a line longer in LibreOffice: the page's "
-           "running header, last in its reading order, goes to a page of its own (not yet traced further)"),
     ("federal-register-2020-17221.pdf", "flowing"): (
         16, "its sixth page's three full columns wrap a few lines otherwise in LibreOffice (identifiers with "
             "dashes break where the PDF's face kept them whole) and the page's footer goes to a page of its own"),

@@ -216,7 +216,8 @@ TEST(RtfParagraphs, RightIndentLeavesRoomForTheReadersWiderText)
         {"drawn wider than measured", 1.2, 400, 50, false, 0},
         {"measured a tenth wider", 1 / 1.1, 400, 50, false, 0.1 * wide},
         {"at most a quarter", 0.75, 400, 50, false, 0.25 * 0.75 * measured},
-        {"into the margin at the text's edge", 1 / 1.1, kRight, 50, false, 0.1 * wide},
+        {"a hair of room at the text's edge", 1, kRight, 50, false, rtf_page_writer::kWrapSlack},
+        {"into the margin at the text's edge", 1 / 1.1, kRight, 50, false, 0.1 * wide + rtf_page_writer::kWrapSlack},
         {"no further than the margin", 1 / 1.1, kRight, 1, false, 1},
         {"not in a table's cell", 1 / 1.1, kRight, 50, true, 0},
     };
@@ -342,6 +343,43 @@ TEST(RtfColumns, OverlappingColumnsGetNoNegativeSpace)
     double runningY = 100;
     writer.dumpRegion(out, *region, runningY, kLeft, kRight, TagWord{}, {});
     EXPECT_NE(out.find("\\colno1\\colw4560\\colsr0\\colno2"), std::string::npos) << out;
+}
+
+// A column's rows that reach its right edge wrap their last word in a
+// reader that sets them a hair wider (figures in narrow columns take two
+// lines each): their right indent reaches into part of the space after the
+// column, never into the next column.
+TEST(RtfColumns, RowsAtAColumnsEdgeReachIntoTheSpaceAfterIt)
+{
+    struct space_case {
+        const char* name;
+        double space;  // points between the columns
+        int ri;        // the first column's right indent
+    };
+    const space_case cases[] = {
+        {"a wide space", 30, -20},
+        {"a narrow space: half of it", 1, -10},
+        {"no space", 0, 0},
+    };
+    for (const space_case& c : cases) {
+        made_lines made;
+        const auto region = region_of(made, 1, {{kLeft, 290}, {290 + c.space, kRight}}, 6, 100);
+        rtf_page_writer writer = writer_after_text();
+        writer.setPage(pdfr::word_layout_profile(false), 12, 0);
+        std::string out;
+        double runningY = 100;
+        writer.dumpRegion(out, *region, runningY, kLeft, kRight, TagWord{}, {});
+        const auto column_break = out.find("\\column\n");
+        ASSERT_NE(column_break, std::string::npos) << c.name << "\n" << out;
+        const std::string first = out.substr(0, column_break);
+        const std::string second = out.substr(column_break);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(first, m, std::regex(R"(\\ri(-?\d+) )"))) << c.name << "\n" << out;
+        EXPECT_EQ(std::stoi(m[1]), c.ri) << c.name << "\n" << out;
+        // The last column ends at the text's edge, with no space after it
+        // here (no page margin set).
+        EXPECT_NE(second.find("\\ri0 "), std::string::npos) << c.name << "\n" << out;
+    }
 }
 
 TEST(RtfColumns, DocumentsFirstRegionOpensNoSection)
@@ -476,7 +514,17 @@ TEST(RtfTables, TablesOneAfterTheOtherStayApart)
     std::string out;
     writer.dumpTable(out, *region, 100, kLeft, kRight, TagWord{}, {}, true);
     writer.dumpTable(out, *region, 128, kLeft, kRight, TagWord{}, {}, true);
-    EXPECT_NE(out.find("\\row\\pard\n\\par\n\\trowd"), std::string::npos) << out;
+    // Apart by a paragraph that takes no line of the text's size: a page
+    // of tables split into several would overflow by those lines.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(out, m, std::regex(R"(\\row\\pard\n([^\n]*)\\par\n\\trowd)"))) << out;
+    const std::string separator = m[1];
+    std::smatch spacing;
+    ASSERT_TRUE(std::regex_search(separator, spacing, std::regex(R"(\\sl-(\d+))"))) << separator;
+    EXPECT_LE(std::stoi(spacing[1]), 20) << separator;
+    std::smatch size;
+    ASSERT_TRUE(std::regex_search(separator, size, std::regex(R"(\\fs(\d+))"))) << separator;
+    EXPECT_LE(std::stoi(size[1]), 2) << separator;
 }
 
 TEST(RtfTables, FirstRowFarBelowTheTextAbove)
