@@ -37,8 +37,137 @@ std::vector<cell_line> ruled_cells(std::vector<TextLine*>& lines, const std::vec
     return cells;
 }
 
-std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLine*>& lines)
+// Header cells of stacked lines. The rows of a region are its lines'
+// baselines (a step of more than kRowStepFactor x the size starts a row);
+// a body row has lines in two columns or more, the body's row step is the
+// median step between neighbouring body rows, and the body starts at the
+// first body row whose next row lies kStackStepRatio x that step below it
+// or more. Above it, a column's lines that follow each other closer than
+// that, each alone on its row but the first, are one header cell; its last
+// line may be the body's first row when no full row lies right above the
+// body (the header's last baseline, the other header words on it):
+//
+//     Name     Percent        stacked: one cell "Percent who borrowed"
+//              who
+//              borrowed
+//     Ames     12.5           the body
+//     Brook    7.0
+//
+// The result maps each line of such a stack but one to the line that
+// stands for the cell in the walk: the line on the row that most other
+// columns share (the other header words' baseline), the first of them on
+// a tie.
+constexpr double kStackStepRatio = 0.9;
+// Steps between body rows needed to know the body's row step: a label
+// over a block of two rows (a section's name above its one or two lines)
+// has too few to tell a header from the body.
+constexpr std::size_t kMinBodySteps = 2;
+
+double base_size(const TextLine& line)
 {
+    const double size = line.getAvgFontSize();
+    return size > 0 ? size : kNoSizeLine;
+}
+
+std::map<const TextLine*, TextLine*> header_stacks(const std::vector<TextLine*>& lines)
+{
+    std::vector<TextLine*> by_base(lines);
+    std::stable_sort(by_base.begin(), by_base.end(),
+                     [](const TextLine* a, const TextLine* b) { return a->base < b->base; });
+    // Rows: their first line's baseline and the columns they fill.
+    std::map<const TextLine*, std::size_t> row_of;
+    std::vector<double> row_base;
+    std::vector<std::vector<int>> row_columns;
+    for (TextLine* line : by_base) {
+        if (row_base.empty() || line->base - row_base.back() > kRowStepFactor * base_size(*line)) {
+            row_base.push_back(line->base);
+            row_columns.emplace_back();
+        }
+        row_of[line] = row_base.size() - 1;
+        std::vector<int>& columns = row_columns.back();
+        if (std::find(columns.begin(), columns.end(), line->rowOffset) == columns.end())
+            columns.push_back(line->rowOffset);
+    }
+    const auto body_row = [&](std::size_t r) { return r < row_columns.size() && row_columns[r].size() >= 2; };
+    std::vector<double> steps;
+    for (std::size_t r = 0; r + 1 < row_base.size(); ++r)
+        if (body_row(r) && body_row(r + 1))
+            steps.push_back(row_base[r + 1] - row_base[r]);
+    std::map<const TextLine*, TextLine*> stacked;
+    if (steps.size() < kMinBodySteps)
+        return stacked;
+    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
+    const double close = kStackStepRatio * steps[steps.size() / 2];
+    std::size_t first_body = 0;
+    while (first_body + 1 < row_base.size() &&
+           !(body_row(first_body) && row_base[first_body + 1] - row_base[first_body] >= close))
+        ++first_body;
+    if (first_body == 0 || first_body + 1 >= row_base.size())
+        return stacked;
+
+    const bool header_full = body_row(first_body - 1);
+
+    // Per column, top to bottom: a line above the body joins the line below
+    // it to its stack when that line follows closely.
+    std::map<int, std::vector<TextLine*>> columns;
+    for (TextLine* line : by_base)
+        columns[line->rowOffset].push_back(line);
+    for (auto& [column, column_lines] : columns) {
+        std::vector<TextLine*> stack;
+        const auto close_stack = [&]() {
+            if (stack.size() >= 2) {
+                TextLine* stands = stack.front();
+                for (TextLine* line : stack)
+                    if (row_columns[row_of[line]].size() > row_columns[row_of[stands]].size())
+                        stands = line;
+                for (TextLine* line : stack)
+                    if (line != stands)
+                        stacked[line] = stands;
+            }
+            stack.clear();
+        };
+        for (TextLine* line : column_lines) {
+            if (!stack.empty()) {
+                const TextLine* above = stack.back();
+                // A line on a row of other columns' lines continues no
+                // stack: a group label over the header row stays apart.
+                const std::size_t row = row_of[line];
+                const bool alone = row_columns[row].size() == 1 || (row == first_body && !header_full);
+                const bool follows = row_of[above] < first_body && row > row_of[above] && alone &&
+                                     line->base - above->base < close;
+                if (!follows)
+                    close_stack();
+            }
+            // The body's first row ends a stack only under rows of one
+            // column (the stack alone above it): under a full header row it
+            // is the body's.
+            if (row_of[line] > first_body || (row_of[line] == first_body && header_full))
+                break;
+            stack.push_back(line);
+        }
+        close_stack();
+    }
+    return stacked;
+}
+
+std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLine*>& all_lines)
+{
+    // The walk numbers a header stack by the line that stands for it; the
+    // stack's lines take its number and go together, top to bottom.
+    const std::map<const TextLine*, TextLine*> stacked = header_stacks(all_lines);
+    std::map<const TextLine*, std::vector<TextLine*>> stack_above;  // the other lines of a stack
+    std::vector<TextLine*> lines;
+    for (TextLine* line : all_lines) {
+        const auto it = stacked.find(line);
+        if (it == stacked.end())
+            lines.push_back(line);
+        else
+            stack_above[it->second].push_back(line);
+    }
+    for (auto& [last, above] : stack_above)
+        std::stable_sort(above.begin(), above.end(),
+                         [](const TextLine* a, const TextLine* b) { return a->base < b->base; });
+
     sort_lines(lines, &TextLine::cmpYX);
     std::vector<cell_line> cells;
     int counter = 0;
@@ -52,7 +181,18 @@ std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLi
         else if (previous != nullptr &&
                  std::fabs(line->yMax - previous->yMax) > kRowStepFactor * line->getAvgFontSize())
             counter += region.nColumns;
-        cells.push_back({line, counter});
+        const auto it = stack_above.find(line);
+        if (it == stack_above.end()) {
+            cells.push_back({line, counter});
+        } else {
+            for (TextLine* above : it->second)
+                if (above->base < line->base)
+                    cells.push_back({above, counter});
+            cells.push_back({line, counter});
+            for (TextLine* below : it->second)
+                if (below->base >= line->base)
+                    cells.push_back({below, counter});
+        }
         previous = line;
     }
     return cells;

@@ -1,8 +1,8 @@
 // QLNAGENT on tables as real documents draw them: body rows that no rule
 // separates are rows of their own, so are body rows with a rule close under
 // their baseline, a wrapped cell keeps its text, a ruled cell over two
-// columns of amounts gives a cell per column, and an amount drawn in
-// pieces is one line of its cell.
+// columns of amounts gives a cell per column, an amount drawn in pieces is
+// one line of its cell, and a header cell of stacked lines is one cell.
 #include "pdf_fixture.h"
 #include "run_program.h"
 #include "table_fixtures.h"
@@ -201,6 +201,23 @@ TEST_F(XmlTables, AnAmountInPiecesIsOneLineOfItsCell)
     for (const auto& parts : test_support::kAmounts)
         expected.push_back(parts.size() == 2 ? parts[0] + " " + parts[1] : parts[0]);
     EXPECT_EQ(amounts, expected);
+}
+
+// A header cell of three stacked lines above a column of numbers is one
+// cell of the header row, whichever line the other header words share;
+// the body rows below, closer to each other than a row apart, stay rows.
+TEST_F(XmlTables, AStackedHeaderCellIsOneCell)
+{
+    for (const bool top : {true, false}) {
+        SCOPED_TRACE(top ? "other header words on its first line" : "other header words on its last line");
+        pdf_fixture::document doc;
+        test_support::stacked_header(doc.add_page(612, 792), top);
+        const rows grid = convert(doc);
+        ASSERT_EQ(grid.size(), test_support::kStackedHeaderBody.size() + 1);
+        EXPECT_EQ(grid.front(), (std::vector<std::string>{"Name", "Percent  who  borrowed", "Count"}));
+        for (std::size_t r = 0; r < test_support::kStackedHeaderBody.size(); ++r)
+            EXPECT_EQ(grid[r + 1], test_support::kStackedHeaderBody[r]) << r;
+    }
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // column of numbers with blanks between their thousands, numbers that
 // show their decimals, a table whose body rows each have a rule close
 // under their baseline, an unruled table of right-aligned numbers, and a
-// ruled cell that spans two columns of amounts.
+// ruled cell that spans two columns of amounts, and an unruled table
+// whose header has a cell of three stacked lines.
 #pragma once
 
 #include "pdf_fixture.h"
@@ -214,6 +215,39 @@ inline void amounts_in_one_ruled_cell(pdf_fixture::page& p, bool blanks = false)
             }
             p.text(x, base, text, {.size = kSize});
         }
+    }
+}
+
+// An unruled table of names and two columns of numbers set flush right at
+// x = 250 and x = 330, rows 14 points apart; the header of the first
+// column of numbers is three short lines 10 points apart ("Percent",
+// "who", "borrowed"), the other header words on the baseline of its first
+// line (`top`) or of its last. No rule anywhere.
+inline const std::vector<std::vector<std::string>> kStackedHeaderBody = {
+    {"Ames", "12.5", "40"}, {"Brook", "7.0", "310"}, {"Carr", "100.0", "8"},
+    {"Dale", "3.1", "75"},  {"Eden", "0.5", "120"},  {"Frost", "45.0", "61"},
+};
+inline const std::vector<std::string> kStackedHeaderLines = {"Percent", "who", "borrowed"};
+
+inline void stacked_header(pdf_fixture::page& p, bool top)
+{
+    constexpr double kSize = 10, kRow = 14, kStack = 10, kTop = 700;
+    constexpr double kRights[] = {250, 330};
+    const double last = kTop - kStack * static_cast<double>(kStackedHeaderLines.size() - 1);
+    for (std::size_t k = 0; k < kStackedHeaderLines.size(); ++k) {
+        const std::string& word = kStackedHeaderLines[k];
+        p.text(kRights[0] - 0.5 * kSize * static_cast<double>(word.size()), kTop - kStack * static_cast<double>(k),
+               word, {.size = kSize});
+    }
+    const double others = top ? kTop : last;
+    p.text(72, others, "Name", {.size = kSize});
+    p.text(kRights[1] - 0.5 * kSize * 5, others, "Count", {.size = kSize});
+    for (std::size_t r = 0; r < kStackedHeaderBody.size(); ++r) {
+        const double base = last - kRow * static_cast<double>(r + 1);
+        const auto& row = kStackedHeaderBody[r];
+        p.text(72, base, row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c)
+            p.text(kRights[c - 1] - number_width(row[c], kSize), base, row[c], {.size = kSize});
     }
 }
 

@@ -2,7 +2,8 @@
 // separates are rows of their own (the rules on their outer edges only), so
 // are body rows with a rule close under their baseline, a
 // wrapped cell keeps its text, an amount drawn in pieces is one cell
-// "10 000", and numbers show the decimals the page shows.
+// "10 000", numbers show the decimals the page shows, and a header cell
+// of stacked lines is one cell.
 #include "book_file.h"
 
 #include "pdf_fixture.h"
@@ -199,6 +200,25 @@ TEST_F(SheetTables, NumbersShowTheDecimalsOfThePage)
         ASSERT_EQ(row.size(), 1u);
         EXPECT_TRUE(row[0]->number);
         EXPECT_EQ(row[0]->format, c.format);
+    }
+}
+
+// A header cell of three stacked lines is one cell of the header's row,
+// whichever line the other header words share; each body row is a row.
+TEST_F(SheetTables, AStackedHeaderCellIsOneCell)
+{
+    for (const bool top : {true, false}) {
+        SCOPED_TRACE(top ? "other header words on its first line" : "other header words on its last line");
+        pdf_fixture::document doc;
+        test_support::stacked_header(doc.add_page(612, 792), top);
+        const vnltest::read_sheet sheet = convert(doc);
+        const auto header = row_of(sheet, "Name");
+        ASSERT_EQ(header.size(), 3u);
+        for (const std::string& word : test_support::kStackedHeaderLines)
+            EXPECT_NE(header[1]->text.find(word), std::string::npos) << header[1]->text;
+        EXPECT_EQ(header[2]->text, "Count");
+        for (const auto& body : test_support::kStackedHeaderBody)
+            EXPECT_EQ(row_of(sheet, body.front()).size(), body.size()) << body.front();
     }
 }
 
