@@ -136,6 +136,16 @@ x_span xSpanOf(const A& a)
             a.xMin != a.xMax && std::isfinite(a.xMin) && std::isfinite(a.xMax)};
 }
 
+// The x ranges of lines[first..end).
+std::vector<x_span> xSpansOf(const std::vector<TextLine*>& lines, int first, int end)
+{
+    std::vector<x_span> spans;
+    spans.reserve(static_cast<std::size_t>(end - first));
+    for (int m = first; m < end; ++m)
+        spans.push_back(xSpanOf(*lines[static_cast<std::size_t>(m)]));
+    return spans;
+}
+
 // Two plain ranges that do not overlap: their x-overlap is then no more
 // than 0, which no hit test accepts, so the hit tests skip the division.
 bool xApart(const x_span& a, const x_span& b)
@@ -594,21 +604,13 @@ bool PageRegionsBuilding::spansTwoColumns(const TextRegion& region, int i)
 
 int PageRegionsBuilding::countColumnHits(const TextColumn& column, int i) const
 {
-    const int end = rowScanEnd(i);
-    std::vector<x_span> lineSpans;
-    lineSpans.reserve(static_cast<std::size_t>(end - i));
-    for (int m = i; m < end; ++m)
-        lineSpans.push_back(xSpanOf(*lines[static_cast<std::size_t>(m)]));
+    const std::vector<x_span> lineSpans = xSpansOf(lines, i, rowScanEnd(i));
     return countHits(lines, column, i, lineSpans, ascending(lineSpans));
 }
 
 int PageRegionsBuilding::regionSplitKind(const TextRegion& region, int i) const
 {
-    const int end = rowScanEnd(i);
-    std::vector<x_span> lineSpans;
-    lineSpans.reserve(static_cast<std::size_t>(end - i));
-    for (int m = i; m < end; ++m)
-        lineSpans.push_back(xSpanOf(*lines[static_cast<std::size_t>(m)]));
+    const std::vector<x_span> lineSpans = xSpansOf(lines, i, rowScanEnd(i));
     const bool linesAscending = ascending(lineSpans);
     for (const auto& column : region.columns) {
         const int kind = countHits(lines, *column, i, lineSpans, linesAscending);
