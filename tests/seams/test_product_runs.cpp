@@ -24,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -405,15 +406,23 @@ TEST_P(ProductRun, AStopInsideAPageLeavesNoDestination)
 
 // The wizard's Cancel: the owner asks through the thread once the progress
 // shows two pages and goes on polling; the worker ends at its next safe
-// point.
+// point. A fast product could finish the whole document between two polls,
+// so the worker holds at the start of page 3 until the owner has asked.
 TEST_P(ProductRun, AStopAskedByTheOwnerEndsTheRunEarly)
 {
     prepare_destination(true);
-    bool asked = false;
+    std::atomic<bool> asked{false};
+    pages().before_page = [&](int page) {
+        if (page != kStopPage)
+            return;
+        const auto deadline = std::chrono::steady_clock::now() + kRunTimeLimit / 2;
+        while (!asked.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+    };
     run(suite_ / "long.pdf", [&](tk_thread& thread) {
-        if (!asked && pages().pages_done.load() >= 2) {
+        if (!asked.load() && pages().pages_done.load() >= 2) {
             thread.request_stop();
-            asked = true;
+            asked.store(true);
         }
     });
     ASSERT_TRUE(asked);
