@@ -3,10 +3,12 @@
 // the page writes, Type 3 glyphs included; it keeps the characters the
 // page leaves out as vertical and Type 3 glyphs without text (no Unicode),
 // which only the picture can show. Drawings and images are drawn as the
-// switches say. Clipping is never left out, so what is drawn stays where
+// switches say, filled rules thinner than a point a point across (see
+// htm_rule.h). Clipping is never left out, so what is drawn stays where
 // the page clips it.
 #pragma once
 
+#include "htm_rule.h"
 #include "htm_vert.h"
 #include "slk_conv.h"
 
@@ -17,6 +19,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace selkin {
@@ -73,12 +76,12 @@ public:
     void fill(GfxState* state) override
     {
         if (settings_.convert_graphics)
-            pdf_guarded_raster_dev::fill(state);
+            with_thick_rules(state, [&] { pdf_guarded_raster_dev::fill(state); });
     }
     void eoFill(GfxState* state) override
     {
         if (settings_.convert_graphics)
-            pdf_guarded_raster_dev::eoFill(state);
+            with_thick_rules(state, [&] { pdf_guarded_raster_dev::eoFill(state); });
     }
     // A shading left out is one the device took care of: the library then
     // draws no fallback of its own.
@@ -137,6 +140,26 @@ public:
     }
 
 private:
+    // Draws the state's path with its thin rules a point across (one pixel
+    // of the page at 100 %), then gives the state its own path back: the
+    // library may still clip with it.
+    template <class Draw>
+    void with_thick_rules(GfxState* state, Draw draw)
+    {
+        std::unique_ptr<GfxPath> wide = htm_thickened_rules(*state->getPath(), state->getCTM(), scale_);
+        if (!wide) {
+            draw();
+            return;
+        }
+        struct restore {
+            GfxState* state;
+            GfxPath* path;
+            ~restore() { state->setPath(path); }
+        } own{state, state->getPath()->copy()};
+        state->setPath(wide.release());
+        draw();
+    }
+
     // The advance of a Type 3 glyph in user space (the drawing characters'
     // dx, dy) from the device advance the library gives through the
     // glyph's matrix; false when that matrix has no inverse.

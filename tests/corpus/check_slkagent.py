@@ -51,9 +51,10 @@ written are test_slkagent.cpp's.
               cropped to the smaller size
   rules       RULES_PAGE: every thin horizontal run of ink of the
               reference at least RULE_LENGTH long shows in the shot within
-              NEAR rows over RULE_COVER of its length (grey < RULE_GREY:
-              the picture is drawn at 150 dpi and scaled, so thin rules are
-              lighter than in the reference)
+              NEAR rows over RULE_COVER of its length, as dark as the
+              reference's ink (grey < DARK: the picture is drawn at 150 dpi
+              and scaled down, and its thin rules are drawn a point across
+              so that they stay dark)
   headers     HEADERS_PAGE: the reference's ink in the boxes of its
               rotated words (`pdftotext -bbox`: taller than wide) has
               ink of the shot within NEAR pixels (recall at least
@@ -179,11 +180,10 @@ RULES_PAGE = ("eu-001.pdf", 1)
 HEADERS_PAGE = ("vertical_header.pdf", 1)
 DARK = 160             # grey below this is ink
 NEAR = 2               # px: ink this close counts
-MIN_RECALL = 0.80
-MIN_PRECISION = 0.90
+MIN_RECALL = 0.95
+MIN_PRECISION = 0.95
 RULE_LENGTH = 100      # px: a horizontal run of ink this long is a rule
 RULE_THIN = 3          # px: a rule has no ink this far above and below over most of it
-RULE_GREY = 200        # grey below this shows a rule in the shot
 RULE_COVER = 0.90      # share of a rule's columns that must show
 ROTATED_RATIO = 2      # a rotated word's box is this many times taller than wide
 ROTATED_LETTERS = 3    # ... and has at least this many letters
@@ -742,7 +742,7 @@ def rule_shows(shot, rule):
     px = grey.load()
     y, a, b = rule
     rows = [r for r in range(y - NEAR, y + NEAR + 2) if 0 <= r < grey.height]
-    shown = sum(any(px[x, r] < RULE_GREY for r in rows) for x in range(a, min(b, grey.width)))
+    shown = sum(any(px[x, r] < DARK for r in rows) for x in range(a, min(b, grey.width)))
     return shown >= RULE_COVER * (b - a)
 
 
