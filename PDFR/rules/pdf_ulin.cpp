@@ -27,7 +27,12 @@
 //     and the word starts inside it (a cell's text is set in from the
 //     table's edge; the first word of an underlined phrase starts where its
 //     rule starts, and the phrase's other words then match the remembered
-//     underline).
+//     underline), unless the rule starts in the blank between the word and
+//     the word before it on the line (an underline that takes the blank
+//     before the phrase: "convergence, significant differences" with the
+//     rule from the comma on). A row rule starts at the table's edge, left
+//     of the row's first word, and under later cells' words the word
+//     before ends inside the rule.
 //
 //     |  word     |  word     |  word     |
 //     +-----------+-----------+-----------+   row rule: crosses uprights
@@ -68,6 +73,11 @@ constexpr double kBaselineTolerance = 2;    // rule middle against the baseline
 // A rule more than this many times as long as the word under which it runs,
 // and starting more than kUnderlineSlack before the word, is a table rule.
 constexpr double kUnderlineMaxLengthRatio = 3;
+// ... unless it starts after the end of the word before on the line, no
+// further from it than this (a blank at the largest text sizes), points.
+constexpr double kLeadingBlank = 6;
+// Baselines this close (points) are one line's.
+constexpr double kSameBaseline = 0.5;
 
 // An upright rule (taller than wide, at least this tall, pixels) that a
 // candidate crosses or comes within kCrossingSlack of makes the candidate
@@ -199,6 +209,7 @@ bool pdf_uline_processor::process_as_underline(double x_left, double x_right, do
     tk_trace(1, "Text coordinates: %lg,%lg,%lg", x_left, x_right, baseline);
     if (build_ == uline_build::html)
         return false;
+    note_word(x_left, x_right, baseline);
 
     for (const line_item& u : underlines_) {
         tk_trace(1, "Comparing with: %lg,%lg,%lg", u.x_min, u.x_max, u.y_min);
@@ -223,7 +234,8 @@ bool pdf_uline_processor::process_as_underline(double x_left, double x_right, do
             continue;
         if (!colours_match(r, g, b, *pending_[i]))
             continue;
-        if (far_longer_than_word(left, right, x_left, x_right) || crosses_upright_rule(c)) {
+        if ((far_longer_than_word(left, right, x_left, x_right) && !starts_after_word_before(left, baseline)) ||
+            crosses_upright_rule(c)) {
             tk_trace(1, "A table rule, no underline");
             continue;
         }
@@ -234,6 +246,22 @@ bool pdf_uline_processor::process_as_underline(double x_left, double x_right, do
         return true;
     }
     return false;
+}
+
+// The words are asked after each character: a word with another start or
+// baseline than the one asked last is the next word, and the last becomes
+// the word before.
+void pdf_uline_processor::note_word(double x_left, double x_right, double baseline)
+{
+    if (current_.known && (x_left != current_.left || baseline != current_.baseline))
+        before_ = current_;
+    current_ = {true, x_left, x_right, baseline};
+}
+
+bool pdf_uline_processor::starts_after_word_before(double rule_left, double baseline) const
+{
+    return before_.known && std::abs(before_.baseline - baseline) <= kSameBaseline &&
+           before_.right <= rule_left + kUnderlineSlack && rule_left - before_.right <= kLeadingBlank;
 }
 
 bool pdf_uline_processor::crosses_upright_rule(const line_item& rule) const
@@ -274,6 +302,7 @@ void pdf_uline_processor::flush()
     underlines_.clear();
     reg_items_.clear();
     table_rules_.clear();
+    current_ = before_ = {};
 }
 
 bool pdf_uline_processor::min_table_top_set()

@@ -203,6 +203,14 @@ private:
     // The rule (pixels) crosses or touches an upright rule of the page:
     // a table rule, no underline.
     bool crosses_upright_rule(const line_item& rule) const;
+    // The word asked about (points), and the word asked before it.
+    struct word_seen {
+        bool known = false;
+        double left = 0, right = 0, baseline = 0;
+    };
+    void note_word(double x_left, double x_right, double baseline);
+    // The rule starts in the blank after the word before, on its line.
+    bool starts_after_word_before(double rule_left, double baseline) const;
     // Lowers min_table_top to a new table's top (points).
     static void note_table_top(double y_min_points);
 
@@ -214,6 +222,8 @@ private:
     std::vector<std::unique_ptr<pending_stroke>> pending_;
     std::vector<reg_item> reg_items_;
     std::vector<line_item> table_rules_;  // the rules the page's tables were built of, pixels
+    word_seen current_;
+    word_seen before_;
 };
 
 }  // namespace pdfr

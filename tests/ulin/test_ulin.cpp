@@ -162,6 +162,49 @@ INSTANTIATE_TEST_SUITE_P(
         row_rule_case{"word set in 0.6 pt, a tenth of the rule", -1, 0, kRuleLeft + 0.6, kRuleLeft + 10, false},
         row_rule_case{"word at the far end, a tenth of the rule", -1, 0, kRuleRight - 10, kRuleRight, false}));
 
+// An underline may take the blank before its phrase: the rule starts
+// after the end of the word before on the line, and the phrase's first
+// word is set in from it. Two words asked in turn (the first one character
+// at a time, as the text collection asks), on one baseline unless named.
+struct phrase_case {
+    const char* name;
+    double before_left, before_right;  // the word before, points
+    double before_baseline_shift;      // points, against the second word's
+    double x_left, x_right;            // the word under the rule, points
+    bool underlined;
+    friend void PrintTo(const phrase_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class PhraseUnderline : public testing::TestWithParam<phrase_case> {};
+
+TEST_P(PhraseUnderline, StartsInTheBlankBeforeIt)
+{
+    const phrase_case& c = GetParam();
+    pdf_uline_processor lines(true);
+    add_rule(lines, kRuleLeftPx, kRuleRightPx, kRuleRowPx, kRuleRowPx);
+    const double baseline = kRuleMiddle - 1.9;
+    const double before_baseline = baseline + c.before_baseline_shift;
+    for (double right = c.before_left + 1; right < c.before_right; right += 1)
+        lines.process_as_underline(c.before_left, right, before_baseline, 0, 0, 0);
+    EXPECT_FALSE(lines.process_as_underline(c.before_left, c.before_right, before_baseline, 0, 0, 0));
+    EXPECT_EQ(lines.process_as_underline(c.x_left, c.x_right, baseline, 0, 0, 0), c.underlined);
+}
+
+// The rule is 96 points long; the word under it a tenth of that.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PhraseUnderline,
+    testing::Values(
+        phrase_case{"word before ends where the rule starts", kRuleLeft - 40, kRuleLeft, 0, kRuleLeft + 2.5,
+                    kRuleLeft + 12.5, true},
+        phrase_case{"word before ends 5 pt before the rule", kRuleLeft - 40, kRuleLeft - 5, 0, kRuleLeft + 2.5,
+                    kRuleLeft + 12.5, true},
+        phrase_case{"word before ends 7 pt before the rule", kRuleLeft - 40, kRuleLeft - 7, 0, kRuleLeft + 2.5,
+                    kRuleLeft + 12.5, false},
+        phrase_case{"word before ends inside the rule (a later cell)", kRuleLeft + 2, kRuleLeft + 20, 0,
+                    kRuleLeft + 30, kRuleLeft + 40, false},
+        phrase_case{"word before on the line above", kRuleLeft - 40, kRuleLeft, 12, kRuleLeft + 2.5,
+                    kRuleLeft + 12.5, false}));
+
 // ---- builds -------------------------------------------------------------------------
 
 struct duplicate_case {
