@@ -55,14 +55,12 @@ int ink_of(const SplashBitmap& bitmap)
 
 class Background : public testing::TestWithParam<picture_case> {};
 
-TEST_P(Background, ShowsWhatThePageDoesNotWrite)
+// The background picture of the document's first page, at kDpi.
+std::unique_ptr<SplashBitmap> background_of(const document& doc)
 {
-    document doc;
-    GetParam().draw(doc.add_page(kPageSide, kPageSide));
     const auto folder = htm_test::fresh_folder("picture");
     const auto path = folder / "page.pdf";
     doc.save(path);
-
     pdf_global_params params;
     const auto pdf = pdf_open_document(path.string(), std::nullopt, std::nullopt);
     const selkin::slk_settings settings;
@@ -71,7 +69,14 @@ TEST_P(Background, ShowsWhatThePageDoesNotWrite)
     raster.startDoc(pdf.get());
     pdf->displayPage(&raster, 1, kDpi, kDpi, 0, false, true, false);
     raster.rethrow_pending();
-    const int ink = ink_of(*raster.getBitmap());
+    return std::unique_ptr<SplashBitmap>(raster.takeBitmap());
+}
+
+TEST_P(Background, ShowsWhatThePageDoesNotWrite)
+{
+    document doc;
+    GetParam().draw(doc.add_page(kPageSide, kPageSide));
+    const int ink = ink_of(*background_of(doc));
     if (GetParam().inked) {
         EXPECT_GT(ink, 100);
     } else {
@@ -104,18 +109,7 @@ std::unique_ptr<SplashBitmap> drawn(const std::string& operators)
 {
     document doc;
     doc.add_page(kPageSide, kPageSide).raw_content(operators);
-    const auto folder = htm_test::fresh_folder("rules");
-    const auto path = folder / "page.pdf";
-    doc.save(path);
-    pdf_global_params params;
-    const auto pdf = pdf_open_document(path.string(), std::nullopt, std::nullopt);
-    const selkin::slk_settings settings;
-    SplashColor paper = {255, 255, 255};
-    selkin::slk_raster_dev raster(paper, settings, kDpi / 72);
-    raster.startDoc(pdf.get());
-    pdf->displayPage(&raster, 1, kDpi, kDpi, 0, false, true, false);
-    raster.rethrow_pending();
-    return std::unique_ptr<SplashBitmap>(raster.takeBitmap());
+    return background_of(doc);
 }
 
 bool dark_at(const SplashBitmap& bitmap, int x, int y)
