@@ -578,14 +578,10 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
     std::vector<int> cells(placed.size());
     int e = 0;
     for (std::size_t k = 0; k < placed.size(); ++k) {
-        const int d = placed[k].column - (k > 0 ? placed[k - 1].column : 0);
-        if (d < 0)
-            e += d + columns;
-        else if (d > 0)
-            e += d;
-        else if (k > 0 &&
-                 std::fabs(placed[k].line->yMax - placed[k - 1].line->yMax) > kNewCellRow * lineSize(*placed[k].line))
-            e += columns;
+        const placed_line* previous = k > 0 ? &placed[k - 1] : nullptr;
+        e += pdfr::place_cell_step(previous != nullptr ? previous->line : nullptr,
+                                   previous != nullptr ? previous->column : 0, *placed[k].line, placed[k].column,
+                                   columns, lineSize(*placed[k].line));
         cells[k] = e;
     }
 

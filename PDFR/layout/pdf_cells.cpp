@@ -173,14 +173,8 @@ std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLi
     int counter = 0;
     const TextLine* previous = nullptr;
     for (TextLine* line : lines) {
-        const int d = line->rowOffset - (previous != nullptr ? previous->rowOffset : 0);
-        if (d < 0)
-            counter += region.nColumns + d;
-        else if (d > 0)
-            counter += d;
-        else if (previous != nullptr &&
-                 std::fabs(line->yMax - previous->yMax) > kRowStepFactor * line->getAvgFontSize())
-            counter += region.nColumns;
+        counter += place_cell_step(previous, previous != nullptr ? previous->rowOffset : 0, *line, line->rowOffset,
+                                   region.nColumns, line->getAvgFontSize());
         const auto it = stack_above.find(line);
         if (it == stack_above.end()) {
             cells.push_back({line, counter});
@@ -199,6 +193,19 @@ std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLi
 }
 
 }  // namespace
+
+int place_cell_step(const TextLine* previous, int previous_column, const TextLine& line, int column, int columns,
+                    double size)
+{
+    const int d = column - previous_column;
+    if (d < 0)
+        return columns + d;
+    if (previous == nullptr)
+        return d;
+    if (d > 0)
+        return line.base - previous->base > kRowLineStep * size ? columns + d : d;
+    return std::fabs(line.yMax - previous->yMax) > kRowStepFactor * size ? columns : 0;
+}
 
 void sort_lines(std::vector<TextLine*>& lines, int (*cmp)(const TextLine*, const TextLine*))
 {

@@ -38,6 +38,21 @@ inline constexpr double kSharedBase = 0.3;
 inline constexpr int kMinSharedBaselines = 3;
 inline constexpr double kNoSizeLine = 8;            // points: the size of a line without one
 
+// Cells of a grid numbered from the lines' places: the lines in reading
+// order (TextLine::cmpYX), each line's cell follows from the previous
+// line's. The next column is the next cell of the row; a column to the
+// left starts a new row, so does a line of the same column whose top
+// lies more than kRowStepFactor x its size lower, and a line of a column
+// further right whose baseline lies more than kRowLineStep x its size
+// below the previous line's: a step of a line or more is a new row
+// whatever the column (a caption at the top left and a header word one
+// line lower are rows of their own), while a line set half a line lower
+// beside a cell of two lines stays in its row. size stands in for the
+// line's size (0: none).
+inline constexpr double kRowLineStep = 0.9;
+int place_cell_step(const TextLine* previous, int previous_column, const TextLine& line, int column, int columns,
+                    double size);
+
 struct cell_line {
     TextLine* line = nullptr;
     int index = 0;  // row x region columns + column

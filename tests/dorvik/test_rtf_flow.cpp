@@ -505,6 +505,34 @@ TEST(RtfTables, TopLineOutsideTheFirstColumnLeavesItsCellEmpty)
         << "the row's first cell is empty\n" << out;
 }
 
+// A line of the column to the right a line lower than the left one's
+// starts a new row (a caption and a header word under it); set half a
+// line lower (beside a cell of two lines) it stays in the row.
+TEST(RtfTables, ALineAStepLowerInTheNextColumnStartsARow)
+{
+    struct step_case {
+        const char* name;
+        double right_bottom;  // the left line's box ends at 112; size 10
+        std::vector<std::string> expected;
+    };
+    const step_case cases[] = {
+        {"half a line lower", 118, {"trowd", "cell", "cell", "row"}},
+        {"a line lower", 124, {"trowd", "cell", "cell", "row", "trowd", "cell", "cell", "row"}},
+    };
+    for (const step_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        made_lines made;
+        auto region = std::make_unique<pdfr::TextRegion>(3);
+        region->addColumn(std::make_unique<pdfr::TextColumn>(row(made, kLeft, 120, 112, U"bb", 10)));
+        region->addColumn(std::make_unique<pdfr::TextColumn>(row(made, 200, 260, c.right_bottom, U"bb", 10)));
+        rtf_page_writer writer;
+        writer.setPage(pdfr::word_layout_profile(true), 10, 0);
+        std::string out;
+        writer.dumpTable(out, *region, 100, kLeft, kRight, TagWord{}, {}, true);
+        EXPECT_EQ(structure_of(out), c.expected) << out;
+    }
+}
+
 TEST(RtfTables, TablesOneAfterTheOtherStayApart)
 {
     made_lines made;

@@ -220,4 +220,19 @@ TEST_F(XmlTables, AStackedHeaderCellIsOneCell)
     }
 }
 
+// A caption at the table's top left, one line above the header words of
+// the columns further right, is a row of its own above the header's.
+TEST_F(XmlTables, ACaptionALineAboveTheHeaderIsARowOfItsOwn)
+{
+    pdf_fixture::document doc;
+    test_support::right_aligned_numbers(doc.add_page(612, 792), true);
+    const rows grid = convert(doc);
+    const auto& table = test_support::kRightAligned;
+    ASSERT_EQ(grid.size(), table.size() + 1);
+    EXPECT_EQ(grid[0], (std::vector<std::string>{test_support::kTableCaption}));
+    EXPECT_EQ(grid[1], (std::vector<std::string>{table[0][1], table[0][2]}));
+    for (std::size_t r = 1; r < table.size(); ++r)
+        EXPECT_EQ(grid[r + 1], table[r]) << r;
+}
+
 }  // namespace

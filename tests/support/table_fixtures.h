@@ -149,14 +149,22 @@ inline const std::vector<std::vector<std::string>> kRightAligned = {
     {"Dates", "100.0", "8.25"},   {"Kiwis", "3.1", "15"},     {"Grapes", "100.0", "600.0"},
 };
 
-inline void right_aligned_numbers(pdf_fixture::page& p)
+// With a caption: the first column has no header word, and the caption
+// stands at the table's top left one line (12 points) above the other
+// header words.
+inline constexpr char kTableCaption[] = "Table 3";
+
+inline void right_aligned_numbers(pdf_fixture::page& p, bool caption = false)
 {
-    constexpr double kSize = 10, kRow = 14, kTop = 700;
+    constexpr double kSize = 10, kRow = 14, kTop = 700, kCaptionStep = 12;
     constexpr double kRights[] = {250, 330};
+    if (caption)
+        p.text(72, kTop + kCaptionStep, kTableCaption, {.size = kSize});
     for (std::size_t r = 0; r < kRightAligned.size(); ++r) {
         const double base = kTop - kRow * static_cast<double>(r);
         const auto& row = kRightAligned[r];
-        p.text(72, base, row[0], {.size = kSize});
+        if (r > 0 || !caption)
+            p.text(72, base, row[0], {.size = kSize});
         for (std::size_t c = 1; c < row.size(); ++c) {
             // The header words are letters: about half their size each.
             const double width = r == 0 ? 0.5 * kSize * static_cast<double>(row[c].size())

@@ -222,4 +222,21 @@ TEST_F(SheetTables, AStackedHeaderCellIsOneCell)
     }
 }
 
+// A caption at the table's top left, one line above the header words of
+// the columns further right, is a row of its own, and the header words
+// stand over their numbers.
+TEST_F(SheetTables, ACaptionALineAboveTheHeaderIsARowOfItsOwn)
+{
+    pdf_fixture::document doc;
+    test_support::right_aligned_numbers(doc.add_page(612, 792), true);
+    const vnltest::read_sheet sheet = convert(doc);
+    EXPECT_EQ(row_of(sheet, test_support::kTableCaption).size(), 1u);
+    const auto& table = test_support::kRightAligned;
+    const auto header = row_of(sheet, table[0][1]);
+    ASSERT_EQ(header.size(), 2u);
+    EXPECT_EQ(header[1]->text, table[0][2]);
+    for (std::size_t r = 1; r < table.size(); ++r)
+        EXPECT_EQ(row_of(sheet, table[r][0]).size(), 3u) << table[r][0];
+}
+
 }  // namespace
