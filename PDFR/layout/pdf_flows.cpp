@@ -299,21 +299,62 @@ void keep_words_whole(TextPool& pool, const pdf_uline_processor& processor)
     }
 }
 
-void mark_cells_and_stacks(const std::array<std::unique_ptr<TextPool>, 4>& pools,
-                           const pdf_uline_processor& processor)
+// The columns of numbers among the stacks, as the line builder sees
+// them: stacks of kFullStack numbers or more (the first words of a
+// paragraph's lines, or the lines after a bullet, stack too, but are no
+// table's column). An edge is the column's when kFullStack of its words
+// share it (not the ragged right edge of numbers set flush left).
+std::vector<word_stack> number_columns(const std::vector<TextWord*>& words)
 {
-    for (const auto& pool : pools) {
+    std::map<int, std::vector<const TextWord*>> by_mark;
+    for (const TextWord* word : words)
+        if (word->groupMark != 0)
+            by_mark[word->groupMark].push_back(word);
+    std::vector<word_stack> stacks;
+    for (const auto& [mark, members] : by_mark) {
+        if (static_cast<std::size_t>(std::count_if(members.begin(), members.end(), is_number_word)) < kFullStack)
+            continue;
+        word_stack s{members.front()->xMin, members.front()->xMax, false, false, members.front()->base};
+        for (const TextWord* word : members) {
+            s.xMin = std::min(s.xMin, word->xMin);
+            s.xMax = std::max(s.xMax, word->xMax);
+            s.top = std::min(s.top, word->base);
+        }
+        const auto on_left = std::count_if(members.begin(), members.end(),
+                                           [&](const TextWord* w) { return aligned(w->xMin, s.xMin); });
+        const auto on_right = std::count_if(members.begin(), members.end(),
+                                            [&](const TextWord* w) { return aligned(w->xMax, s.xMax); });
+        s.leftEdge = static_cast<std::size_t>(on_left) >= kFullStack;
+        s.rightEdge = static_cast<std::size_t>(on_right) >= kFullStack;
+        if (s.leftEdge || s.rightEdge)
+            stacks.push_back(s);
+    }
+    return stacks;
+}
+
+// Marks the cells and stacks of each pool's words; returns the columns of
+// numbers of the horizontal words (rotation 0).
+std::vector<word_stack> mark_cells_and_stacks(const std::array<std::unique_ptr<TextPool>, 4>& pools,
+                                              const pdf_uline_processor& processor)
+{
+    std::vector<word_stack> stacks;
+    for (std::size_t rot = 0; rot < pools.size(); ++rot) {
+        TextPool& pool = *pools[rot];
         std::vector<TextWord*> words;
-        for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx) {
-            for (TextWord* word = pool->getPool(idx); word != nullptr; word = word->next) {
+        for (int idx = pool.minBaseIdx; idx <= pool.maxBaseIdx; ++idx) {
+            for (TextWord* word = pool.getPool(idx); word != nullptr; word = word->next) {
                 word->cellId = processor.process_is_inCell(word->xMin, word->xMax, word->yMin, word->yMax);
                 words.push_back(word);
             }
         }
-        keep_words_whole(*pool, processor);
-        if (words.size() > kMinStackPoolWords)
+        keep_words_whole(pool, processor);
+        if (words.size() > kMinStackPoolWords) {
             mark_stacks(words);
+            if (rot == 0)
+                stacks = number_columns(words);
+        }
     }
+    return stacks;
 }
 
 // ---- 2 blocks --------------------------------------------------------------
@@ -490,6 +531,7 @@ struct block_building {
     const std::array<std::unique_ptr<TextPool>, 4>& pools;
     TextArena& arena;
     int& primaryRot;
+    std::span<const word_stack> stacks;  // the columns of numbers of the horizontal words
 };
 
 void build_blocks(const block_building& b, const UnicodeMap* uMap, std::vector<TextBlock*>& blocks)
@@ -508,7 +550,7 @@ void build_blocks(const block_building& b, const UnicodeMap* uMap, std::vector<T
             blk->addWord(first);
             block_growth growth{*blk, pool, first->fontSize, first->base, first->base};
             grow_block(growth);
-            blk->coalesce(uMap, b.arena, b.page.profile());
+            blk->coalesce(uMap, b.arena, b.page.profile(), b.stacks);
 
             int& count = chars[static_cast<std::size_t>(rot)];
             count += blk->charCount;
@@ -835,11 +877,12 @@ void TextPage::coalesce()
     layout_.nBlocks = 0;
     layout_.primaryRot = -1;
 
+    std::vector<word_stack> stacks;
     if (const pdf_uline_processor* rules = context_->rules(); rules != nullptr && rules->with_tables())
-        mark_cells_and_stacks(collector_.pools, *rules);
+        stacks = mark_cells_and_stacks(collector_.pools, *rules);
 
     std::vector<TextBlock*> laid;
-    build_blocks({*this, collector_.pools, arena_, layout_.primaryRot}, uMap, laid);
+    build_blocks({*this, collector_.pools, arena_, layout_.primaryRot, stacks}, uMap, laid);
     layout_.primaryLR = left_to_right_dominates(laid);
     if (laid.empty())
         return;

@@ -235,4 +235,18 @@ TEST_F(XmlTables, ACaptionALineAboveTheHeaderIsARowOfItsOwn)
         EXPECT_EQ(grid[r + 1], table[r]) << r;
 }
 
+// Two header cells three blanks apart on one baseline, the edge of a
+// column of numbers between them: two cells of the header row.
+TEST_F(XmlTables, CloseHeaderCellsOverTwoColumnsStayApart)
+{
+    pdf_fixture::document doc;
+    test_support::close_header_cells(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    const auto& table = test_support::kRightAligned;
+    ASSERT_EQ(grid.size(), table.size());
+    EXPECT_EQ(grid[0], test_support::kCloseHeaderCells);
+    for (std::size_t r = 1; r < table.size(); ++r)
+        EXPECT_EQ(grid[r], table[r]) << r;
+}
+
 }  // namespace

@@ -174,6 +174,31 @@ inline void right_aligned_numbers(pdf_fixture::page& p, bool caption = false)
     }
 }
 
+// The rows of kRightAligned under a header of two cells of three words
+// each, set from their left edges 8 points (three blanks) apart on one
+// baseline: the first cell ends 4 points before the right edge of its
+// column of numbers (x = 245), the second starts 4 points past it, over
+// the column that ends at x = 325.
+inline const std::vector<std::string> kCloseHeaderCells = {"Fruit", "Number of fruit", "Weight in grams"};
+
+inline void close_header_cells(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kRow = 14, kTop = 700;
+    constexpr double kRights[] = {245, 325};
+    // Helvetica's "Number of fruit" at 10 points is 66.1 points wide.
+    constexpr double kFirstCell = 175, kSecondCell = 249;
+    p.text(72, kTop, kCloseHeaderCells[0], {.size = kSize});
+    p.text(kFirstCell, kTop, kCloseHeaderCells[1], {.size = kSize});
+    p.text(kSecondCell, kTop, kCloseHeaderCells[2], {.size = kSize});
+    for (std::size_t r = 1; r < kRightAligned.size(); ++r) {
+        const double base = kTop - kRow * static_cast<double>(r);
+        const auto& row = kRightAligned[r];
+        p.text(72, base, row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c)
+            p.text(kRights[c - 1] - number_width(row[c], kSize), base, row[c], {.size = kSize});
+    }
+}
+
 // A ruled table of three printed columns whose rule between the second
 // and the third is missing: one ruled cell per row spans both columns of
 // amounts, set flush right at x = 262 and x = 318, 1.15 x the size apart

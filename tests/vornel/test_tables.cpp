@@ -239,4 +239,30 @@ TEST_F(SheetTables, ACaptionALineAboveTheHeaderIsARowOfItsOwn)
         EXPECT_EQ(row_of(sheet, table[r][0]).size(), 3u) << table[r][0];
 }
 
+// Two header cells three blanks apart on one baseline, the edge of a
+// column of numbers between them: each stands in the column of its numbers.
+TEST_F(SheetTables, CloseHeaderCellsOverTwoColumnsStayApart)
+{
+    pdf_fixture::document doc;
+    test_support::close_header_cells(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    const auto& header = test_support::kCloseHeaderCells;
+    const auto& table = test_support::kRightAligned;
+    std::vector<int> header_columns;
+    for (const std::string& text : header)
+        for (const auto& [place, cell] : sheet.cells)
+            if (cell.text == text)
+                header_columns.push_back(place.second);
+    ASSERT_EQ(header_columns.size(), header.size());
+    const auto body = row_of(sheet, table[1][0]);
+    ASSERT_EQ(body.size(), 3u);
+    for (const auto& [place, cell] : sheet.cells) {
+        for (std::size_t c = 1; c < 3; ++c) {
+            if (&cell == body[c]) {
+                EXPECT_EQ(place.second, header_columns[c]) << cell.text;
+            }
+        }
+    }
+}
+
 }  // namespace
