@@ -249,4 +249,21 @@ TEST_F(XmlTables, CloseHeaderCellsOverTwoColumnsStayApart)
         EXPECT_EQ(grid[r], table[r]) << r;
 }
 
+// A line under a body row's first cell, alone on its row and closer than
+// a row step, continues the cell when it reads as the cell's wrapped rest
+// (it starts in lowercase, or the line above ends with a comma); a note
+// that starts with a capital, and a label row, are rows of their own.
+TEST_F(XmlTables, AWrappedLineUnderABodyCellContinuesIt)
+{
+    pdf_fixture::document doc;
+    test_support::rows_with_lines_under(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    const rows expected = {
+        {"Fruit", "Count", "Weight"}, {"Apples from  the north", "7", "1.5"}, {"Pears", "12.5", "20.0"},
+        {"Citrus"}, {"Limes", "12.5", "20.0"}, {"Figs, dried,  Smyrna", "0", "4"}, {"Plums", "100.0", "300.5"},
+        {"Note"}, {"Kiwis", "3.1", "15"}, {"Grapes", "100.0", "600.0"},
+    };
+    EXPECT_EQ(grid, expected);
+}
+
 }  // namespace

@@ -199,6 +199,45 @@ inline void close_header_cells(pdf_fixture::page& p)
     }
 }
 
+// An unruled table as right_aligned_numbers draws it, some of its body
+// rows with a second line under their first cell, 10 points lower, alone
+// on its row (`under`): the wrapped rest of the cell ("the north", or
+// "Smyrna" after a line that ends with a comma), or a note of its own
+// ("Note"). The row after such a line is 14 points under it; a row of one
+// cell is a label row ("Citrus").
+struct row_with_line_under {
+    std::vector<std::string> cells;
+    std::string under;
+};
+inline const std::vector<row_with_line_under> kRowsWithLinesUnder = {
+    {{"Fruit", "Count", "Weight"}, ""}, {{"Apples from", "7", "1.5"}, "the north"},
+    {{"Pears", "12.5", "20.0"}, ""},    {{"Citrus"}, ""},
+    {{"Limes", "12.5", "20.0"}, ""},    {{"Figs, dried,", "0", "4"}, "Smyrna"},
+    {{"Plums", "100.0", "300.5"}, "Note"}, {{"Kiwis", "3.1", "15"}, ""},
+    {{"Grapes", "100.0", "600.0"}, ""},
+};
+
+inline void rows_with_lines_under(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kRow = 14, kUnder = 10, kTop = 700;
+    constexpr double kRights[] = {250, 330};
+    double base = kTop;
+    for (std::size_t r = 0; r < kRowsWithLinesUnder.size(); ++r) {
+        const auto& row = kRowsWithLinesUnder[r];
+        p.text(72, base, row.cells[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.cells.size(); ++c) {
+            const double width = r == 0 ? 0.5 * kSize * static_cast<double>(row.cells[c].size())
+                                        : number_width(row.cells[c], kSize);
+            p.text(kRights[c - 1] - width, base, row.cells[c], {.size = kSize});
+        }
+        if (!row.under.empty()) {
+            base -= kUnder;
+            p.text(72, base, row.under, {.size = kSize});
+        }
+        base -= kRow;
+    }
+}
+
 // A ruled table of three printed columns whose rule between the second
 // and the third is missing: one ruled cell per row spans both columns of
 // amounts, set flush right at x = 262 and x = 318, 1.15 x the size apart

@@ -265,4 +265,23 @@ TEST_F(SheetTables, CloseHeaderCellsOverTwoColumnsStayApart)
     }
 }
 
+// A line under a body row's first cell, alone on its row and closer than
+// a row step, continues the cell when it reads as the cell's wrapped rest;
+// a note that starts with a capital, and a label row, are rows of their
+// own.
+TEST_F(SheetTables, AWrappedLineUnderABodyCellContinuesIt)
+{
+    pdf_fixture::document doc;
+    test_support::rows_with_lines_under(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    struct row_case {
+        const char* first;
+        std::size_t cells;
+    };
+    const row_case cases[] = {{"Apples from  the north", 3}, {"Figs, dried,  Smyrna", 3}, {"Plums", 3},
+                              {"Note", 1},                   {"Citrus", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(row_of(sheet, c.first).size(), c.cells) << c.first;
+}
+
 }  // namespace
