@@ -223,6 +223,75 @@ void unite_marks(std::vector<TextWord*>& words, int marks)
             word->groupMark = find(word->groupMark);
 }
 
+// Two stacks one blank apart in every row they share are one text, not
+// two columns: a fixed-pitch table's "40 years" of every row. Where each
+// word of a stack is followed on its baseline (within kSameRowBase points)
+// by a word of one other stack, at most kOneBlankGap of the word's blanks
+// after it, in kFullStack rows or more and never further off, the second
+// stack takes the first one's mark. A gap wider than that in any row is a
+// column boundary. Only words with letters follow this way: two numbers
+// stay apart whatever the gap (columns of amounts of one width, or a
+// thousands group, which the line builder knows), and so do a label and
+// the dot leaders after it.
+constexpr double kSameRowBase = 0.5;
+constexpr double kOneBlankGap = 1.5;
+constexpr double kDefaultStackBlank = 0.25;  // x size: a blank where the face gives none
+
+bool has_letter(const TextWord* word)
+{
+    for (int i = 0; i < word->len; ++i) {
+        const Unicode u = word->text[static_cast<std::size_t>(i)];
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= 0xC0 && u != 0xD7 && u != 0xF7 && u < 0x2000))
+            return true;
+    }
+    return false;
+}
+
+void join_stacks_a_blank_apart(std::vector<TextWord*>& words)
+{
+    // The words row by row (baselines within kSameRowBase of the row's
+    // first), each row left to right.
+    std::vector<TextWord*> rows(words);
+    std::stable_sort(rows.begin(), rows.end(), [](const TextWord* a, const TextWord* b) { return a->base < b->base; });
+    for (auto row = rows.begin(); row != rows.end();) {
+        auto end = row;
+        while (end != rows.end() && (*end)->base - (*row)->base <= kSameRowBase)
+            ++end;
+        std::stable_sort(row, end, [](const TextWord* a, const TextWord* b) { return a->xMin < b->xMin; });
+        row = end;
+    }
+    struct pair_rows {
+        std::size_t close = 0;  // rows one blank apart
+        bool wide = false;      // a row further apart
+    };
+    std::map<std::pair<int, int>, pair_rows> pairs;
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        const TextWord& a = *rows[i];
+        const TextWord& b = *rows[i + 1];
+        if (a.groupMark == 0 || b.groupMark == 0 || a.groupMark == b.groupMark || a.cellId != b.cellId ||
+            std::fabs(a.base - b.base) > kSameRowBase)
+            continue;
+        pair_rows& pair = pairs[{a.groupMark, b.groupMark}];
+        const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultStackBlank) * a.fontSize;
+        const double gap = b.xMin - a.xMax;
+        if (gap <= kOneBlankGap * blank && has_letter(&b))
+            ++pair.close;
+        else
+            pair.wide = true;
+    }
+    std::map<int, int> joined;  // the second stack's mark: the first one's
+    for (const auto& [marks, pair] : pairs)
+        if (!pair.wide && pair.close >= kFullStack && joined.count(marks.first) == 0)
+            joined.try_emplace(marks.second, marks.first);
+    if (joined.empty())
+        return;
+    for (TextWord* word : words) {
+        const auto it = joined.find(word->groupMark);
+        if (it != joined.end())
+            word->groupMark = it->second;
+    }
+}
+
 void mark_stacks(std::vector<TextWord*>& words)
 {
     std::stable_sort(words.begin(), words.end(), before_by_left_edge);
@@ -236,6 +305,7 @@ void mark_stacks(std::vector<TextWord*>& words)
         begin = end;
     }
     unite_marks(words, mark);
+    join_stacks_a_blank_apart(words);
 }
 
 // The extent of a word along its rotation's primary axis.

@@ -351,6 +351,47 @@ TEST(HeaderCells, AColumnEdgeInAWideGapPartsTheCells)
     }
 }
 
+// ---- stacks one blank apart ----------------------------------------------------
+
+// Two stacks of six words side by side in a face whose blank is 0.6 x the
+// size, under a header word over both ("ages"): "40" to "45" from x = 72
+// to 82, and a word one blank (6 points) after each. Where the gap is one blank in every row, the two are one
+// text ("40 yrs"); numbers one blank apart stay columns, and so do stacks
+// whose gap is wider in some row (a column boundary shows there).
+TEST(OneBlankApart, StacksOneBlankApartInEveryRowShareTheirLines)
+{
+    struct blank_case {
+        const char* name;
+        const char* first_head;  // the first row's first word
+        const char* second;      // the second stack's words
+        Texts first_row;
+    };
+    const blank_case cases[] = {
+        {"a word one blank after a number in every row", "40", "yrs", {"40 yrs"}},
+        {"numbers one blank apart in every row", "40", "12", {"40", "12"}},
+        {"two blanks apart in the first row", "4", "yrs", {"4", "yrs"}},
+    };
+    constexpr double kBlank = 0.6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdf_uline_processor processor(true);
+        word_page words(pdfr::shared_layout_profile(), &processor);
+        words.add({"ages", 72, 86})->spaceWidth = kBlank;
+        for (int row = 0; row < 6; ++row) {
+            const double base = 100 + 14.0 * row;
+            words.add({row == 0 ? c.first_head : std::to_string(40 + row), 72, base})->spaceWidth = kBlank;
+            words.add({c.second, 88, base})->spaceWidth = kBlank;
+        }
+        const auto& page = words.layout();
+        Texts first_row;
+        for (const pdfr::TextBlock* blk : page.blocks)
+            for (const pdfr::TextLine* line = blk->lines; line != nullptr; line = line->next)
+                if (line->base == 100)
+                    first_row.push_back(text_of(*line));
+        EXPECT_EQ(first_row, c.first_row);
+    }
+}
+
 struct follower_case {
     double gap;  // points from a number to the word after it
     Texts lines;

@@ -266,4 +266,14 @@ TEST_F(XmlTables, AWrappedLineUnderABodyCellContinuesIt)
     EXPECT_EQ(grid, expected);
 }
 
+// A fixed-pitch table whose first column's cells are two words one blank
+// apart in every row ("40 years"): one cell each, the other columns next.
+TEST_F(XmlTables, WordsOneBlankApartInEveryRowAreOneCell)
+{
+    pdf_fixture::document doc;
+    test_support::fixed_pitch_table(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    EXPECT_EQ(grid, test_support::kFixedPitchRows);
+}
+
 }  // namespace

@@ -238,6 +238,33 @@ inline void rows_with_lines_under(pdf_fixture::page& p)
     }
 }
 
+// A table set in Courier, the first column's cells of two words one blank
+// apart in every row ("40 years"), a column of amounts two blanks or more
+// after it and one of shares.
+inline const std::vector<std::vector<std::string>> kFixedPitchRows = {
+    {"Age", "Persons", "Share"},         {"40 years", "1,087,948", "10.2"}, {"41 years", "1,022,490", "9.6"},
+    {"42 years", "2,113,007", "19.8"},   {"43 years", "1,998,310", "18.7"}, {"44 years", "3,404,112", "31.9"},
+    {"45 years", "312,004", "2.9"},
+};
+
+// Each row is one string: the header's words from the tenth and the
+// twenty-first character, the amounts ending at the nineteenth, the shares
+// at the twenty-sixth.
+inline void fixed_pitch_table(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kRow = 12, kTop = 700;
+    constexpr std::size_t kHeaderStarts[] = {10, 21}, kEnds[] = {19, 26};
+    for (std::size_t r = 0; r < kFixedPitchRows.size(); ++r) {
+        const auto& row = kFixedPitchRows[r];
+        std::string text = row[0];
+        for (std::size_t c = 1; c < row.size(); ++c) {
+            const std::size_t at = r == 0 ? kHeaderStarts[c - 1] : kEnds[c - 1] - row[c].size();
+            text += std::string(at - text.size(), ' ') + row[c];
+        }
+        p.text(72, kTop - kRow * static_cast<double>(r), text, {.face = pdf_fixture::font::courier, .size = kSize});
+    }
+}
+
 // A ruled table of three printed columns whose rule between the second
 // and the third is missing: one ruled cell per row spans both columns of
 // amounts, set flush right at x = 262 and x = 318, 1.15 x the size apart

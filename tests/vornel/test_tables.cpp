@@ -284,4 +284,17 @@ TEST_F(SheetTables, AWrappedLineUnderABodyCellContinuesIt)
         EXPECT_EQ(row_of(sheet, c.first).size(), c.cells) << c.first;
 }
 
+// A fixed-pitch table whose first column's cells are two words one blank
+// apart in every row ("40 years"): one cell each, beside its row's others.
+TEST_F(SheetTables, WordsOneBlankApartInEveryRowAreOneCell)
+{
+    pdf_fixture::document doc;
+    test_support::fixed_pitch_table(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    for (std::size_t r = 1; r < test_support::kFixedPitchRows.size(); ++r) {
+        const auto& expected = test_support::kFixedPitchRows[r];
+        EXPECT_EQ(row_of(sheet, expected[0]).size(), expected.size()) << expected[0];
+    }
+}
+
 }  // namespace
