@@ -1,14 +1,17 @@
 // Walking a laid-out page's regions the way the spreadsheet and XML page
 // writers both do: the cells of a grid region, the grid columns a cell
 // spans, the runs of a column with its nested regions between them, and
-// the visual lines of a run.
+// the visual lines of a run. The word processor's tables number their
+// cells the same way.
 //
 // Grid regions: the lines are numbered as cells, row by row. A ruled
 // region takes the cell numbers of its table (the cell_id in the lines'
 // cellId); any other grid, or a ruled one whose lines do not all
-// name existing cells of one table, is numbered from the lines' places:
-// the next column of the region is the next cell, a column to the left or
-// a line lower down in the same column starts a new row.
+// name existing cells of one table, is numbered from the lines' places
+// (place_cell_step): the next column of the region is the next cell, a
+// column to the left, a line lower down in the same column or a line a
+// row lower further right starts a new row; a header cell's stacked
+// lines and a body cell's wrapped line stay in their cell.
 #pragma once
 
 #include "pdf_text.h"
