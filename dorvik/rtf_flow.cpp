@@ -570,23 +570,20 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
         return;
     }
 
-    // Cells, row by row: the next column is the next cell; a column to the
-    // left, or a lower line in the same column, starts the next row.
-    // The first line's cell is its column: a table whose top line is not
-    // in its first column starts with empty cells.
+    // Cells, row by row, numbered from the lines' places as the other
+    // products' grids are (pdf_cells.h): the next column is the next cell;
+    // a column to the left, or a line a row lower, starts the next row; a
+    // header cell's stacked lines and a body cell's wrapped line go with
+    // their cell. The first line's cell is its column: a table whose top
+    // line is not in its first column starts with empty cells.
     const int columns = static_cast<int>(region.columns.size());
-    std::vector<int> cells(placed.size());
-    int e = 0;
-    for (std::size_t k = 0; k < placed.size(); ++k) {
-        const int d = placed[k].column - (k > 0 ? placed[k - 1].column : 0);
-        if (d < 0)
-            e += d + columns;
-        else if (d > 0)
-            e += d;
-        else if (k > 0 &&
-                 std::fabs(placed[k].line->yMax - placed[k - 1].line->yMax) > kNewCellRow * lineSize(*placed[k].line))
-            e += columns;
-        cells[k] = e;
+    const pdfr::reg_item* ruled = nullptr;
+    const std::vector<pdfr::cell_line> numbered = pdfr::region_cell_lines(region, {}, ruled);
+    placed.clear();
+    std::vector<int> cells;
+    for (const pdfr::cell_line& cell : numbered) {
+        placed.push_back({cell.line, cell.line->rowOffset});
+        cells.push_back(cell.index);
     }
 
     // The first row: below empty paragraphs when it starts far down.

@@ -136,7 +136,6 @@ public:
     static constexpr double kFirstRowGap = 2.5;       // x size: a table's first row this low ...
     static constexpr double kFirstRowHeight = 1.5;    // ... is this high, after empty paragraphs
     static constexpr double kMinRowHeight = 1.1;      // a row lower than its size is this high
-    static constexpr double kNewCellRow = 0.5;        // x size: a lower line in a column is a new row
     // A paragraph's right indent leaves room for its first row set as much
     // wider as the measurer finds it in the reader's face, up to this share
     // of the row's width.

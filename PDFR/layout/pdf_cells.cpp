@@ -69,35 +69,57 @@ double base_size(const TextLine& line)
     return size > 0 ? size : kNoSizeLine;
 }
 
-std::map<const TextLine*, TextLine*> header_stacks(const std::vector<TextLine*>& lines)
-{
-    std::vector<TextLine*> by_base(lines);
-    std::stable_sort(by_base.begin(), by_base.end(),
-                     [](const TextLine* a, const TextLine* b) { return a->base < b->base; });
-    // Rows: their first line's baseline and the columns they fill.
+// The rows of a region's lines by their baselines, the columns each row
+// fills, and the body's row step (0 when there are fewer than
+// kMinBodySteps steps between body rows).
+struct baseline_rows {
+    std::vector<TextLine*> by_base;  // the lines, top to bottom
     std::map<const TextLine*, std::size_t> row_of;
-    std::vector<double> row_base;
-    std::vector<std::vector<int>> row_columns;
-    for (TextLine* line : by_base) {
-        if (row_base.empty() || line->base - row_base.back() > kRowStepFactor * base_size(*line)) {
-            row_base.push_back(line->base);
-            row_columns.emplace_back();
+    std::vector<double> base;              // the row's first line's baseline
+    std::vector<std::vector<int>> columns;  // the region columns of its lines
+    double body_step = 0;
+
+    bool body_row(std::size_t r) const { return r < columns.size() && columns[r].size() >= 2; }
+};
+
+baseline_rows rows_of(const std::vector<TextLine*>& lines)
+{
+    baseline_rows rows;
+    rows.by_base = lines;
+    std::stable_sort(rows.by_base.begin(), rows.by_base.end(),
+                     [](const TextLine* a, const TextLine* b) { return a->base < b->base; });
+    for (TextLine* line : rows.by_base) {
+        if (rows.base.empty() || line->base - rows.base.back() > kRowStepFactor * base_size(*line)) {
+            rows.base.push_back(line->base);
+            rows.columns.emplace_back();
         }
-        row_of[line] = row_base.size() - 1;
-        std::vector<int>& columns = row_columns.back();
+        rows.row_of[line] = rows.base.size() - 1;
+        std::vector<int>& columns = rows.columns.back();
         if (std::find(columns.begin(), columns.end(), line->rowOffset) == columns.end())
             columns.push_back(line->rowOffset);
     }
-    const auto body_row = [&](std::size_t r) { return r < row_columns.size() && row_columns[r].size() >= 2; };
     std::vector<double> steps;
-    for (std::size_t r = 0; r + 1 < row_base.size(); ++r)
-        if (body_row(r) && body_row(r + 1))
-            steps.push_back(row_base[r + 1] - row_base[r]);
+    for (std::size_t r = 0; r + 1 < rows.base.size(); ++r)
+        if (rows.body_row(r) && rows.body_row(r + 1))
+            steps.push_back(rows.base[r + 1] - rows.base[r]);
+    if (steps.size() >= kMinBodySteps) {
+        std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
+        rows.body_step = steps[steps.size() / 2];
+    }
+    return rows;
+}
+
+std::map<const TextLine*, TextLine*> header_stacks(const baseline_rows& rows)
+{
+    const std::vector<TextLine*>& by_base = rows.by_base;
+    const auto& row_base = rows.base;
+    const auto& row_columns = rows.columns;
+    const auto row_of = [&rows](const TextLine* line) { return rows.row_of.at(line); };
+    const auto body_row = [&rows](std::size_t r) { return rows.body_row(r); };
     std::map<const TextLine*, TextLine*> stacked;
-    if (steps.size() < kMinBodySteps)
+    if (rows.body_step <= 0)
         return stacked;
-    std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
-    const double close = kStackStepRatio * steps[steps.size() / 2];
+    const double close = kStackStepRatio * rows.body_step;
     std::size_t first_body = 0;
     while (first_body + 1 < row_base.size() &&
            !(body_row(first_body) && row_base[first_body + 1] - row_base[first_body] >= close))
@@ -118,7 +140,7 @@ std::map<const TextLine*, TextLine*> header_stacks(const std::vector<TextLine*>&
             if (stack.size() >= 2) {
                 TextLine* stands = stack.front();
                 for (TextLine* line : stack)
-                    if (row_columns[row_of[line]].size() > row_columns[row_of[stands]].size())
+                    if (row_columns[row_of(line)].size() > row_columns[row_of(stands)].size())
                         stands = line;
                 for (TextLine* line : stack)
                     if (line != stands)
@@ -131,9 +153,9 @@ std::map<const TextLine*, TextLine*> header_stacks(const std::vector<TextLine*>&
                 const TextLine* above = stack.back();
                 // A line on a row of other columns' lines continues no
                 // stack: a group label over the header row stays apart.
-                const std::size_t row = row_of[line];
+                const std::size_t row = row_of(line);
                 const bool alone = row_columns[row].size() == 1 || (row == first_body && !header_full);
-                const bool follows = row_of[above] < first_body && row > row_of[above] && alone &&
+                const bool follows = row_of(above) < first_body && row > row_of(above) && alone &&
                                      line->base - above->base < close;
                 if (!follows)
                     close_stack();
@@ -141,7 +163,7 @@ std::map<const TextLine*, TextLine*> header_stacks(const std::vector<TextLine*>&
             // The body's first row ends a stack only under rows of one
             // column (the stack alone above it): under a full header row it
             // is the body's.
-            if (row_of[line] > first_body || (row_of[line] == first_body && header_full))
+            if (row_of(line) > first_body || (row_of(line) == first_body && header_full))
                 break;
             stack.push_back(line);
         }
@@ -150,11 +172,53 @@ std::map<const TextLine*, TextLine*> header_stacks(const std::vector<TextLine*>&
     return stacked;
 }
 
+// A body cell's wrapped line. A line under a cell of a body row, in the
+// same column, alone on its row and closer to the line above it than
+// kStackStepRatio x the body's row step, continues that cell when it reads
+// as a continuation: it starts with a lowercase letter, or the line above
+// ends with a hyphen or a comma. A row of a label alone ("Citrus", "TOTAL")
+// starts with a capital or a figure and stays a row of its own, and so
+// does any line a full row step lower.
+//
+//     Apples from         7     1.5
+//       the north                      continues "Apples from"
+//     Pears              12    20.0
+bool starts_lowercase(const TextLine& line)
+{
+    if (line.len <= 0 || line.text.empty())
+        return false;
+    const Unicode u = line.text.front();
+    return (u >= 'a' && u <= 'z') || (u >= 0xDF && u <= 0xFF && u != 0xF7);
+}
+
+bool ends_open(const TextLine& line)
+{
+    int end = std::min(line.len, static_cast<int>(line.text.size()));
+    while (end > 0 && line.text[static_cast<std::size_t>(end - 1)] == ' ')
+        --end;
+    if (end == 0)
+        return false;
+    const Unicode u = line.text[static_cast<std::size_t>(end - 1)];
+    return u == '-' || u == ',';
+}
+
+bool continues_cell(const baseline_rows& rows, const TextLine& above, const TextLine& line,
+                    std::size_t cell_row)
+{
+    if (rows.body_step <= 0 || !rows.body_row(cell_row))
+        return false;
+    const std::size_t row = rows.row_of.at(&line);
+    const double step = line.base - above.base;
+    return rows.columns[row].size() == 1 && step > kRowStepFactor * base_size(line) &&
+           step < kStackStepRatio * rows.body_step && (starts_lowercase(line) || ends_open(above));
+}
+
 std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLine*>& all_lines)
 {
     // The walk numbers a header stack by the line that stands for it; the
     // stack's lines take its number and go together, top to bottom.
-    const std::map<const TextLine*, TextLine*> stacked = header_stacks(all_lines);
+    const baseline_rows rows = rows_of(all_lines);
+    const std::map<const TextLine*, TextLine*> stacked = header_stacks(rows);
     std::map<const TextLine*, std::vector<TextLine*>> stack_above;  // the other lines of a stack
     std::vector<TextLine*> lines;
     for (TextLine* line : all_lines) {
@@ -172,15 +236,30 @@ std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLi
     std::vector<cell_line> cells;
     int counter = 0;
     const TextLine* previous = nullptr;
+    std::map<int, const TextLine*> last_in_column;
+    std::map<const TextLine*, int> index_of;
+    std::map<int, std::size_t> first_row;  // per cell: the row of its first line
     for (TextLine* line : lines) {
-        const int d = line->rowOffset - (previous != nullptr ? previous->rowOffset : 0);
-        if (d < 0)
-            counter += region.nColumns + d;
-        else if (d > 0)
-            counter += d;
-        else if (previous != nullptr &&
-                 std::fabs(line->yMax - previous->yMax) > kRowStepFactor * line->getAvgFontSize())
-            counter += region.nColumns;
+        // A wrapped line goes right after the lines of its cell; the rows
+        // go on from the line before it.
+        const auto last = last_in_column.find(line->rowOffset);
+        if (last != last_in_column.end() && stack_above.count(line) == 0) {
+            const int index = index_of.at(last->second);
+            if (continues_cell(rows, *last->second, *line, first_row.at(index))) {
+                auto at = cells.end();
+                while (at != cells.begin() && std::prev(at)->index != index)
+                    --at;
+                cells.insert(at, {line, index});
+                last->second = line;
+                index_of[line] = index;
+                continue;
+            }
+        }
+        counter += place_cell_step(previous, previous != nullptr ? previous->rowOffset : 0, *line, line->rowOffset,
+                                   region.nColumns, line->getAvgFontSize());
+        first_row.try_emplace(counter, rows.row_of.at(line));
+        last_in_column[line->rowOffset] = line;
+        index_of[line] = counter;
         const auto it = stack_above.find(line);
         if (it == stack_above.end()) {
             cells.push_back({line, counter});
@@ -199,6 +278,19 @@ std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLi
 }
 
 }  // namespace
+
+int place_cell_step(const TextLine* previous, int previous_column, const TextLine& line, int column, int columns,
+                    double size)
+{
+    const int d = column - previous_column;
+    if (d < 0)
+        return columns + d;
+    if (previous == nullptr)
+        return d;
+    if (d > 0)
+        return line.base - previous->base > kRowLineStep * size ? columns + d : d;
+    return std::fabs(line.yMax - previous->yMax) > kRowStepFactor * size ? columns : 0;
+}
 
 void sort_lines(std::vector<TextLine*>& lines, int (*cmp)(const TextLine*, const TextLine*))
 {

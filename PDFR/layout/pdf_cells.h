@@ -1,14 +1,17 @@
 // Walking a laid-out page's regions the way the spreadsheet and XML page
 // writers both do: the cells of a grid region, the grid columns a cell
 // spans, the runs of a column with its nested regions between them, and
-// the visual lines of a run.
+// the visual lines of a run. The word processor's tables number their
+// cells the same way.
 //
 // Grid regions: the lines are numbered as cells, row by row. A ruled
 // region takes the cell numbers of its table (the cell_id in the lines'
 // cellId); any other grid, or a ruled one whose lines do not all
-// name existing cells of one table, is numbered from the lines' places:
-// the next column of the region is the next cell, a column to the left or
-// a line lower down in the same column starts a new row.
+// name existing cells of one table, is numbered from the lines' places
+// (place_cell_step): the next column of the region is the next cell, a
+// column to the left, a line lower down in the same column or a line a
+// row lower further right starts a new row; a header cell's stacked
+// lines and a body cell's wrapped line stay in their cell.
 #pragma once
 
 #include "pdf_text.h"
@@ -37,6 +40,21 @@ inline constexpr double kLimitSlack = 0.1;          // points
 inline constexpr double kSharedBase = 0.3;
 inline constexpr int kMinSharedBaselines = 3;
 inline constexpr double kNoSizeLine = 8;            // points: the size of a line without one
+
+// Cells of a grid numbered from the lines' places: the lines in reading
+// order (TextLine::cmpYX), each line's cell follows from the previous
+// line's. The next column is the next cell of the row; a column to the
+// left starts a new row, so does a line of the same column whose top
+// lies more than kRowStepFactor x its size lower, and a line of a column
+// further right whose baseline lies more than kRowLineStep x its size
+// below the previous line's: a step of a line or more is a new row
+// whatever the column (a caption at the top left and a header word one
+// line lower are rows of their own), while a line set half a line lower
+// beside a cell of two lines stays in its row. size stands in for the
+// line's size (0: none).
+inline constexpr double kRowLineStep = 0.9;
+int place_cell_step(const TextLine* previous, int previous_column, const TextLine& line, int column, int columns,
+                    double size);
 
 struct cell_line {
     TextLine* line = nullptr;

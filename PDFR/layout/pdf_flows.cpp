@@ -223,6 +223,75 @@ void unite_marks(std::vector<TextWord*>& words, int marks)
             word->groupMark = find(word->groupMark);
 }
 
+// Two stacks one blank apart in every row they share are one text, not
+// two columns: a fixed-pitch table's "40 years" of every row. Where each
+// word of a stack is followed on its baseline (within kSameRowBase points)
+// by a word of one other stack, at most kOneBlankGap of the word's blanks
+// after it, in kFullStack rows or more and never further off, the second
+// stack takes the first one's mark. A gap wider than that in any row is a
+// column boundary. Only words with letters follow this way: two numbers
+// stay apart whatever the gap (columns of amounts of one width, or a
+// thousands group, which the line builder knows), and so do a label and
+// the dot leaders after it.
+constexpr double kSameRowBase = 0.5;
+constexpr double kOneBlankGap = 1.5;
+constexpr double kDefaultStackBlank = 0.25;  // x size: a blank where the face gives none
+
+bool has_letter(const TextWord* word)
+{
+    for (int i = 0; i < word->len; ++i) {
+        const Unicode u = word->text[static_cast<std::size_t>(i)];
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= 0xC0 && u != 0xD7 && u != 0xF7 && u < 0x2000))
+            return true;
+    }
+    return false;
+}
+
+void join_stacks_a_blank_apart(std::vector<TextWord*>& words)
+{
+    // The words row by row (baselines within kSameRowBase of the row's
+    // first), each row left to right.
+    std::vector<TextWord*> rows(words);
+    std::stable_sort(rows.begin(), rows.end(), [](const TextWord* a, const TextWord* b) { return a->base < b->base; });
+    for (auto row = rows.begin(); row != rows.end();) {
+        auto end = row;
+        while (end != rows.end() && (*end)->base - (*row)->base <= kSameRowBase)
+            ++end;
+        std::stable_sort(row, end, [](const TextWord* a, const TextWord* b) { return a->xMin < b->xMin; });
+        row = end;
+    }
+    struct pair_rows {
+        std::size_t close = 0;  // rows one blank apart
+        bool wide = false;      // a row further apart
+    };
+    std::map<std::pair<int, int>, pair_rows> pairs;
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+        const TextWord& a = *rows[i];
+        const TextWord& b = *rows[i + 1];
+        if (a.groupMark == 0 || b.groupMark == 0 || a.groupMark == b.groupMark || a.cellId != b.cellId ||
+            std::fabs(a.base - b.base) > kSameRowBase)
+            continue;
+        pair_rows& pair = pairs[{a.groupMark, b.groupMark}];
+        const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultStackBlank) * a.fontSize;
+        const double gap = b.xMin - a.xMax;
+        if (gap <= kOneBlankGap * blank && has_letter(&b))
+            ++pair.close;
+        else
+            pair.wide = true;
+    }
+    std::map<int, int> joined;  // the second stack's mark: the first one's
+    for (const auto& [marks, pair] : pairs)
+        if (!pair.wide && pair.close >= kFullStack && joined.count(marks.first) == 0)
+            joined.try_emplace(marks.second, marks.first);
+    if (joined.empty())
+        return;
+    for (TextWord* word : words) {
+        const auto it = joined.find(word->groupMark);
+        if (it != joined.end())
+            word->groupMark = it->second;
+    }
+}
+
 void mark_stacks(std::vector<TextWord*>& words)
 {
     std::stable_sort(words.begin(), words.end(), before_by_left_edge);
@@ -236,6 +305,7 @@ void mark_stacks(std::vector<TextWord*>& words)
         begin = end;
     }
     unite_marks(words, mark);
+    join_stacks_a_blank_apart(words);
 }
 
 // The extent of a word along its rotation's primary axis.
@@ -299,21 +369,62 @@ void keep_words_whole(TextPool& pool, const pdf_uline_processor& processor)
     }
 }
 
-void mark_cells_and_stacks(const std::array<std::unique_ptr<TextPool>, 4>& pools,
-                           const pdf_uline_processor& processor)
+// The columns of numbers among the stacks, as the line builder sees
+// them: stacks of kFullStack numbers or more (the first words of a
+// paragraph's lines, or the lines after a bullet, stack too, but are no
+// table's column). An edge is the column's when kFullStack of its words
+// share it (not the ragged right edge of numbers set flush left).
+std::vector<word_stack> number_columns(const std::vector<TextWord*>& words)
 {
-    for (const auto& pool : pools) {
+    std::map<int, std::vector<const TextWord*>> by_mark;
+    for (const TextWord* word : words)
+        if (word->groupMark != 0)
+            by_mark[word->groupMark].push_back(word);
+    std::vector<word_stack> stacks;
+    for (const auto& [mark, members] : by_mark) {
+        if (static_cast<std::size_t>(std::count_if(members.begin(), members.end(), is_number_word)) < kFullStack)
+            continue;
+        word_stack s{members.front()->xMin, members.front()->xMax, false, false, members.front()->base};
+        for (const TextWord* word : members) {
+            s.xMin = std::min(s.xMin, word->xMin);
+            s.xMax = std::max(s.xMax, word->xMax);
+            s.top = std::min(s.top, word->base);
+        }
+        const auto on_left = std::count_if(members.begin(), members.end(),
+                                           [&](const TextWord* w) { return aligned(w->xMin, s.xMin); });
+        const auto on_right = std::count_if(members.begin(), members.end(),
+                                            [&](const TextWord* w) { return aligned(w->xMax, s.xMax); });
+        s.leftEdge = static_cast<std::size_t>(on_left) >= kFullStack;
+        s.rightEdge = static_cast<std::size_t>(on_right) >= kFullStack;
+        if (s.leftEdge || s.rightEdge)
+            stacks.push_back(s);
+    }
+    return stacks;
+}
+
+// Marks the cells and stacks of each pool's words; returns the columns of
+// numbers of the horizontal words (rotation 0).
+std::vector<word_stack> mark_cells_and_stacks(const std::array<std::unique_ptr<TextPool>, 4>& pools,
+                                              const pdf_uline_processor& processor)
+{
+    std::vector<word_stack> stacks;
+    for (std::size_t rot = 0; rot < pools.size(); ++rot) {
+        TextPool& pool = *pools[rot];
         std::vector<TextWord*> words;
-        for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx) {
-            for (TextWord* word = pool->getPool(idx); word != nullptr; word = word->next) {
+        for (int idx = pool.minBaseIdx; idx <= pool.maxBaseIdx; ++idx) {
+            for (TextWord* word = pool.getPool(idx); word != nullptr; word = word->next) {
                 word->cellId = processor.process_is_inCell(word->xMin, word->xMax, word->yMin, word->yMax);
                 words.push_back(word);
             }
         }
-        keep_words_whole(*pool, processor);
-        if (words.size() > kMinStackPoolWords)
+        keep_words_whole(pool, processor);
+        if (words.size() > kMinStackPoolWords) {
             mark_stacks(words);
+            if (rot == 0)
+                stacks = number_columns(words);
+        }
     }
+    return stacks;
 }
 
 // ---- 2 blocks --------------------------------------------------------------
@@ -490,6 +601,7 @@ struct block_building {
     const std::array<std::unique_ptr<TextPool>, 4>& pools;
     TextArena& arena;
     int& primaryRot;
+    std::span<const word_stack> stacks;  // the columns of numbers of the horizontal words
 };
 
 void build_blocks(const block_building& b, const UnicodeMap* uMap, std::vector<TextBlock*>& blocks)
@@ -508,7 +620,7 @@ void build_blocks(const block_building& b, const UnicodeMap* uMap, std::vector<T
             blk->addWord(first);
             block_growth growth{*blk, pool, first->fontSize, first->base, first->base};
             grow_block(growth);
-            blk->coalesce(uMap, b.arena, b.page.profile());
+            blk->coalesce(uMap, b.arena, b.page.profile(), b.stacks);
 
             int& count = chars[static_cast<std::size_t>(rot)];
             count += blk->charCount;
@@ -835,11 +947,12 @@ void TextPage::coalesce()
     layout_.nBlocks = 0;
     layout_.primaryRot = -1;
 
+    std::vector<word_stack> stacks;
     if (const pdf_uline_processor* rules = context_->rules(); rules != nullptr && rules->with_tables())
-        mark_cells_and_stacks(collector_.pools, *rules);
+        stacks = mark_cells_and_stacks(collector_.pools, *rules);
 
     std::vector<TextBlock*> laid;
-    build_blocks({*this, collector_.pools, arena_, layout_.primaryRot}, uMap, laid);
+    build_blocks({*this, collector_.pools, arena_, layout_.primaryRot, stacks}, uMap, laid);
     layout_.primaryLR = left_to_right_dominates(laid);
     if (laid.empty())
         return;

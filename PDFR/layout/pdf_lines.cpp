@@ -20,7 +20,8 @@
 //                   1.5 x size. Words of different ruled cells never
 //                   share a line, nor words of different stack marks
 //                   outside a ruled cell, or inside one further apart
-//                   than 2.5 blanks
+//                   than 2.5 blanks, nor words over a column of numbers
+//                   further apart than that with its edge between them
 //   4 reading order each line (made in the page's arena) goes into the
 //                   block's list by cmpYX; its words that continue each
 //                   other in the content stream merge, the others are
@@ -69,6 +70,12 @@ constexpr double kMaxWordGap = 1.5;
 // kDefaultBlank x size when its face gives none.
 constexpr double kCellColumnBlanks = 2.5;
 constexpr double kDefaultBlank = 0.25;
+// A column of numbers parts the words of a line over it (header cells) when
+// its top word lies more than kOverColumn and at most kHeaderReach under
+// their baseline, x their size (kDefaultRowSize points without one): a
+// header of three lines and the gap under it.
+constexpr double kOverColumn = 0.5;
+constexpr double kHeaderReach = 4;
 // A thousands group: this many digits, at most kThousandsBlanks blanks
 // after the number's head (a figure space is two).
 constexpr int kThousandsGroup = 3;
@@ -233,11 +240,43 @@ bool continues_thousands(const TextWord& a, const TextWord& b)
             is_digits(b, kThousandsGroup + 1, b.len));
 }
 
-bool marks_compatible(const TextWord& a, const TextWord& b, double gap, double size)
+// Words on one baseline further apart than kCellColumnBlanks blanks are in
+// two columns when they stand over a column of numbers whose shared edge
+// lies in the gap between them (or within a blank of it): header cells
+// set close together over their columns ("Number of fruit   Weight in
+// grams"). The column's top word lies more than kOverColumn and at most
+// kHeaderReach x their size under their baseline; words on the column's
+// own rows are left to the stack marks. A gap of a blank or two never
+// parts them, nor one without a column's edge in it.
+//
+//     Number of fruit   Weight in grams
+//                7|     |           1.5      the shared edges of the
+//              12.5|    |          20.0      columns (|) lie in the gap
+bool column_edge_between(const TextWord& a, const TextWord& b, double gap, double blank,
+                         std::span<const word_stack> stacks)
 {
+    if (gap <= kCellColumnBlanks * blank)
+        return false;
+    const double from = a.xMax - blank;
+    const double to = b.xMin + blank;
+    const double size = a.fontSize > 0 ? a.fontSize : kDefaultRowSize;
+    const auto inside = [&](double x) { return x > from && x < to; };
+    return std::any_of(stacks.begin(), stacks.end(), [&](const word_stack& s) {
+        const double above = s.top - a.base;
+        if (above <= kOverColumn * size || above > kHeaderReach * size)
+            return false;
+        return (s.leftEdge && inside(s.xMin)) || (s.rightEdge && inside(s.xMax));
+    });
+}
+
+bool marks_compatible(const TextWord& a, const TextWord& b, double gap, double size,
+                      std::span<const word_stack> stacks)
+{
+    const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultBlank) * size;
+    if (a.rot == 0 && column_edge_between(a, b, gap, blank, stacks))
+        return false;
     if (a.groupMark == b.groupMark || a.groupMark == 0 || b.groupMark == 0)
         return true;
-    const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultBlank) * size;
     if (gap <= kThousandsBlanks * blank && continues_thousands(a, b))
         return true;
     if (a.cellId == 0 || a.cellId != b.cellId)
@@ -247,7 +286,7 @@ bool marks_compatible(const TextWord& a, const TextWord& b, double gap, double s
 
 // Moves the words that continue the line from the pool into it. size and
 // base are those of the line's first word.
-void gather_line(TextPool& pool, TextLine& line, double size, double base)
+void gather_line(TextPool& pool, TextLine& line, double size, double base, std::span<const word_stack> stacks)
 {
     const double window = (size <= kLargeFontSize ? kBaseWindow : kLargeBaseWindow) * size;
     const double minBase = base - window;
@@ -264,7 +303,7 @@ void gather_line(TextPool& pool, TextLine& line, double size, double base)
                 if (word->base < minBase || word->base > maxBase || word->cellId != last.cellId)
                     continue;
                 const double gap = last.primaryDelta(word);
-                if (!marks_compatible(last, *word, gap, size))
+                if (!marks_compatible(last, *word, gap, size, stacks))
                     continue;
                 if (gap < kMinWordGap * size)
                     continue;
@@ -306,7 +345,8 @@ void insert_in_reading_order(TextBlock& blk, TextLine* line)
     blk.curLine = line;
 }
 
-void build_lines(TextBlock& blk, const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile)
+void build_lines(TextBlock& blk, const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile,
+                 std::span<const word_stack> stacks)
 {
     TextPool& pool = *blk.pool;
     int firstIdx = pool.minBaseIdx;
@@ -318,7 +358,7 @@ void build_lines(TextBlock& blk, const UnicodeMap* uMap, TextArena& arena, const
         TextLine* line = arena.make<TextLine>(&blk, blk.rot, first->base);
         pool.removeWord(idx, nullptr, first);
         line->addWord(first);
-        gather_line(pool, *line, first->fontSize, first->base);
+        gather_line(pool, *line, first->fontSize, first->base, stacks);
         insert_in_reading_order(blk, line);
         line->coalesce(uMap, profile);
         blk.charCount += line->len;
@@ -698,11 +738,12 @@ void TextBlock::addWord(TextWord* word)
     }
 }
 
-void TextBlock::coalesce(const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile)
+void TextBlock::coalesce(const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile,
+                         std::span<const word_stack> stacks)
 {
     drop_duplicates(*pool);
     spread_marks_across_gaps(*pool, profile.markJoinGap);
-    build_lines(*this, uMap, arena, profile);
+    build_lines(*this, uMap, arena, profile, stacks);
     assign_text_columns(*this);
 }
 

@@ -67,8 +67,10 @@ public:
     // Gathers a word into the block's pool and widens the box.
     void addWord(TextWord* word);
     // Builds the lines, made in `arena`, from the gathered words
-    // (pdf_lines.cpp), by the profile's rules.
-    void coalesce(const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile = shared_layout_profile());
+    // (pdf_lines.cpp), by the profile's rules; `stacks` are the columns of
+    // numbers of the page's horizontal words.
+    void coalesce(const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile = shared_layout_profile(),
+                  std::span<const word_stack> stacks = {});
     // Narrows priMin..priMax by a neighbour on the same row (page's
     // primary rotation).
     void updatePriMinMax(const TextBlock* blk);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -171,6 +172,18 @@ private:
 // The words of one rotation, in buckets of 4 points of baseline; inside a
 // bucket sorted by TextWord::primaryCmp. The buckets link words of the
 // page's arena; a word leaves its bucket when a block or a line takes it.
+// A stack of aligned words of a page (a column of numbers) as the line
+// builder sees it: the x range of its words, which of its edges its words share
+// (a column set flush left, flush right, or both), and the baseline of
+// its top word.
+struct word_stack {
+    double xMin = 0;
+    double xMax = 0;
+    bool leftEdge = false;
+    bool rightEdge = false;
+    double top = 0;
+};
+
 class TextPool {
 public:
     static constexpr int kBucketStep = 4;       // points of baseline per bucket

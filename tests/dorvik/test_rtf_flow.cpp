@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <regex>
@@ -503,6 +505,72 @@ TEST(RtfTables, TopLineOutsideTheFirstColumnLeavesItsCellEmpty)
     EXPECT_EQ(structure_of(out), expected) << out;
     EXPECT_NE(out.find("\\intbl\n\\cell\n\\plain\\pard\\intbl "), std::string::npos)
         << "the row's first cell is empty\n" << out;
+}
+
+// A line of the column to the right a line lower than the left one's
+// starts a new row (a caption and a header word under it); set half a
+// line lower (beside a cell of two lines) it stays in the row.
+TEST(RtfTables, ALineAStepLowerInTheNextColumnStartsARow)
+{
+    struct step_case {
+        const char* name;
+        double right_bottom;  // the left line's box ends at 112; size 10
+        std::vector<std::string> expected;
+    };
+    const step_case cases[] = {
+        {"half a line lower", 118, {"trowd", "cell", "cell", "row"}},
+        {"a line lower", 124, {"trowd", "cell", "cell", "row", "trowd", "cell", "cell", "row"}},
+    };
+    for (const step_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        made_lines made;
+        auto region = std::make_unique<pdfr::TextRegion>(3);
+        region->addColumn(std::make_unique<pdfr::TextColumn>(row(made, kLeft, 120, 112, U"bb", 10)));
+        region->addColumn(std::make_unique<pdfr::TextColumn>(row(made, 200, 260, c.right_bottom, U"bb", 10)));
+        rtf_page_writer writer;
+        writer.setPage(pdfr::word_layout_profile(true), 10, 0);
+        std::string out;
+        writer.dumpTable(out, *region, 100, kLeft, kRight, TagWord{}, {}, true);
+        EXPECT_EQ(structure_of(out), c.expected) << out;
+    }
+}
+
+// Cells are numbered as the other products' grids: a line under a body
+// row's first cell, alone on its row and closer than a row step, goes to
+// that cell when it reads as the cell's wrapped rest (lowercase); a note
+// that starts with a capital is a row of its own.
+TEST(RtfTables, AWrappedLineUnderABodyCellStaysInItsCell)
+{
+    struct wrap_case {
+        const char* name;
+        std::u32string under;
+        std::size_t rows;
+    };
+    const wrap_case cases[] = {{"the cell's wrapped rest", U"north", 5}, {"a note of its own", U"Note", 6}};
+    for (const wrap_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        made_lines made;
+        auto region = std::make_unique<pdfr::TextRegion>(3);
+        const std::pair<double, double> xs[] = {{kLeft, 120}, {200, 260}, {300, 360}};
+        // Rows 14 points apart, the third 24 under the second: the line
+        // under the second row's first cell lies 10 points under it.
+        const double bottoms[] = {112, 126, 150, 164, 178};
+        for (int k = 0; k < 3; ++k) {
+            auto column = std::make_unique<pdfr::TextColumn>(row(made, xs[k].first, xs[k].second, bottoms[0], U"bb", 10));
+            for (std::size_t r = 1; r < std::size(bottoms); ++r) {
+                column->addLine(row(made, xs[k].first, xs[k].second, bottoms[r], U"bb", 10));
+                if (k == 0 && r == 1)
+                    column->addLine(made.line({{.text = c.under, .x0 = kLeft, .x1 = 110, .size = 10}}, 136 - 2.5));
+            }
+            region->addColumn(std::move(column));
+        }
+        rtf_page_writer writer;
+        writer.setPage(pdfr::word_layout_profile(true), 10, 0);
+        std::string out;
+        writer.dumpTable(out, *region, 100, kLeft, kRight, TagWord{}, {}, true);
+        const auto structure = structure_of(out);
+        EXPECT_EQ(static_cast<std::size_t>(std::count(structure.begin(), structure.end(), "row")), c.rows) << out;
+    }
 }
 
 TEST(RtfTables, TablesOneAfterTheOtherStayApart)

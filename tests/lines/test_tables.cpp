@@ -308,6 +308,90 @@ TEST(CloseColumns, WordsBesideABlockInMoreThanThreeRowsAreABlockOfTheirOwn)
     EXPECT_EQ(block_texts(page), (std::vector<Texts>{{"10", "11", "12", "13"}, {"c0", "c1", "c2", "c3"}}));
 }
 
+// ---- header cells over the columns ------------------------------------------
+
+// Two header cells of two words each on one baseline ("ab cd" from x = 98
+// to 120.5, "ef gh" after it), above two stacks of numbers, the first from
+// x = 109 to 119, the second from `column`: a gap of more than two and a
+// half blanks (2.5 points each) with a column's edge in it parts the
+// cells. A gap of one blank, or a header without columns below it, keeps
+// the words on one line.
+TEST(HeaderCells, AColumnEdgeInAWideGapPartsTheCells)
+{
+    struct header_case {
+        const char* name;
+        double gap;     // points from "cd" to "ef"
+        double column;  // the second stack's left edge; 0: no stacks
+        Texts header;
+    };
+    const header_case cases[] = {
+        {"three blanks apart, a column's edge between", 8.5, 150, {"ab cd", "ef gh"}},
+        {"three blanks apart, no columns below", 8.5, 0, {"ab cd ef gh"}},
+        {"a blank apart, a column's edge between", 2.5, 124, {"ab cd ef gh"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdf_uline_processor processor(true);
+        word_page words(pdfr::shared_layout_profile(), &processor);
+        const word_desc ab{"ab", 98, 100};
+        const word_desc cd{"cd", after(ab, 2.5), 100};
+        const word_desc ef{"ef", after(cd, c.gap), 100};
+        words.add_all({ab, cd, ef, {"gh", after(ef, 2.5), 100}});
+        for (int row = 1; c.column > 0 && row <= 4; ++row) {
+            words.add({"1" + std::to_string(row), 109, 100 + 14.0 * row});
+            words.add({"2" + std::to_string(row), c.column, 100 + 14.0 * row});
+        }
+        const auto& page = words.layout();
+        Texts header;
+        for (const pdfr::TextBlock* blk : page.blocks)
+            for (const auto& t : line_texts(*blk))
+                if (t.front() >= 'a' && t.front() <= 'z')
+                    header.push_back(t);
+        EXPECT_EQ(header, c.header);
+    }
+}
+
+// ---- stacks one blank apart ----------------------------------------------------
+
+// Two stacks of six words side by side in a face whose blank is 0.6 x the
+// size, under a header word over both ("ages"): "40" to "45" from x = 72
+// to 82, and a word one blank (6 points) after each. Where the gap is one blank in every row, the two are one
+// text ("40 yrs"); numbers one blank apart stay columns, and so do stacks
+// whose gap is wider in some row (a column boundary shows there).
+TEST(OneBlankApart, StacksOneBlankApartInEveryRowShareTheirLines)
+{
+    struct blank_case {
+        const char* name;
+        const char* first_head;  // the first row's first word
+        const char* second;      // the second stack's words
+        Texts first_row;
+    };
+    const blank_case cases[] = {
+        {"a word one blank after a number in every row", "40", "yrs", {"40 yrs"}},
+        {"numbers one blank apart in every row", "40", "12", {"40", "12"}},
+        {"two blanks apart in the first row", "4", "yrs", {"4", "yrs"}},
+    };
+    constexpr double kBlank = 0.6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdf_uline_processor processor(true);
+        word_page words(pdfr::shared_layout_profile(), &processor);
+        words.add({"ages", 72, 86})->spaceWidth = kBlank;
+        for (int row = 0; row < 6; ++row) {
+            const double base = 100 + 14.0 * row;
+            words.add({row == 0 ? c.first_head : std::to_string(40 + row), 72, base})->spaceWidth = kBlank;
+            words.add({c.second, 88, base})->spaceWidth = kBlank;
+        }
+        const auto& page = words.layout();
+        Texts first_row;
+        for (const pdfr::TextBlock* blk : page.blocks)
+            for (const pdfr::TextLine* line = blk->lines; line != nullptr; line = line->next)
+                if (line->base == 100)
+                    first_row.push_back(text_of(*line));
+        EXPECT_EQ(first_row, c.first_row);
+    }
+}
+
 struct follower_case {
     double gap;  // points from a number to the word after it
     Texts lines;

@@ -220,4 +220,60 @@ TEST_F(XmlTables, AStackedHeaderCellIsOneCell)
     }
 }
 
+// A caption at the table's top left, one line above the header words of
+// the columns further right, is a row of its own above the header's.
+TEST_F(XmlTables, ACaptionALineAboveTheHeaderIsARowOfItsOwn)
+{
+    pdf_fixture::document doc;
+    test_support::right_aligned_numbers(doc.add_page(612, 792), true);
+    const rows grid = convert(doc);
+    const auto& table = test_support::kRightAligned;
+    ASSERT_EQ(grid.size(), table.size() + 1);
+    EXPECT_EQ(grid[0], (std::vector<std::string>{test_support::kTableCaption}));
+    EXPECT_EQ(grid[1], (std::vector<std::string>{table[0][1], table[0][2]}));
+    for (std::size_t r = 1; r < table.size(); ++r)
+        EXPECT_EQ(grid[r + 1], table[r]) << r;
+}
+
+// Two header cells three blanks apart on one baseline, the edge of a
+// column of numbers between them: two cells of the header row.
+TEST_F(XmlTables, CloseHeaderCellsOverTwoColumnsStayApart)
+{
+    pdf_fixture::document doc;
+    test_support::close_header_cells(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    const auto& table = test_support::kRightAligned;
+    ASSERT_EQ(grid.size(), table.size());
+    EXPECT_EQ(grid[0], test_support::kCloseHeaderCells);
+    for (std::size_t r = 1; r < table.size(); ++r)
+        EXPECT_EQ(grid[r], table[r]) << r;
+}
+
+// A line under a body row's first cell, alone on its row and closer than
+// a row step, continues the cell when it reads as the cell's wrapped rest
+// (it starts in lowercase, or the line above ends with a comma); a note
+// that starts with a capital, and a label row, are rows of their own.
+TEST_F(XmlTables, AWrappedLineUnderABodyCellContinuesIt)
+{
+    pdf_fixture::document doc;
+    test_support::rows_with_lines_under(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    const rows expected = {
+        {"Fruit", "Count", "Weight"}, {"Apples from  the north", "7", "1.5"}, {"Pears", "12.5", "20.0"},
+        {"Citrus"}, {"Limes", "12.5", "20.0"}, {"Figs, dried,  Smyrna", "0", "4"}, {"Plums", "100.0", "300.5"},
+        {"Note"}, {"Kiwis", "3.1", "15"}, {"Grapes", "100.0", "600.0"},
+    };
+    EXPECT_EQ(grid, expected);
+}
+
+// A fixed-pitch table whose first column's cells are two words one blank
+// apart in every row ("40 years"): one cell each, the other columns next.
+TEST_F(XmlTables, WordsOneBlankApartInEveryRowAreOneCell)
+{
+    pdf_fixture::document doc;
+    test_support::fixed_pitch_table(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    EXPECT_EQ(grid, test_support::kFixedPitchRows);
+}
+
 }  // namespace

@@ -149,20 +149,119 @@ inline const std::vector<std::vector<std::string>> kRightAligned = {
     {"Dates", "100.0", "8.25"},   {"Kiwis", "3.1", "15"},     {"Grapes", "100.0", "600.0"},
 };
 
-inline void right_aligned_numbers(pdf_fixture::page& p)
+// With a caption: the first column has no header word, and the caption
+// stands at the table's top left one line (12 points) above the other
+// header words.
+inline constexpr char kTableCaption[] = "Table 3";
+
+inline void right_aligned_numbers(pdf_fixture::page& p, bool caption = false)
 {
-    constexpr double kSize = 10, kRow = 14, kTop = 700;
+    constexpr double kSize = 10, kRow = 14, kTop = 700, kCaptionStep = 12;
     constexpr double kRights[] = {250, 330};
+    if (caption)
+        p.text(72, kTop + kCaptionStep, kTableCaption, {.size = kSize});
     for (std::size_t r = 0; r < kRightAligned.size(); ++r) {
         const double base = kTop - kRow * static_cast<double>(r);
         const auto& row = kRightAligned[r];
-        p.text(72, base, row[0], {.size = kSize});
+        if (r > 0 || !caption)
+            p.text(72, base, row[0], {.size = kSize});
         for (std::size_t c = 1; c < row.size(); ++c) {
             // The header words are letters: about half their size each.
             const double width = r == 0 ? 0.5 * kSize * static_cast<double>(row[c].size())
                                         : number_width(row[c], kSize);
             p.text(kRights[c - 1] - width, base, row[c], {.size = kSize});
         }
+    }
+}
+
+// The rows of kRightAligned under a header of two cells of three words
+// each, set from their left edges 8 points (three blanks) apart on one
+// baseline: the first cell ends 4 points before the right edge of its
+// column of numbers (x = 245), the second starts 4 points past it, over
+// the column that ends at x = 325.
+inline const std::vector<std::string> kCloseHeaderCells = {"Fruit", "Number of fruit", "Weight in grams"};
+
+inline void close_header_cells(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kRow = 14, kTop = 700;
+    constexpr double kRights[] = {245, 325};
+    // Helvetica's "Number of fruit" at 10 points is 66.1 points wide.
+    constexpr double kFirstCell = 175, kSecondCell = 249;
+    p.text(72, kTop, kCloseHeaderCells[0], {.size = kSize});
+    p.text(kFirstCell, kTop, kCloseHeaderCells[1], {.size = kSize});
+    p.text(kSecondCell, kTop, kCloseHeaderCells[2], {.size = kSize});
+    for (std::size_t r = 1; r < kRightAligned.size(); ++r) {
+        const double base = kTop - kRow * static_cast<double>(r);
+        const auto& row = kRightAligned[r];
+        p.text(72, base, row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c)
+            p.text(kRights[c - 1] - number_width(row[c], kSize), base, row[c], {.size = kSize});
+    }
+}
+
+// An unruled table as right_aligned_numbers draws it, some of its body
+// rows with a second line under their first cell, 10 points lower, alone
+// on its row (`under`): the wrapped rest of the cell ("the north", or
+// "Smyrna" after a line that ends with a comma), or a note of its own
+// ("Note"). The row after such a line is 14 points under it; a row of one
+// cell is a label row ("Citrus").
+struct row_with_line_under {
+    std::vector<std::string> cells;
+    std::string under;
+};
+inline const std::vector<row_with_line_under> kRowsWithLinesUnder = {
+    {{"Fruit", "Count", "Weight"}, ""}, {{"Apples from", "7", "1.5"}, "the north"},
+    {{"Pears", "12.5", "20.0"}, ""},    {{"Citrus"}, ""},
+    {{"Limes", "12.5", "20.0"}, ""},    {{"Figs, dried,", "0", "4"}, "Smyrna"},
+    {{"Plums", "100.0", "300.5"}, "Note"}, {{"Kiwis", "3.1", "15"}, ""},
+    {{"Grapes", "100.0", "600.0"}, ""},
+};
+
+inline void rows_with_lines_under(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kRow = 14, kUnder = 10, kTop = 700;
+    constexpr double kRights[] = {250, 330};
+    double base = kTop;
+    for (std::size_t r = 0; r < kRowsWithLinesUnder.size(); ++r) {
+        const auto& row = kRowsWithLinesUnder[r];
+        p.text(72, base, row.cells[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.cells.size(); ++c) {
+            const double width = r == 0 ? 0.5 * kSize * static_cast<double>(row.cells[c].size())
+                                        : number_width(row.cells[c], kSize);
+            p.text(kRights[c - 1] - width, base, row.cells[c], {.size = kSize});
+        }
+        if (!row.under.empty()) {
+            base -= kUnder;
+            p.text(72, base, row.under, {.size = kSize});
+        }
+        base -= kRow;
+    }
+}
+
+// A table set in Courier, the first column's cells of two words one blank
+// apart in every row ("40 years"), a column of amounts two blanks or more
+// after it and one of shares.
+inline const std::vector<std::vector<std::string>> kFixedPitchRows = {
+    {"Age", "Persons", "Share"},         {"40 years", "1,087,948", "10.2"}, {"41 years", "1,022,490", "9.6"},
+    {"42 years", "2,113,007", "19.8"},   {"43 years", "1,998,310", "18.7"}, {"44 years", "3,404,112", "31.9"},
+    {"45 years", "312,004", "2.9"},
+};
+
+// Each row is one string: the header's words from the tenth and the
+// twenty-first character, the amounts ending at the nineteenth, the shares
+// at the twenty-sixth.
+inline void fixed_pitch_table(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kRow = 12, kTop = 700;
+    constexpr std::size_t kHeaderStarts[] = {10, 21}, kEnds[] = {19, 26};
+    for (std::size_t r = 0; r < kFixedPitchRows.size(); ++r) {
+        const auto& row = kFixedPitchRows[r];
+        std::string text = row[0];
+        for (std::size_t c = 1; c < row.size(); ++c) {
+            const std::size_t at = r == 0 ? kHeaderStarts[c - 1] : kEnds[c - 1] - row[c].size();
+            text += std::string(at - text.size(), ' ') + row[c];
+        }
+        p.text(72, kTop - kRow * static_cast<double>(r), text, {.face = pdf_fixture::font::courier, .size = kSize});
     }
 }
 

@@ -222,4 +222,79 @@ TEST_F(SheetTables, AStackedHeaderCellIsOneCell)
     }
 }
 
+// A caption at the table's top left, one line above the header words of
+// the columns further right, is a row of its own, and the header words
+// stand over their numbers.
+TEST_F(SheetTables, ACaptionALineAboveTheHeaderIsARowOfItsOwn)
+{
+    pdf_fixture::document doc;
+    test_support::right_aligned_numbers(doc.add_page(612, 792), true);
+    const vnltest::read_sheet sheet = convert(doc);
+    EXPECT_EQ(row_of(sheet, test_support::kTableCaption).size(), 1u);
+    const auto& table = test_support::kRightAligned;
+    const auto header = row_of(sheet, table[0][1]);
+    ASSERT_EQ(header.size(), 2u);
+    EXPECT_EQ(header[1]->text, table[0][2]);
+    for (std::size_t r = 1; r < table.size(); ++r)
+        EXPECT_EQ(row_of(sheet, table[r][0]).size(), 3u) << table[r][0];
+}
+
+// Two header cells three blanks apart on one baseline, the edge of a
+// column of numbers between them: each stands in the column of its numbers.
+TEST_F(SheetTables, CloseHeaderCellsOverTwoColumnsStayApart)
+{
+    pdf_fixture::document doc;
+    test_support::close_header_cells(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    const auto& header = test_support::kCloseHeaderCells;
+    const auto& table = test_support::kRightAligned;
+    std::vector<int> header_columns;
+    for (const std::string& text : header)
+        for (const auto& [place, cell] : sheet.cells)
+            if (cell.text == text)
+                header_columns.push_back(place.second);
+    ASSERT_EQ(header_columns.size(), header.size());
+    const auto body = row_of(sheet, table[1][0]);
+    ASSERT_EQ(body.size(), 3u);
+    for (const auto& [place, cell] : sheet.cells) {
+        for (std::size_t c = 1; c < 3; ++c) {
+            if (&cell == body[c]) {
+                EXPECT_EQ(place.second, header_columns[c]) << cell.text;
+            }
+        }
+    }
+}
+
+// A line under a body row's first cell, alone on its row and closer than
+// a row step, continues the cell when it reads as the cell's wrapped rest;
+// a note that starts with a capital, and a label row, are rows of their
+// own.
+TEST_F(SheetTables, AWrappedLineUnderABodyCellContinuesIt)
+{
+    pdf_fixture::document doc;
+    test_support::rows_with_lines_under(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    struct row_case {
+        const char* first;
+        std::size_t cells;
+    };
+    const row_case cases[] = {{"Apples from  the north", 3}, {"Figs, dried,  Smyrna", 3}, {"Plums", 3},
+                              {"Note", 1},                   {"Citrus", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(row_of(sheet, c.first).size(), c.cells) << c.first;
+}
+
+// A fixed-pitch table whose first column's cells are two words one blank
+// apart in every row ("40 years"): one cell each, beside its row's others.
+TEST_F(SheetTables, WordsOneBlankApartInEveryRowAreOneCell)
+{
+    pdf_fixture::document doc;
+    test_support::fixed_pitch_table(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    for (std::size_t r = 1; r < test_support::kFixedPitchRows.size(); ++r) {
+        const auto& expected = test_support::kFixedPitchRows[r];
+        EXPECT_EQ(row_of(sheet, expected[0]).size(), expected.size()) << expected[0];
+    }
+}
+
 }  // namespace
