@@ -138,16 +138,10 @@ GARAMOND_PAGES = (
        "much wider (a column's line holds some 40 characters for the PDF's 65), and its two-column pages take "
        "more lines than the page holds; LibreOffice ignores a fallback named in the font table ({\\*\\falt}), "
        "and even named Times New Roman the document takes 7 pages")
-SECTION_BREAK_PAGES = (
-    2, "LibreOffice starts the table below the page's first region of columns on a new page though the page "
-       "has room (without the columns, or without their column break, it does so all the same)")
 KNOWN_EXTRA_PAGES = {
     ("us-024.pdf", "flowing"): GARAMOND_PAGES,
     ("us-024.pdf", "flowing --tab"): GARAMOND_PAGES,
     ("us-024.pdf", "flowing --no_crlf"): GARAMOND_PAGES,
-    ("background_lines_1.pdf", "flowing"): SECTION_BREAK_PAGES,
-    ("background_lines_1.pdf", "flowing --tab"): SECTION_BREAK_PAGES,
-    ("background_lines_1.pdf", "flowing --no_crlf"): SECTION_BREAK_PAGES,
     ("federal-register-2020-17221.pdf", "flowing"): (
         16, "its sixth page is ten regions of three columns, each a section whose height in LibreOffice is its "
             "tallest column: lines set in Times New Roman for the PDF's Melior wrap otherwise in one column or "

@@ -654,10 +654,14 @@ TEST_F(WordAgent, FlowingPicturePastColumnsAndTextBoxesAndNoEmptySection)
     EXPECT_TRUE(groups_balance(rtf));
     EXPECT_EQ(count_of(rtf, "{\\shp\n{\\*\\shpinst"), 3u);
     EXPECT_EQ(count_of(rtf, "}}\\pard\n"), 0u) << "no paragraph of the picture alone";
-    // The first two pages: the columns, then the paragraph holding the
-    // picture before its first run.
+    // The first two pages start with columns: the picture in a point-high
+    // paragraph before them, which then open a section of their own (the
+    // page-sized picture anchored in a column makes LibreOffice start what
+    // follows the columns on a page of its own).
+    EXPECT_EQ(count_of(rtf, "\\plain\\pard\\sl-20\\fs2 {\\shp\n{\\*\\shpinst"), 2u);
+    EXPECT_EQ(count_of(rtf, "}}\\par\n\\sect\\sectd\\sbknone\\cols2\\colno1"), 2u);
     const std::regex anchored(R"(\\cols2(\\colno\d\\colw\d+(\\colsr\d+)?)+\n\\plain\\pard\{\\shp\n)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(rtf.begin(), rtf.end(), anchored), std::sregex_iterator()), 2);
+    EXPECT_EQ(std::distance(std::sregex_iterator(rtf.begin(), rtf.end(), anchored), std::sregex_iterator()), 0);
     // The third page: the upright line's box, then the paragraph holding
     // the picture.
     const auto box = rtf.find("Upright words");
