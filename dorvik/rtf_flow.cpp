@@ -486,8 +486,13 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
         }
 
         // A one-character line gets its closing blank too, or the next line
-        // of its paragraph would join it ("-" and "1997" read "-1997").
-        dumpLine(out, tag, colours, bullet, link_, line, true, kFlowingBulletHalfPoints);
+        // of its paragraph would join it ("-" and "1997" read "-1997"); not
+        // a marker that a tab parts from the rest of its row: the blank
+        // would only push the tab past its stop where the reader sets the
+        // marker wider, and the row's text to the next stop or line.
+        const bool tabFollows = i + 1 < lookAheadEnd && (primaryRot_ == 0 || primaryRot_ == 2) &&
+                                lines[i + 1]->xMin - line.xMax > kTabGap * lineSize(*lines[i + 1]);
+        dumpLine(out, tag, colours, bullet, link_, line, !tabFollows, kFlowingBulletHalfPoints);
         sectionOpen_ = false;
         paragraphEnded_ = false;
         rtf_close_link(out, link_);

@@ -303,6 +303,35 @@ TEST(RtfParagraphs, RightIndentLeavesRoomForTheReadersBullet)
     }
 }
 
+// A one-character piece keeps its closing blank where the next line of its
+// paragraph would join it, but not before a tab that parts it from the
+// rest of its row: set wider in the reader's face, the marker and the blank
+// push the tab past its stop, and the row's text to the next stop or line.
+TEST(RtfParagraphs, MarkerBeforeATabHasNoClosingBlank)
+{
+    struct marker_case {
+        const char* name;
+        std::u32string marker;
+        bool rowText;          // the row's text follows after a tab
+        const char* written;   // the marker as written, to the line's end
+    };
+    const marker_case cases[] = {
+        {"a dash alone", U"-", false, "\\f10 \\fs24 - \r\n"},
+        {"a dash before a tab", U"-", true, "\\f10 \\fs24 -\r\n\\plain\\tab "},
+        {"a bullet before a tab", U"\u2022", true, "{\\f0\\fs24 \\bullet }\r\n\\plain\\tab "},
+    };
+    for (const marker_case& c : cases) {
+        made_lines made;
+        std::vector<pdfr::TextLine*> lines = {
+            made.line({{.text = c.marker, .x0 = kLeft, .x1 = 78, .space_after = false}}, 111)};
+        if (c.rowText)
+            lines.push_back(made.line({{.text = U"Item", .x0 = 96, .x1 = 140}}, 111));
+        rtf_page_writer writer;
+        const std::string out = lines_of(writer, lines, 100);
+        EXPECT_NE(out.find(c.written), std::string::npos) << c.name << "\n" << out;
+    }
+}
+
 TEST(RtfParagraphs, LineWithoutSizeGetsNoSpacingOrIndents)
 {
     made_lines made;
