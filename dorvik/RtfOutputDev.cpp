@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 using pdfr::kCannotWriteDestination;
@@ -29,6 +30,12 @@ constexpr int kPointsPerInch = 72;
 // a section.
 constexpr char kShapeStart[] = "{\\shp";
 constexpr char kColumnsStart[] = "\\cols";
+// The point-high paragraph that holds the picture of a page whose text
+// starts with newspaper columns, and the break of the section that then
+// opens the columns: anchored in a column, the page-sized picture makes
+// LibreOffice start what follows the columns on a page of its own.
+constexpr char kPictureParagraph[] = "\\plain\\pard\\sl-20\\fs2 ";
+constexpr char kPictureParagraphEnd[] = "\\par\n\\sect\\sectd\\sbknone";
 
 // The position after the group that opens at `open`; npos when it does not
 // close. Escaped braces and backslashes are text.
@@ -207,11 +214,14 @@ void RtfOutputDev::place_picture(std::size_t text_start)
     if (picture_.empty())
         return;
     // In the page's first paragraph, before its properties and runs: past
-    // the text boxes anchored in that paragraph and the columns of the
-    // section it opens, right after the paragraph's reset (or its format
-    // reset where it starts with properties, as an empty paragraph for a
-    // gap does). A page without such a paragraph (a table first, no
-    // text) has the picture in a paragraph of its own before the text.
+    // the text boxes anchored in that paragraph and a single column's
+    // properties, right after the paragraph's reset (or its format reset
+    // where it starts with properties, as an empty paragraph for a gap
+    // does). A page whose text starts with newspaper columns has the
+    // picture in a point-high paragraph before them, and the columns a
+    // section of their own. A page without such a paragraph (a table
+    // first, no text) has the picture in a paragraph of its own before the
+    // text.
     std::size_t at = page_.find_first_not_of("\r\n", text_start);
     const auto starts = [this, &at](std::string_view word) {
         if (at == std::string::npos || page_.compare(at, word.size(), word) != 0)
@@ -227,7 +237,13 @@ void RtfOutputDev::place_picture(std::size_t text_start)
         if (at != std::string::npos)
             at = page_.find_first_not_of("\r\n", at);
     }
+    const std::size_t columns_at = at;
     if (starts(kColumnsStart)) {
+        if (at < page_.size() && std::atoi(page_.c_str() + at) > 1) {
+            page_.insert(columns_at, kPictureParagraph + picture_ + kPictureParagraphEnd);
+            picture_.clear();
+            return;
+        }
         at = page_.find('\n', at);
         if (at != std::string::npos)
             ++at;

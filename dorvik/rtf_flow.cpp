@@ -92,6 +92,14 @@ void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const r
     const double leftEdge = margins.left;
     const double rightEdge = page.page.pageWidth - margins.right;
     setRightMargin(rightEdge, margins.right);
+    const pdfr::TextRegion* closing = nullptr;
+    double textBottom = 0;
+    for (const auto& region : page.built.regions) {
+        if (has_columns(*region) && region->id != pdfr::TextRegion::kRotatedRegionId) {
+            closing = region.get();
+            textBottom = std::max(textBottom, region->yMax);
+        }
+    }
     for (const auto& region : page.built.regions) {
         if (!has_columns(*region))
             continue;
@@ -99,11 +107,26 @@ void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const r
             dumpRotated(out, *region, colours);
             continue;
         }
+        if (region.get() == closing)
+            closingSlack_ = closingSlack(page.page.pageHeight - margins.bottom - textBottom);
         dumpRegion(out, *region, runningY, leftEdge, rightEdge, tag_, colours);
+        closingSlack_ = 0;
         runningY = std::max(runningY, region->yMax);
         endParagraph(out);
     }
     dropEmptySection(out);
+}
+
+double rtf_page_writer::closingSlack(double roomBelow) const
+{
+    return std::max(0.0, kClosingSlackLines * lastStep_ - std::max(0.0, roomBelow));
+}
+
+double rtf_page_writer::closingGap(double gap)
+{
+    const double taken = std::min(std::max(0.0, gap), closingSlack_);
+    closingSlack_ = 0;
+    return gap - taken;
 }
 
 void rtf_page_writer::dropEmptySection(std::string& out)
@@ -173,10 +196,8 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
         return;
     }
     const bool nested = region.parentColumns != 0;
-    if ((region.id != 0 || nested) && !sectionOpen_) {
-        out += kContinuousSection;
-        sectionOpen_ = true;
-    }
+    if ((region.id != 0 || nested) && !sectionOpen_)
+        openSection(out);
     const std::size_t n = region.columns.size();
     rtf_printf(out, "\\cols%d", static_cast<int>(n));
     paragraphEnded_ = true;
@@ -229,11 +250,21 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
 
     if (n > 1) {
         endParagraph(out);
-        if (!sectionOpen_) {
-            out += kContinuousSection;
-            sectionOpen_ = true;
-        }
+        if (!sectionOpen_)
+            openSection(out);
     }
+}
+
+void rtf_page_writer::openSection(std::string& out)
+{
+    // A table right before a section break leaves its section in
+    // LibreOffice: one that ends the last column goes below the columns,
+    // onto the next page where they fill this one. A point-high paragraph
+    // after it keeps it in its column.
+    if (out.ends_with(kTableEnd))
+        out += kTableSeparator;
+    out += kContinuousSection;
+    sectionOpen_ = true;
 }
 
 bool rtf_page_writer::isFewRows(const pdfr::TextRegion& region)
@@ -373,7 +404,7 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                         size = next;
                 }
                 endParagraph(out);
-                gapWritten = dumpVerticalGap(out, 0, step - std::max(groupHeight, size)) > 0;
+                gapWritten = dumpVerticalGap(out, 0, closingGap(step - std::max(groupHeight, size))) > 0;
                 step = std::max(groupHeight, size);
             }
 
@@ -407,14 +438,17 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                 out += stops;
                 stopsInHeader = true;
                 if (sized) {
-                    if (step > kLineSpacingStep * size)
+                    if (step > kLineSpacingStep * size) {
                         rtf_printf(out, "\\sl-%d ", rtf_twips(step));
+                        lastStep_ = step;
+                    }
                     // Room for the row set wider in the reader's face than
                     // on the page: the right indent leaves it, into the
                     // page's margin where the paragraph ends at the text's
                     // right edge; in a cell, as wide as its column, the
                     // left indents give way to it.
-                    const double room = std::min(readerOvershoot(lines, i, end), kMaxRoom) * groupWidth;
+                    const double room = std::min(readerOvershoot(lines, i, end), kMaxRoom) * groupWidth +
+                                        (bullet ? bulletOvershoot(line) : 0);
                     double left = base;
                     double firstLeft = firstIndent > kMaxFirstIndent ? firstIndent : 0;
                     if (inTable) {
@@ -452,8 +486,13 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
         }
 
         // A one-character line gets its closing blank too, or the next line
-        // of its paragraph would join it ("-" and "1997" read "-1997").
-        dumpLine(out, tag, colours, bullet, link_, line, true);
+        // of its paragraph would join it ("-" and "1997" read "-1997"); not
+        // a marker that a tab parts from the rest of its row: the blank
+        // would only push the tab past its stop where the reader sets the
+        // marker wider, and the row's text to the next stop or line.
+        const bool tabFollows = i + 1 < lookAheadEnd && (primaryRot_ == 0 || primaryRot_ == 2) &&
+                                lines[i + 1]->xMin - line.xMax > kTabGap * lineSize(*lines[i + 1]);
+        dumpLine(out, tag, colours, bullet, link_, line, !tabFollows, kFlowingBulletHalfPoints);
         sectionOpen_ = false;
         paragraphEnded_ = false;
         rtf_close_link(out, link_);
@@ -478,6 +517,15 @@ double rtf_page_writer::readerOvershoot(const std::vector<pdfr::TextLine*>& line
         }
     }
     return actual > 0 ? std::max(0.0, measured / actual - 1) : 0;
+}
+
+double rtf_page_writer::bulletOvershoot(const pdfr::TextLine& line)
+{
+    const pdfr::TextWord* glyph = line.words;
+    if (glyph == nullptr || !usable(glyph->fontSize))
+        return 0;
+    const double reader = glyph->fontSize * kFlowingBulletHalfPoints / 2 * kBulletAdvance;
+    return std::max(0.0, reader - (glyph->xMax - glyph->xMin));
 }
 
 int rtf_page_writer::tabStop(const pdfr::TextLine& piece, double rowRight, double leftEdge)
@@ -593,7 +641,7 @@ void rtf_page_writer::dumpTable(std::string& out, const pdfr::TextRegion& region
     double rowBottom = firstLine.yMax;
     if (usable(s) && height > kFirstRowGap * s) {
         endParagraph(out);
-        dumpVerticalGap(out, 0, height - kFirstRowHeight * s);
+        dumpVerticalGap(out, 0, closingGap(height - kFirstRowHeight * s));
         height = kFirstRowHeight * s;
     } else if (height < s) {
         height = kMinRowHeight * s;

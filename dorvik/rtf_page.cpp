@@ -26,7 +26,6 @@ constexpr double kNoTextTop = 9999;
 constexpr double kTopMarginShare = 0.97;     // of the topmost text's top
 constexpr double kRightMarginShare = 0.98;   // of the space right of the text
 constexpr double kBottomMarginShare = 0.2;   // of the space below the text
-constexpr double kBulletScale = 3;           // bullet size, x the word's size, in half points
 // The Symbol face's font (a symbol charset) and the bytes it draws in
 // another code than Windows-1252.
 constexpr char kSymbolFontId[] = "f40";
@@ -284,7 +283,8 @@ std::string rtf_page_writer::spacingCorrectionOf(const pdfr::TextLine& line)
 }
 
 void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_list& colours, bool& bulletPending,
-                               rtf_link& link, const pdfr::TextLine& line, bool separateShortLine)
+                               rtf_link& link, const pdfr::TextLine& line, bool separateShortLine,
+                               double bulletHalfPoints)
 {
     const pdfr::TextWord* word = line.words;
     if (word == nullptr)
@@ -314,7 +314,7 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
         const int colour = getColorIndex(word->colorR, word->colorG, word->colorB, colours);
         if (colour != 0)
             rtf_printf(out, "\\cf%d ", colour);
-        rtf_printf(out, "\\f0\\fs%d %s }", rtf_int(word->fontSize * kBulletScale), "\\bullet");
+        rtf_printf(out, "\\f0\\fs%d %s }", rtf_int(word->fontSize * bulletHalfPoints), "\\bullet");
         // The marker glyph itself is not written.
         firstChar = 1;
         if (word->len <= firstChar) {

@@ -52,7 +52,10 @@
 //
 // Rotated text goes in text boxes as in the exact arrangement. A section
 // opened after a region of columns that nothing follows on the page is
-// left out (readers would give it an empty line). Two flags
+// left out (readers would give it an empty line), and one opened right
+// after a table follows a point-high paragraph. A page leaves two lines
+// of slack for the reader's longer text: the room below its text, and
+// what that lacks taken from the gap above its last region. Two flags
 // carry from page to page: a paragraph has just ended (so no second
 // "\par" ends it) and a section has just been opened (so a region does not
 // open another).
@@ -107,6 +110,17 @@ public:
     static constexpr double kFrameWidening = 1.05;
     // Character code left out of a line (a marker some documents carry).
     static constexpr unsigned kSkippedCode = 2;
+    // The reader's bullet that stands for a bullet glyph: half points per
+    // point of the word's size (half as large again as the word) ...
+    static constexpr double kBulletHalfPoints = 3;
+    // ... and in flowing text the word's own size: a larger one takes more
+    // room than the glyph, and pushes the text past its tab stop or onto
+    // a line of its own.
+    static constexpr double kFlowingBulletHalfPoints = 2;
+    // The bullet's advance, x its size, in the widest face a reader sets
+    // it in: it is written in the default font, which the font table
+    // leaves to the reader (DejaVu Sans draws it 0.59 em wide).
+    static constexpr double kBulletAdvance = 0.6;
 
     // The flowing arrangement's thresholds (x the size P of the line's
     // group unless said otherwise).
@@ -154,6 +168,12 @@ public:
     // Rows are at least this share of their height high: an exact height
     // hides the words of a cell a reader sets on more lines.
     static constexpr double kRowHeightShare = 0.995;
+    // Lines (of the last line spacing written) that a page leaves for the
+    // reader's text running longer than the page's (its faces wrap some
+    // lines otherwise): the room below the text within the margins, and
+    // what that lacks taken from the gap above the page's last region (a
+    // footer after a full gap would go alone to a page of its own).
+    static constexpr double kClosingSlackLines = 2;
 
     // Writes the page's text (after its margins) in the exact arrangement
     // when physLayout is set; otherwise the flowing arrangement.
@@ -212,9 +232,11 @@ public:
     // first word and is cleared; link is the writer's open hyperlink, which
     // may stay open at the end of the line. A line of one character gets
     // its closing blank too when separateShortLine is set (paragraphs join
-    // their lines).
+    // their lines). The bullet is bulletHalfPoints half points per point
+    // of the word's size.
     static void dumpLine(std::string& out, TagWord tag, const rtf_colour_list& colours, bool& bulletPending,
-                         rtf_link& link, const pdfr::TextLine& line, bool separateShortLine = false);
+                         rtf_link& link, const pdfr::TextLine& line, bool separateShortLine = false,
+                         double bulletHalfPoints = kBulletHalfPoints);
     // One character.
     static void dumpChar(std::string& out, Unicode code) { rtf_append_char(out, code); }
     // Opens the text box of a vertical line; the caller writes the runs and
@@ -270,6 +292,16 @@ private:
     static double readerOvershoot(const std::vector<pdfr::TextLine*>& lines, std::size_t first, std::size_t end);
     // A line's size: its words', else the page's.
     double lineSize(const pdfr::TextLine& line) const;
+    // How much wider (points) the reader's bullet may be than the glyph it
+    // stands for at the start of the line.
+    static double bulletOvershoot(const pdfr::TextLine& line);
+    // Opens a section that continues on the same page.
+    void openSection(std::string& out);
+    // The points the gap above the page's last region gives up, the text
+    // leaving roomBelow points within the bottom margin.
+    double closingSlack(double roomBelow) const;
+    // A vertical gap less the slack still to take (which it then gives up).
+    double closingGap(double gap);
 
     // The run format of the page writer: stays empty, so every frame's
     // first run states its format in full.
@@ -288,4 +320,8 @@ private:
     // The space after the newspaper column being written (points), that
     // its paragraphs may reach into; 0 outside columns.
     double columnSpace_ = 0;
+    // The last line spacing written (points), and the slack the next
+    // vertical gap gives up (set for the page's last region).
+    double lastStep_ = 0;
+    double closingSlack_ = 0;
 };

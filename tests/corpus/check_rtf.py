@@ -136,35 +136,21 @@ KNOWN_SHORT.update({(name, "pandoc"): short for (name, reader), short in list(KN
 GARAMOND_PAGES = (
     8, "set in Adobe Garamond, written as Garamond: LibreOffice without that face sets it in DejaVu Serif, "
        "much wider (a column's line holds some 40 characters for the PDF's 65), and its two-column pages take "
-       "more lines than the page holds (named Times New Roman, the first page fits)")
-SECTION_BREAK_PAGES = (
-    2, "LibreOffice starts the table below the page's first region of columns on a new page though the page "
-       "has room (without the columns, or without their column break, it does so all the same)")
-JAPANESE_PAGES = (
-    2, "Japanese text in a face LibreOffice replaces by DejaVu Sans: figures wrap within their tab stops "
-       "(\"\u25b3525\" as \"\u25b352\" over \"5\"), each such row a line more, and the footer goes to a page of its own")
+       "more lines than the page holds; LibreOffice ignores a fallback named in the font table ({\\*\\falt}), "
+       "and even named Times New Roman the document takes 7 pages")
 KNOWN_EXTRA_PAGES = {
     ("us-024.pdf", "flowing"): GARAMOND_PAGES,
     ("us-024.pdf", "flowing --tab"): GARAMOND_PAGES,
     ("us-024.pdf", "flowing --no_crlf"): GARAMOND_PAGES,
-    ("background_lines_1.pdf", "flowing"): SECTION_BREAK_PAGES,
-    ("background_lines_1.pdf", "flowing --tab"): SECTION_BREAK_PAGES,
-    ("background_lines_1.pdf", "flowing --no_crlf"): SECTION_BREAK_PAGES,
-    ("twotables.pdf", "flowing"): JAPANESE_PAGES,
-    ("twotables.pdf", "flowing --no_crlf"): JAPANESE_PAGES,
     ("federal-register-2020-17221.pdf", "flowing"): (
-        16, "its sixth page's three full columns wrap a few lines otherwise in LibreOffice (identifiers with "
-            "dashes break where the PDF's face kept them whole) and the page's footer goes to a page of its own"),
+        16, "its sixth page is ten regions of three columns, each a section whose height in LibreOffice is its "
+            "tallest column: a row or two wraps otherwise in one column or another (and in a paragraph of rows "
+            "apart by tabs across the columns), the differences add up down the page to some two and a half "
+            "lines, more than the page's two lines of slack, and its footer goes to a page of its own"),
     ("federal-register-2020-17221.pdf", "flowing --tab"): (
         20, "its three columns of running text are one grid region to the layout, written as a borderless table "
             "of a line a row: five of its fifteen pages come out longer in LibreOffice and their footers go to "
             "pages of their own"),
-    ("reportlab-userguide.pdf", "flowing"): (
-        21, "one of its first twenty pages comes out longer in LibreOffice and its last lines go to a page of "
-            "their own (not yet traced)"),
-    ("eu-012.pdf", "flowing --tab"): (
-        9, "its third page (a figure and tables of figures) and its sixth come out longer in LibreOffice and "
-           "their last lines go to pages of their own (not yet traced)"),
 }
 
 # Documents the readers get for their first pages only.

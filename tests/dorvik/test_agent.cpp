@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -272,6 +273,18 @@ protected:
             }
         }
         totals.save(folder_ / "totals.pdf");
+
+        // Running text down the page and a footer below it after a gap of
+        // 90 points: on one page the footer stands at the paper's edge, on
+        // the other a page's depth of room below it.
+        for (const auto& [name, footer] : {std::pair{"full.pdf", 20}, std::pair{"roomy.pdf", 300}}) {
+            document footed;
+            page& body = footed.add_page(612, 792);
+            for (int y = 740; y >= footer + 90; y -= 14)
+                body.text(72, y, "Running text of the page, line at height " + std::to_string(y));
+            body.text(72, footer, "The footer of the page");
+            footed.save(folder_ / name);
+        }
 
         document locked;
         locked.add_page(612, 792).text(72, 700, "Secret");
@@ -541,6 +554,41 @@ TEST_F(WordAgent, TotalRowStaysARow)
     EXPECT_EQ(rtf.find("\\trrh-"), std::string::npos) << "at-least row heights";
 }
 
+// The points of the empty paragraphs between the page's last line of
+// running text and its footer.
+double gap_above_footer(const std::string& rtf)
+{
+    const auto footer = rtf.find("The footer of the page");
+    const auto body = rtf.rfind("Running text of the page", footer);
+    if (footer == std::string::npos || body == std::string::npos)
+        return -1;
+    const std::string between = rtf.substr(body, footer - body);
+    double twips = 0;
+    const std::regex empty(R"(\\sl-(\d+)\\fs\d+((?:\\par)+))");
+    for (auto it = std::sregex_iterator(between.begin(), between.end(), empty); it != std::sregex_iterator(); ++it)
+        twips += std::stod((*it)[1]) * static_cast<double>((*it)[2].length() / 4);
+    return twips / 20;
+}
+
+// A page whose footer stands at the paper's edge leaves two lines for the
+// reader's text running longer than the page's, taken from the gap above
+// the footer (else the footer goes alone to a page of its own); a page
+// with room below its footer keeps the whole gap.
+TEST_F(WordAgent, FooterAtThePapersEdgeGivesUpTwoLinesOfItsGap)
+{
+    std::map<std::string, double> gaps;
+    for (const char* name : {"full.pdf", "roomy.pdf"}) {
+        const auto r = dvkagent({src(name), dest(), "--no_graph"});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        gaps[name] = gap_above_footer(read_file(work_ / "out.doc"));
+        EXPECT_GT(gaps[name], 0) << name << "\n" << read_file(work_ / "out.doc");
+    }
+    // 14-point lines: the full page's gap is shorter by two of them less
+    // the room its bottom margin leaves below the footer.
+    EXPECT_GT(gaps["roomy.pdf"] - gaps["full.pdf"], 10) << gaps["full.pdf"] << " " << gaps["roomy.pdf"];
+    EXPECT_LE(gaps["roomy.pdf"] - gaps["full.pdf"], 28) << gaps["full.pdf"] << " " << gaps["roomy.pdf"];
+}
+
 TEST_F(WordAgent, EachPageIsASectionWithItsPaperPictureAndMargins)
 {
     const std::string rtf = convert({"--mode=1"});
@@ -606,10 +654,14 @@ TEST_F(WordAgent, FlowingPicturePastColumnsAndTextBoxesAndNoEmptySection)
     EXPECT_TRUE(groups_balance(rtf));
     EXPECT_EQ(count_of(rtf, "{\\shp\n{\\*\\shpinst"), 3u);
     EXPECT_EQ(count_of(rtf, "}}\\pard\n"), 0u) << "no paragraph of the picture alone";
-    // The first two pages: the columns, then the paragraph holding the
-    // picture before its first run.
+    // The first two pages start with columns: the picture in a point-high
+    // paragraph before them, which then open a section of their own (the
+    // page-sized picture anchored in a column makes LibreOffice start what
+    // follows the columns on a page of its own).
+    EXPECT_EQ(count_of(rtf, "\\plain\\pard\\sl-20\\fs2 {\\shp\n{\\*\\shpinst"), 2u);
+    EXPECT_EQ(count_of(rtf, "}}\\par\n\\sect\\sectd\\sbknone\\cols2\\colno1"), 2u);
     const std::regex anchored(R"(\\cols2(\\colno\d\\colw\d+(\\colsr\d+)?)+\n\\plain\\pard\{\\shp\n)");
-    EXPECT_EQ(std::distance(std::sregex_iterator(rtf.begin(), rtf.end(), anchored), std::sregex_iterator()), 2);
+    EXPECT_EQ(std::distance(std::sregex_iterator(rtf.begin(), rtf.end(), anchored), std::sregex_iterator()), 0);
     // The third page: the upright line's box, then the paragraph holding
     // the picture.
     const auto box = rtf.find("Upright words");

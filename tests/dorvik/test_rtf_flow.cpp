@@ -258,7 +258,9 @@ TEST(RtfParagraphs, BulletItemAndOneCharacterLines)
     rtf_page_writer writer;
     pdfr::TextLine* bullet = made.line({{.text = U"\u2022", .x0 = kLeft, .x1 = 78}, {.text = U"Item", .x0 = 84, .x1 = 120}}, 111);
     std::string out = lines_of(writer, {bullet}, 100);
-    EXPECT_NE(out.find("{\\f0\\fs36 \\bullet }"), std::string::npos) << out;
+    // The reader's bullet at the word's size: a larger one takes more room
+    // than the glyph it stands for.
+    EXPECT_NE(out.find("{\\f0\\fs24 \\bullet }"), std::string::npos) << out;
     EXPECT_EQ(out.find("\u2022"), std::string::npos) << out;
     // A line of one character still ends with a blank, so that the next
     // line of its paragraph does not join it.
@@ -266,6 +268,70 @@ TEST(RtfParagraphs, BulletItemAndOneCharacterLines)
     pdfr::TextLine* dash = made.line({{.text = U"-", .x0 = kLeft, .x1 = 78, .space_after = false}}, 111);
     out = lines_of(second, {dash}, 100);
     EXPECT_NE(out.find("\\f10 \\fs24 - \r\n"), std::string::npos) << out;
+}
+
+// The reader sets its bullet in a face of its choice, which may draw it
+// wider than the glyph it stands for: the right indent leaves the
+// difference, or in a narrow column of bullets each bullet wraps its
+// closing blank onto a line of its own and the column grows by a line a
+// bullet.
+TEST(RtfParagraphs, RightIndentLeavesRoomForTheReadersBullet)
+{
+    struct bullet_case {
+        const char* name;
+        std::u32string glyph;
+        double width;  // the glyph's width on the page
+        double room;   // points of room over a letter of that width
+    };
+    const double reader = 12 * rtf_page_writer::kFlowingBulletHalfPoints / 2 * rtf_page_writer::kBulletAdvance;
+    const bullet_case cases[] = {
+        {"a bullet narrower than the reader's", U"\u2022", 3, reader - 3},
+        {"a bullet as wide as the reader's", U"\u2022", reader, 0},
+        {"a letter", U"o", 3, 0},
+    };
+    for (const bullet_case& c : cases) {
+        made_lines made;
+        const auto indent = [&](const std::u32string& text) {
+            pdfr::TextLine* line =
+                made.line({{.text = text, .x0 = 96, .x1 = 96 + c.width, .space_after = false}}, 111);
+            rtf_page_writer writer;
+            std::string out;
+            writer.dumpLines(out, 100, kLeft, kLeft, 118, TagWord{}, {}, {line}, false, false);
+            std::smatch m;
+            EXPECT_TRUE(std::regex_search(out, m, std::regex(R"(\\ri(-?\d+) )"))) << c.name << "\n" << out;
+            return m.empty() ? 0 : std::stoi(m[1]);
+        };
+        EXPECT_NEAR(indent(U"o") - indent(c.glyph), c.room * 20, 1) << c.name;
+    }
+}
+
+// A one-character piece keeps its closing blank where the next line of its
+// paragraph would join it, but not before a tab that parts it from the
+// rest of its row: set wider in the reader's face, the marker and the blank
+// push the tab past its stop, and the row's text to the next stop or line.
+TEST(RtfParagraphs, MarkerBeforeATabHasNoClosingBlank)
+{
+    struct marker_case {
+        const char* name;
+        std::u32string marker;
+        bool rowText;          // the row's text follows after a tab
+        const char* written;   // the marker as written, to the line's end
+    };
+    const marker_case cases[] = {
+        {"a dash alone", U"-", false, "\\f10 \\fs24 - \r\n"},
+        {"a dash before a tab", U"-", true, "\\f10 \\fs24 -\r\n\\plain\\tab "},
+        {"a bullet before a tab", U"\u2022", true, "{\\f0\\fs24 \\bullet }\r\n\\plain\\tab "},
+    };
+    for (const marker_case& c : cases) {
+        made_lines made;
+        std::vector<pdfr::TextLine*> lines = {
+            made.line({{.text = c.marker, .x0 = kLeft, .x1 = 78, .space_after = false}}, 111)};
+        if (c.rowText)
+            lines.push_back(made.line({{.text = U"Item", .x0 = 96, .x1 = 140}}, 111));
+        rtf_page_writer writer;
+        const std::string out = lines_of(writer, lines, 100);
+        EXPECT_NE(out.find(c.written), std::string::npos) << c.name << "\n" << out;
+    }
 }
 
 TEST(RtfParagraphs, LineWithoutSizeGetsNoSpacingOrIndents)
@@ -381,6 +447,43 @@ TEST(RtfColumns, RowsAtAColumnsEdgeReachIntoTheSpaceAfterIt)
         // The last column ends at the text's edge, with no space after it
         // here (no page margin set).
         EXPECT_NE(second.find("\\ri0 "), std::string::npos) << c.name << "\n" << out;
+    }
+}
+
+// A table right before a section break leaves its section in
+// LibreOffice (one that ends the last column goes below the columns, onto
+// the next page where they fill this one): a point-high paragraph comes
+// between them.
+TEST(RtfColumns, SectionAfterATableStartsAfterAParagraph)
+{
+    struct before_case {
+        const char* name;
+        bool table;
+        bool separated;
+    };
+    const before_case cases[] = {
+        {"after a table", true, true},
+        {"after text", false, false},
+    };
+    for (const before_case& c : cases) {
+        made_lines made;
+        rtf_page_writer writer = writer_after_text();
+        writer.setPage(pdfr::word_layout_profile(true), 12, 0);
+        std::string out;
+        if (c.table) {
+            const auto grid = region_of(made, 1, {{100, 150}, {200, 260}}, 2, 100);
+            writer.dumpTable(out, *grid, 100, kLeft, kRight, TagWord{}, {}, true);
+        } else {
+            writer.dumpLines(out, 100, kLeft, kLeft, kRight, TagWord{}, {}, {row(made, kLeft, 300, 114)}, false,
+                             false);
+        }
+        const auto columns = region_of(made, 2, {{kLeft, 290}, {320, kRight}}, 6, 140);
+        double runningY = 130;
+        writer.dumpRegion(out, *columns, runningY, kLeft, kRight, TagWord{}, {});
+        const auto section = out.find("\\sect\\sectd\\sbknone\\cols2");
+        ASSERT_NE(section, std::string::npos) << c.name << "\n" << out;
+        const std::string before = out.substr(0, section);
+        EXPECT_EQ(before.ends_with("\\row\\pard\n\\plain\\sl-20\\fs2\\par\n"), c.separated) << c.name << "\n" << out;
     }
 }
 
