@@ -289,24 +289,16 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
 {
     tk_trace(1, "TextPage::dumpLines(%d)", static_cast<int>(lines.size()));
     const std::size_t n = lines.size();
-    // With no_crlf, right indents are measured from the column's widest line.
-    double widestRight = 0;
+    paragraph_walk walk;
+    walk.leftEdge = leftEdge;
+    walk.columnLeft = columnLeft;
+    walk.rightEdge = rightEdge;
+    walk.noCrlf = noCrlf;
+    walk.inTable = inTable;
+    walk.prevBottom = prevBottom;
+    walk.lookAheadEnd = n;
     for (const pdfr::TextLine* line : lines)
-        widestRight = std::max(widestRight, line->xMax);
-
-    double size = 0;             // P: the group's size
-    double previousStep = 0;     // H of the last paragraph header
-    double previousBase = 0;     // left indent of the last paragraph header
-    double recordedRight = 0;    // right edge at the last paragraph test
-    double previousGroupWidth = 0;
-    double previousGroupLeft = 0;
-    double gx0 = 0, gx1 = 0, gy0 = 0, gy1 = 0;  // the group's box
-    std::size_t lookAheadEnd = n;
-    bool rowHadTab = false;
-    bool rowTabbed = false;      // the last visual row holds pieces apart by tabs
-    bool stopsInHeader = false;  // the row's tab stops went into its paragraph's header
-    bool first = true;
-    const pdfr::TextLine* previous = nullptr;
+        walk.widestRight = std::max(walk.widestRight, line->xMax);
 
     for (std::size_t i = 0; i < n; ++i) {
         const pdfr::TextLine& line = *lines[i];
@@ -322,167 +314,21 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                              ? kCondensedRight
                              : 1;
         bool bullet = line.words->vertKind == 0 && startsWithBullet(line);
-        double step = line.yMax - prevBottom;  // H
+        const double step = line.yMax - walk.prevBottom;  // H
+        const pdfr::TextLine* previous = walk.previous;
 
-        const bool groupStart = i == lookAheadEnd || first || step > kNewRowStep * s ||
-                                (previous != nullptr && line.xMax < previous->xMax) || line.xMin < gx0 ||
-                                line.xMax > gx1;
+        const bool groupStart = i == walk.lookAheadEnd || walk.first || step > kNewRowStep * s ||
+                                (previous != nullptr && line.xMax < previous->xMax) || line.xMin < walk.gx0 ||
+                                line.xMax > walk.gx1;
         if (groupStart) {
-            // The visual row: this line and the pieces beside it.
-            gx0 = line.xMin;
-            gx1 = line.xMax;
-            gy0 = line.yMin;
-            gy1 = line.yMax;
-            size = s;
-            const std::size_t end = pdfr::visual_line_end(lines, i, fontSize_);
-            for (std::size_t k = i + 1; k < end; ++k) {
-                const pdfr::TextLine& member = *lines[k];
-                gx0 = std::min(gx0, member.xMin);
-                gx1 = std::max(gx1, member.xMax);
-                gy0 = std::min(gy0, member.yMin);
-                gy1 = std::max(gy1, member.yMax);
-                if (member.len > 1)
-                    size = std::max(size, lineSize(member));
-            }
-            lookAheadEnd = end;
-            const pdfr::TextLine* endLine = end < n ? lines[end] : nullptr;
-            const std::string stops = rowTabStops(lines, i, end, gx1, leftEdge);
-            // A row of pieces apart by tabs is a paragraph of its own, and
-            // so is the row after it: readers keep only the tab stops that
-            // precede a paragraph's text, and a row joined to the one
-            // before it would run on in that row's line.
-            const bool tabbed = !stops.empty();
-            const bool afterTabbed = rowTabbed;
-            rowTabbed = tabbed;
-            stopsInHeader = false;
-            const double groupWidth = gx1 - gx0;
-            const double groupHeight = gy1 - gy0;
-            const bool sized = usable(size);
-            if (end - i > 1)
-                step = gy1 - prevBottom;
-            if (first)
-                previousGroupWidth = groupWidth;
-
-            // A steady line spacing is kept (no_crlf).
-            if (noCrlf && sized && previous != nullptr && !first && step != 0 && step <= kSteadyMaxStep * size &&
-                std::fabs(lineSize(*previous) - size) <= kSteadySize * size) {
-                const double ratio = previousStep / step;
-                if (ratio > kSteadyMinRatio && ratio < kSteadyMaxRatio)
-                    step = previousStep;
-            }
-            prevBottom = gy1;
-
-            // Indents.
-            double base = columnLeft - leftEdge;
-            const double u = gx0 - columnLeft;
-            double firstIndent = 0;
-            if (u > 0 && sized) {
-                if ((endLine != nullptr && std::fabs(endLine->xMin - gx0) <= kSameIndent * size) ||
-                    (!first && std::fabs(gx0 - previousGroupLeft) <= kSameIndent * size)) {
-                    base += u;
-                } else if (endLine != nullptr) {
-                    const double d = endLine->xMin - columnLeft;
-                    if (d < u) {
-                        base += d;
-                        firstIndent = u - d;
-                    }
-                }
-            }
-
-            // A big gap: empty paragraphs, then the row's own step. Not
-            // above a cell's first line: the table row's height already
-            // stands for the gap, so that line takes no more than its own
-            // height (empty paragraphs or a spacing of the whole gap make
-            // the row that much higher in readers).
-            bool gapWritten = false;
-            if (inTable && first && sized) {
-                step = std::min(step, std::max(groupHeight, size));
-            } else if (sized && step > kBigGap * size) {
-                if (endLine != nullptr && std::fabs(lineSize(*endLine) - size) <= kSteadySize * size) {
-                    const double next = endLine->yMax - gy1;
-                    if (next / size > kGapLineMin && next / size < kGapLineMax)
-                        size = next;
-                }
-                endParagraph(out);
-                gapWritten = dumpVerticalGap(out, 0, closingGap(step - std::max(groupHeight, size))) > 0;
-                step = std::max(groupHeight, size);
-            }
-
-            // Does the row continue the paragraph?
-            const double right = noCrlf ? widestRight : gx1;
-            bool newParagraph = true;
-            if (!first && sized && previous != nullptr) {
-                const bool sameShape =
-                    noCrlf ||
-                    (groupWidth <= kWiderGroup * previousGroupWidth &&
-                     std::fabs(right - recordedRight) <= kSameRight * size) ||
-                    (ends_with_full_stop(line) && line.len < previous->len);
-                newParagraph = tabbed || afterTabbed ||
-                               !(!gapWritten && std::fabs(previousStep - step) <= kSameStep * size &&
-                                 firstIndent <= kMaxFirstIndent &&
-                                 std::fabs(previousBase - base) <= kSameBaseIndent * size && sameShape);
-            }
-            if (!rowHadTab)
-                recordedRight = right;
-            rowHadTab = false;
-            previousGroupWidth = groupWidth;
-            previousGroupLeft = gx0;
-
-            if (newParagraph && (first || step > kMinParagraphStep)) {
-                endParagraph(out);
-                out += "\\pard";
-                if (inTable)
-                    out += "\\intbl ";
-                // LibreOffice keeps only the tab stops that precede the
-                // paragraph's text: the row's own go into the header.
-                out += stops;
-                stopsInHeader = true;
-                if (sized) {
-                    if (step > kLineSpacingStep * size) {
-                        rtf_printf(out, "\\sl-%d ", rtf_twips(step));
-                        lastStep_ = step;
-                    }
-                    // Room for the row set wider in the reader's face than
-                    // on the page: the right indent leaves it, into the
-                    // page's margin where the paragraph ends at the text's
-                    // right edge; in a cell, as wide as its column, the
-                    // left indents give way to it.
-                    const double room = std::min(readerOvershoot(lines, i, end), kMaxRoom) * groupWidth +
-                                        (bullet ? bulletOvershoot(line) : 0);
-                    double left = base;
-                    double firstLeft = firstIndent > kMaxFirstIndent ? firstIndent : 0;
-                    if (inTable) {
-                        double over = left + firstLeft + groupWidth + room - (rightEdge - leftEdge);
-                        const double fromFirst = std::clamp(over, 0.0, firstLeft);
-                        firstLeft -= fromFirst;
-                        over -= fromFirst;
-                        left = std::max(0.0, left - std::max(0.0, over));
-                    }
-                    rtf_printf(out, "\\li%d ", rtf_twips(left));
-                    const double margin = inTable                                          ? 0
-                                          : std::fabs(rightEdge - textRight_) < kSameEdge ? marginRight_
-                                                                                          : columnSpace_;
-                    const double slack = rightEdge - right < kSameEdge ? kWrapSlack : 0;
-                    rtf_printf(out, "\\ri%d ",
-                               rtf_int(std::max(-margin, (rightEdge - right) * f - room - slack) * 20));
-                    if (firstLeft > kMaxFirstIndent)
-                        rtf_printf(out, "\\fi%d ", rtf_twips(firstLeft));
-                } else if (!inTable) {
-                    // No size, so no spacing or indents: the control word
-                    // still needs its end.
-                    out += ' ';
-                }
-                previousStep = step;
-                previousBase = base;
-            }
-            first = false;
+            openRow(out, walk, lines, i, s, step, f, bullet);
         } else if ((primaryRot_ == 0 || primaryRot_ == 2) && previous != nullptr &&
                    line.xMin - previous->xMax > kTabGap * s) {
             // Another piece of the row, after a tab.
-            if (!stopsInHeader)
-                rtf_printf(out, "\\tx%d ", tabStop(line, gx1, leftEdge));
+            if (!walk.stopsInHeader)
+                rtf_printf(out, "\\tx%d ", tabStop(line, walk.gx1, leftEdge));
             out += "\\tab ";
-            rowHadTab = true;
+            walk.rowHadTab = true;
         }
 
         // A one-character line gets its closing blank too, or the next line
@@ -490,17 +336,202 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
         // a marker that a tab parts from the rest of its row: the blank
         // would only push the tab past its stop where the reader sets the
         // marker wider, and the row's text to the next stop or line.
-        const bool tabFollows = i + 1 < lookAheadEnd && (primaryRot_ == 0 || primaryRot_ == 2) &&
+        const bool tabFollows = i + 1 < walk.lookAheadEnd && (primaryRot_ == 0 || primaryRot_ == 2) &&
                                 lines[i + 1]->xMin - line.xMax > kTabGap * lineSize(*lines[i + 1]);
         dumpLine(out, tag, colours, bullet, link_, line, !tabFollows, kFlowingBulletHalfPoints);
         sectionOpen_ = false;
         paragraphEnded_ = false;
         rtf_close_link(out, link_);
         out += "\r\n";
-        previous = &line;
+        walk.previous = &line;
     }
-    if (previous != nullptr && (previous->rot == 0 || previous->rot == 2))
+    if (walk.previous != nullptr && (walk.previous->rot == 0 || walk.previous->rot == 2))
         out += "\r\n";
+}
+
+void rtf_page_writer::openRow(std::string& out, paragraph_walk& walk, const std::vector<pdfr::TextLine*>& lines,
+                              std::size_t i, double s, double step, double f, bool bullet)
+{
+    const std::size_t n = lines.size();
+    const pdfr::TextLine& line = *lines[i];
+    // The visual row: this line and the pieces beside it.
+    walk.gx0 = line.xMin;
+    walk.gx1 = line.xMax;
+    walk.gy0 = line.yMin;
+    walk.gy1 = line.yMax;
+    walk.size = s;
+    const std::size_t end = pdfr::visual_line_end(lines, i, fontSize_);
+    for (std::size_t k = i + 1; k < end; ++k) {
+        const pdfr::TextLine& member = *lines[k];
+        walk.gx0 = std::min(walk.gx0, member.xMin);
+        walk.gx1 = std::max(walk.gx1, member.xMax);
+        walk.gy0 = std::min(walk.gy0, member.yMin);
+        walk.gy1 = std::max(walk.gy1, member.yMax);
+        if (member.len > 1)
+            walk.size = std::max(walk.size, lineSize(member));
+    }
+    walk.lookAheadEnd = end;
+    const pdfr::TextLine* endLine = end < n ? lines[end] : nullptr;
+    const std::string stops = rowTabStops(lines, i, end, walk.gx1, walk.leftEdge);
+    // A row of pieces apart by tabs is a paragraph of its own, and so is
+    // the row after it: readers keep only the tab stops that precede a
+    // paragraph's text, and a row joined to the one before it would run on
+    // in that row's line.
+    const bool tabbed = !stops.empty();
+    const bool afterTabbed = walk.rowTabbed;
+    walk.rowTabbed = tabbed;
+    walk.stopsInHeader = false;
+    const double groupWidth = walk.gx1 - walk.gx0;
+    const double groupHeight = walk.gy1 - walk.gy0;
+    const double size = walk.size;
+    const bool sized = usable(size);
+    if (end - i > 1)
+        step = walk.gy1 - walk.prevBottom;
+    if (walk.first)
+        walk.previousGroupWidth = groupWidth;
+
+    // A steady line spacing is kept (no_crlf).
+    const pdfr::TextLine* previous = walk.previous;
+    if (walk.noCrlf && sized && previous != nullptr && !walk.first && step != 0 && step <= kSteadyMaxStep * size &&
+        std::fabs(lineSize(*previous) - size) <= kSteadySize * size) {
+        const double ratio = walk.previousStep / step;
+        if (ratio > kSteadyMinRatio && ratio < kSteadyMaxRatio)
+            step = walk.previousStep;
+    }
+    walk.prevBottom = walk.gy1;
+
+    double base = 0, firstIndent = 0;
+    rowIndents(walk, endLine, base, firstIndent);
+    const bool gapWritten = rowGap(out, walk, endLine, step, groupHeight);
+
+    const double right = walk.noCrlf ? walk.widestRight : walk.gx1;
+    const bool newParagraph =
+        walk.first || !sized || previous == nullptr || tabbed || afterTabbed ||
+        !continuesParagraph(walk, line, step, base, firstIndent, right, gapWritten, groupWidth);
+    if (!walk.rowHadTab)
+        walk.recordedRight = right;
+    walk.rowHadTab = false;
+    walk.previousGroupWidth = groupWidth;
+    walk.previousGroupLeft = walk.gx0;
+
+    if (newParagraph && (walk.first || step > kMinParagraphStep))
+        paragraphHeader(out, walk, lines, i, stops, step, base, firstIndent, right, f, bullet);
+    walk.first = false;
+}
+
+void rtf_page_writer::rowIndents(const paragraph_walk& walk, const pdfr::TextLine* endLine, double& base,
+                                 double& firstIndent)
+{
+    const double size = walk.size;
+    base = walk.columnLeft - walk.leftEdge;
+    firstIndent = 0;
+    const double u = walk.gx0 - walk.columnLeft;
+    if (!(u > 0 && usable(size)))
+        return;
+    if ((endLine != nullptr && std::fabs(endLine->xMin - walk.gx0) <= kSameIndent * size) ||
+        (!walk.first && std::fabs(walk.gx0 - walk.previousGroupLeft) <= kSameIndent * size)) {
+        base += u;
+    } else if (endLine != nullptr) {
+        const double d = endLine->xMin - walk.columnLeft;
+        if (d < u) {
+            base += d;
+            firstIndent = u - d;
+        }
+    }
+}
+
+bool rtf_page_writer::rowGap(std::string& out, paragraph_walk& walk, const pdfr::TextLine* endLine, double& step,
+                             double groupHeight)
+{
+    // A big gap: empty paragraphs, then the row's own step. Not above a
+    // cell's first line: the table row's height already stands for the
+    // gap, so that line takes no more than its own height (empty
+    // paragraphs or a spacing of the whole gap make the row that much
+    // higher in readers).
+    if (!usable(walk.size))
+        return false;
+    if (walk.inTable && walk.first) {
+        step = std::min(step, std::max(groupHeight, walk.size));
+        return false;
+    }
+    if (!(step > kBigGap * walk.size))
+        return false;
+    if (endLine != nullptr && std::fabs(lineSize(*endLine) - walk.size) <= kSteadySize * walk.size) {
+        const double next = endLine->yMax - walk.gy1;
+        if (next / walk.size > kGapLineMin && next / walk.size < kGapLineMax)
+            walk.size = next;
+    }
+    endParagraph(out);
+    const bool written = dumpVerticalGap(out, 0, closingGap(step - std::max(groupHeight, walk.size))) > 0;
+    step = std::max(groupHeight, walk.size);
+    return written;
+}
+
+bool rtf_page_writer::continuesParagraph(const paragraph_walk& walk, const pdfr::TextLine& line, double step,
+                                         double base, double firstIndent, double right, bool gapWritten,
+                                         double groupWidth)
+{
+    const double size = walk.size;
+    const pdfr::TextLine& previous = *walk.previous;
+    const bool sameShape = walk.noCrlf ||
+                           (groupWidth <= kWiderGroup * walk.previousGroupWidth &&
+                            std::fabs(right - walk.recordedRight) <= kSameRight * size) ||
+                           (ends_with_full_stop(line) && line.len < previous.len);
+    return !gapWritten && std::fabs(walk.previousStep - step) <= kSameStep * size &&
+           firstIndent <= kMaxFirstIndent && std::fabs(walk.previousBase - base) <= kSameBaseIndent * size &&
+           sameShape;
+}
+
+void rtf_page_writer::paragraphHeader(std::string& out, paragraph_walk& walk,
+                                      const std::vector<pdfr::TextLine*>& lines, std::size_t i,
+                                      const std::string& stops, double step, double base, double firstIndent,
+                                      double right, double f, bool bullet)
+{
+    endParagraph(out);
+    out += "\\pard";
+    if (walk.inTable)
+        out += "\\intbl ";
+    // LibreOffice keeps only the tab stops that precede the paragraph's
+    // text: the row's own go into the header.
+    out += stops;
+    walk.stopsInHeader = true;
+    const double size = walk.size;
+    if (usable(size)) {
+        if (step > kLineSpacingStep * size) {
+            rtf_printf(out, "\\sl-%d ", rtf_twips(step));
+            lastStep_ = step;
+        }
+        // Room for the row set wider in the reader's face than on the
+        // page: the right indent leaves it, into the page's margin where
+        // the paragraph ends at the text's right edge; in a cell, as wide
+        // as its column, the left indents give way to it.
+        const double groupWidth = walk.gx1 - walk.gx0;
+        const double room = std::min(readerOvershoot(lines, i, walk.lookAheadEnd), kMaxRoom) * groupWidth +
+                            (bullet ? bulletOvershoot(*lines[i]) : 0);
+        double left = base;
+        double firstLeft = firstIndent > kMaxFirstIndent ? firstIndent : 0;
+        if (walk.inTable) {
+            double over = left + firstLeft + groupWidth + room - (walk.rightEdge - walk.leftEdge);
+            const double fromFirst = std::clamp(over, 0.0, firstLeft);
+            firstLeft -= fromFirst;
+            over -= fromFirst;
+            left = std::max(0.0, left - std::max(0.0, over));
+        }
+        rtf_printf(out, "\\li%d ", rtf_twips(left));
+        const double margin = walk.inTable                                          ? 0
+                              : std::fabs(walk.rightEdge - textRight_) < kSameEdge ? marginRight_
+                                                                                   : columnSpace_;
+        const double slack = walk.rightEdge - right < kSameEdge ? kWrapSlack : 0;
+        rtf_printf(out, "\\ri%d ", rtf_int(std::max(-margin, (walk.rightEdge - right) * f - room - slack) * 20));
+        if (firstLeft > kMaxFirstIndent)
+            rtf_printf(out, "\\fi%d ", rtf_twips(firstLeft));
+    } else if (!walk.inTable) {
+        // No size, so no spacing or indents: the control word still needs
+        // its end.
+        out += ' ';
+    }
+    walk.previousStep = step;
+    walk.previousBase = base;
 }
 
 double rtf_page_writer::readerOvershoot(const std::vector<pdfr::TextLine*>& lines, std::size_t first,

@@ -303,6 +303,51 @@ private:
     // A vertical gap less the slack still to take (which it then gives up).
     double closingGap(double gap);
 
+    // What dumpLines carries from one line of a column to the next: the
+    // column's edges, the visual row being written (its box and size) and
+    // the paragraph it belongs to.
+    struct paragraph_walk {
+        double leftEdge = 0, columnLeft = 0, rightEdge = 0;
+        bool noCrlf = false, inTable = false;
+        double widestRight = 0;  // no_crlf: right indents from the column's widest line
+        double prevBottom = 0;
+        double size = 0;               // P: the row's size
+        double previousStep = 0;       // H of the last paragraph header
+        double previousBase = 0;       // left indent of the last paragraph header
+        double recordedRight = 0;      // right edge at the last paragraph test
+        double previousGroupWidth = 0;
+        double previousGroupLeft = 0;
+        double gx0 = 0, gx1 = 0, gy0 = 0, gy1 = 0;  // the row's box
+        std::size_t lookAheadEnd = 0;  // the end of the row's lines
+        bool rowHadTab = false;
+        bool rowTabbed = false;      // the last visual row holds pieces apart by tabs
+        bool stopsInHeader = false;  // the row's tab stops went into its paragraph's header
+        bool first = true;
+        const pdfr::TextLine* previous = nullptr;
+    };
+    // The row's left indent (base) and first-line indent, from where the
+    // row and the line after it (endLine, or none) start.
+    static void rowIndents(const paragraph_walk& walk, const pdfr::TextLine* endLine, double& base,
+                           double& firstIndent);
+    // A big gap above the row: empty paragraphs, the step becoming the
+    // row's own; true when some were written. Above a cell's first line the
+    // step is only cut to the row's height.
+    bool rowGap(std::string& out, paragraph_walk& walk, const pdfr::TextLine* endLine, double& step,
+                double groupHeight);
+    // The row continues the paragraph of the row before it.
+    static bool continuesParagraph(const paragraph_walk& walk, const pdfr::TextLine& line, double step, double base,
+                                   double firstIndent, double right, bool gapWritten, double groupWidth);
+    // The header of the paragraph the row lines[i .. end) opens: its tab
+    // stops, spacing and indents. f: the share of the right indent taken.
+    void paragraphHeader(std::string& out, paragraph_walk& walk, const std::vector<pdfr::TextLine*>& lines,
+                         std::size_t i, const std::string& stops, double step, double base, double firstIndent,
+                         double right, double f, bool bullet);
+    // A line that opens a visual row (lines[i]): the row's box, size and
+    // tab stops, its step and indents, and the header of the paragraph it
+    // starts, if any.
+    void openRow(std::string& out, paragraph_walk& walk, const std::vector<pdfr::TextLine*>& lines,
+                 std::size_t i, double s, double step, double f, bool bullet);
+
     // The run format of the page writer: stays empty, so every frame's
     // first run states its format in full.
     TagWord tag_;
