@@ -29,6 +29,15 @@ inline std::string body_cell(int row, int column)
     return std::to_string((row + 1) * 100 + column + 1);
 }
 
+// The header row of the three-column tables below: "Name", "Count" and
+// "Total" on kHeaderBase, each 5 points into its column.
+inline void name_count_total_header(pdf_fixture::page& p)
+{
+    const char* headers[] = {"Name", "Count", "Total"};
+    for (int c = 0; c < 3; ++c)
+        p.text(kTableLeft + c * kTableColumn + 5, kHeaderBase, headers[c], {.size = 10});
+}
+
 // wrapped_row >= 0: that body row's first cell holds two lines, the second
 // one on a baseline of its own, 7.5 points lower (the rows below move down
 // by a row). The body rows in `empty_middle` leave their middle cell empty.
@@ -46,9 +55,7 @@ inline void header_body_total(pdf_fixture::page& p, int body_rows, int wrapped_r
         p.line(kTableLeft, y, right, y, 0.5);
     for (int c = 0; c <= 3; ++c)
         p.line(kTableLeft + c * kTableColumn, top, kTableLeft + c * kTableColumn, bottom, 0.5);
-    const char* headers[] = {"Name", "Count", "Total"};
-    for (int c = 0; c < 3; ++c)
-        p.text(kTableLeft + c * kTableColumn + 5, kHeaderBase, headers[c], {.size = 10});
+    name_count_total_header(p);
     double base = kHeaderBase;
     for (int r = 0; r < body_rows; ++r) {
         base -= kTableRow;
@@ -81,9 +88,7 @@ inline void rules_under_rows(pdf_fixture::page& p, int body_rows, const std::vec
         p.line(kTableLeft, y, right, y, 0.5, grey);
     for (int c = 0; c <= 3; ++c)
         p.line(kTableLeft + c * kTableColumn, top, kTableLeft + c * kTableColumn, bottom, 0.5, grey);
-    const char* headers[] = {"Name", "Count", "Total"};
-    for (int c = 0; c < 3; ++c)
-        p.text(kTableLeft + c * kTableColumn + 5, kHeaderBase, headers[c], {.size = 10});
+    name_count_total_header(p);
     double base = kHeaderBase;
     for (int r = 0; r < body_rows; ++r) {
         base -= kTableRow;
