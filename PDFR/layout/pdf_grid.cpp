@@ -6,8 +6,10 @@
 // lines with a neighbour at a slightly different baseline (offset lines),
 // the longest line, and nested regions. Running text in columns (kind 0)
 // is a region of well-filled columns (two in the shared layout) of at
-// least kMinTextRows rows, or one whose columns have many offset lines, or
-// one that keeps nested tables; ruled tables and regions nested in a
+// least kMinTextRows rows, or one of prose columns in any number (long
+// lines filling their column, few baselines shared across the columns:
+// paragraphs that run on independently, not rows), or one whose columns
+// have many offset lines, or one that keeps nested tables; ruled tables and regions nested in a
 // multi-column region (in the word processor's layout: any nested region)
 // are never running text. Anything else is a grid: its line count, plus
 // kStrongGridBonus when it is ruled or at least three columns are well
@@ -36,6 +38,7 @@
 #include "pdf_grid.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -56,6 +59,17 @@ constexpr int kStrongGridColumns = 3;
 constexpr double kStrongGridRows = 3;       // ratio x the fullest column's rows
 constexpr double kStrongGridFill = 2;       // ratio x columns
 constexpr double kStrongGridBonus = 0.4;
+// Prose columns: running text in any number of columns. A line is prose
+// when it holds kProseMinChars characters or more and spans kProseSpan of
+// its column's width; a column is prose when kProsePercent of its lines
+// are. Lines of two columns share a baseline within kSharedBaseFactor x
+// their size; prose columns sharing baselines on kSharedBasePercent of
+// their lines or more are rows of a table of long cells instead.
+constexpr int kProseMinChars = 25;
+constexpr double kProseSpan = 0.85;
+constexpr int kProsePercent = 70;
+constexpr double kSharedBaseFactor = 0.2;
+constexpr int kSharedBasePercent = 50;
 
 // ---- Column grid ---------------------------------------------------------
 
@@ -106,6 +120,59 @@ ColumnShape shapeOf(const TextColumn& column)
     }
     shape.narrow = shape.lines == 0 || (longest < kNarrowMaxChars && size < kNarrowMaxSize);
     return shape;
+}
+
+bool isProseColumn(const TextColumn& column)
+{
+    const double width = column.xMax - column.xMin;
+    if (column.lines.empty() || !(width > 0))
+        return false;
+    std::size_t prose = 0;
+    for (const TextLine* line : column.lines)
+        if (line->len >= kProseMinChars && line->xMax - line->xMin >= kProseSpan * width)
+            ++prose;
+    return prose * 100 >= static_cast<std::size_t>(kProsePercent) * column.lines.size();
+}
+
+double sizeOf(const TextLine& line)
+{
+    const double size = line.words != nullptr ? line.getAvgFontSize() : 0;
+    return size > 0 ? size : kNoSizeRows;
+}
+
+// Columns of running text set side by side: every column prose, and
+// fewer than kSharedBasePercent of the lines on a baseline of another
+// column.
+bool isProseRegion(const TextRegion& region)
+{
+    if (region.columns.size() < 2)
+        return false;
+    for (const auto& column : region.columns)
+        if (!isProseColumn(*column))
+            return false;
+    std::size_t lines = 0;
+    std::size_t shared = 0;
+    for (const auto& column : region.columns) {
+        for (const TextLine* line : column->lines) {
+            ++lines;
+            const double slack = kSharedBaseFactor * sizeOf(*line);
+            bool found = false;
+            for (const auto& other : region.columns) {
+                if (other == column)
+                    continue;
+                for (const TextLine* peer : other->lines)
+                    if (std::abs(peer->base - line->base) <= slack) {
+                        found = true;
+                        break;
+                    }
+                if (found)
+                    break;
+            }
+            if (found)
+                ++shared;
+        }
+    }
+    return shared * 100 < static_cast<std::size_t>(kSharedBasePercent) * lines;
 }
 
 }  // namespace
@@ -172,7 +239,9 @@ double TextPage::getRegionKind(const TextRegion& region, const layout_profile& p
     if (!ruled && region.parentColumns <= profile.textMaxParentColumns) {
         const bool textColumns = !disorder && !narrow && wellFilled && maxRows >= kMinTextRows &&
                                  columns >= profile.textMinColumns && columns <= profile.textMaxColumns;
-        if (textColumns || (misaligned && columns <= profile.misalignedMaxColumns) || nested)
+        const bool proseColumns =
+            !disorder && !narrow && maxRows >= kMinTextRows && columns >= profile.textMinColumns && isProseRegion(region);
+        if (textColumns || proseColumns || (misaligned && columns <= profile.misalignedMaxColumns) || nested)
             return 0;
     }
     double kind = totalLines;

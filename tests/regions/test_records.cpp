@@ -356,3 +356,66 @@ TEST(RegionKind, AColumnWithoutLinesIsNarrow)
 }
 
 }  // namespace
+
+// ---- Prose columns against tables ------------------------------------------
+
+// Three columns 200 points apart, 12 lines each at 12 points, in the
+// shared layout (well-filled text there: two columns at most): how each
+// column's lines are set.
+struct prose_case {
+    const char* name;
+    int chars;             // characters of a full line
+    double width;          // points a full line spans
+    int paragraphLines;    // a paragraph's last line is half as long; 0: none
+    double columnShift;    // points each column's baselines lie below the previous column's
+    bool ruled;
+    bool grid;             // written as a grid
+    friend void PrintTo(const prose_case& k, std::ostream* os) { *os << k.name; }
+};
+
+class ProseColumns : public testing::TestWithParam<prose_case> {};
+
+TEST_P(ProseColumns, RunningTextIsNotAGrid)
+{
+    const auto& k = GetParam();
+    constexpr int kColumns = 3;
+    constexpr int kRows = 12;
+    page_lines page;
+    auto region = std::make_unique<TextRegion>(0);
+    for (int c = 0; c < kColumns; ++c) {
+        const double x0 = 72 + 200 * c;
+        std::unique_ptr<TextColumn> column;
+        for (int r = 0; r < kRows; ++r) {
+            const bool last = k.paragraphLines > 0 && r % k.paragraphLines == k.paragraphLines - 1;
+            const line_desc desc{.x0 = x0,
+                                 .x1 = x0 + (last ? k.width / 2 : k.width),
+                                 .base = 100 + k.columnShift * c + 12.0 * r,
+                                 .chars = last ? k.chars / 2 : k.chars};
+            if (column == nullptr)
+                column = std::make_unique<TextColumn>(page.line(desc));
+            else
+                column->addLine(page.line(desc));
+        }
+        region->addColumn(std::move(column));
+    }
+    if (k.ruled)
+        region->ruleWidth20 = 6;
+    const double kind = TextPage::getRegionKind(*region);
+    EXPECT_EQ(kind > 0, k.grid) << kind;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProseColumns,
+    testing::Values(
+        // Justified lines, paragraphs breaking independently of the rows.
+        prose_case{"prose_on_independent_baselines", 60, 150, 5, 4, false, false},
+        prose_case{"prose_without_paragraph_breaks", 60, 150, 0, 3, false, false},
+        // Long cells on shared rows: a table of text.
+        prose_case{"prose_on_shared_baselines", 60, 150, 5, 0, false, true},
+        prose_case{"ruled_prose", 60, 150, 5, 4, true, true},
+        // Short cells, whatever their baselines.
+        prose_case{"short_cells_on_shared_baselines", 8, 40, 0, 0, false, true},
+        prose_case{"short_cells_on_independent_baselines", 8, 40, 0, 4, false, true},
+        // Long lines with many short ones: a paragraph every two lines.
+        prose_case{"mostly_short_lines", 60, 150, 2, 4, false, true}),
+    case_name<prose_case>);
