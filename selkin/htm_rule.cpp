@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <vector>
 
 namespace selkin {
 namespace {
@@ -16,31 +15,26 @@ struct point {
 
 // The subpath's corners in device space when it is an axis-aligned
 // rectangle (four points, or five closing on the first); otherwise none.
+// The caller has left out paths with curves.
 bool device_rectangle(const GfxSubpath& sub, const double* ctm, std::array<point, 4>& corners)
 {
-    int count = sub.getNumPoints();
+    const int count = sub.getNumPoints();
     if (count < 4 || count > 5)
         return false;
-    for (int i = 0; i < count; ++i)
-        if (sub.getCurve(i))
-            return false;
-    std::vector<point> p;
+    std::array<point, 5> p{};
     for (int i = 0; i < count; ++i) {
         const double x = sub.getX(i), y = sub.getY(i);
-        p.push_back({ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]});
+        p[static_cast<std::size_t>(i)] = {ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]};
     }
-    if (count == 5) {
-        if (std::fabs(p[4].x - p[0].x) > kAxisSlack || std::fabs(p[4].y - p[0].y) > kAxisSlack)
-            return false;
-        p.pop_back();
-    }
-    for (int i = 0; i < 4; ++i) {
+    if (count == 5 && (std::fabs(p[4].x - p[0].x) > kAxisSlack || std::fabs(p[4].y - p[0].y) > kAxisSlack))
+        return false;
+    for (std::size_t i = 0; i < 4; ++i) {
         const point& a = p[i];
         const point& b = p[(i + 1) % 4];
         if (std::fabs(a.x - b.x) > kAxisSlack && std::fabs(a.y - b.y) > kAxisSlack)
             return false;
     }
-    std::copy(p.begin(), p.end(), corners.begin());
+    std::copy_n(p.begin(), 4, corners.begin());
     return true;
 }
 
