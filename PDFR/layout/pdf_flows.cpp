@@ -228,8 +228,16 @@ void unite_marks(std::vector<TextWord*>& words, int marks)
 // word of a stack is followed on its baseline (within kSameRowBase points)
 // by a word of one other stack, at most kOneBlankGap of the word's blanks
 // after it, in kFullStack rows or more and never further off, the second
-// stack takes the first one's mark. A gap wider than that in any row is a
-// column boundary. Only words with letters follow this way: two numbers
+// stack takes the first one's mark. A word of no stack one blank after a
+// word of a stack carries that stack on, as the line builder will give it
+// the line's mark. A stack of fewer words joins when every one of its
+// words follows that way: in running text set flush left, lines that
+// begin with the same words put the next word at the same place ("normal
+// procedure." twenty lines apart), a stack of two by its agreeing edges,
+// and words of one line land where words of others start, which must not
+// cut those lines in two. Marks taken so pass on: the third word of a
+// repeated phrase follows the second. A gap wider than that in any row is
+// a column boundary. Only words with letters follow this way: two numbers
 // stay apart whatever the gap (columns of amounts of one width, or a
 // thousands group, which the line builder knows), and so do a label and
 // the dot leaders after it.
@@ -264,30 +272,54 @@ void join_stacks_a_blank_apart(std::vector<TextWord*>& words)
         std::size_t close = 0;  // rows one blank apart
         bool wide = false;      // a row further apart
     };
+    // A word of no stack one blank after a word of a line carries that
+    // word's mark on, as the line builder will give it the line's mark.
+    const auto oneBlankAfter = [](const TextWord& a, const TextWord& b) {
+        const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultStackBlank) * a.fontSize;
+        return b.xMin - a.xMax <= kOneBlankGap * blank;
+    };
     std::map<std::pair<int, int>, pair_rows> pairs;
+    int carried = rows.empty() ? 0 : rows.front()->groupMark;
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
         const TextWord& a = *rows[i];
         const TextWord& b = *rows[i + 1];
-        if (a.groupMark == 0 || b.groupMark == 0 || a.groupMark == b.groupMark || a.cellId != b.cellId ||
-            std::fabs(a.base - b.base) > kSameRowBase)
+        const bool sameRow = std::fabs(a.base - b.base) <= kSameRowBase;
+        const int markOfA = carried;
+        carried = b.groupMark != 0 || !sameRow || !oneBlankAfter(a, b) ? b.groupMark : markOfA;
+        if (markOfA == 0 || b.groupMark == 0 || markOfA == b.groupMark || a.cellId != b.cellId || !sameRow)
             continue;
-        pair_rows& pair = pairs[{a.groupMark, b.groupMark}];
-        const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultStackBlank) * a.fontSize;
-        const double gap = b.xMin - a.xMax;
-        if (gap <= kOneBlankGap * blank && has_letter(&b))
+        pair_rows& pair = pairs[{markOfA, b.groupMark}];
+        if (oneBlankAfter(a, b) && has_letter(&b))
             ++pair.close;
         else
             pair.wide = true;
     }
+    std::map<int, std::size_t> stackWords;
+    for (const TextWord* word : words)
+        if (word->groupMark != 0)
+            ++stackWords[word->groupMark];
+    // A mark follows its chain to the stack that joins no other; a join
+    // that would close a loop is not made.
     std::map<int, int> joined;  // the second stack's mark: the first one's
-    for (const auto& [marks, pair] : pairs)
-        if (!pair.wide && pair.close >= kFullStack && joined.count(marks.first) == 0)
-            joined.try_emplace(marks.second, marks.first);
+    const auto resolve = [&joined](int mark) {
+        for (auto it = joined.find(mark); it != joined.end(); it = joined.find(mark))
+            mark = it->second;
+        return mark;
+    };
+    for (const auto& [marks, pair] : pairs) {
+        const std::size_t needed = std::min(kFullStack, stackWords[marks.second]);
+        if (!pair.wide && pair.close >= needed && joined.count(marks.second) == 0 &&
+            resolve(marks.first) != marks.second)
+            joined.emplace(marks.second, marks.first);
+    }
     if (joined.empty())
         return;
+    std::map<int, int> resolved;
+    for (const auto& entry : joined)
+        resolved.emplace(entry.first, resolve(entry.first));
     for (TextWord* word : words) {
-        const auto it = joined.find(word->groupMark);
-        if (it != joined.end())
+        const auto it = resolved.find(word->groupMark);
+        if (it != resolved.end())
             word->groupMark = it->second;
     }
 }

@@ -212,8 +212,10 @@ std::vector<double> subcolumn_starts(const TextColumn& column)
     return kept;
 }
 
-double TextPage::getRegionKind(const TextRegion& region, const layout_profile& profile)
-{
+namespace {
+
+// What getRegionKind reads off the columns.
+struct RegionShape {
     int totalLines = 0;
     int totalRows = 0;
     int maxRows = 0;
@@ -221,33 +223,56 @@ double TextPage::getRegionKind(const TextRegion& region, const layout_profile& p
     bool nested = false;
     bool disorder = false;
     bool narrow = false;
+    double ratio = 0;       // rows against columns x the fullest column's rows
+    bool wellFilled = false;
+    bool strong = false;    // a strong grid
+};
+
+RegionShape shapeOf(const TextRegion& region)
+{
+    RegionShape shape;
     for (const auto& column : region.columns) {
-        const ColumnShape shape = shapeOf(*column);
-        totalLines += shape.lines;
-        totalRows += shape.rows;
-        maxRows = std::max(maxRows, shape.rows);
-        misaligned = misaligned || shape.misaligned;
-        nested = nested || shape.nested;
-        disorder = disorder || shape.disorder;
-        narrow = narrow || shape.narrow;
+        const ColumnShape c = shapeOf(*column);
+        shape.totalLines += c.lines;
+        shape.totalRows += c.rows;
+        shape.maxRows = std::max(shape.maxRows, c.rows);
+        shape.misaligned = shape.misaligned || c.misaligned;
+        shape.nested = shape.nested || c.nested;
+        shape.disorder = shape.disorder || c.disorder;
+        shape.narrow = shape.narrow || c.narrow;
     }
     const int columns = region.nColumns;
-    const double ratio = maxRows > 0 ? static_cast<double>(totalRows) / (columns * maxRows) : 0;
-    const bool wellFilled = maxRows > 0 && ratio > kFillRatio;
-    const bool ruled = region.ruleWidth20 != 0;
+    shape.ratio = shape.maxRows > 0 ? static_cast<double>(shape.totalRows) / (columns * shape.maxRows) : 0;
+    shape.wellFilled = shape.maxRows > 0 && shape.ratio > kFillRatio;
+    shape.strong = region.ruleWidth20 != 0 ||
+                   (columns >= kStrongGridColumns && shape.wellFilled && shape.ratio * shape.maxRows >= kStrongGridRows &&
+                    shape.ratio * columns > kStrongGridFill);
+    return shape;
+}
 
+}  // namespace
+
+bool is_strong_grid(const TextRegion& region)
+{
+    return shapeOf(region).strong;
+}
+
+double TextPage::getRegionKind(const TextRegion& region, const layout_profile& profile)
+{
+    const RegionShape shape = shapeOf(region);
+    const int columns = region.nColumns;
+    const bool ruled = region.ruleWidth20 != 0;
     if (!ruled && region.parentColumns <= profile.textMaxParentColumns) {
-        const bool textColumns = !disorder && !narrow && wellFilled && maxRows >= kMinTextRows &&
-                                 columns >= profile.textMinColumns && columns <= profile.textMaxColumns;
-        const bool proseColumns =
-            !disorder && !narrow && maxRows >= kMinTextRows && columns >= profile.textMinColumns && isProseRegion(region);
-        if (textColumns || proseColumns || (misaligned && columns <= profile.misalignedMaxColumns) || nested)
+        const bool plain = !shape.disorder && !shape.narrow && shape.maxRows >= kMinTextRows &&
+                           columns >= profile.textMinColumns;
+        const bool textColumns = plain && shape.wellFilled && columns <= profile.textMaxColumns;
+        const bool proseColumns = plain && isProseRegion(region);
+        if (textColumns || proseColumns || (shape.misaligned && columns <= profile.misalignedMaxColumns) ||
+            shape.nested)
             return 0;
     }
-    double kind = totalLines;
-    const bool strong = ruled || (columns >= kStrongGridColumns && wellFilled && ratio * maxRows >= kStrongGridRows &&
-                                  ratio * columns > kStrongGridFill);
-    if (strong && profile.strongGridMark)
+    double kind = shape.totalLines;
+    if (shape.strong && profile.strongGridMark)
         kind += kStrongGridBonus;
     return kind;
 }

@@ -6,6 +6,10 @@
 
 namespace pdfr {
 
+// A strong grid (pdf_grid.cpp): ruled, or at least three columns, well
+// filled, in several rows; getRegionKind adds its mark to such a region.
+bool is_strong_grid(const TextRegion& region);
+
 // The starts of the columns inside a column of a ruled table: where lines
 // side by side on one baseline begin, in two rows or more (pdf_grid.cpp).
 std::vector<double> subcolumn_starts(const TextColumn& column);

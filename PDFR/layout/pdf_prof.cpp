@@ -30,10 +30,22 @@ layout_profile make_word(bool tables)
     p.markJoinGap = kTouchingGap;
     p.splitKindOneCloses = !tables;
     p.nestedRegions = tables;
+    // The first lines of a column's paragraphs, indented, or a table's
+    // total under its columns belong to no stack: refused by the column
+    // whose left edge stacks, each would open a column and a region of its
+    // own, and running text in columns would come out a line or two at a
+    // time.
+    p.stacksTakeUnmarkedLines = true;
     p.insideRegionOverlap = 0.35;
     p.minColumnsToRowRatio = 0.2;
     p.splitOfStacks = false;
     p.mergeOverlappingColumns = true;
+    // Columns of running text cut across into bands (a heading or a
+    // bulleted line in one column closes the region for all of them) are
+    // one region again: each column reads top to bottom, and a word
+    // processor lays out one section instead of a stack of short ones
+    // whose heights, each its tallest column's, add up down the page.
+    p.joinColumnBands = true;
     p.textMaxParentColumns = 0;
     p.textMinColumns = 2;
     p.textMaxColumns = tables ? 3 : 4;

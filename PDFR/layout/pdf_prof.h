@@ -48,11 +48,13 @@ struct layout_profile {
     // Regions.
     bool splitKindOneCloses = false;   // regionSplitKind 1 closes the open region
     bool nestedRegions = true;         // a row of several lines over a column nests a region
+    bool stacksTakeUnmarkedLines = false;  // a column of a stack takes a line of no stack
     double insideRegionOverlap = 0.45; // y-overlap with the region: never a new region
     double minColumnsToRowRatio = 0;   // columns / row lines below this: a new region (0: no test)
     bool splitOfStacks = true;         // three row lines over a table-like stack: a new region
     bool mergeOverlappingColumns = false;
     double columnMergeOverlap = 0.4;   // x-overlap above which sorted columns merge
+    bool joinColumnBands = false;      // consecutive regions of the same columns of running text become one
 
     // Region kinds.
     int textMaxParentColumns = 1;      // a nested region in more columns is never running text

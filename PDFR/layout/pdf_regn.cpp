@@ -32,7 +32,10 @@
 //        column      else the line joins the first column that accepts it
 //                    (or a region nested there, when the line's row holds
 //                    several lines over that column), or starts a column;
-//   4. the last open region is closed.
+//   4. the last open region is closed;
+//   5. bands        (word processor's layout) consecutive regions whose
+//                    columns stand in the same places, one above the
+//                    other, become one when the result is running text.
 // Closing a region sorts its columns left to right and settles the
 // regions nested in its columns: kept when they look like a table, else
 // folded back into their column.
@@ -42,6 +45,7 @@
 // (A, B) is interval_overlap of A's and B's x ranges, A's first; y-overlap
 // likewise with the y ranges.
 #include "pdf_regn.h"
+#include "pdf_grid.h"
 #include "pdf_ulin.h"
 
 #include <algorithm>
@@ -100,6 +104,11 @@ constexpr int kBelowMinLines = 2;              // maxLines above this: a line be
 constexpr double kBelowSlack = 0.1;            // points
 constexpr double kGapFactor = 4;               // x size: gap below the region that splits
 constexpr int kSplitMinRow = 3;                // lines in the row before a split of stacks counts
+
+// ---- Bands of columns ------------------------------------------------------
+
+constexpr double kBandOverlap = 0.5;           // x-overlap of a column with the band it belongs to
+constexpr double kBandGapFactor = 2;           // x size: the most a band may start below the one above
 
 // ---- Nested regions ------------------------------------------------------
 
@@ -304,6 +313,90 @@ bool worthKeeping(const TextRegion& region)
         return false;
     return std::any_of(region.columns.begin(), region.columns.end(),
                        [](const auto& column) { return column->lines.size() >= 2; });
+}
+
+// A region that may be joined to the band above or below it: top-level
+// columns keeping no nested region, and no table (a strong grid that is
+// not running text).
+bool joinableBand(const TextRegion& region, const layout_profile& profile)
+{
+    if (region.id == TextRegion::kRotatedRegionId || region.parentColumns != 0 || region.nColumns < 1 ||
+        (is_strong_grid(region) && TextPage::getRegionKind(region, profile) != 0))
+        return false;
+    return std::none_of(region.columns.begin(), region.columns.end(),
+                        [](const auto& column) { return !column->regions.empty() || column->nested; });
+}
+
+// The columns of two regions grouped by the column of `base` each column
+// of `other` belongs to: every column of `other` lies mostly over one
+// column of `base` and apart from the others. Empty when one does not.
+std::vector<std::vector<const TextColumn*>> bandsOver(const TextRegion& base, const TextRegion& other)
+{
+    std::vector<std::vector<const TextColumn*>> bands;
+    for (const auto& column : base.columns)
+        bands.push_back({column.get()});
+    for (const auto& column : other.columns) {
+        int home = -1;
+        for (std::size_t k = 0; k < base.columns.size(); ++k) {
+            const TextColumn& candidate = *base.columns[k];
+            if (xApart(*column, candidate))
+                continue;
+            if (home >= 0 || xOverlap(*column, candidate) <= kBandOverlap)
+                return {};
+            home = static_cast<int>(k);
+        }
+        if (home < 0)
+            return {};
+        bands[static_cast<std::size_t>(home)].push_back(column.get());
+    }
+    return bands;
+}
+
+// The bands two regions one above the other share: the columns of the
+// lower one grouped under those of the upper one, or the other way round
+// (a column cut in two by a bulleted line on one side or the other).
+std::vector<std::vector<const TextColumn*>> bandsOf(const TextRegion& upper, const TextRegion& lower)
+{
+    auto bands = bandsOver(upper, lower);
+    if (bands.empty())
+        bands = bandsOver(lower, upper);
+    return bands;
+}
+
+// A region of one column per band, holding the lines of the band's
+// columns top to bottom.
+std::unique_ptr<TextRegion> joinedBands(const TextRegion& upper,
+                                        const std::vector<std::vector<const TextColumn*>>& bands)
+{
+    auto joined = std::make_unique<TextRegion>(upper.id);
+    for (const auto& band : bands) {
+        auto column = std::make_unique<TextColumn>();
+        const TextColumn& first = *band.front();
+        column->xMin = first.xMin;
+        column->xMax = first.xMax;
+        column->yMin = first.yMin;
+        column->yMax = first.yMax;
+        column->baseMin = first.baseMin;
+        column->baseMax = first.baseMax;
+        column->rot = first.rot;
+        column->lastBlock = first.lastBlock;
+        for (const TextColumn* part : band) {
+            column->xMin = std::min(column->xMin, part->xMin);
+            column->xMax = std::max(column->xMax, part->xMax);
+            column->yMin = std::min(column->yMin, part->yMin);
+            column->yMax = std::max(column->yMax, part->yMax);
+            column->baseMin = std::min(column->baseMin, part->baseMin);
+            column->baseMax = std::max(column->baseMax, part->baseMax);
+            column->offsetLines += part->offsetLines;
+            if (column->groupMark == 0)
+                column->groupMark = part->groupMark;
+            column->lines.insert(column->lines.end(), part->lines.begin(), part->lines.end());
+        }
+        std::stable_sort(column->lines.begin(), column->lines.end(),
+                         [](const TextLine* a, const TextLine* b) { return TextLine::cmpYX(a, b) < 0; });
+        joined->addColumn(std::move(column));
+    }
+    return joined;
 }
 
 }  // namespace
@@ -531,7 +624,7 @@ void TextRegion::sortAndMergeColumns(double overlap)
         updateFromColumn(i);
 }
 
-bool TextRegion::acceptsLine(const TextLine& line, int k)
+bool TextRegion::acceptsLine(const TextLine& line, int k, bool takesUnmarked)
 {
     const TextColumn& column = *columns[static_cast<std::size_t>(k)];
     const double xo = xOverlap(line, column);
@@ -544,7 +637,8 @@ bool TextRegion::acceptsLine(const TextLine& line, int k)
     if (!accepts)
         return false;
     // A column of one stack of aligned words takes no line of another.
-    return column.groupMark == 0 || column.groupMark == line.groupMark || column.nested != nullptr;
+    return column.groupMark == 0 || column.groupMark == line.groupMark || column.nested != nullptr ||
+           (takesUnmarked && line.groupMark == 0);
 }
 
 // ---- PageRegionsBuilding: the steps --------------------------------------
@@ -735,6 +829,8 @@ PageRegionsBuilding::PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, 
     collectPageLines(blocks, nBlocks);
     placeLines();
     closeLastRegion();
+    if (profile_->joinColumnBands)
+        joinColumnBands();
 }
 
 void PageRegionsBuilding::collectRotatedText(TextBlock* const* blocks, int nBlocks)
@@ -798,6 +894,29 @@ void PageRegionsBuilding::closeLastRegion()
         closeRegion(std::move(open_));
     }
     open_.reset();
+}
+
+void PageRegionsBuilding::joinColumnBands()
+{
+    std::vector<std::unique_ptr<TextRegion>> kept;
+    kept.reserve(regions.size());
+    for (auto& region : regions) {
+        if (!kept.empty() && joinableBand(*kept.back(), *profile_) && joinableBand(*region, *profile_)) {
+            const TextRegion& upper = *kept.back();
+            const auto& topLines = region->columns.front()->lines;
+            const bool near = !topLines.empty() && region->yMin - upper.yMax <= kBandGapFactor * lineSize(*topLines.front());
+            const auto bands = near ? bandsOf(upper, *region) : std::vector<std::vector<const TextColumn*>>{};
+            if (bands.size() >= 2) {
+                auto joined = joinedBands(upper, bands);
+                if (TextPage::getRegionKind(*joined, *profile_) == 0) {
+                    kept.back() = std::move(joined);
+                    continue;
+                }
+            }
+        }
+        kept.push_back(std::move(region));
+    }
+    regions = std::move(kept);
 }
 
 void PageRegionsBuilding::openRegion()
@@ -914,10 +1033,10 @@ void PageRegionsBuilding::finishNestedTable(const TextRegion& table)
 
 // ---- Ordinary lines ------------------------------------------------------
 
-int PageRegionsBuilding::firstAcceptingColumn(TextRegion& region, const TextLine& line)
+int PageRegionsBuilding::firstAcceptingColumn(TextRegion& region, const TextLine& line) const
 {
     for (int k = 0; k < region.nColumns; ++k)
-        if (region.acceptsLine(line, k))
+        if (region.acceptsLine(line, k, profile_->stacksTakeUnmarkedLines))
             return k;
     return -1;
 }

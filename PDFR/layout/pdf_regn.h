@@ -85,8 +85,10 @@ public:
     // and no alignment computed. Columns still building a nested region
     // stay apart.
     void sortAndMergeColumns(double overlap);
-    // Column k takes the line.
-    bool acceptsLine(const TextLine& line, int k);
+    // Column k takes the line. A column of one stack of aligned words
+    // takes no line of another stack, nor one without a stack unless
+    // `takesUnmarked`.
+    bool acceptsLine(const TextLine& line, int k, bool takesUnmarked = false);
 
     int id;
     int rot = 0;
@@ -133,6 +135,7 @@ private:
     void collectPageLines(TextBlock* const* blocks, int nBlocks);
     void placeLines();
     void closeLastRegion();
+    void joinColumnBands();
 
     void openRegion();
     void closeAndOpen();
@@ -140,7 +143,7 @@ private:
     int scanRowEnd(int i) const;
     static bool bindsToColumnEdge(const TextRegion& region, const TextLine& line);
     void settleNested(TextRegion& region, int k);
-    static int firstAcceptingColumn(TextRegion& region, const TextLine& line);
+    int firstAcceptingColumn(TextRegion& region, const TextLine& line) const;
 
     static std::unique_ptr<TextRegion> makeTableRegion(const reg_item& table);
     int hostColumn(const TextRegion& table) const;

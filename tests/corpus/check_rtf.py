@@ -142,15 +142,6 @@ KNOWN_EXTRA_PAGES = {
     ("us-024.pdf", "flowing"): GARAMOND_PAGES,
     ("us-024.pdf", "flowing --tab"): GARAMOND_PAGES,
     ("us-024.pdf", "flowing --no_crlf"): GARAMOND_PAGES,
-    ("federal-register-2020-17221.pdf", "flowing"): (
-        16, "its sixth page is ten regions of three columns, each a section whose height in LibreOffice is its "
-            "tallest column: a row or two wraps otherwise in one column or another (and in a paragraph of rows "
-            "apart by tabs across the columns), the differences add up down the page to some two and a half "
-            "lines, more than the page's two lines of slack, and its footer goes to a page of its own"),
-    ("federal-register-2020-17221.pdf", "flowing --tab"): (
-        20, "its three columns of running text are one grid region to the layout, written as a borderless table "
-            "of a line a row: five of its fifteen pages come out longer in LibreOffice and their footers go to "
-            "pages of their own"),
 }
 
 # Documents the readers get for their first pages only.

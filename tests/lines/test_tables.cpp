@@ -392,6 +392,51 @@ TEST(OneBlankApart, StacksOneBlankApartInEveryRowShareTheirLines)
     }
 }
 
+// ---- running text ------------------------------------------------------------
+
+// A column of ragged-right prose: every line starts at x = 72 (a stack of
+// left edges), and two lines far apart begin with the same words, so their
+// second and third words start and end at the same places too (two words
+// of one width, a stack by their agreeing edges). The line is still one
+// line of text in every layout that marks stacks.
+TEST(RunningText, LinesThatBeginAlikeStayWhole)
+{
+    const std::vector<std::vector<std::string>> rows = {
+        {"normal", "procedure.", "To", "ensure"},  {"any", "failure", "of", "the"},
+        {"system,", "safe", "flight", "is"},       {"the", "timeliness", "of", "a"},
+        {"performing", "a", "procedure,", "the"},  {"changes", "to", "the", "law"},
+        {"normal", "procedure.", "The", "FAA"},    {"additional", "software", "update"},
+    };
+    constexpr double kBlank = 0.25;  // x size: the face's blank
+    constexpr double kGap = 2.5;     // points between the words of a line: one blank
+    for (const bool word_layout : {false, true}) {
+        SCOPED_TRACE(word_layout ? "word layout with tables" : "shared layout");
+        pdf_uline_processor processor(true);
+        word_page words(word_layout ? pdfr::word_layout_profile(true) : pdfr::shared_layout_profile(), &processor);
+        Texts expected;
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            // The two lines that begin alike are twelve lines apart.
+            const double base = 100 + 12.0 * static_cast<double>(row < 6 ? row : row + 6);
+            word_desc word{rows[row].front(), 72, base};
+            std::string line = word.text;
+            words.add(word)->spaceWidth = kBlank;
+            for (std::size_t k = 1; k < rows[row].size(); ++k) {
+                word = {rows[row][k], after(word, kGap), base};
+                words.add(word)->spaceWidth = kBlank;
+                line += " " + word.text;
+            }
+            expected.push_back(line);
+        }
+        const auto& page = words.layout();
+        Texts lines;
+        for (const auto& block : block_texts(page))
+            lines.insert(lines.end(), block.begin(), block.end());
+        std::sort(lines.begin(), lines.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(lines, expected);
+    }
+}
+
 struct follower_case {
     double gap;  // points from a number to the word after it
     Texts lines;

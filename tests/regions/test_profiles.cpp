@@ -108,6 +108,53 @@ const region_case kCases[] = {
          return shape_of(*page.build({}, profile));
      },
      "7x8", "1x2 6x6", "1x2 6x6"},
+    // Paragraphs of one column whose lines' left edges stack (mark 1):
+    // the indented first line of the second paragraph belongs to no stack.
+    {"an indented line of no stack in a column whose left edges stack",
+     [](page_lines& page, const layout_profile& profile) {
+         std::vector<line_desc> lines;
+         for (int k = 0; k < 7; ++k)
+             lines.push_back({.x0 = k == 3 ? 90.0 : 72.0, .x1 = 300, .base = 100.0 + 12 * k,
+                              .groupMark = k == 3 ? 0 : 1});
+         page.block(lines);
+         return shape_of(*page.build({}, profile));
+     },
+     "1x3 1x4", "1x7", "1x7"},
+    // Three columns of twelve lines; the middle one's seventh line is a
+    // bullet and its text, two lines in one row, which closes the region
+    // under it when tables are off. The word processor's layout joins the
+    // bands of the same three columns again.
+    {"three columns cut across by a bulleted line in the middle one",
+     [](page_lines& page, const layout_profile& profile) {
+         const double xs[3][2] = {{72, 212}, {236, 376}, {400, 540}};
+         for (int c = 0; c < 3; ++c) {
+             std::vector<line_desc> lines;
+             for (int k = 0; k < 12; ++k) {
+                 const double base = kTop + k * regions_test::kLineStep;
+                 if (c == 1 && k == 6) {
+                     lines.push_back({.x0 = xs[c][0], .x1 = xs[c][0] + 5, .base = base, .chars = 1});
+                     lines.push_back({.x0 = xs[c][0] + 12, .x1 = xs[c][1], .base = base});
+                 } else {
+                     lines.push_back({.x0 = xs[c][0], .x1 = xs[c][1], .base = base, .chars = 40});
+                 }
+             }
+             page.block(lines);
+         }
+         return shape_of(*page.build({}, profile));
+     },
+     "3x37", "3x37", "3x37"},
+    // Bands whose columns stand in other places stay apart.
+    {"two columns over three",
+     [](page_lines& page, const layout_profile& profile) {
+         page.block(regions_test::paragraph(72, 300, kTop, 8));
+         page.block(regions_test::paragraph(312, 540, kTop, 8));
+         const double below = kTop + 8 * regions_test::kLineStep;
+         page.block(regions_test::paragraph(72, 212, below, 8));
+         page.block(regions_test::paragraph(236, 376, below, 8));
+         page.block(regions_test::paragraph(400, 540, below, 8));
+         return shape_of(*page.build({}, profile));
+     },
+     "2x16 3x24", "2x16 3x24", "2x16 3x24"},
     {"three well-filled columns of ten rows",
      [](page_lines& page, const layout_profile& profile) {
          add_columns(page, 3, 10);
