@@ -137,7 +137,8 @@ GARAMOND_PAGES = (
     8, "set in Adobe Garamond, written as Garamond: LibreOffice without that face sets it in DejaVu Serif, "
        "much wider (a column's line holds some 40 characters for the PDF's 65), and its two-column pages take "
        "more lines than the page holds; LibreOffice ignores a fallback named in the font table ({\\*\\falt}), "
-       "and even named Times New Roman the document takes 7 pages")
+       "and even named Times New Roman the document takes 7 pages. Given a Garamond (EB Garamond, which "
+       "fontconfig gives for the name), LibreOffice lays out each flowing arrangement on 6 pages, as the PDF")
 KNOWN_EXTRA_PAGES = {
     ("us-024.pdf", "flowing"): GARAMOND_PAGES,
     ("us-024.pdf", "flowing --tab"): GARAMOND_PAGES,
