@@ -109,6 +109,8 @@ constexpr int kSplitMinRow = 3;                // lines in the row before a spli
 
 constexpr double kBandOverlap = 0.5;           // x-overlap of a column with the band it belongs to
 constexpr double kBandGapFactor = 2;           // x size: the most a band may start below the one above
+constexpr int kBandProseChars = 20;            // characters of a line of running text
+constexpr std::size_t kBandProseShare = 3;     // 1 / the share of such lines in a band of running text
 
 // ---- Nested regions ------------------------------------------------------
 
@@ -315,16 +317,41 @@ bool worthKeeping(const TextRegion& region)
                        [](const auto& column) { return column->lines.size() >= 2; });
 }
 
+// Appends the lines of `part` to `into` and widens it over them; the
+// lines are left in that order.
+void takeLinesOf(TextColumn& into, const TextColumn& part)
+{
+    into.xMin = std::min(into.xMin, part.xMin);
+    into.xMax = std::max(into.xMax, part.xMax);
+    into.yMin = std::min(into.yMin, part.yMin);
+    into.yMax = std::max(into.yMax, part.yMax);
+    into.baseMin = std::min(into.baseMin, part.baseMin);
+    into.baseMax = std::max(into.baseMax, part.baseMax);
+    into.offsetLines += part.offsetLines;
+    if (into.groupMark == 0)
+        into.groupMark = part.groupMark;
+    into.lines.insert(into.lines.end(), part.lines.begin(), part.lines.end());
+}
+
 // A region that may be joined to the band above or below it: top-level
-// columns keeping no nested region, and no table (a strong grid that is
-// not running text).
+// columns of running text (a third of its lines or more kBandProseChars
+// characters long, where a table has short cells), keeping no nested
+// region, and no strong grid unless the profile reads it as running text.
 bool joinableBand(const TextRegion& region, const layout_profile& profile)
 {
     if (region.id == TextRegion::kRotatedRegionId || region.parentColumns != 0 || region.nColumns < 1 ||
         (is_strong_grid(region) && TextPage::getRegionKind(region, profile) != 0))
         return false;
-    return std::none_of(region.columns.begin(), region.columns.end(),
-                        [](const auto& column) { return !column->regions.empty() || column->nested; });
+    std::size_t lines = 0;
+    std::size_t long_lines = 0;
+    for (const auto& column : region.columns) {
+        if (!column->regions.empty() || column->nested)
+            return false;
+        lines += column->lines.size();
+        long_lines += static_cast<std::size_t>(std::count_if(
+            column->lines.begin(), column->lines.end(), [](const TextLine* line) { return line->len >= kBandProseChars; }));
+    }
+    return lines > 0 && kBandProseShare * long_lines >= lines;
 }
 
 // The columns of two regions grouped by the column of `base` each column
@@ -380,18 +407,8 @@ std::unique_ptr<TextRegion> joinedBands(const TextRegion& upper,
         column->baseMax = first.baseMax;
         column->rot = first.rot;
         column->lastBlock = first.lastBlock;
-        for (const TextColumn* part : band) {
-            column->xMin = std::min(column->xMin, part->xMin);
-            column->xMax = std::max(column->xMax, part->xMax);
-            column->yMin = std::min(column->yMin, part->yMin);
-            column->yMax = std::max(column->yMax, part->yMax);
-            column->baseMin = std::min(column->baseMin, part->baseMin);
-            column->baseMax = std::max(column->baseMax, part->baseMax);
-            column->offsetLines += part->offsetLines;
-            if (column->groupMark == 0)
-                column->groupMark = part->groupMark;
-            column->lines.insert(column->lines.end(), part->lines.begin(), part->lines.end());
-        }
+        for (const TextColumn* part : band)
+            takeLinesOf(*column, *part);
         std::stable_sort(column->lines.begin(), column->lines.end(),
                          [](const TextLine* a, const TextLine* b) { return TextLine::cmpYX(a, b) < 0; });
         joined->addColumn(std::move(column));
@@ -454,18 +471,9 @@ void TextColumn::addLine(TextLine* line, const std::vector<reg_item>* tables)
 
 void TextColumn::joinColumn(TextColumn&& other)
 {
-    lines.insert(lines.end(), other.lines.begin(), other.lines.end());
+    takeLinesOf(*this, other);
     std::stable_sort(lines.begin(), lines.end(),
                      [](const TextLine* a, const TextLine* b) { return TextLine::cmpYX(a, b) < 0; });
-    xMin = std::min(xMin, other.xMin);
-    xMax = std::max(xMax, other.xMax);
-    yMin = std::min(yMin, other.yMin);
-    yMax = std::max(yMax, other.yMax);
-    baseMin = std::min(baseMin, other.baseMin);
-    baseMax = std::max(baseMax, other.baseMax);
-    offsetLines += other.offsetLines;
-    if (groupMark == 0)
-        groupMark = other.groupMark;
     for (auto& kept : other.regions)
         regions.push_back(std::move(kept));
     other.lines.clear();

@@ -155,6 +155,22 @@ const region_case kCases[] = {
          return shape_of(*page.build({}, profile));
      },
      "2x16 3x24", "2x16 3x24", "2x16 3x24"},
+    // A row of short cells, two under each of three columns of running
+    // text, closes their region when tables are off, and is no band of
+    // theirs.
+    {"a row of short cells under three columns of running text",
+     [](page_lines& page, const layout_profile& profile) {
+         const double xs[3][2] = {{72, 212}, {236, 376}, {400, 540}};
+         const double below = kTop + 8 * regions_test::kLineStep;
+         for (int c = 0; c < 3; ++c) {
+             auto lines = regions_test::paragraph(xs[c][0], xs[c][1], kTop, 8);
+             lines.push_back({.x0 = xs[c][0], .x1 = xs[c][0] + 30, .base = below, .chars = 5});
+             lines.push_back({.x0 = xs[c][0] + 60, .x1 = xs[c][0] + 90, .base = below, .chars = 5});
+             page.block(lines);
+         }
+         return shape_of(*page.build({}, profile));
+     },
+     "3x30", "3x30", "3x24 6x6"},
     {"three well-filled columns of ten rows",
      [](page_lines& page, const layout_profile& profile) {
          add_columns(page, 3, 10);
