@@ -343,15 +343,15 @@ bool joinableBand(const TextRegion& region, const layout_profile& profile)
         (is_strong_grid(region) && TextPage::getRegionKind(region, profile) != 0))
         return false;
     std::size_t lines = 0;
-    std::size_t long_lines = 0;
+    std::size_t longLines = 0;
     for (const auto& column : region.columns) {
         if (!column->regions.empty() || column->nested)
             return false;
         lines += column->lines.size();
-        long_lines += static_cast<std::size_t>(std::count_if(
+        longLines += static_cast<std::size_t>(std::count_if(
             column->lines.begin(), column->lines.end(), [](const TextLine* line) { return line->len >= kBandProseChars; }));
     }
-    return lines > 0 && kBandProseShare * long_lines >= lines;
+    return lines > 0 && kBandProseShare * longLines >= lines;
 }
 
 // The columns of two regions grouped by the column of `base` each column
