@@ -908,11 +908,16 @@ void PageRegionsBuilding::joinColumnBands()
 {
     std::vector<std::unique_ptr<TextRegion>> kept;
     kept.reserve(regions.size());
+    // Each region is judged once; a joined region is running text made of
+    // two joinable bands, and so joinable itself.
+    bool upperJoinable = false;
     for (auto& region : regions) {
-        if (!kept.empty() && joinableBand(*kept.back(), *profile_) && joinableBand(*region, *profile_)) {
+        const bool joinable = joinableBand(*region, *profile_);
+        if (!kept.empty() && upperJoinable && joinable) {
             const TextRegion& upper = *kept.back();
             const auto& topLines = region->columns.front()->lines;
-            const bool near = !topLines.empty() && region->yMin - upper.yMax <= kBandGapFactor * lineSize(*topLines.front());
+            const bool near =
+                !topLines.empty() && region->yMin - upper.yMax <= kBandGapFactor * lineSize(*topLines.front());
             const auto bands = near ? bandsOf(upper, *region) : std::vector<std::vector<const TextColumn*>>{};
             if (bands.size() >= 2) {
                 auto joined = joinedBands(upper, bands);
@@ -923,6 +928,7 @@ void PageRegionsBuilding::joinColumnBands()
             }
         }
         kept.push_back(std::move(region));
+        upperJoinable = joinable;
     }
     regions = std::move(kept);
 }
