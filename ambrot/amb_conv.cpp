@@ -104,7 +104,8 @@ void ambrot_convertor::operator()()
         // keeps the new pictures of the pages before it; one that replaces
         // an earlier picture waits for the end of the run, and a run that
         // does not get there leaves the earlier picture as it was.
-        pdfr::pdf_stage stage(destination);
+        placed_.clear();
+        pdfr::pdf_stage stage(destination, &placed_);
         const bool walked = pdf_walk_pages(pages_, page_count, *this,
                                            [&](int page) { convert_page(raster, *doc, page, stage); });
         if (walked)

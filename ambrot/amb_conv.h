@@ -3,18 +3,19 @@
 // rendered by the PDF library's raster device at 150 dpi.
 #pragma once
 
+#include "pdf_stage.h"
 #include "tk_conv.h"
 #include "tk_singl.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class PDFDoc;
 class SplashOutputDev;
 namespace pdfr {
 class pdf_guarded_raster_dev;
-class pdf_stage;
 }
 
 // Where the convertor's settings come from: the wizard remembers them in
@@ -46,6 +47,10 @@ public:
     std::string page_name(int page) const;
     std::string page_file_name(int page) const;
 
+    // The pictures the last run put in place under names new in the
+    // folder (each as soon as its page was done).
+    const std::vector<pdfr::pdf_placed_file>& placed_files() const { return placed_; }
+
 private:
     // Write the page's picture to `temporary`; a failure names `file_name`,
     // the picture's own name, and the cause.
@@ -55,4 +60,5 @@ private:
     [[noreturn]] static void throw_cannot_store(const std::string& file_name, std::string reason);
 
     amb_build build_;
+    std::vector<pdfr::pdf_placed_file> placed_;
 };

@@ -51,7 +51,10 @@ private:
 
 }  // namespace
 
-pdf_stage::pdf_stage(std::string folder) : folder_(std::move(folder)) {}
+pdf_stage::pdf_stage(std::string folder, std::vector<pdf_placed_file>* placed)
+    : folder_(std::move(folder)), placed_(placed)
+{
+}
 
 pdf_stage::~pdf_stage()
 {
@@ -117,6 +120,9 @@ void pdf_stage::place_if_new(const std::string& name)
     else if (errno == EEXIST ||
              ::renameat2(AT_FDCWD, file->temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
         return;
+    struct stat placed {};
+    if (placed_ != nullptr && ::lstat(path.c_str(), &placed) == 0)
+        placed_->push_back({name, placed.st_dev, placed.st_ino});
     files_.erase(files_.begin() + (file - files_.data()));
 }
 

@@ -18,13 +18,26 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace pdfr {
 
+// A file a run put in place under a name its folder did not hold (the
+// image product's pictures, each as soon as its page is done): what a
+// front end that takes the run back removes, each only while the name
+// still holds that file.
+struct pdf_placed_file {
+    std::string name;  // in the folder
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
 class pdf_stage {
 public:
-    explicit pdf_stage(std::string folder);
+    // placed, when given, receives every file put in place under a name
+    // that was new in the folder.
+    explicit pdf_stage(std::string folder, std::vector<pdf_placed_file>* placed = nullptr);
     // Discards what was not committed; never throws.
     ~pdf_stage();
     pdf_stage(const pdf_stage&) = delete;
@@ -69,6 +82,7 @@ private:
 
     std::string folder_;
     std::vector<staged> files_;
+    std::vector<pdf_placed_file>* placed_;
 };
 
 }  // namespace pdfr
