@@ -42,6 +42,11 @@ tk_exception_ex::tk_exception_ex(int system_error) : tk_exception(tk_level::erro
     }
 }
 
+tk_exception_ex::tk_exception_ex(int system_error, const std::string& path) : tk_exception_ex(system_error)
+{
+    message_ = path + ": " + message_;
+}
+
 tk_mail_assertion::tk_mail_assertion(std::string_view source_file, int line)
     : tk_exception(tk_make_assert_code(source_file, line), tk_level::internal)
 {

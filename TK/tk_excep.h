@@ -46,6 +46,8 @@ public:
     // The same with an explicit system error number, for callers that got
     // the error from a result value rather than errno.
     explicit tk_exception_ex(int system_error);
+    // The same naming the file or folder it concerns: "path: cause".
+    tk_exception_ex(int system_error, const std::string& path);
 };
 
 class tk_mail_assertion : public tk_exception {

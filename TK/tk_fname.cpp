@@ -154,9 +154,10 @@ void common_check_dest(const std::string& destination)
 //   3. Walk down: create that highest missing level, then each remembered
 //      name below it, joined with "/".
 //
-// A file in the way makes mkdir fail (EEXIST, ENOTDIR) like any other
-// reason; the levels created before a failure stay.
-void common_create_path(const std::string& folder)
+// A failure names the level that could not be made and the system's
+// cause; a file in the way of a level is "Not a directory". The levels
+// created before a failure stay (the caller has the list to take back).
+void common_create_path(const std::string& folder, std::vector<std::string>* created)
 {
     tk_trace(2, "common_create_path(%s)", folder.c_str());
     // The empty path stands for the program's own folder, which exists.
@@ -183,10 +184,17 @@ void common_create_path(const std::string& folder)
     std::string current = p.get_path();
     for (;;) {
         tk_trace(1, "tmp_path=%s", current.c_str());
-        const int error = plat::make_folder(current);
-        // Someone else may have made the level meanwhile.
-        if (error != 0 && !(error == EEXIST && plat::is_folder(current)))
-            throw tk_exception_ex(error);
+        int error = plat::make_folder(current);
+        if (error == 0 && created != nullptr)
+            created->push_back(current);
+        // Someone else may have made the level meanwhile; anything else of
+        // that name is in the way.
+        else if (error == EEXIST && !plat::is_folder(current))
+            error = ENOTDIR;
+        else if (error == EEXIST)
+            error = 0;
+        if (error != 0)
+            throw tk_exception_ex(error, current);
         if (below.empty())
             return;
         current += "/" + below.back();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class tk_fname {
 public:
@@ -42,5 +43,7 @@ std::string common_make_dest(const std::string& old_dest, const std::string& nam
 // Throws tk_exception level 1 for a destination file that cannot be written.
 void common_check_dest(const std::string& destination);
 
-// Creates the folder level by level; an existing folder is success.
-void common_create_path(const std::string& folder);
+// Creates the folder level by level; an existing folder is success. The
+// levels it makes are added to `created`, when given, the highest first;
+// a level that cannot be made throws tk_exception_ex ("level: cause").
+void common_create_path(const std::string& folder, std::vector<std::string>* created = nullptr);

@@ -3,7 +3,9 @@
 #include "tk_excep.h"
 #include "tk_trace.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -36,6 +38,22 @@ tk_stdio_file::tk_stdio_file(const std::string& name, unsigned char mode) : tk_f
     file_ = std::fopen(this->name().c_str(), stream_mode(mode));
     if (file_ == nullptr)
         fail(kFileCannotOpen, this->name());
+}
+
+tk_stdio_file::tk_stdio_file(const std::string& name, tk_open_descriptor descriptor)
+    : tk_file(name, tk_file::kWrite)
+{
+    errno = 0;
+    const int copy = descriptor.value >= 0 ? ::fcntl(descriptor.value, F_DUPFD_CLOEXEC, 0) : -1;
+    if (copy < 0)
+        fail(kFileCannotOpen, this->name());
+    file_ = ::fdopen(copy, "r+b");
+    if (file_ == nullptr) {
+        const int cause = errno;
+        ::close(copy);
+        errno = cause;
+        fail(kFileCannotOpen, this->name());
+    }
 }
 
 void tk_stdio_file::seek(std::uint64_t offset, int whence)

@@ -4,6 +4,7 @@
 //   kWrite | kCreate   "w+b"  created or emptied, read and write
 //   kWrite             "r+b"  an existing file, read and write
 //   otherwise          "rb"   read only
+//   a descriptor       "r+b"  over a copy of it, read and write
 //
 // Words and double words are read least significant byte first. A write
 // beyond the end pads the gap with zero bytes. A transfer of length 0
@@ -12,9 +13,19 @@
 
 #include "tk_file.h"
 
+// An open descriptor handed to a file object (kept apart from the mode
+// bits, which are small integers too).
+struct tk_open_descriptor {
+    int value;
+};
+
 class tk_stdio_file : public tk_file {
 public:
     tk_stdio_file(const std::string& name, unsigned char mode);
+    // Reads and writes through a copy of an open descriptor: a file its
+    // owner created (a staged temporary), never opened by name. `name` is
+    // the one the messages give.
+    tk_stdio_file(const std::string& name, tk_open_descriptor descriptor);
 
     void get_at(std::uint64_t offset, void* buffer, std::size_t length) override;
     std::uint8_t get_byte(std::uint64_t offset) override;

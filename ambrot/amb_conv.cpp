@@ -128,14 +128,18 @@ void ambrot_convertor::convert_page(pdfr::pdf_guarded_raster_dev& raster, PDFDoc
     pdfr::pdf_require_page_bitmap(doc, page, render_resolution, raster.page_bitmap());
     const std::string name = page_name(page);
     tk_trace(1, "Right before storing image into %s", page_file_name(page).c_str());
+    // Written through the stream of the temporary the stage made.
     errno = 0;
-    const std::string temporary = stage.stage(name);
-    if (temporary.empty())
+    std::FILE* file = stage.stream(name);
+    if (file == nullptr)
         throw_cannot_store(page_file_name(page), errno != 0 ? std::strerror(errno) : "");
     if (picture_format == kFormatBmp)
-        write_bmp(raster, temporary, page_file_name(page));
+        write_bmp(raster, file, page_file_name(page));
     else
-        write_jpeg_file(raster, temporary, page_file_name(page));
+        write_jpeg_file(raster, file, page_file_name(page));
+    errno = 0;
+    if (!stage.finish(name))
+        throw_cannot_store(page_file_name(page), errno != 0 ? std::strerror(errno) : "");
     stage.place_if_new(name);
 }
 
@@ -146,24 +150,22 @@ void ambrot_convertor::throw_cannot_store(const std::string& file_name, std::str
     throw tk_exception(std::string(kCannotStoreGraphics) + "\n" + file_name + ": " + reason, tk_level::error);
 }
 
-void ambrot_convertor::write_bmp(SplashOutputDev& raster, const std::string& temporary,
-                                 const std::string& file_name)
+void ambrot_convertor::write_bmp(SplashOutputDev& raster, std::FILE* file, const std::string& file_name)
 {
     // The bitmap's rows go to the file bottom first, the order that
     // splitting them into planes and flipping each plane would give.
     SplashBitmap* bitmap = raster.getBitmap();
     errno = 0;
-    if (bmp_24_write_rgb(temporary, bitmap->getWidth(), bitmap->getHeight(), bitmap->getDataPtr(),
+    if (bmp_24_write_rgb(file, bitmap->getWidth(), bitmap->getHeight(), bitmap->getDataPtr(),
                          static_cast<std::size_t>(bitmap->getRowSize())))
         throw_cannot_store(file_name, errno != 0 ? std::strerror(errno) : "");
 }
 
-void ambrot_convertor::write_jpeg_file(SplashOutputDev& raster, const std::string& temporary,
-                                       const std::string& file_name)
+void ambrot_convertor::write_jpeg_file(SplashOutputDev& raster, std::FILE* file, const std::string& file_name)
 {
     std::string reason;
     errno = 0;
-    if (pdfr::pdf_write_page_jpeg(*raster.getBitmap(), temporary, &reason) != pdfr::picture_result::written) {
+    if (pdfr::pdf_write_page_jpeg(*raster.getBitmap(), file, &reason) != pdfr::picture_result::written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
         if (reason.empty() && errno != 0)
             reason = std::strerror(errno);

@@ -8,6 +8,7 @@
 #include "tk_singl.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,10 +53,10 @@ public:
     const std::vector<pdfr::pdf_placed_file>& placed_files() const { return placed_; }
 
 private:
-    // Write the page's picture to `temporary`; a failure names `file_name`,
-    // the picture's own name, and the cause.
-    void write_bmp(SplashOutputDev& raster, const std::string& temporary, const std::string& file_name);
-    void write_jpeg_file(SplashOutputDev& raster, const std::string& temporary, const std::string& file_name);
+    // Write the page's picture into `file`, the stream of its temporary; a
+    // failure names `file_name`, the picture's own name, and the cause.
+    void write_bmp(SplashOutputDev& raster, std::FILE* file, const std::string& file_name);
+    void write_jpeg_file(SplashOutputDev& raster, std::FILE* file, const std::string& file_name);
     // "Cannot store graphics" with the picture's name and the cause.
     [[noreturn]] static void throw_cannot_store(const std::string& file_name, std::string reason);
 

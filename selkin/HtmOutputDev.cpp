@@ -132,12 +132,23 @@ void HtmOutputDev::write_file(const std::string& name, const char* mode, const s
         return std::string(message) + "\n" + shown + ": " + std::strerror(errno != 0 ? errno : EIO);
     };
     errno = 0;
-    const std::string path = settings_.stage != nullptr ? settings_.stage->stage(name, settings_.single_file) : shown;
-    std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), mode);
+    if (settings_.stage == nullptr) {
+        std::FILE* file = std::fopen(shown.c_str(), mode);
+        if (file == nullptr)
+            throw tk_exception(failure(kCannotOpenDestination), tk_level::error);
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (std::fclose(file) != 0 || !written)
+            throw tk_exception(failure(kCannotWriteDestination), tk_level::error);
+        return;
+    }
+    // Staged: written through the stream of the temporary the stage made,
+    // the single file appended to page after page through the same one.
+    std::FILE* file = settings_.stage->stream(name, settings_.single_file);
     if (file == nullptr)
         throw tk_exception(failure(kCannotOpenDestination), tk_level::error);
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    if (std::fclose(file) != 0 || !written)
+    const bool kept = settings_.single_file ? std::fflush(file) == 0 : settings_.stage->finish(name);
+    if (!written || !kept)
         throw tk_exception(failure(kCannotWriteDestination), tk_level::error);
 }
 

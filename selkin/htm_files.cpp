@@ -8,6 +8,8 @@
 #include "tk_trace.h"
 
 #include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -183,12 +185,22 @@ void html_files_collection::create_image_file(const std::string& name, const voi
                                               pdfr::pdf_stage* stage)
 {
     tk_trace(2, "html_files_collection::create_image_file(%s,%d)", name.c_str(), static_cast<int>(length));
-    const std::string path =
-        stage != nullptr ? stage->stage(name, true) : (std::filesystem::path(folder_) / name).string();
+    const std::string path = (std::filesystem::path(folder_) / name).string();
     try {
-        if (path.empty())
-            throw tk_exception(kFileCannotOpen, tk_level::error);
-        tk_stdio_file file(path, tk_file::kWrite | tk_file::kCreate);
+        if (stage == nullptr) {
+            tk_stdio_file file(path, tk_file::kWrite | tk_file::kCreate);
+            file.put_at(0, bytes, length);
+            return;
+        }
+        // Written through the temporary the stage made; the messages name
+        // the file the set will hold.
+        errno = 0;
+        const int descriptor = stage->descriptor(name, true);
+        if (descriptor < 0)
+            throw tk_exception(std::string(kFileCannotOpen) + "\n" + path + ": " +
+                                   std::strerror(errno != 0 ? errno : EIO),
+                               tk_level::error);
+        tk_stdio_file file(path, tk_open_descriptor{descriptor});
         file.put_at(0, bytes, length);
     } catch (const tk_exception& e) {
         tk_trace(1, "Cannot write %s: %s", path.c_str(), e.what());

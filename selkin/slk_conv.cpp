@@ -173,11 +173,15 @@ void selkin_convertor::convert_page(HtmOutputDev& html, slk_raster_dev& raster, 
 
     // The messages name the picture by its own name, not the temporary's.
     const std::string file_name = (std::filesystem::path(destination) / picture_name(number)).string();
+    // Written through the stream of the temporary the stage made.
     errno = 0;
-    const std::string temporary = stage.stage(picture_name(number));
+    std::FILE* file = stage.stream(picture_name(number));
     std::string reason;
-    if (temporary.empty() ||
-        pdfr::pdf_write_page_jpeg(*raster.page_bitmap(), temporary, &reason) != pdfr::picture_result::written) {
+    const bool written = file != nullptr &&
+                         pdfr::pdf_write_page_jpeg(*raster.page_bitmap(), file, &reason) ==
+                             pdfr::picture_result::written &&
+                         stage.finish(picture_name(number));
+    if (!written) {
         tk_trace(1, "Cannot write file %s: %s", file_name.c_str(), reason.c_str());
         if (reason.empty())
             reason = std::strerror(errno != 0 ? errno : EIO);

@@ -59,10 +59,10 @@ int ExcelOutputDev::finish()
             failure_ = pdf_file_failure(destination_, result_ == wb_too_large ? EFBIG : errno != 0 ? errno : EIO);
         return result_;
     }
-    // The workbook writer opens the file by name: a file this process
-    // created exclusively.
+    // Written through the temporary file's own descriptor, never opened by
+    // name again.
     errno = 0;
-    result_ = book_->dump(replacement_->path());
+    result_ = book_->dump(replacement_->descriptor());
     if (result_ == wb_ok && !replacement_->commit()) {
         tk_trace(1, "ExcelOutputDev::finish: cannot replace %s", destination_.c_str());
         failure_ = replacement_->failure();

@@ -104,6 +104,17 @@ bool workbook::book_stream::write_to(output_file& out)
 int workbook::dump(const std::string& path)
 {
     tk_trace(2, "workbook::dump(%s)", path.c_str());
+    return dump_to(path, [&path](output_file& out) { return out.open(path); });
+}
+
+int workbook::dump(int descriptor)
+{
+    tk_trace(2, "workbook::dump(#%d)", descriptor);
+    return dump_to("the open file", [descriptor](output_file& out) { return out.open(descriptor); });
+}
+
+int workbook::dump_to(const std::string& shown, const std::function<bool(output_file&)>& open)
+{
     if (sheets_.empty())
         return wb_no_sheet;
 
@@ -119,18 +130,18 @@ int workbook::dump(const std::string& path)
     file.add_stream(std::string("/") + kDocumentSummaryStreamName, document_summary_);
 
     output_file out;
-    if (!out.open(path)) {
-        tk_trace(3, "workbook::dump: cannot open %s", path.c_str());
+    if (!open(out)) {
+        tk_trace(3, "workbook::dump: cannot open %s", shown.c_str());
         return wb_cannot_open;
     }
     const int result = file.write(out);
     const bool closed = out.close();
     if (result != wb_ok) {
-        tk_trace(3, "workbook::dump: internal error %d writing %s", result, path.c_str());
+        tk_trace(3, "workbook::dump: internal error %d writing %s", result, shown.c_str());
         return result;
     }
     if (!closed) {
-        tk_trace(3, "workbook::dump: cannot write %s", path.c_str());
+        tk_trace(3, "workbook::dump: cannot write %s", shown.c_str());
         return wb_write_failed;
     }
     return wb_ok;

@@ -26,6 +26,7 @@
 #include "vnl_sheet.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ public:
     // wb_write_failed (the file is incomplete); wb_internal_error. A
     // workbook may be dumped again, to the same or another path.
     int dump(const std::string& path);
+    // The same through a copy of an open descriptor of an empty file that
+    // its owner created (a temporary beside the destination), written from
+    // its start; the descriptor stays open.
+    int dump(int descriptor);
 
     // The next record of the Book stream, or none at the end (the next
     // call starts over): the global records, then each sheet's records,
@@ -76,6 +81,9 @@ private:
         std::uint64_t length_ = 0;
         bool measured_ = false;
     };
+
+    // The dump into the file `open` opens; `shown` names it in the traces.
+    int dump_to(const std::string& shown, const std::function<bool(output_file&)>& open);
 
     // Measures the globals and the sheets and gives every sheet its position.
     std::uint64_t place_sheets();

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fcntl.h>
 #include <numeric>
+#include <unistd.h>
 
 namespace {
 
@@ -48,22 +50,42 @@ output_file::output_file() = default;
 
 output_file::~output_file()
 {
-    if (stream_.is_open())
+    if (file_ != nullptr)
         close();
+}
+
+bool output_file::start(std::FILE* file)
+{
+    file_ = file;
+    position_ = 0;
+    failed_ = false;
+    if (file_ == nullptr)
+        return false;
+    buffer_ = std::make_unique<char[]>(kOutputBufferSize);
+    std::setvbuf(file_, buffer_.get(), _IOFBF, kOutputBufferSize);
+    return true;
 }
 
 bool output_file::open(const std::string& path)
 {
-    buffer_ = std::make_unique<char[]>(kOutputBufferSize);
-    stream_.rdbuf()->pubsetbuf(buffer_.get(), kOutputBufferSize);
-    stream_.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
-    position_ = 0;
-    return stream_.is_open();
+    return start(std::fopen(path.c_str(), "wb"));
+}
+
+bool output_file::open(int descriptor)
+{
+    const int copy = descriptor >= 0 ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
+    if (copy < 0)
+        return false;
+    std::FILE* file = ::fdopen(copy, "wb");
+    if (file == nullptr)
+        ::close(copy);
+    return start(file);
 }
 
 void output_file::write_byte(std::uint8_t value)
 {
-    stream_.put(static_cast<char>(value));
+    if (std::fputc(value, file_) == EOF)
+        failed_ = true;
     ++position_;
 }
 
@@ -82,7 +104,8 @@ void output_file::write_u32(std::uint32_t value)
 
 void output_file::write_bytes(const void* data, std::size_t count)
 {
-    stream_.write(static_cast<const char*>(data), static_cast<std::streamsize>(count));
+    if (count > 0 && std::fwrite(data, 1, count, file_) != count)
+        failed_ = true;
     position_ += count;
 }
 
@@ -99,12 +122,12 @@ void output_file::write_fill(std::uint8_t value, std::uint64_t count)
 
 bool output_file::close()
 {
-    if (!stream_.is_open())
+    if (file_ == nullptr)
         return false;
-    stream_.flush();
-    bool ok = !stream_.fail();
-    stream_.close();
-    ok = ok && !stream_.fail();
+    bool ok = !failed_ && std::ferror(file_) == 0;
+    ok = std::fflush(file_) == 0 && ok;
+    ok = std::fclose(file_) == 0 && ok;
+    file_ = nullptr;
     return ok;
 }
 

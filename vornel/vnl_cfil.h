@@ -18,7 +18,7 @@
 #include "vnl_recs.h"
 
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -45,6 +45,9 @@ public:
 
     // Creates or truncates the file; false when it cannot be opened.
     bool open(const std::string& path);
+    // Writes through a copy of an open descriptor (a file its owner
+    // created, written from its start); false when no copy can be made.
+    bool open(int descriptor);
     void write_byte(std::uint8_t value);
     void write_u16(std::uint16_t value);
     void write_u32(std::uint32_t value);
@@ -56,9 +59,12 @@ public:
     bool close();
 
 private:
-    std::ofstream stream_;
+    bool start(std::FILE* file);
+
+    std::FILE* file_ = nullptr;
     std::unique_ptr<char[]> buffer_;
     std::uint64_t position_ = 0;
+    bool failed_ = false;
 };
 
 // Where the sectors of a compound file go for D stream sectors and S

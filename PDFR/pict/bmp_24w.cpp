@@ -101,27 +101,30 @@ void swap_red_and_blue(const unsigned char* __restrict in, unsigned char* __rest
     }
 }
 
-// Opens the file, writes the headers and the rows that fill_row(index,
-// row) lays out one by one into a reused, zero-padded buffer, and closes
-// it. True on failure, reported on the error stream.
-template <class FillRow>
-bool write_bitmap(const std::string& file_name, int width, int height, FillRow fill_row)
+// A picture the format cannot hold, reported on the error stream.
+bool refused(int width, int height)
 {
     if (width < 0) {
         report_failure("The picture width is negative.");
         return true;
     }
-    const std::uint64_t rows = row_count(height);
-    const std::uint64_t file_size = rows * row_size(width) + kHeadersSize;
-    if (file_size > kLargestFileSize) {
+    if (row_count(height) * row_size(width) + kHeadersSize > kLargestFileSize) {
         report_failure("The picture is too large for a bitmap file.");
         return true;
     }
-    std::FILE* file = std::fopen(file_name.c_str(), "wb");
-    if (file == nullptr) {
-        report_failure("Could not open the output file.");
+    return false;
+}
+
+// Writes the headers and the rows that fill_row(index, row) lays out one
+// by one into a reused, zero-padded buffer into the open file, and flushes
+// it. True on failure, reported on the error stream.
+template <class FillRow>
+bool write_bitmap_to(std::FILE* file, int width, int height, FillRow fill_row)
+{
+    if (refused(width, height))
         return true;
-    }
+    const std::uint64_t rows = row_count(height);
+    const std::uint64_t file_size = rows * row_size(width) + kHeadersSize;
     const Headers headers = make_headers(width, height, static_cast<std::uint32_t>(file_size));
     bool written = std::fwrite(headers.data(), 1, headers.size(), file) == headers.size();
     std::vector<unsigned char> row(row_size(width), 0);  // padding stays zero
@@ -130,12 +133,31 @@ bool write_bitmap(const std::string& file_name, int width, int height, FillRow f
         fill_row(static_cast<std::size_t>(y), row.data());
         written = std::fwrite(row.data(), 1, row.size(), file) == row.size();
     }
-    written = std::fclose(file) == 0 && written;
+    written = std::fflush(file) == 0 && written;
     if (!written) {
         report_failure("Could not write the output file.");
         return true;
     }
     return false;
+}
+
+// The same into the named file, created or truncated, and closed.
+template <class FillRow>
+bool write_bitmap(const std::string& file_name, int width, int height, FillRow fill_row)
+{
+    if (refused(width, height))
+        return true;  // before anything is opened
+    std::FILE* file = std::fopen(file_name.c_str(), "wb");
+    if (file == nullptr) {
+        report_failure("Could not open the output file.");
+        return true;
+    }
+    const bool failed = write_bitmap_to(file, width, height, fill_row);
+    if (std::fclose(file) != 0 && !failed) {
+        report_failure("Could not write the output file.");
+        return true;
+    }
+    return failed;
 }
 
 }  // namespace
@@ -161,6 +183,15 @@ bool bmp_24_write_rgb(const std::string& file_name, int width, int height,
     const auto w = static_cast<std::size_t>(width < 0 ? 0 : width);
     const std::size_t rows = static_cast<std::size_t>(row_count(height));
     return write_bitmap(file_name, width, height, [&](std::size_t y, unsigned char* row) {
+        swap_red_and_blue(rgb + (rows - 1 - y) * stride, row, w);
+    });
+}
+
+bool bmp_24_write_rgb(std::FILE* file, int width, int height, const unsigned char* rgb, std::size_t stride)
+{
+    const auto w = static_cast<std::size_t>(width < 0 ? 0 : width);
+    const std::size_t rows = static_cast<std::size_t>(row_count(height));
+    return write_bitmap_to(file, width, height, [&](std::size_t y, unsigned char* row) {
         swap_red_and_blue(rgb + (rows - 1 - y) * stride, row, w);
     });
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 
 // Writes the planes as a 24-bit bitmap to file_name (created or truncated).
@@ -25,6 +26,10 @@ bool bmp_24_write(const std::string& file_name, int width, int height,
 // upside down, without copying the picture into planes first.
 bool bmp_24_write_rgb(const std::string& file_name, int width, int height,
                       const unsigned char* rgb, std::size_t stride);
+
+// The same into an open stream (a file its owner created), which stays
+// open, flushed.
+bool bmp_24_write_rgb(std::FILE* file, int width, int height, const unsigned char* rgb, std::size_t stride);
 
 // Reverses the order of the rows of a width x height plane in place; the
 // middle row of an odd height stays where it is.

@@ -90,14 +90,27 @@ void pdf_agent_check_file(const pdf_agent_files& files)
     }
 }
 
-void pdf_agent_make_folder(const std::string& destination, const char* names_a_file)
+void pdf_agent_make_folder(pdf_agent_files& files, const char* names_a_file)
 {
+    const std::string& destination = files.destination;
     if (tk_is_path_exist(destination))
         return;
     std::error_code ignored;
     if (std::filesystem::exists(destination, ignored))
         throw tk_exception(names_a_file, tk_level::error);
-    common_create_path(destination);
+    try {
+        common_create_path(destination, &files.created_folders);
+    } catch (...) {
+        // The levels made before the one that failed go again.
+        pdf_remove_created_folders(files.created_folders);
+        throw;
+    }
+}
+
+void pdf_remove_created_folders(const std::vector<std::string>& folders) noexcept
+{
+    for (auto level = folders.rbegin(); level != folders.rend(); ++level)
+        ::rmdir(level->c_str());  // only an empty folder goes
 }
 
 }  // namespace pdfr

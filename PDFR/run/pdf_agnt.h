@@ -46,6 +46,9 @@ struct pdf_agent_files {
     std::string source;
     std::string destination;
     std::string password;
+    // The folder levels the agent made for its destination, the highest
+    // first: a run that does not succeed removes those left empty.
+    std::vector<std::string> created_folders;
 };
 
 extern const char kNoSourceGiven[];
@@ -84,8 +87,14 @@ std::string pdf_destination_cause(const std::string& destination);
 
 // A destination folder of the picture and page-set agents: an existing
 // folder passes; a file of that name throws tk_exception (level 1) with
-// names_a_file; otherwise the folder is created level by level.
-void pdf_agent_make_folder(const std::string& destination, const char* names_a_file);
+// names_a_file; otherwise the folder is created level by level, and the
+// levels made are added to files.created_folders. A level that cannot be
+// made throws "level: cause".
+void pdf_agent_make_folder(pdf_agent_files& files, const char* names_a_file);
+
+// Removes the folders made for a run that did not succeed, the deepest
+// first, each only when it is empty; never throws.
+void pdf_remove_created_folders(const std::vector<std::string>& folders) noexcept;
 
 // The action of a "--pages=" option: the convertor's page list at once
 // (an invalid range throws out of the command line).
@@ -148,6 +157,17 @@ int pdf_run_agent(int argc, const char* const* argv, const pdf_agent& agent, pdf
     return tk_run_agent(
         reporter,
         [&] {
+            // However the run ends but in success, folders made for it and
+            // left empty go again.
+            struct created_folders_taken_back {
+                const pdf_agent_files& files;
+                const Convertor& convertor;
+                ~created_folders_taken_back()
+                {
+                    if (convertor.outcome() != run_outcome::succeeded)
+                        pdf_remove_created_folders(files.created_folders);
+                }
+            } taken_back{files, convertor};
             tk_read_agent_command_line(argc, argv, agent.command_line);
             pdf_check_agent_files(files, agent.checks, convertor.pages());
             convertor.source = files.source;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -22,6 +23,13 @@ namespace {
 // Links followed before a chain counts as a loop (the system's own limit).
 constexpr int kMaxLinks = 40;
 constexpr mode_t kNewFileMode = 0666;
+// The temporary file's mode until the commit gives it its own (as mkstemp
+// makes them).
+constexpr mode_t kTemporaryMode = 0600;
+// The random part of a temporary file's name.
+constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kRandomCharacters = 6;
+constexpr int kNameAttempts = 100;
 // The read, write and execute bits of owner, group and others: a new
 // document takes no set-id or sticky bit from the file it replaces.
 constexpr mode_t kPermissionBits = 0777;
@@ -81,26 +89,44 @@ std::string pdf_file_failure(const std::string& path, int error)
 
 pdf_replacement::pdf_replacement(const std::string& destination) : target_(pdf_link_target(destination))
 {
-    // mkstemp opens with O_CREAT | O_EXCL: nothing planted at the name,
-    // a link least of all, is ever opened.
-    std::string name = target_ + kTemporarySuffix + "XXXXXX";
-    fd_ = ::mkstemp(name.data());
-    if (fd_ < 0) {
+    const std::string folder = folder_of(target_);
+    target_name_ = target_.substr(folder.size());
+    folder_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
         fail(target_, errno);
         done_ = true;
         return;
     }
-    temporary_ = std::move(name);
+    // Created exclusively under an unpredictable name: nothing planted at
+    // the name, a link least of all, is ever opened.
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kNameCharacters - 2);
+    for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
+        std::string name = target_name_ + kTemporarySuffix;
+        for (int i = 0; i < kRandomCharacters; ++i)
+            name += kNameCharacters[pick(random)];
+        fd_ = pdf_create_exclusive(folder_, name, kTemporaryMode);
+        if (fd_ >= 0)
+            temporary_name_ = std::move(name);
+        else if (errno != EEXIST)
+            break;
+    }
+    const std::optional<pdf_file_id> id = pdf_descriptor_id(fd_);
+    if (!id) {
+        fail(target_, errno != 0 ? errno : EEXIST);
+        discard();
+        return;
+    }
+    id_ = *id;
+    temporary_ = folder + temporary_name_;
 }
 
 pdf_replacement::~pdf_replacement()
 {
     discard();
-}
-
-int pdf_replacement::release_descriptor()
-{
-    return std::exchange(fd_, -1);
+    if (folder_ >= 0)
+        ::close(folder_);
 }
 
 void pdf_replacement::fail(const std::string& path, int error)
@@ -122,24 +148,31 @@ bool pdf_replacement::commit()
     // The new file keeps what the old one allowed, or gets a new file's
     // usual mode.
     struct stat old {};
-    const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & kPermissionBits)
-                                                            : (kNewFileMode & ~current_umask());
-    const bool moded = fd_ >= 0 ? ::fchmod(fd_, mode) == 0 : ::chmod(temporary_.c_str(), mode) == 0;
-    if (!moded)
+    const mode_t mode = ::fstatat(folder_, target_name_.c_str(), &old, 0) == 0
+                            ? (old.st_mode & kPermissionBits)
+                            : (kNewFileMode & ~current_umask());
+    if (::fchmod(fd_, mode) != 0) {
         fail(target_, errno);
-    else if (std::rename(temporary_.c_str(), target_.c_str()) != 0)
-        fail(target_, errno);
-    else
-        committed_ = true;
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
+    } else if (before_placing && !before_placing()) {
+        fail(target_, EIO);
+    } else {
+        pdf_placement placement;
+        const place_result placed = placement.place(folder_, temporary_name_, target_name_, id_);
+        if (placed == place_result::placed) {
+            placement.settle();
+            committed_ = true;
+        } else if (placed == place_result::not_the_runs) {
+            if (failure_.empty())
+                failure_ = target_ + ": " + kReplacedMeanwhile;
+        } else {
+            fail(target_, errno);
+        }
     }
-    done_ = true;
-    if (!committed_) {
+    if (!committed_)
         tk_trace(1, "Cannot replace %s", target_.c_str());
-        std::remove(temporary_.c_str());
-    }
+    else
+        temporary_name_.clear();  // it is the target now
+    discard();
     return committed_;
 }
 
@@ -152,7 +185,8 @@ void pdf_replacement::discard()
         ::close(fd_);
         fd_ = -1;
     }
-    std::remove(temporary_.c_str());
+    if (!temporary_name_.empty())
+        ::unlinkat(folder_, temporary_name_.c_str(), 0);
 }
 
 pdf_output_file::pdf_output_file(std::string destination) : destination_(std::move(destination))
@@ -183,14 +217,18 @@ pdf_output_file::pdf_output_file(std::string destination) : destination_(std::mo
         done_ = true;
         return;
     }
-    file_ = ::fdopen(replacement_->descriptor(), "wb");
+    // A stream over a copy of the descriptor: the replacement keeps its
+    // own to check the name against when it commits.
+    const int copy = ::fcntl(replacement_->descriptor(), F_DUPFD_CLOEXEC, 0);
+    file_ = copy >= 0 ? ::fdopen(copy, "wb") : nullptr;
     if (file_ == nullptr) {
         fail(destination_, errno);
+        if (copy >= 0)
+            ::close(copy);
         done_ = true;
         replacement_->discard();
         return;
     }
-    replacement_->release_descriptor();
 }
 
 pdf_output_file::~pdf_output_file()

@@ -22,8 +22,11 @@
 //   if (!out.commit())   -> a write, the close or the rename failed
 #pragma once
 
+#include "pdf_place.h"
+
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,9 +47,12 @@ std::string pdf_link_target(const std::string& path);
 std::string pdf_file_failure(const std::string& path, int error);
 
 // A temporary file beside a destination that takes its place on commit
-// (the scheme above, without the writing). The writers of pdf_output_file
-// write through descriptor(); others may open path() by name, a file
-// this process created.
+// (the scheme above, without the writing). It is created relative to a
+// descriptor of the target's folder, written only through descriptor()
+// (or streams over copies of it), and put in place only while its name
+// still holds that file (pdf_place.h): a link swapped in at its name by
+// someone who may write into the folder makes the commit fail, and
+// changes neither the file the link points to nor the destination.
 class pdf_replacement {
 public:
     explicit pdf_replacement(const std::string& destination);
@@ -55,28 +61,38 @@ public:
     pdf_replacement& operator=(const pdf_replacement&) = delete;
 
     bool is_open() const { return fd_ >= 0; }
+    // The temporary file's own descriptor, open until commit or discard.
     int descriptor() const { return fd_; }
-    // The descriptor is the caller's from now on (to close it).
-    int release_descriptor();
+    // The temporary file's path, for the traces.
     const std::string& path() const { return temporary_; }
     // The file replaced: the destination or its link's target.
     const std::string& target() const { return target_; }
 
     // The mode of the replaced file, then the rename over the target;
-    // false (the temporary file removed) when either failed or the agent
-    // was asked to stop by a signal. Later calls give the first result.
+    // false (the temporary file removed) when either failed, the
+    // temporary's name no longer held the file written, or the agent was
+    // asked to stop by a signal. Later calls give the first result.
     bool commit();
     // Removes the temporary file.
     void discard();
     // "file: cause" of the first failure; empty while there is none.
     const std::string& failure() const { return failure_; }
 
+    // Called by commit right before the file is put in place; false makes
+    // the commit fail (EIO). Tests use it to act on the folder at that
+    // moment; empty in the programs.
+    std::function<bool()> before_placing;
+
 private:
     void fail(const std::string& path, int error);
 
     std::string target_;
-    std::string temporary_;
+    std::string temporary_;  // its full path
+    std::string temporary_name_;  // in the folder
+    std::string target_name_;     // in the folder
     std::string failure_;
+    pdf_file_id id_;
+    int folder_ = -1;
     int fd_ = -1;
     bool done_ = false;
     bool committed_ = false;

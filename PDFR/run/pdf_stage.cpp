@@ -1,14 +1,18 @@
 #include "pdf_stage.h"
 
+#include "pdf_ofile.h"
 #include "pdf_run.h"
+#include "tk_agent.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,32 +25,51 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;       // less the process's umask, as fopen gives
 constexpr mode_t kPermissionBits = 07777;
 
+// The stop signals wait while this lives: a commit is never left half
+// done, and the replaced files it keeps under temporary names meanwhile
+// are never taken for temporaries.
+class stop_signals_held {
+public:
+    stop_signals_held()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int number : {SIGINT, SIGTERM, SIGHUP})
+            sigaddset(&held, number);
+        blocked_ = ::pthread_sigmask(SIG_BLOCK, &held, &before_) == 0;
+    }
+    ~stop_signals_held()
+    {
+        if (blocked_)
+            ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    stop_signals_held(const stop_signals_held&) = delete;
+    stop_signals_held& operator=(const stop_signals_held&) = delete;
+
+private:
+    sigset_t before_{};
+    bool blocked_ = false;
+};
+
 // An exclusive lock on the folder for as long as it lives; a folder that
-// cannot be opened or locked is written without it.
+// cannot be locked is written without it.
 class folder_lock {
 public:
-    explicit folder_lock(const std::string& folder)
-        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    explicit folder_lock(int folder) : folder_(folder)
     {
-        if (fd_ < 0)
-            return;
         int locked;
         do
-            locked = ::flock(fd_, LOCK_EX);
+            locked = ::flock(folder_, LOCK_EX);
         while (locked != 0 && errno == EINTR);
         if (locked != 0)
-            tk_trace(1, "Cannot lock %s: %s", folder.c_str(), std::strerror(errno));
+            tk_trace(1, "Cannot lock the folder: %s", std::strerror(errno));
     }
-    ~folder_lock()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);  // releases the lock
-    }
+    ~folder_lock() { ::flock(folder_, LOCK_UN); }
     folder_lock(const folder_lock&) = delete;
     folder_lock& operator=(const folder_lock&) = delete;
 
 private:
-    int fd_;
+    int folder_;
 };
 
 }  // namespace
@@ -59,11 +82,18 @@ pdf_stage::pdf_stage(std::string folder, std::vector<pdf_placed_file>* placed)
 pdf_stage::~pdf_stage()
 {
     discard();
+    if (folder_fd_ >= 0)
+        ::close(folder_fd_);
 }
 
 std::string pdf_stage::temporary_name(const std::string& name, int attempt)
 {
     return name + ".stage~" + std::to_string(attempt);
+}
+
+std::string pdf_stage::shown(const std::string& name) const
+{
+    return (std::filesystem::path(folder_) / name).string();
 }
 
 pdf_stage::staged* pdf_stage::find(const std::string& name)
@@ -74,90 +104,275 @@ pdf_stage::staged* pdf_stage::find(const std::string& name)
     return nullptr;
 }
 
-std::string pdf_stage::stage(const std::string& name, bool last)
+int pdf_stage::open_folder()
 {
-    if (const staged* known = find(name))
-        return known->temporary;
-    const std::string target = (std::filesystem::path(folder_) / name).string();
+    if (folder_fd_ < 0) {
+        folder_fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder_fd_ < 0)
+            tk_trace(1, "Cannot open the folder %s: %s", folder_.c_str(), std::strerror(errno));
+    }
+    return folder_fd_;
+}
+
+bool pdf_stage::release_descriptors()
+{
+    bool released = false;
+    for (staged& file : files_) {
+        if (file.stream == nullptr && file.descriptor >= 0) {
+            ::close(file.descriptor);
+            file.descriptor = -1;
+            released = true;
+        }
+    }
+    return released;
+}
+
+pdf_stage::staged* pdf_stage::create(const std::string& name, bool last)
+{
+    const int folder = open_folder();
+    if (folder < 0)
+        return nullptr;
     struct stat old {};
-    if (::stat(target.c_str(), &old) == 0 && (S_ISDIR(old.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
-        // errno tells the caller's message why: a folder, or what access() said.
+    if (::fstatat(folder, name.c_str(), &old, 0) == 0 &&
+        (S_ISDIR(old.st_mode) || ::faccessat(folder, name.c_str(), W_OK, 0) != 0)) {
+        // errno tells the caller's message why: a folder, or what the
+        // access test said.
         if (S_ISDIR(old.st_mode))
             errno = EISDIR;
-        tk_trace(1, "Cannot replace %s", target.c_str());
-        return {};
+        tk_trace(1, "Cannot replace %s", shown(name).c_str());
+        return nullptr;
     }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const std::string path = (std::filesystem::path(folder_) / temporary_name(name, attempt)).string();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
-        if (fd >= 0) {
-            ::close(fd);
-            files_.push_back({name, path, last});
-            return path;
+        const std::string temporary = temporary_name(name, attempt);
+        int descriptor = pdf_create_exclusive(folder, temporary, kNewFileMode);
+        if (descriptor < 0 && (errno == EMFILE || errno == ENFILE) && release_descriptors())
+            descriptor = pdf_create_exclusive(folder, temporary, kNewFileMode);
+        if (descriptor >= 0) {
+            const std::optional<pdf_file_id> id = pdf_descriptor_id(descriptor);
+            if (!id) {
+                const int cause = errno;
+                ::close(descriptor);
+                ::unlinkat(folder, temporary.c_str(), 0);
+                errno = cause;
+                return nullptr;
+            }
+            files_.push_back({name, temporary, *id, descriptor, nullptr, 0, last});
+            return &files_.back();
         }
         if (errno != EEXIST) {
-            tk_trace(1, "Cannot create %s: %s", path.c_str(), std::strerror(errno));
-            break;
+            tk_trace(1, "Cannot create %s: %s", shown(temporary).c_str(), std::strerror(errno));
+            return nullptr;
         }
     }
-    const int cause = errno;
     tk_trace(1, "No temporary file for %s in %s", name.c_str(), folder_.c_str());
-    errno = cause;
-    return {};
+    errno = EEXIST;
+    return nullptr;
+}
+
+int pdf_stage::descriptor(const std::string& name, bool last)
+{
+    staged* file = find(name);
+    if (file == nullptr)
+        file = create(name, last);
+    if (file == nullptr)
+        return -1;
+    if (file->descriptor < 0) {
+        // Its writing was done and its descriptor released.
+        errno = EBADF;
+        return -1;
+    }
+    return file->descriptor;
+}
+
+std::FILE* pdf_stage::stream(const std::string& name, bool last)
+{
+    const int own = descriptor(name, last);
+    if (own < 0)
+        return nullptr;
+    staged& file = *find(name);
+    if (file.stream != nullptr)
+        return file.stream;
+    // A stream over a copy of the descriptor: closing it leaves the
+    // stage's own, which the commit checks the name against.
+    int copy = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0 && (errno == EMFILE || errno == ENFILE) && release_descriptors())
+        copy = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0)
+        return nullptr;
+    file.stream = ::fdopen(copy, "wb");
+    if (file.stream == nullptr) {
+        const int cause = errno;
+        ::close(copy);
+        errno = cause;
+    }
+    return file.stream;
+}
+
+bool pdf_stage::close_stream(staged& file)
+{
+    if (file.stream == nullptr) {
+        errno = file.write_error;
+        return file.write_error == 0;
+    }
+    errno = 0;
+    int error = std::ferror(file.stream) != 0 ? (errno != 0 ? errno : EIO) : 0;
+    if (std::fflush(file.stream) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    if (std::fclose(file.stream) != 0 && error == 0)
+        error = errno != 0 ? errno : EIO;
+    file.stream = nullptr;
+    file.write_error = error;
+    errno = error;
+    return error == 0;
+}
+
+bool pdf_stage::finish(const std::string& name)
+{
+    staged* file = find(name);
+    if (file == nullptr) {
+        errno = ENOENT;
+        return false;
+    }
+    return close_stream(*file);
 }
 
 void pdf_stage::place_if_new(const std::string& name)
 {
     staged* file = find(name);
-    if (file == nullptr)
+    if (file == nullptr || open_folder() < 0)
         return;
+    if (!close_stream(*file))
+        throw tk_exception(pdf_destination_message(kCannotWriteDestination,
+                                                   pdf_file_failure(shown(name), errno)),
+                           tk_level::error);
     // Neither link() nor a rename without replacing (for the file systems
     // without hard links) replaces anything: a name that exists, or
     // appears meanwhile, keeps its file and this one waits for the commit.
-    const std::string path = (std::filesystem::path(folder_) / name).string();
-    if (::link(file->temporary.c_str(), path.c_str()) == 0)
-        ::unlink(file->temporary.c_str());
-    else if (errno == EEXIST ||
-             ::renameat2(AT_FDCWD, file->temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0)
+    const int folder = folder_fd_;
+    if (!pdf_name_holds(folder, file->temporary, file->id))
+        fail_commit(name, kReplacedMeanwhile);
+    struct stat free_name {};
+    if (::fstatat(folder, name.c_str(), &free_name, AT_SYMLINK_NOFOLLOW) == 0)
         return;
-    struct stat placed {};
-    if (placed_ != nullptr && ::lstat(path.c_str(), &placed) == 0)
-        placed_->push_back({name, placed.st_dev, placed.st_ino});
+    bool placed = false;
+    if (::linkat(folder, file->temporary.c_str(), folder, name.c_str(), 0) == 0) {
+        placed = true;
+    } else if (errno != EEXIST) {
+        pdf_placement placement;
+        const place_result result = placement.place(folder, file->temporary, name, file->id);
+        if (result == place_result::not_the_runs)
+            fail_commit(name, kReplacedMeanwhile);
+        // A name that appeared meanwhile keeps its file.
+        if (result == place_result::failed || !placement.name_was_new()) {
+            placement.undo();
+            return;
+        }
+        placement.settle();
+        placed = true;
+    }
+    if (!placed)
+        return;
+    // The link was made to whatever the temporary held at that moment:
+    // the name must hold the run's file, or it goes again.
+    if (!pdf_name_holds(folder, name, file->id)) {
+        ::unlinkat(folder, name.c_str(), 0);
+        fail_commit(name, kReplacedMeanwhile);
+    }
+    ::unlinkat(folder, file->temporary.c_str(), 0);
+    if (placed_ != nullptr)
+        placed_->push_back({name, file->id.device, file->id.inode});
+    if (file->descriptor >= 0)
+        ::close(file->descriptor);
     files_.erase(files_.begin() + (file - files_.data()));
 }
 
-void pdf_stage::put_in_place(const staged& file)
+void pdf_stage::set_mode_of_replaced(staged& file)
 {
-    const std::string path = (std::filesystem::path(folder_) / file.name).string();
     struct stat old {};
-    if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::chmod(file.temporary.c_str(), old.st_mode & kPermissionBits);
-    if (std::rename(file.temporary.c_str(), path.c_str()) != 0) {
-        tk_trace(1, "Cannot rename %s to %s: %s", file.temporary.c_str(), path.c_str(), std::strerror(errno));
-        throw tk_exception(kCannotWriteDestination, tk_level::error);
-    }
+    if (::fstatat(folder_fd_, file.name.c_str(), &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode))
+        return;
+    const int descriptor =
+        file.descriptor >= 0 ? file.descriptor : pdf_open_if_holds(folder_fd_, file.temporary, file.id);
+    if (descriptor < 0)
+        return;  // the placing itself tells what is wrong
+    ::fchmod(descriptor, old.st_mode & kPermissionBits);
+    if (descriptor != file.descriptor)
+        ::close(descriptor);
+}
+
+void pdf_stage::fail_commit(const std::string& name, const std::string& cause)
+{
+    tk_trace(1, "Cannot put %s in place: %s", shown(name).c_str(), cause.c_str());
+    discard();
+    throw tk_exception(pdf_destination_message(kCannotWriteDestination, shown(name) + ": " + cause),
+                       tk_level::error);
 }
 
 void pdf_stage::commit()
 {
     tk_trace(2, "pdf_stage::commit(%d)", static_cast<int>(files_.size()));
-    const folder_lock lock(folder_);
-    for (const bool last : {false, true}) {
-        for (auto file = files_.begin(); file != files_.end();) {
-            if (file->last != last) {
-                ++file;
-                continue;
-            }
-            put_in_place(*file);
-            file = files_.erase(file);
-        }
+    const stop_signals_held held;
+    if (tk_agent_stop_signal() != 0) {
+        // The agent is ending at a signal: nothing changes.
+        discard();
+        throw tk_final_exception();
     }
+    if (files_.empty())
+        return;
+    if (open_folder() < 0)
+        fail_commit(".", std::strerror(errno));
+    const folder_lock lock(folder_fd_);
+
+    // Every file written whole and still the run's before anything moves.
+    for (staged& file : files_) {
+        if (!close_stream(file))
+            fail_commit(file.name, std::strerror(errno));
+        if (!pdf_name_holds(folder_fd_, file.temporary, file.id))
+            fail_commit(file.name, kReplacedMeanwhile);
+    }
+
+    // In the order staged, those staged last at the end.
+    std::stable_partition(files_.begin(), files_.end(), [](const staged& file) { return !file.last; });
+    std::vector<pdf_placement> done;
+    done.reserve(files_.size());
+    for (staged& file : files_) {
+        set_mode_of_replaced(file);
+        pdf_placement placement;
+        place_result result = place_result::failed;
+        if (before_placing && !before_placing(file.name))
+            errno = EIO;
+        else
+            result = placement.place(folder_fd_, file.temporary, file.name, file.id);
+        if (result != place_result::placed) {
+            const std::string cause = result == place_result::not_the_runs ? kReplacedMeanwhile : std::strerror(errno);
+            // The files already in place go back, the last first.
+            for (auto undone = done.rbegin(); undone != done.rend(); ++undone)
+                undone->undo();
+            fail_commit(file.name, cause);
+        }
+        done.push_back(std::move(placement));
+    }
+
+    for (std::size_t i = 0; i < files_.size(); ++i) {
+        if (placed_ != nullptr && done[i].name_was_new())
+            placed_->push_back({files_[i].name, files_[i].id.device, files_[i].id.inode});
+        done[i].settle();
+        if (files_[i].descriptor >= 0)
+            ::close(files_[i].descriptor);
+    }
+    files_.clear();
 }
 
 void pdf_stage::discard() noexcept
 {
-    for (const staged& file : files_)
-        ::unlink(file.temporary.c_str());
+    for (staged& file : files_) {
+        if (file.stream != nullptr)
+            std::fclose(file.stream);
+        if (file.descriptor >= 0)
+            ::close(file.descriptor);
+        if (folder_fd_ >= 0)
+            ::unlinkat(folder_fd_, file.temporary.c_str(), 0);
+    }
     files_.clear();
 }
 

@@ -70,8 +70,8 @@ pdf_agent ambagent(ambrot_convertor& convertor, pdf_agent_files& files)
         if (f.destination.empty())
             exit_with_message("You should enter destination path");
     };
-    agent.checks.check_destination = [](const pdf_agent_files& f) {
-        pdf_agent_make_folder(f.destination, "You should enter path to store images, not a file name");
+    agent.checks.check_destination = [](pdf_agent_files& f) {
+        pdf_agent_make_folder(f, "You should enter path to store images, not a file name");
     };
     return agent;
 }

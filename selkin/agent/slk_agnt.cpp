@@ -81,7 +81,7 @@ pdf_agent slkagent(selkin::selkin_convertor& convertor, pdf_agent_files& files)
     agent.checks.check_destination = [](pdf_agent_files& f) {
         if (f.destination.empty())
             exit_with_message(kNoDestination);
-        pdf_agent_make_folder(f.destination, kDestinationIsFile);
+        pdf_agent_make_folder(f, kDestinationIsFile);
         f.source = tk_fname(f.source).get_path();
     };
     return agent;

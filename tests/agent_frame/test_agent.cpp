@@ -19,6 +19,7 @@ using pdfr::convertor_pages;
 using pdfr::pdf_agent;
 using pdfr::pdf_agent_files;
 using pdfr::pdf_agent_make_folder;
+using pdfr::pdf_remove_created_folders;
 using pdfr::pdf_global_params;
 using pdfr::pdf_run_agent;
 
@@ -34,6 +35,7 @@ struct recording_convertor {
     std::string password;
     int runs = 0;
     void operator()() { ++runs; }
+    pdfr::run_outcome outcome() const { return runs > 0 ? pdfr::run_outcome::succeeded : pdfr::run_outcome::none; }
     convertor_pages& pages() { return pages_; }
     pdf_global_params params;  // the library's, as every convertor has them
     convertor_pages pages_{"recording_convertor"};
@@ -203,19 +205,65 @@ protected:
     fs::path work_;
 };
 
+pdf_agent_files into(const std::string& folder)
+{
+    pdf_agent_files files;
+    files.destination = folder;
+    return files;
+}
+
+// The folder as the destination: an existing one passes, missing levels
+// are made and noted, a file of that name is refused.
 TEST_F(DestinationFolder, ExistingOrCreatedButNeverAFile)
 {
-    pdf_agent_make_folder(work_.string(), "not a folder");
-    pdf_agent_make_folder((work_ / "two" / "levels").string(), "not a folder");
+    pdf_agent_files existing = into(work_.string());
+    pdf_agent_make_folder(existing, "not a folder");
+    EXPECT_TRUE(existing.created_folders.empty());
+
+    pdf_agent_files made = into((work_ / "two" / "levels").string());
+    pdf_agent_make_folder(made, "not a folder");
     EXPECT_TRUE(fs::is_directory(work_ / "two" / "levels"));
+    EXPECT_EQ(made.created_folders, (std::vector<std::string>{(work_ / "two").string(), (work_ / "two" / "levels").string()}));
+
+    pdf_agent_files file = into((work_ / "a_file").string());
     try {
-        pdf_agent_make_folder((work_ / "a_file").string(), "You should enter path to store images, not a file name");
+        pdf_agent_make_folder(file, "You should enter path to store images, not a file name");
         FAIL() << "a file was taken for a folder";
     } catch (const tk_exception& e) {
         EXPECT_EQ(e.level(), 1);
         EXPECT_STREQ(e.what(), "You should enter path to store images, not a file name");
     }
     EXPECT_TRUE(fs::is_regular_file(work_ / "a_file"));
+}
+
+// A level that cannot be made is named with the system's cause, and the
+// levels made before it go again.
+TEST_F(DestinationFolder, ALevelThatCannotBeMadeIsNamedAndTheLevelsBeforeItGo)
+{
+    pdf_agent_files below_a_file = into((work_ / "a_file" / "x").string());
+    try {
+        pdf_agent_make_folder(below_a_file, "not a folder");
+        FAIL() << "a folder was made under a file";
+    } catch (const tk_exception& e) {
+        EXPECT_EQ(e.level(), 1);
+        EXPECT_EQ(e.message(), (work_ / "a_file").string() + ": Not a directory");
+    }
+
+    pdf_agent_files too_long = into((work_ / "new" / std::string(300, 'n')).string());
+    EXPECT_THROW(pdf_agent_make_folder(too_long, "not a folder"), tk_exception);
+    EXPECT_FALSE(fs::exists(work_ / "new"));
+}
+
+// Only the folders made for the run go, the deepest first, and only when
+// empty.
+TEST_F(DestinationFolder, OnlyEmptyFoldersMadeForTheRunAreRemoved)
+{
+    pdf_agent_files made = into((work_ / "a" / "b" / "c").string());
+    pdf_agent_make_folder(made, "not a folder");
+    pdf_fixture::write_file(work_ / "a" / "kept.txt", "something else's");
+    pdf_remove_created_folders(made.created_folders);
+    EXPECT_FALSE(fs::exists(work_ / "a" / "b"));
+    EXPECT_TRUE(fs::exists(work_ / "a" / "kept.txt"));
 }
 
 }  // namespace

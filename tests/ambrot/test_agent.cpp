@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                      ""},
         refusal_case{"folder_cannot_be_created",
                      {"--src={folder}/three.pdf", "--dest={folder}/a_file/below"},
-                     "Error:\nFile exists\n",
+                     "Error:\n{folder}/a_file: Not a directory\n",
                      ""}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 

@@ -374,7 +374,8 @@ TEST_P(CreatePath, CreatesMissingLevelsFromTheTopDown)
     } catch (const tk_exception& e) {
         EXPECT_EQ(e.code(), c.error) << e.message();
         EXPECT_EQ(e.level(), 1);
-        EXPECT_NE(e.message().find(std::strerror(c.error)), std::string::npos) << e.message();
+        // The level that could not be made, and why.
+        EXPECT_EQ(e.message(), created.back().substr(9) + ": " + std::strerror(c.error));
     }
     EXPECT_EQ(traces.lines("tmp_path="), created);
 }
@@ -392,8 +393,8 @@ INSTANTIATE_TEST_SUITE_P(
         create_path_case{"~/existing", {}, 0},
         create_path_case{"~/existing/../existing/.", {}, 0},
         // A file in the way is a folder that cannot be created.
-        create_path_case{"~/file", {"~/file"}, EEXIST},
-        create_path_case{"~/file/sub/deeper", {"~/file"}, EEXIST},
+        create_path_case{"~/file", {"~/file"}, ENOTDIR},
+        create_path_case{"~/file/sub/deeper", {"~/file"}, ENOTDIR},
         create_path_case{"~/" + kLongName + "/sub", {"~/" + kLongName}, ENAMETOOLONG}));
 
 TEST_F(CreatePath, ExistingFolderTracesOnlyTheEntry)
