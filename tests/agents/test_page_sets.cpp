@@ -210,6 +210,15 @@ public:
     bool mounted() const { return mounted_; }
     const std::string& reason() const { return reason_; }
 
+    // Nothing may be written on it from now on.
+    bool make_read_only()
+    {
+        if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, kDiskSize) == 0)
+            return true;
+        reason_ = std::string("cannot make the small disk read-only: ") + std::strerror(errno);
+        return false;
+    }
+
     // Fills the disk, then gives `room` bytes back.
     void leave_room(std::uint64_t room) const
     {
@@ -359,5 +368,95 @@ TEST_P(FinishedRun, LinksAtTheTemporaryNamesAreNotFollowed)
 }
 
 INSTANTIATE_TEST_SUITE_P(PageSets, FinishedRun, testing::ValuesIn(kSetAgents), agent_tests::case_name());
+
+// ---- folders that cannot take the set ----------------------------------------------------------
+
+// Where the folder is, and what the run is told about it.
+enum class unwritable { earlier_set_read_only, new_folder_read_only, file_in_the_way };
+
+struct unwritable_case {
+    set_agent agent;
+    unwritable where;
+    const char* name;
+    friend void PrintTo(const unwritable_case& c, std::ostream* os) { *os << c.agent.name << "_" << c.name; }
+};
+
+class UnwritableFolder : public PageSetRun, public testing::WithParamInterface<unwritable_case> {};
+
+// The message names the file or folder the system refused and its cause;
+// the folder is as it was, and no level made for the run is left.
+TEST_P(UnwritableFolder, TheMessageNamesTheFileAndTheCause)
+{
+    const unwritable_case& c = GetParam();
+    std::optional<small_disk> disk;
+    fs::path folder;
+    std::string named;  // what the message names
+    std::string cause;
+    if (c.where == unwritable::file_in_the_way) {
+        pdf_fixture::write_file(work_ / "a_file", "kept");
+        folder = work_ / "a_file" / "set";
+        named = (work_ / "a_file").string();
+        cause = "Not a directory";
+    } else {
+        disk.emplace(work_ / "disk");
+        if (!disk->mounted())
+            GTEST_SKIP() << disk->reason();
+        folder = work_ / "disk" / "set";
+        if (c.where == unwritable::earlier_set_read_only)
+            make_earlier_set(c.agent, folder);
+        if (!disk->make_read_only())
+            GTEST_SKIP() << disk->reason();
+        // The earlier set: the first file the run stages there; a new
+        // folder: the folder itself.
+        named = c.where == unwritable::earlier_set_read_only ? "" : folder.string();
+        cause = "Read-only file system";
+    }
+    const std::optional<snapshot> before =
+        fs::is_directory(folder) ? std::optional<snapshot>(snapshot_of(folder)) : std::nullopt;
+
+    const auto r = convert(c.agent, "new.pdf", folder, options_);
+    EXPECT_EQ(r.status, kFailureStatus) << r.out << r.err;
+    ASSERT_EQ(r.out.rfind("Error:\n", 0), 0u) << r.out;
+    if (named.empty())
+        named = folder.string() + "/";
+    EXPECT_NE(r.out.find(named), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": " + cause + "\n"), std::string::npos) << r.out;
+    if (before)
+        EXPECT_TRUE(snapshot_of(folder) == *before);
+    else
+        EXPECT_FALSE(fs::exists(folder));
+}
+
+std::vector<unwritable_case> unwritable_cases()
+{
+    std::vector<unwritable_case> cases;
+    for (const set_agent& agent : kSetAgents) {
+        cases.push_back({agent, unwritable::earlier_set_read_only, "earlier_set_read_only"});
+        cases.push_back({agent, unwritable::new_folder_read_only, "new_folder_read_only"});
+        cases.push_back({agent, unwritable::file_in_the_way, "file_in_the_way"});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSets, UnwritableFolder, testing::ValuesIn(unwritable_cases()),
+                         [](const testing::TestParamInfo<unwritable_case>& param_info) {
+                             return std::string(param_info.param.agent.name) + "_" + param_info.param.name;
+                         });
+
+// A run that fails into a folder it made, several levels deep, takes the
+// levels back: the damaged page ends it before any picture is kept.
+TEST_P(FinishedRun, AFailedRunRemovesTheFoldersItMade)
+{
+    const set_agent& agent = GetParam();
+    const fs::path top = work_ / "new";
+    const auto r = convert(agent, "damaged.pdf", top / "two" / "levels", options_);
+    EXPECT_EQ(r.status, kFailureStatus) << r.out << r.err;
+    // AMBAGENT keeps the pictures of the pages before the damaged one, and
+    // their folder with them.
+    if (std::string(agent.name) == "AMBAGENT")
+        EXPECT_TRUE(fs::exists(top / "two" / "levels" / agent.first_file));
+    else
+        EXPECT_FALSE(fs::exists(top));
+}
 
 }  // namespace
