@@ -200,8 +200,11 @@ void html_files_collection::create_image_file(const std::string& name, const voi
             throw tk_exception(std::string(kFileCannotOpen) + "\n" + path + ": " +
                                    std::strerror(errno != 0 ? errno : EIO),
                                tk_level::error);
-        tk_stdio_file file(path, tk_open_descriptor{descriptor});
-        file.put_at(0, bytes, length);
+        {
+            tk_stdio_file file(path, tk_open_descriptor{descriptor});
+            file.put_at(0, bytes, length);
+        }
+        stage->finish(name);
     } catch (const tk_exception& e) {
         tk_trace(1, "Cannot write %s: %s", path.c_str(), e.what());
         throw;

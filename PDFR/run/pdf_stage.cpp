@@ -118,7 +118,7 @@ bool pdf_stage::release_descriptors()
 {
     bool released = false;
     for (staged& file : files_) {
-        if (file.stream == nullptr && file.descriptor >= 0) {
+        if (file.finished && file.stream == nullptr && file.descriptor >= 0) {
             ::close(file.descriptor);
             file.descriptor = -1;
             released = true;
@@ -156,7 +156,7 @@ pdf_stage::staged* pdf_stage::create(const std::string& name, bool last)
                 errno = cause;
                 return nullptr;
             }
-            files_.push_back({name, temporary, *id, descriptor, nullptr, 0, last});
+            files_.push_back({name, temporary, *id, descriptor, nullptr, 0, last, false});
             return &files_.back();
         }
         if (errno != EEXIST) {
@@ -233,6 +233,7 @@ bool pdf_stage::finish(const std::string& name)
         errno = ENOENT;
         return false;
     }
+    file->finished = true;
     return close_stream(*file);
 }
 
@@ -241,6 +242,7 @@ void pdf_stage::place_if_new(const std::string& name)
     staged* file = find(name);
     if (file == nullptr || open_folder() < 0)
         return;
+    file->finished = true;
     if (!close_stream(*file))
         throw tk_exception(pdf_destination_message(kCannotWriteDestination,
                                                    pdf_file_failure(shown(name), errno)),

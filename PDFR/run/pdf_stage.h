@@ -71,8 +71,10 @@ public:
     // The same file as a stream, which stays open where the last write left
     // it (to append to it) until finish(); null like descriptor().
     std::FILE* stream(const std::string& name, bool last = false);
-    // `name` is written whole: its stream is flushed and closed. False,
-    // with errno, when that or an earlier write failed.
+    // `name` is written whole: its stream is flushed and closed, and its
+    // descriptor is closed before the commit when the run runs out of
+    // descriptors (its name is then checked against the identity kept).
+    // False, with errno, when that or an earlier write failed.
     bool finish(const std::string& name);
 
     // Puts `name`, staged and written, in place at once when the folder
@@ -110,12 +112,13 @@ private:
         std::FILE* stream = nullptr;
         int write_error = 0;    // of a stream closed early
         bool last = false;
+        bool finished = false;  // written whole: its descriptor may be released
     };
     staged* find(const std::string& name);
     staged* create(const std::string& name, bool last);
     int open_folder();
-    // Closes the descriptors of files whose writing is done, for a run that
-    // ran out of them.
+    // Closes the descriptors of files whose writing is finished, for a run
+    // that ran out of them.
     bool release_descriptors();
     static bool close_stream(staged& file);
     void set_mode_of_replaced(staged& file);

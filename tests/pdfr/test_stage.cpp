@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,6 +171,44 @@ TEST_F(Staging, CommitPutsTheSetInPlaceWithTheBitsOfTheFilesItReplaces)
     EXPECT_EQ(after.at("b.txt"), (entry{"new b", kShared}));
     EXPECT_EQ(after.at("c.txt").bytes, "new c");
     EXPECT_EQ(after.at("index.txt").bytes, "new index");
+}
+
+// A set of more files than the process may hold open: the descriptors of
+// the files written whole are let go, and their names are still checked
+// against the files the run wrote.
+TEST_F(Staging, MoreFilesThanOpenDescriptorsStillGoInPlace)
+{
+    constexpr rlim_t kDescriptors = 64;
+    constexpr int kFiles = 3 * kDescriptors;
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit lowered = before;
+    lowered.rlim_cur = kDescriptors;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    bool refused = false;
+    {
+        pdf_stage stage(folder_.string());
+        for (int i = 0; i < kFiles; ++i)
+            write_staged(stage, "page" + std::to_string(i) + ".txt", "page " + std::to_string(i),
+                         writer::stream_finished);
+        stage.commit();
+        pdf_stage swapped(folder_.string());
+        for (int i = 0; i < kFiles; ++i)
+            write_staged(swapped, "page" + std::to_string(i) + ".txt", "again", writer::stream_finished);
+        swap_in(folder_ / pdf_stage::temporary_name("page0.txt", 0), swap_kind::link_to_victim);
+        try {
+            swapped.commit();
+        } catch (const tk_exception&) {
+            refused = true;
+        }
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(read_file(victim_), kVictimBytes);
+    EXPECT_EQ(snapshot_of(folder_).size(), kFiles + 2u);
+    EXPECT_EQ(read_file(folder_ / "page0.txt"), "page 0");
+    EXPECT_EQ(read_file(folder_ / ("page" + std::to_string(kFiles - 1) + ".txt")),
+              "page " + std::to_string(kFiles - 1));
 }
 
 // ---- temporaries swapped by someone else -----------------------------------------------------
