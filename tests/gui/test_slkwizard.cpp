@@ -463,6 +463,7 @@ void slkwizard_test::files_written_by_another_during_the_run_stay()
         QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
     } else {
         QVERIFY(s.wait_for_end(kRunTimeout));
+        s.snap("105-failed");
         QCOMPARE(s.product().convertor.outcome(), run_outcome::failed);
         QCOMPARE(s.fake().texts(gui_box::error),
                  std::vector<std::string>{"Page 3 cannot be drawn: the document is damaged."});
