@@ -125,8 +125,8 @@ protected:
         ASSERT_NE(count, std::string::npos);
         damaged.replace(count, 8, "/Count 3");
         write_file(folder_ / "phantom_page.pdf", damaged);
-        // The second page cannot be loaded; the first page's content is
-        // read in part, or past its end.
+        // The second page cannot be loaded; the first page's content stops
+        // short of its /Length, or its /Length reaches past its end.
         const std::string pages = two.bytes();
         write_file(folder_ / "looping_tree.pdf", damage::looping_page_tree(pages));
         write_file(folder_ / "no_content_stream.pdf", damage::contents_not_a_stream(pages, 1));

@@ -61,8 +61,8 @@ protected:
         write_file(folder_ / "zero.pdf", "");
         pdf_fixture::write_file(folder_ / "garbage.pdf", damage::garbage(4000));
 
-        // Pages the library cannot load, content it reads in part, a page
-        // without text.
+        // Pages the library cannot load, content it reads only up to a cut
+        // or past a /Length that lies, a page without text.
         const std::string pages = three.bytes();
         pdf_fixture::write_file(folder_ / "looping_tree.pdf", damage::looping_page_tree(pages));
         pdf_fixture::write_file(folder_ / "no_content_stream.pdf", damage::contents_not_a_stream(pages, 1));
@@ -201,8 +201,8 @@ TEST_F(TextAgent, ConvertorToldNotToStoreLeavesTheStoredSettings)
 // A damaged document: a page the library cannot load ends the run as in
 // the agents that draw a page picture ("Page N cannot be drawn"), with the
 // destination as it was and the settings of the run before; pages before it,
-// when they are all that is listed, convert. Content the library reads in
-// part, and a page without text, are no failure.
+// when they are all that is listed, convert. Content the library reads only
+// up to where it was cut, and a page without text, are no failure.
 struct damaged_case {
     const char* name;
     const char* source;
