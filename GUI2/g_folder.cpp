@@ -3,8 +3,13 @@
 #include "plat_fs.h"
 #include "tk_excep.h"
 #include "tk_fname.h"
+#include "tk_trace.h"
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -43,7 +48,7 @@ void check_dest_folder(const std::string& folder, const dest_folder_messages& me
 }
 
 dest_folder_run::dest_folder_run(std::string folder)
-    : folder_(std::move(folder)), missing_(missing_levels(folder_).missing), before_(names())
+    : folder_(std::move(folder)), missing_(missing_levels(folder_).missing)
 {
 }
 
@@ -53,25 +58,20 @@ void dest_folder_run::create_levels() const
         common_create_path(folder_);
 }
 
-void dest_folder_run::take_back() const
+void dest_folder_run::take_back(const std::vector<pdfr::pdf_placed_file>& placed) const
 {
-    for (const std::string& name : names()) {
-        if (before_.count(name) != 0)
+    for (const pdfr::pdf_placed_file& file : placed) {
+        const std::string path = (fs::path(folder_) / file.name).string();
+        struct stat found {};
+        if (::lstat(path.c_str(), &found) != 0 || found.st_dev != file.device || found.st_ino != file.inode) {
+            tk_trace(1, "dest_folder_run: %s no longer holds the run's file", path.c_str());
             continue;
-        std::error_code ignored;
-        fs::remove(fs::path(folder_) / name, ignored);
+        }
+        if (::unlink(path.c_str()) != 0)
+            tk_trace(1, "dest_folder_run: cannot remove %s: %s", path.c_str(), std::strerror(errno));
     }
     for (auto level = missing_.rbegin(); level != missing_.rend(); ++level) {
         std::error_code ignored;
         fs::remove(*level, ignored);  // only an empty folder goes
     }
-}
-
-std::set<std::string> dest_folder_run::names() const
-{
-    std::set<std::string> found;
-    std::error_code failed;
-    for (fs::directory_iterator it(folder_, failed), end; !failed && it != end; it.increment(failed))
-        found.insert(it->path().filename().string());
-    return found;
 }

@@ -5,14 +5,16 @@
 //   Next      the folder exists and may be written, or the nearest
 //             existing level above it is a folder that may be written
 //             (nothing is created)
-//   the run   creates the missing levels, notes what the folder holds,
-//             then converts
-//   take back removes what the run added to the folder, then the
-//             levels it created, each only when empty
+//   the run   notes the missing levels, creates them, then converts
+//   take back removes the files the run put in place, each only while its
+//             name still holds that file, then the levels the run created,
+//             each only when empty; whatever else the folder holds stays,
+//             files something else added during the run included
 #pragma once
 
+#include "pdf_stage.h"
+
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -38,13 +40,18 @@ folder_levels missing_levels(const std::string& folder);
 void check_dest_folder(const std::string& folder, const dest_folder_messages& messages);
 
 // The record of one run into a destination folder, made before the run.
-// The products write every file that would replace one the folder holds
-// under a temporary name and put it in place only when the run succeeded;
-// a run that does not succeed has therefore only added names, and taking
-// it back removes exactly those.
+// The products write every file under a temporary name first, which they
+// remove themselves when the run does not succeed, and put a file in place
+// under its own name either at the end of a run that succeeded (the HTML
+// set, a picture that replaces one the folder held) or, for a name new in
+// the folder, as soon as it is written (the image product's pictures,
+// which the product records). Taking back a run that did not succeed
+// therefore removes exactly the files of that record and the levels the
+// run created; a file the run did not write is never touched, whatever
+// its name.
 class dest_folder_run {
 public:
-    // Notes the missing levels and the names the folder holds now.
+    // Notes the levels of the folder that are missing.
     explicit dest_folder_run(std::string folder);
 
     // Creates the missing levels (common_create_path); throws its
@@ -52,15 +59,13 @@ public:
     // whether that fails the run.
     void create_levels() const;
 
-    // Removes every entry whose name the folder did not hold, then the
-    // levels that create_levels made, the deepest first, when they are
-    // empty. What the folder held before is never touched.
-    void take_back() const;
+    // Removes each file of `placed` (names in the folder) while the name
+    // still holds that file (lstat: the same device and inode), so a file
+    // that took the name since stays; then the levels that create_levels
+    // made, the deepest first, each only when it is empty.
+    void take_back(const std::vector<pdfr::pdf_placed_file>& placed = {}) const;
 
 private:
-    std::set<std::string> names() const;
-
     std::string folder_;
     std::vector<std::filesystem::path> missing_;
-    std::set<std::string> before_;
 };

@@ -131,8 +131,14 @@ class progress_page : public wizard_page {
     Q_OBJECT
 public:
     static constexpr int kId = 105;
-    // A failed run's message (a control of ours, below the bar).
+    // The line that asks to wait while the run goes on (hidden once a run
+    // has failed) and a failed run's message (below the bar): controls of
+    // ours.
+    static constexpr int kRunningText = 1322;
     static constexpr int kFailureText = 1324;
+    // The header's subtitle while a run goes on, and once one has failed.
+    static constexpr char kRunningSubtitle[] = "Document converting is in progress";
+    static constexpr char kFailedSubtitle[] = "Document converting did not complete";
 
     explicit progress_page(const wizard_description& description);
     // Closes the port and stops the worker first, so nothing waits on a

@@ -7,8 +7,10 @@
 // Once the worker has ended (never before: the workbook, the XML end tag,
 // the text file are written after the last page is counted):
 //   - the run succeeded: the completion page;
-//   - otherwise the run's message stays on the page and Back leads to the
-//     earlier pages for a new run.
+//   - otherwise the page no longer says that the conversion is in
+//     progress (the header says it did not complete, the line asking to
+//     wait goes), the run's message stays on the page and Back leads to
+//     the earlier pages for a new run.
 // When the window closes the worker is asked to stop at its next safe
 // point; the window waits for its end (busy) without blocking the GUI.
 #include "g_pages.h"
@@ -36,13 +38,14 @@ const char kTryAgain[] = "Click 'Back' to change the settings and convert again.
 } // namespace
 
 progress_page::progress_page(const wizard_description& description)
-    : wizard_page(kId, place::middle, description.progress_step, "Document converting is in progress", true),
+    : wizard_page(kId, place::middle, description.progress_step, kRunningSubtitle, true),
       description_(description), thread_(*description.convertor)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 12, 24, 12);
-    column->addWidget(text_label("Document converting is in progress. Please wait until the wizard completes\n" +
-                                 description.progress_text));
+    column->addWidget(named(text_label("Document converting is in progress. Please wait until the wizard completes\n" +
+                                       description.progress_text),
+                            kRunningText));
     column->addSpacing(16);
     auto* bar = named(new QProgressBar(this), kBar);
     bar->setRange(0, 100);
@@ -70,6 +73,8 @@ bool progress_page::page_init()
 {
     tk_trace(2, "progress_page::page_init");
     shell().set_buttons(0);
+    set_header_subtitle(kRunningSubtitle);
+    control<QLabel>(kRunningText)->setVisible(true);
     control<QProgressBar>(kBar)->setValue(0);
     control<QLabel>(kFailureText)->setVisible(false);
     convertor_pages& pages = description_.convertor->pages();
@@ -119,6 +124,8 @@ void progress_page::run_ended()
         text += "\n" + told;
     text += "\n";
     text += kTryAgain;
+    set_header_subtitle(kFailedSubtitle);
+    control<QLabel>(kRunningText)->setVisible(false);
     QLabel* failure = control<QLabel>(kFailureText);
     failure->setText(QString::fromStdString(text));
     failure->setVisible(true);

@@ -67,6 +67,13 @@ wizard_page::~wizard_page()
     tk_trace(2, "wizard_page::dtor");
 }
 
+void wizard_page::set_header_subtitle(std::string subtitle)
+{
+    header_subtitle_ = std::move(subtitle);
+    if (shell().current_page() == this)
+        shell().show_header(*this);
+}
+
 QString wizard_page::control_name(int id)
 {
     return QStringLiteral("c%1").arg(id);

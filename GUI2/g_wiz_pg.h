@@ -52,6 +52,8 @@ public:
     place where() const { return where_; }
     const std::string& header_title() const { return header_title_; }
     const std::string& header_subtitle() const { return header_subtitle_; }
+    // A new subtitle, shown at once while the page is the current one.
+    void set_header_subtitle(std::string subtitle);
     bool has_help() const { return has_help_; }
 
     // Called by the shell when the page becomes the current one: the

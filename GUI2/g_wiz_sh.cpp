@@ -281,8 +281,7 @@ void wizard_shell::activate(int index, int direction)
         watermark_->setVisible(exterior);
         header_->setVisible(!exterior);
         header_line_->setVisible(!exterior);
-        header_title_->setText(QString::fromStdString(page->header_title()));
-        header_subtitle_->setText(QString::fromStdString(page->header_subtitle()));
+        show_header(*page);
         button(kHelp)->setEnabled(page->has_help());
         if (page->on_set_active()) {
             fit_page_area();
@@ -291,6 +290,12 @@ void wizard_shell::activate(int index, int direction)
             return;
         }
     }
+}
+
+void wizard_shell::show_header(const wizard_page& page)
+{
+    header_title_->setText(QString::fromStdString(page.header_title()));
+    header_subtitle_->setText(QString::fromStdString(page.header_subtitle()));
 }
 
 // The keyboard focus into the page just entered: its first input control,

@@ -89,6 +89,8 @@ public:
     wizard_page* page_by_id(int id) const;
     // Shows the page with this dialog id (the progress page's jump).
     void show_page(int id);
+    // The header's title and subtitle: the page's.
+    void show_header(const wizard_page& page);
     // Enables Back, Next and Finish by the set (kButton...); Finish takes
     // Next's place while it is in the set.
     void set_buttons(unsigned buttons);

@@ -1,6 +1,7 @@
 #include "fnk_conv.h"
 
 #include "pdf_ofile.h"
+#include "pdf_pict.h"
 #include "pdf_run.h"
 #include "tk_excep.h"
 #include "tk_initc.h"
@@ -27,6 +28,7 @@ using pdfr::pdf_output_file;
 using pdfr::pdf_password;
 using pdfr::pdf_product_run;
 using pdfr::pdf_read_xpdfrc;
+using pdfr::pdf_require_page_drawn;
 using pdfr::pdf_text_eol;
 using pdfr::pdf_walk_pages;
 using pdfr::product_convertor;
@@ -101,6 +103,27 @@ void write_text(void* stream, const char* text, int length)
         static_cast<pdf_output_file*>(stream)->write(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
+// The library's text device, noting whether the library started the page
+// it was asked to draw: a page it cannot load (a pages tree that loops, a
+// page object it rejects) starts on no device, so the text product stops
+// there as the products with a page picture do.
+class page_text_device : public TextOutputDev {
+public:
+    using TextOutputDev::TextOutputDev;
+
+    void startPage(int page_number, GfxState* state, XRef* document_xref) override
+    {
+        started_ = true;
+        TextOutputDev::startPage(page_number, state, document_xref);
+    }
+    // Called before a page is drawn.
+    void forget_page() { started_ = false; }
+    bool page_started() const { return started_; }
+
+private:
+    bool started_ = false;
+};
+
 }  // namespace
 
 bool fenkor_convertor::convert()
@@ -122,7 +145,7 @@ bool fenkor_convertor::convert()
 
     bool walked = false;
     {
-        TextOutputDev device(write_text, &out, true, 0, false);
+        page_text_device device(write_text, &out, true, 0, false);
         if (!device.isOk())
             throw tk_exception(kCannotCreateDestination, tk_level::error);
         if (text_settings_.eol)
@@ -132,8 +155,12 @@ bool fenkor_convertor::convert()
         // textKeepTinyChars has no counterpart in the library: tiny characters
         // are always kept.
         walked = pdf_walk_pages(pages_, page_count, *this, [&](int page) {
+            device.forget_page();
             doc->displayPage(&device, page, kTextResolution, kTextResolution, 0, false, true, false, pdf_abort_check,
                              this);
+            // A page the stop cut short is the stop's, not a damaged one.
+            if (!stop_requested())
+                pdf_require_page_drawn(page, device.page_started());
         });
     }
     // A stopped run commits nothing: the temporary file goes with `out`.

@@ -1,6 +1,7 @@
 // fenkor_convertor: a PDF document becomes plain text laid out as on the
 // page, by the PDF library's own text device, page after page appended to
-// the destination file.
+// the destination file. A page the library cannot load ends the run with
+// the damaged-page error of every product that draws its pages.
 #pragma once
 
 #include "pdf_xpdfrc.h"

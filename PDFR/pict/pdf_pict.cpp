@@ -60,16 +60,22 @@ picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, std::FILE* file, 
 
 void pdf_require_page_bitmap(PDFDoc& doc, int page, double dpi, const SplashBitmap* bitmap)
 {
-    char message[160];
-    if (bitmap == nullptr) {
-        std::snprintf(message, sizeof message, kPageNotDrawn, page);
-        throw tk_exception(message, tk_level::error);
-    }
+    pdf_require_page_drawn(page, bitmap != nullptr);
     const double scale = dpi / kPointsPerInch;
     const bool wanted_more = doc.getPageCropWidth(page) * scale >= 2 || doc.getPageCropHeight(page) * scale >= 2;
     if (bitmap->getWidth() > 1 || bitmap->getHeight() > 1 || !wanted_more)
         return;
+    char message[160];
     std::snprintf(message, sizeof message, kPageTooLarge, page, static_cast<int>(dpi));
+    throw tk_exception(message, tk_level::error);
+}
+
+void pdf_require_page_drawn(int page, bool drawn)
+{
+    if (drawn)
+        return;
+    char message[160];
+    std::snprintf(message, sizeof message, kPageNotDrawn, page);
     throw tk_exception(message, tk_level::error);
 }
 

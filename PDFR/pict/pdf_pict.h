@@ -2,7 +2,8 @@
 // bits a channel) handed to the JPEG writer row by row where it lies, the
 // file's creation, writing and closing each checked. The image product
 // writes its JPEG pages with it, the word-processor product the picture
-// behind each page's text, the HTML product each page's background.
+// behind each page's text, the HTML product each page's background. And
+// the products' check that the library drew a page at all.
 #pragma once
 
 #include <cstdio>
@@ -29,5 +30,11 @@ picture_result pdf_write_page_jpeg(const SplashBitmap& bitmap, std::FILE* file, 
 // (no bitmap). Throws the level-1 tk_exception that names the page for
 // either.
 void pdf_require_page_bitmap(PDFDoc& doc, int page, double dpi, const SplashBitmap* bitmap);
+
+// A page the library cannot load (a pages tree that loops, a page object
+// it rejects) starts on no device: `drawn` false throws the level-1
+// tk_exception that names the page as damaged, the same for every product
+// that draws the page, with a picture or without.
+void pdf_require_page_drawn(int page, bool drawn);
 
 }  // namespace pdfr

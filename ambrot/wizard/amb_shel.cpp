@@ -2,10 +2,11 @@
 // destination folder check and the run around the convertor.
 //
 // The destination folder (g_folder.h): a run creates the missing levels;
-// a run that stops or fails takes back the pictures it added and,
-// emptied, the levels it created. Pictures the folder held before stay as
-// they were: the convertor replaces them only at the end of a run that
-// succeeded.
+// a run that stops or fails takes back the pictures it put in place under
+// new names (the convertor's record of them) and, emptied, the levels it
+// created. Pictures the folder held before stay as they were: the
+// convertor replaces them only at the end of a run that succeeded. Files
+// something else adds to the folder during the run stay too.
 #include "amb_shel.h"
 
 #include "g_folder.h"
@@ -18,6 +19,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <vector>
 
 using pdfr::pdf_run_guarded;
 using pdfr::run_outcome;
@@ -53,7 +56,12 @@ void amb_wizard_convertor::operator()()
     if (outcome() == run_outcome::succeeded)
         return;
     tk_trace(1, "amb_wizard_convertor: taking back the unfinished run's pictures");
-    run.take_back();
+    // The convertor's record is that of the last run that reached its
+    // pages; a run that ended before it counted them (a document that no
+    // longer opens) put nothing in place, and the record it left may be an
+    // earlier run's, already taken back.
+    const bool reached_pages = pages().pages_to_convert.load() > 0;
+    run.take_back(reached_pages ? placed_files() : std::vector<pdfr::pdf_placed_file>{});
 }
 
 amb_wizard::amb_wizard()

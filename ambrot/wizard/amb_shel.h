@@ -18,8 +18,9 @@ extern const char kAmbNotAFolder[];
 extern const char kAmbFolderNotWritable[];
 
 // The convertor as the wizard runs it: the run (not the files page)
-// creates a missing destination folder, and a run stopped by the user
-// takes back the pictures it wrote and the folders it created.
+// creates a missing destination folder, and a run that is stopped or
+// fails takes back the pictures it put in place and the folders it
+// created.
 class amb_wizard_convertor : public ambrot_convertor {
 public:
     amb_wizard_convertor() : ambrot_convertor(amb_build::wizard) {}

@@ -34,9 +34,11 @@ const char kCannotWrite[] =
 }  // namespace
 
 // A folder that cannot be made is only traced; the run goes on and fails
-// where it writes. A run that does not succeed takes back what it added;
-// the files the folder held before stay as they were, since the convertor
-// puts a new set in place only at the end of a run that succeeded.
+// where it writes. The convertor puts a new set in place only at the end
+// of a run that succeeded and removes its temporary files otherwise, so a
+// run that does not succeed has put nothing in place: taking it back
+// removes only the levels it created, when empty. Whatever the folder
+// holds stays, the files something else added during the run included.
 void slk_wizard_convertor::operator()()
 {
     const dest_folder_run run(destination);

@@ -13,8 +13,9 @@ namespace selkin {
 
 // The convertor of the wizard build. Its run creates the destination
 // folder when it is missing, and a run that does not succeed (a failure,
-// a stop) removes the files and the folders it created, so a cancelled or
-// failed conversion leaves no partial page set behind.
+// a stop) removes the folders it created when they are empty; its files
+// never took their names, so a cancelled or failed conversion leaves no
+// partial page set behind.
 class slk_wizard_convertor : public selkin_convertor {
 public:
     slk_wizard_convertor() : selkin_convertor(slk_build::wizard) {}

@@ -125,6 +125,13 @@ protected:
         ASSERT_NE(count, std::string::npos);
         damaged.replace(count, 8, "/Count 3");
         write_file(folder_ / "phantom_page.pdf", damaged);
+        // The second page cannot be loaded; the first page's content stops
+        // short of its /Length, or its /Length reaches past its end.
+        const std::string pages = two.bytes();
+        write_file(folder_ / "looping_tree.pdf", damage::looping_page_tree(pages));
+        write_file(folder_ / "no_content_stream.pdf", damage::contents_not_a_stream(pages, 1));
+        write_file(folder_ / "cut_content.pdf", damage::cut_content(pages, 0, "ge 1) Tj"));
+        write_file(folder_ / "lying_length.pdf", damage::lying_content_length(pages, 0, 5000));
 
         document huge;
         huge.add_page(612, 792).text(72, 700, "Page 1", {.size = 24});
@@ -275,6 +282,66 @@ TEST_F(AgentRun, PictureAgentStopsAtAPageTooLargeForTheMemory)
     // The error stream may carry the library's own complaint about the size.
     EXPECT_EQ(names_in(work_ / "out"), std::vector<std::string>{"page0001.bmp"});
 }
+
+// Every agent on documents whose pages tree or page objects are damaged.
+// The library loads no page 2 of a pages tree that loops or of a page whose
+// /Contents is no stream: the agents that draw each page (the picture, the
+// word-processor and HTML agents, whose pictures need it, and the text
+// agent) stop there with one message; the spreadsheet and XML agents lay
+// out the text of the pages the library loads and convert, as they do a
+// page the pages tree only counts. A content stream cut short, or whose
+// /Length lies, is read as far as the library finds it: every agent
+// converts.
+struct damaged_document {
+    const char* name;
+    const char* source;
+    int undrawable_page;  // 0: none
+    friend void PrintTo(const damaged_document& c, std::ostream* os) { *os << c.name; }
+};
+
+struct drawing_agent {
+    const char* name;
+    const char* program;
+    const char* destination;  // in the test's folder
+    bool stops_at_an_undrawable_page;
+    friend void PrintTo(const drawing_agent& c, std::ostream* os) { *os << c.name; }
+};
+
+const damaged_document kDamagedDocuments[] = {
+    {"pages_tree_loops", "looping_tree.pdf", 2},
+    {"contents_not_a_stream", "no_content_stream.pdf", 2},
+    {"content_cut_short", "cut_content.pdf", 0},
+    {"content_length_lies", "lying_length.pdf", 0},
+};
+
+const drawing_agent kAllAgents[] = {
+    {"VNLAGENT", VNLAGENT_PATH, "out/book.xls", false}, {"QLNAGENT", QLNAGENT_PATH, "out/doc.xml", false},
+    {"FNKAGENT", FNKAGENT_PATH, "out/doc.txt", true},   {"DVKAGENT", DVKAGENT_PATH, "out/doc.rtf", true},
+    {"AMBAGENT", AMBAGENT_PATH, "out", true},           {"SLKAGENT", SLKAGENT_PATH, "out", true},
+};
+
+class DamagedDocument : public AgentRun,
+                        public testing::WithParamInterface<std::tuple<drawing_agent, damaged_document>> {};
+
+TEST_P(DamagedDocument, StopsAtAPageTheLibraryCannotLoadOrConverts)
+{
+    const auto& [agent, document] = GetParam();
+    fs::create_directories(work_ / "out");
+    const auto r = run(agent.program, {src(document.source), "--dest=" + (work_ / agent.destination).string()});
+    if (document.undrawable_page != 0 && agent.stops_at_an_undrawable_page) {
+        EXPECT_EQ(r.status, kFailureStatus);
+        EXPECT_EQ(r.out, "Error:\nPage " + std::to_string(document.undrawable_page) +
+                             " cannot be drawn: the document is damaged.\n");
+    } else {
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(names_in(work_ / "out").empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllAgents, DamagedDocument,
+                         testing::Combine(testing::ValuesIn(kAllAgents), testing::ValuesIn(kDamagedDocuments)),
+                         agent_tests::pair_name());
 
 // The spreadsheet agent lays out text and needs no page picture: the same
 // documents convert, with the text of the pages that are there.

@@ -60,6 +60,21 @@ protected:
         locked.save(folder_ / "locked.pdf");
         write_file(folder_ / "zero.pdf", "");
         pdf_fixture::write_file(folder_ / "garbage.pdf", damage::garbage(4000));
+
+        // Pages the library cannot load, content it reads only up to a cut
+        // or past a /Length that lies, a page without text.
+        const std::string pages = three.bytes();
+        pdf_fixture::write_file(folder_ / "looping_tree.pdf", damage::looping_page_tree(pages));
+        pdf_fixture::write_file(folder_ / "no_content_stream.pdf", damage::contents_not_a_stream(pages, 1));
+        pdf_fixture::write_file(folder_ / "lying_length.pdf", damage::lying_content_length(pages, 1, 10));
+        document cut;
+        cut.add_page(612, 792).text(72, 700, "Kept words").text(72, 680, "Lost words");
+        pdf_fixture::write_file(folder_ / "cut_content.pdf", damage::cut_content(cut.bytes(), 0, "Lost words"));
+        document blank;
+        blank.add_page(612, 792).text(72, 700, "Page 1");
+        blank.add_page(612, 792).rect({72, 600, 100, 50}, {.fill = rgb{0, 0, 1}});
+        blank.add_page(612, 792).text(72, 700, "Page 3");
+        blank.save(folder_ / "blank_middle.pdf");
     }
     static void TearDownTestSuite() { fs::remove_all(folder_); }
 
@@ -182,6 +197,73 @@ TEST_F(TextAgent, ConvertorToldNotToStoreLeavesTheStoredSettings)
     EXPECT_EQ(after.source, "earlier.pdf");
     EXPECT_EQ(after.pages().text(), "2");
 }
+
+// A damaged document: a page the library cannot load ends the run as in
+// the agents that draw a page picture ("Page N cannot be drawn"), with the
+// destination as it was and the settings of the run before; pages before it,
+// when they are all that is listed, convert. Content the library reads only
+// up to where it was cut, and a page without text, are no failure.
+struct damaged_case {
+    const char* name;
+    const char* source;
+    const char* pages;  // --pages=, none when empty
+    int status;
+    const char* out;
+    std::vector<std::string> found;  // in the text written
+    std::vector<std::string> absent;
+    friend void PrintTo(const damaged_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class TextAgentOnDamagedPages : public TextAgent, public testing::WithParamInterface<damaged_case> {};
+
+TEST_P(TextAgentOnDamagedPages, StopsAtAPageTheLibraryCannotLoad)
+{
+    const damaged_case& c = GetParam();
+    fs::create_directories(work_ / "out");
+    const fs::path text = work_ / "out" / "doc.txt";
+    write_file(text, "old contents");
+    setenv("XDG_CONFIG_HOME", (work_ / "config").c_str(), 1);
+    setenv("HOME", (work_ / "home").c_str(), 1);
+    {
+        fenkor_convertor earlier;
+        earlier.source = "earlier.pdf";
+    }
+    std::vector<std::string> args = {src(c.source), "--dest=" + text.string()};
+    if (*c.pages != '\0')
+        args.push_back(std::string("--pages=") + c.pages);
+
+    const auto r = fnkagent(args);
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.out, c.out);
+    // The text written whole, or the earlier one byte for byte; never a
+    // temporary file beside it.
+    EXPECT_EQ(fs::directory_iterator(work_ / "out")->path(), text);
+    EXPECT_EQ(std::distance(fs::directory_iterator(work_ / "out"), fs::directory_iterator()), 1);
+    const std::string written = read_file(text);
+    if (c.status != 0) {
+        EXPECT_EQ(written, "old contents");
+    }
+    for (const std::string& found : c.found)
+        EXPECT_NE(written.find(found), std::string::npos) << found << " in:\n" << written;
+    for (const std::string& absent : c.absent)
+        EXPECT_EQ(written.find(absent), std::string::npos) << absent << " in:\n" << written;
+    fenkor_convertor after;
+    EXPECT_EQ(after.source, c.status == 0 ? (folder_ / c.source).string() : "earlier.pdf");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, TextAgentOnDamagedPages,
+    testing::Values(
+        damaged_case{"pages_tree_loops", "looping_tree.pdf", "", kFailureStatus,
+                     "Error:\nPage 3 cannot be drawn: the document is damaged.\n", {}, {}},
+        damaged_case{"pages_tree_loops_after_the_pages_listed", "looping_tree.pdf", "2,1", 0, "",
+                     {"Page 2", "Page 1"}, {"Page 3", "old contents"}},
+        damaged_case{"contents_not_a_stream", "no_content_stream.pdf", "", kFailureStatus,
+                     "Error:\nPage 2 cannot be drawn: the document is damaged.\n", {}, {}},
+        damaged_case{"content_stream_cut_short", "cut_content.pdf", "", 0, "", {"Kept words"}, {"Lost"}},
+        damaged_case{"content_length_lies", "lying_length.pdf", "", 0, "", {"Page 1", "Page 2", "Page 3"}, {}},
+        damaged_case{"page_without_text", "blank_middle.pdf", "", 0, "", {"Page 1\n\f\f", "Page 3"}, {}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // {folder}: fixtures, {work}: this test's folder.
 using test_support::refusal_case;

@@ -1,7 +1,8 @@
 // The image wizard driven through its window: the whole path against
 // AMBAGENT, refusals of the files and settings pages, the settings kept
 // between starts, a cancelled run, a run that fails after its last page,
-// what a run leaves in a folder that held files before, Finish and Help.
+// what a run leaves in a folder that held files before, files that
+// something else writes into the folder during a run, Finish and Help.
 #include "amb_shel.h"
 #include "product_drive.h"
 
@@ -67,6 +68,8 @@ private slots:
     void failure_after_the_last_page_shows_the_message();
     void earlier_files_survive_an_unfinished_run_data();
     void earlier_files_survive_an_unfinished_run();
+    void files_written_by_another_during_the_run_stay_data();
+    void files_written_by_another_during_the_run_stay();
     void finish_opens_the_folder_only_when_checked();
     void help_topics_of_every_page();
 };
@@ -360,6 +363,47 @@ void ambwizard_test::earlier_files_survive_an_unfinished_run()
         if (agent.count(name) == 0)
             QVERIFY2(after.count(name) == 1 && after.at(name) == entry, name.c_str());
     QCOMPARE(after.size(), before.size() + (earlier_set ? 0 : 3));
+}
+
+void ambwizard_test::files_written_by_another_during_the_run_stay_data()
+{
+    QTest::addColumn<run_end>("end");
+    QTest::newRow("cancel") << run_end::cancel;
+    QTest::newRow("failed page") << run_end::failed_page;
+}
+
+// The run makes the folder and puts the pictures of pages 1 and 2 in place;
+// when page 3 starts, another program writes a file of its own, a new
+// picture over page 1's and the picture of a page still to come. Cancel,
+// or page 3 that cannot be drawn, takes back the run's own picture of
+// page 2 only: the other's files stay byte for byte, and so does the
+// folder that holds them.
+void ambwizard_test::files_written_by_another_during_the_run_stay()
+{
+    QFETCH(run_end, end);
+    amb_session s;
+    const bool cancel = end == run_end::cancel;
+    const std::string source = cancel ? corpus("reportlab-userguide.pdf") : s.out("looping.pdf");
+    if (!cancel)
+        write_looping_document(source);
+    const std::string folder = s.out("made/pictures");
+    folder_intruder other(folder, {"notes.txt", "page0001.jpg", cancel ? "page0005.jpg" : "page0003.jpg"});
+    other.arm(s.product().convertor.pages(), 3);
+    QVERIFY(go_to_progress(s, source, folder, "", "", 1, false));
+    if (cancel) {
+        QVERIFY(s.cancel_mid_run(3, kRunTimeout));
+        QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
+    } else {
+        QVERIFY(s.wait_for_end(kRunTimeout));
+        s.snap("105-failed");
+        QCOMPARE(s.product().convertor.outcome(), run_outcome::failed);
+        QCOMPARE(s.fake().texts(gui_box::error),
+                 std::vector<std::string>{"Page 3 cannot be drawn: the document is damaged."});
+    }
+    QVERIFY(other.wrote());
+    const folder_snapshot after = snapshot_folder(folder);
+    QCOMPARE(snapshot_names(after), snapshot_names(other.written()));
+    QVERIFY(after == other.written());
 }
 
 void ambwizard_test::finish_opens_the_folder_only_when_checked()

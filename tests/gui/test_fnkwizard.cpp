@@ -1,11 +1,12 @@
 // The text wizard driven through its window: the whole path against
 // FNKAGENT, refusals of the files page, the settings kept between starts,
-// a cancelled run, a failure after the last page, the completion page's
-// two forms, Finish and Help.
+// a cancelled run, a failure after the last page, a damaged document, the
+// completion page's two forms, Finish and Help.
 #include "fnk_shel.h"
 #include "product_drive.h"
 
 #include "g_pages.h"
+#include "pdf_fixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using pdfr::run_outcome;
@@ -55,6 +57,8 @@ private slots:
     void settings_come_back_at_the_next_start();
     void damaged_store_gives_the_defaults();
     void cancel_mid_run_leaves_nothing();
+    void damaged_document_data();
+    void damaged_document();
     void finish_opens_the_text_only_when_checked();
     void completion_lists_the_errors_and_opens_nothing();
     void help_topics_and_title();
@@ -265,6 +269,59 @@ void fnkwizard_test::cancel_mid_run_leaves_nothing()
     QVERIFY(s.cancel_mid_run(20, kRunTimeout));
     QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
     QCOMPARE(folder_entries(s.out("")), QStringList());
+}
+
+void fnkwizard_test::damaged_document_data()
+{
+    QTest::addColumn<bool>("pages_tree_loops");
+    QTest::addColumn<QString>("message");  // empty: the run succeeds
+    QTest::newRow("pages tree loops") << true << "Page 3 cannot be drawn: the document is damaged.";
+    QTest::newRow("page without text") << false << "";
+}
+
+// Three pages over an earlier text. A pages tree that loops back from the
+// third page: the run ends there with the message in its box and on the
+// progress page, never on the completion page, and the earlier text stays
+// byte for byte. A second page without text is no error: the completion
+// page says the conversion succeeded.
+void fnkwizard_test::damaged_document()
+{
+    QFETCH(bool, pages_tree_loops);
+    QFETCH(QString, message);
+    fnk_session s;
+    pdf_fixture::document three;
+    three.add_page(612, 792).text(72, 700, "Page 1");
+    three.add_page(612, 792);
+    three.add_page(612, 792).text(72, 700, "Page 3");
+    const std::string source = s.out("three.pdf");
+    pdf_fixture::write_file(source, pages_tree_loops ? pdf_fixture::damage::looping_page_tree(three.bytes())
+                                                     : three.bytes());
+    const std::string destination = s.out("old.txt");
+    write_bytes(destination, "old text");
+    std::vector<int> shown;
+    QObject::connect(&s.shell(), &wizard_shell::page_shown, [&](int id) { shown.push_back(id); });
+    QVERIFY(fill(s, source, destination, "", ""));
+    s.fake().answers = {true};
+    QVERIFY(s.next());
+    QVERIFY(s.wait_for_end(kRunTimeout));
+
+    if (message.isEmpty()) {
+        QCOMPARE(s.page(), fnk_finish_page::kId);
+        QCOMPARE(s.find_as<QLabel>(kFnkFinishText)->text(), QString(kFnkSuccessText));
+        QVERIFY(!s.shows(kFnkErrorList));
+        QVERIFY(read_bytes(destination).starts_with("Page 1\n\f\f"));
+        return;
+    }
+    s.snap("105-damaged");
+    QCOMPARE(s.page(), progress_page::kId);
+    QVERIFY(std::find(shown.begin(), shown.end(), fnk_finish_page::kId) == shown.end());
+    QCOMPARE(s.product().convertor.outcome(), run_outcome::failed);
+    QCOMPARE(s.fake().texts(gui_box::error), std::vector<std::string>{message.toStdString()});
+    QCOMPARE(s.shell().errors(), std::vector<std::string>{message.toStdString()});
+    const QString failure = s.find_as<QLabel>(progress_page::kFailureText)->text();
+    QVERIFY2(failure.startsWith("The conversion did not complete.\n" + message + "\n"), qPrintable(failure));
+    QCOMPARE(read_bytes(destination), std::string("old text"));
+    QCOMPARE(folder_entries(s.out("")), (QStringList{"old.txt", "three.pdf"}));
 }
 
 void fnkwizard_test::finish_opens_the_text_only_when_checked()

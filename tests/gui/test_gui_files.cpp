@@ -1,6 +1,8 @@
 // The files page, acting through the window: the refusals of Next with
 // their messages, the password, overwriting, the proposal of a
-// destination, the choosers and help.
+// destination, the choosers and help; and the record of a run into a
+// destination folder, which takes back what the run put there.
+#include "g_folder.h"
 #include "gui_drive.h"
 
 #include "pdf_doc.h"
@@ -43,6 +45,8 @@ private slots:
     void missing_help_shows_the_message();
     void help_pages_beside_the_program();
     void controls_by_id_and_labels_with_buddies();
+    void take_back_removes_only_what_the_run_put_in_place_data();
+    void take_back_removes_only_what_the_run_put_in_place();
 };
 
 // Each case: one box of the given kind with the text, and the page stays.
@@ -322,6 +326,54 @@ void files_page_test::controls_by_id_and_labels_with_buddies()
     for (int id : {wizard_shell::kBack, wizard_shell::kNext, wizard_shell::kFinish, wizard_shell::kCancel,
                    wizard_shell::kHelp})
         QVERIFY(s.shell().button(id) != nullptr);
+}
+
+void files_page_test::take_back_removes_only_what_the_run_put_in_place_data()
+{
+    QTest::addColumn<QString>("other");  // what another program did during the run
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("nothing") << "" << QStringList{};
+    QTest::newRow("replaced a picture of the run") << "replace" << QStringList{"page1.jpg"};
+    QTest::newRow("removed a picture of the run") << "remove" << QStringList{};
+    QTest::newRow("added a file") << "add" << QStringList{"notes.txt"};
+}
+
+// A run makes two levels of folder and puts two pictures in place. Taking
+// it back removes the pictures that are still the run's files and the
+// levels when they are then empty; a file that took a picture's name, or
+// a file of another name, stays, and with it the levels.
+void files_page_test::take_back_removes_only_what_the_run_put_in_place()
+{
+    QFETCH(QString, other);
+    QFETCH(QStringList, left);
+    QTemporaryDir root;
+    const std::string made = root.path().toStdString() + "/made";
+    const std::string folder = made + "/pictures";
+    const dest_folder_run run(folder);
+    run.create_levels();
+    QVERIFY(std::filesystem::is_directory(folder));
+    std::vector<pdfr::pdf_placed_file> placed;
+    for (const char* name : {"page1.jpg", "page2.jpg"}) {
+        write_bytes(folder + "/" + name, "the run's picture");
+        struct stat info {};
+        QCOMPARE(::lstat((folder + "/" + name).c_str(), &info), 0);
+        placed.push_back({name, info.st_dev, info.st_ino});
+    }
+    if (other == "replace") {
+        // A new file renamed over the name, as programs save.
+        write_bytes(folder + "/page1.jpg.new", "another program's picture");
+        std::filesystem::rename(folder + "/page1.jpg.new", folder + "/page1.jpg");
+    } else if (other == "remove") {
+        std::filesystem::remove(folder + "/page1.jpg");
+    } else if (other == "add") {
+        write_bytes(folder + "/notes.txt", "another program's notes");
+    }
+
+    run.take_back(placed);
+    QCOMPARE(folder_entries(folder), left);
+    QCOMPARE(std::filesystem::exists(made), !left.isEmpty());
+    if (other == "replace")
+        QCOMPARE(read_bytes(folder + "/page1.jpg"), std::string("another program's picture"));
 }
 
 QTEST_MAIN(files_page_test)

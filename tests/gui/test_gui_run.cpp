@@ -29,6 +29,16 @@ std::string counters_text(session& s)
     return s.shell().page_by_id(progress_page::kId)->control<QLabel>(1323)->text().toStdString();
 }
 
+// Every text the window shows a reader now, header included.
+QString shown_texts(session& s)
+{
+    QString texts;
+    for (const QLabel* label : s.shell().findChildren<QLabel*>())
+        if (label->isVisible())
+            texts += label->text() + "\n";
+    return texts;
+}
+
 } // namespace
 
 class run_test : public QObject {
@@ -158,6 +168,12 @@ void run_test::failure_at_page_2_then_back_and_a_new_run()
     QCOMPARE(folder_entries(s.out("")), QStringList());
     QVERIFY(s.find(wizard_shell::kBack)->isEnabled());
     QVERIFY(!s.find(wizard_shell::kNext)->isEnabled());
+    // The page no longer says that the conversion goes on.
+    QVERIFY2(!shown_texts(s).contains("in progress") && !shown_texts(s).contains("Please wait"),
+             qPrintable(shown_texts(s)));
+    QCOMPARE(s.shell().findChild<QLabel*>("header_subtitle")->text(),
+             QString(progress_page::kFailedSubtitle));
+    QVERIFY(!s.shows(progress_page::kRunningText));
 
     // Back, then a new run that succeeds.
     QVERIFY(s.back());
@@ -166,6 +182,9 @@ void run_test::failure_at_page_2_then_back_and_a_new_run()
     QVERIFY(s.next());
     QCOMPARE(s.page(), 105);
     QVERIFY(!s.shows(kFailureText));
+    QVERIFY(s.shows(progress_page::kRunningText));
+    QCOMPARE(s.shell().findChild<QLabel*>("header_subtitle")->text(),
+             QString(progress_page::kRunningSubtitle));
     QTRY_COMPARE_WITH_TIMEOUT(s.page(), 106, kRunTimeout);
     QCOMPARE(read_bytes(destination), std::string("page 1\npage 2\npage 3\n"));
     QCOMPARE(s.fake().boxes.size(), std::size_t{1});

@@ -2,7 +2,8 @@
 // corpus documents with the HTML files compared to SLKAGENT's, the
 // refusals of the files and settings pages, the settings kept for the next
 // start, a cancelled and a failing run, what a run leaves in a folder that
-// held files before, and "Open on exit".
+// held files before or that something else writes into during the run,
+// and "Open on exit".
 #include "product_drive.h"
 #include "slk_shel.h"
 
@@ -95,6 +96,8 @@ private slots:
     void failure_after_the_last_page_is_no_success();
     void earlier_files_survive_an_unfinished_run_data();
     void earlier_files_survive_an_unfinished_run();
+    void files_written_by_another_during_the_run_stay_data();
+    void files_written_by_another_during_the_run_stay();
 };
 
 void slkwizard_test::every_page_gives_the_agents_files_data()
@@ -428,6 +431,47 @@ void slkwizard_test::earlier_files_survive_an_unfinished_run()
     for (const auto& [name, entry] : before)
         if (agent.count(name) == 0)
             QVERIFY2(after.count(name) == 1 && after.at(name) == entry, name.c_str());
+}
+
+void slkwizard_test::files_written_by_another_during_the_run_stay_data()
+{
+    QTest::addColumn<run_end>("end");
+    QTest::newRow("cancel") << run_end::cancel;
+    QTest::newRow("failed page") << run_end::failed_page;
+}
+
+// The run makes the folder; when page 3 starts, another program writes a
+// file of its own and files under names of the set (a page and the index)
+// into it. Cancel, or page 3 that cannot be drawn, leaves them byte for
+// byte, and the folder that holds them: the run put none of its files in
+// place, and its temporary files are gone.
+void slkwizard_test::files_written_by_another_during_the_run_stay()
+{
+    QFETCH(run_end, end);
+    html_session s;
+    const bool cancel = end == run_end::cancel;
+    const std::string source = cancel ? corpus("reportlab-userguide.pdf") : s.out("looping.pdf");
+    if (!cancel)
+        write_looping_document(source);
+    const std::string folder = s.out("made/html");
+    folder_intruder other(folder, {"notes.txt", "page_001.html", "index.html"});
+    other.arm(s.product().convertor.pages(), 3);
+    QVERIFY(s.files(source, folder));
+    QVERIFY(fill_settings(s, {}));
+    if (cancel) {
+        QVERIFY(s.cancel_mid_run(3, kRunTimeout));
+        QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
+    } else {
+        QVERIFY(s.wait_for_end(kRunTimeout));
+        s.snap("105-failed");
+        QCOMPARE(s.product().convertor.outcome(), run_outcome::failed);
+        QCOMPARE(s.fake().texts(gui_box::error),
+                 std::vector<std::string>{"Page 3 cannot be drawn: the document is damaged."});
+    }
+    QVERIFY(other.wrote());
+    const folder_snapshot after = snapshot_folder(folder);
+    QCOMPARE(snapshot_names(after), snapshot_names(other.written()));
+    QVERIFY(after == other.written());
 }
 
 QTEST_MAIN(slkwizard_test)

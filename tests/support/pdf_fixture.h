@@ -223,6 +223,30 @@ std::string broken_xref(std::string_view pdf);
 // `size` pseudo-random bytes (fixed by `seed`) that do not start with a PDF header.
 std::string garbage(std::size_t size, std::uint32_t seed = 1);
 
+// The edits below take a file written by document::bytes() (unencrypted) and write it again
+// whole, its cross-reference table right, so that the damage they make is the only one.
+// A page is named by its zero-based index; an index past the pages, or a file not laid out
+// as document::bytes() lays it out, throws std::invalid_argument.
+
+// The pages tree loops: the last kid of the page tree's root is the root itself, its /Count
+// unchanged. Readers load the pages before it and cannot load the last page.
+std::string looping_page_tree(std::string_view pdf);
+
+// The page's /Contents is a number where a stream belongs: readers reject the page object,
+// so the page cannot be loaded.
+std::string contents_not_a_stream(std::string_view pdf, std::size_t page_index);
+
+// The page's content stream cut short where `cut_at` first appears in it (mid-operator, as
+// a file cut while it was written): what comes before stays, `cut_at` and the rest are gone,
+// while its /Length still gives the whole stream's length. Readers find the stream's end by
+// its keyword and draw the operators that are left. Throws std::invalid_argument when the
+// stream does not hold `cut_at`.
+std::string cut_content(std::string_view pdf, std::size_t page_index, std::string_view cut_at);
+
+// The page's content stream whole, its /Length saying `length` bytes (a lie, shorter or
+// longer than the data). Readers find the stream's end by its keyword.
+std::string lying_content_length(std::string_view pdf, std::size_t page_index, std::size_t length);
+
 }  // namespace damage
 
 // Writes `bytes` to `path`; throws std::runtime_error on failure.

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 #include <QThread>
 
@@ -94,6 +95,13 @@ void shots::take(QWidget& widget, const std::string& what)
     if (!enabled())
         return;
     const bool was_visible = widget.isVisible();
+    // A box the test only pictures is shown for its picture, which makes it
+    // the active window; hidden again it leaves no window active and no
+    // focus widget. The window and control that had the keyboard focus get
+    // it back, so a test goes on as if no picture had been taken.
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const bool over_another_window = !was_visible && active != nullptr && active != widget.window();
     if (!was_visible)
         widget.show();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -115,6 +123,18 @@ void shots::take(QWidget& widget, const std::string& what)
     framed.save(QString::fromStdString(file));
     if (!was_visible)
         widget.hide();
+    if (!over_another_window)
+        return;
+    // The window system's word that the box went reaches the application
+    // through its event queue.
+    QCoreApplication::processEvents();
+    if (active != nullptr && QApplication::activeWindow() != active) {
+        QApplication::setActiveWindow(active);
+        if (!QTest::qWaitForWindowActive(active))
+            warn("the window pictured before a box did not become active again");
+    }
+    if (focus != nullptr && QApplication::focusWidget() != focus)
+        focus->setFocus(Qt::OtherFocusReason);
 }
 
 void shots::attach(wizard_shell& shell, fake_gui_services& services)

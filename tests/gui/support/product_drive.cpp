@@ -145,4 +145,41 @@ void write_three_page_document(const std::string& path)
     blank.save(path);
 }
 
+void write_looping_document(const std::string& path)
+{
+    constexpr double kSmallSide = 72;  // points
+    pdf_fixture::document three;
+    for (int page = 0; page < 3; ++page)
+        three.add_page(kSmallSide, kSmallSide);
+    pdf_fixture::write_file(path, pdf_fixture::damage::looping_page_tree(three.bytes()));
+}
+
+folder_intruder::folder_intruder(std::string folder, std::vector<std::string> names)
+    : folder_(std::move(folder)), names_(std::move(names))
+{
+}
+
+void folder_intruder::arm(pdfr::convertor_pages& pages, int at_page)
+{
+    pages.before_page = [this, at_page](int page) {
+        if (page == at_page && !wrote_.load())
+            write();
+    };
+}
+
+void folder_intruder::write()
+{
+    for (const std::string& name : names_) {
+        const std::string path = folder_ + "/" + name;
+        write_bytes(path + ".other~", "written by another program as " + name);
+        std::error_code failed;
+        std::filesystem::rename(path + ".other~", path, failed);
+        struct stat info {};
+        if (failed || ::lstat(path.c_str(), &info) != 0)
+            continue;  // missing from written(): the test's comparison fails
+        written_[name] = {read_bytes(path), info.st_mode & 07777u};
+    }
+    wrote_.store(true);
+}
+
 } // namespace gui_test

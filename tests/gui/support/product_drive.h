@@ -6,6 +6,7 @@
 
 #include "gui_drive.h"
 #include "scoped_environment.h"
+#include "tk_conv.h"
 
 #include <QMetaType>
 #include <QStringList>
@@ -13,6 +14,7 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
 #include <csignal>
 
 #include <functional>
@@ -97,6 +99,34 @@ void write_three_page_document(const std::string& path);
 
 // How a take-back case ends its run.
 enum class run_end { cancel, failed_page, success };
+
+// Three pages of 72 points a side whose pages tree loops back from the
+// third: the picture products draw the first two and fail at the third
+// ("Page 3 cannot be drawn: the document is damaged.").
+void write_looping_document(const std::string& path);
+
+// Something else writing into a destination folder while a run goes on:
+// when page `at_page` starts (the convertor's before_page hook, on the
+// worker) it writes a file of its own under each name, into a temporary
+// name first and renamed over the name, so each is a new file, also where
+// the run had put one in place.
+class folder_intruder {
+public:
+    folder_intruder(std::string folder, std::vector<std::string> names);
+    void arm(pdfr::convertor_pages& pages, int at_page);
+    // Whether it wrote its files; written() is what it wrote, as it left
+    // them (read once the run has ended).
+    bool wrote() const { return wrote_.load(); }
+    const folder_snapshot& written() const { return written_; }
+
+private:
+    void write();
+
+    std::string folder_;
+    std::vector<std::string> names_;
+    std::atomic<bool> wrote_{false};
+    folder_snapshot written_;
+};
 
 } // namespace gui_test
 
