@@ -81,6 +81,7 @@ void ambrot_convertor::operator()()
 {
     pdf_product_run run(*this, pages_);
     tk_trace(1, "ambrot_convertor::operator()");
+    placed_.clear();
     TK_CHECK(!source.empty() && !destination.empty());
     pdf_trace_conversion_start(source, destination);
     run.guarded([this] {
@@ -104,7 +105,6 @@ void ambrot_convertor::operator()()
         // keeps the new pictures of the pages before it; one that replaces
         // an earlier picture waits for the end of the run, and a run that
         // does not get there leaves the earlier picture as it was.
-        placed_.clear();
         pdfr::pdf_stage stage(destination, &placed_);
         const bool walked = pdf_walk_pages(pages_, page_count, *this,
                                            [&](int page) { convert_page(raster, *doc, page, stage); });

@@ -49,7 +49,8 @@ public:
     std::string page_file_name(int page) const;
 
     // The pictures the last run put in place under names new in the
-    // folder (each as soon as its page was done).
+    // folder (each as soon as its page was done); emptied when a run
+    // starts.
     const std::vector<pdfr::pdf_placed_file>& placed_files() const { return placed_; }
 
 private:

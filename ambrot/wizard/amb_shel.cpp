@@ -20,8 +20,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include <vector>
-
 using pdfr::pdf_run_guarded;
 using pdfr::run_outcome;
 
@@ -56,12 +54,7 @@ void amb_wizard_convertor::operator()()
     if (outcome() == run_outcome::succeeded)
         return;
     tk_trace(1, "amb_wizard_convertor: taking back the unfinished run's pictures");
-    // The convertor's record is that of the last run that reached its
-    // pages; a run that ended before it counted them (a document that no
-    // longer opens) put nothing in place, and the record it left may be an
-    // earlier run's, already taken back.
-    const bool reached_pages = pages().pages_to_convert.load() > 0;
-    run.take_back(reached_pages ? placed_files() : std::vector<pdfr::pdf_placed_file>{});
+    run.take_back(placed_files());
 }
 
 amb_wizard::amb_wizard()
