@@ -91,6 +91,8 @@ pdf_replacement::pdf_replacement(const std::string& destination) : target_(pdf_l
         return;
     }
     temporary_ = std::move(name);
+    // A second stop signal removes it even when nothing unwinds.
+    tk_agent_temporaries().add(temporary_);
 }
 
 pdf_replacement::~pdf_replacement()
@@ -140,6 +142,7 @@ bool pdf_replacement::commit()
         tk_trace(1, "Cannot replace %s", target_.c_str());
         std::remove(temporary_.c_str());
     }
+    tk_agent_temporaries().forget(temporary_);
     return committed_;
 }
 
@@ -153,6 +156,7 @@ void pdf_replacement::discard()
         fd_ = -1;
     }
     std::remove(temporary_.c_str());
+    tk_agent_temporaries().forget(temporary_);
 }
 
 pdf_output_file::pdf_output_file(std::string destination) : destination_(std::move(destination))

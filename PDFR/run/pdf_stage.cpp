@@ -1,6 +1,7 @@
 #include "pdf_stage.h"
 
 #include "pdf_run.h"
+#include "tk_agent.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
@@ -92,6 +93,8 @@ std::string pdf_stage::stage(const std::string& name, bool last)
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
         if (fd >= 0) {
             ::close(fd);
+            // A second stop signal removes it even when nothing unwinds.
+            tk_agent_temporaries().add(path);
             files_.push_back({name, path, last});
             return path;
         }
@@ -123,6 +126,7 @@ void pdf_stage::place_if_new(const std::string& name)
     struct stat placed {};
     if (placed_ != nullptr && ::lstat(path.c_str(), &placed) == 0)
         placed_->push_back({name, placed.st_dev, placed.st_ino});
+    tk_agent_temporaries().forget(file->temporary);
     files_.erase(files_.begin() + (file - files_.data()));
 }
 
@@ -136,6 +140,7 @@ void pdf_stage::put_in_place(const staged& file)
         tk_trace(1, "Cannot rename %s to %s: %s", file.temporary.c_str(), path.c_str(), std::strerror(errno));
         throw tk_exception(kCannotWriteDestination, tk_level::error);
     }
+    tk_agent_temporaries().forget(file.temporary);
 }
 
 void pdf_stage::commit()
@@ -156,8 +161,10 @@ void pdf_stage::commit()
 
 void pdf_stage::discard() noexcept
 {
-    for (const staged& file : files_)
+    for (const staged& file : files_) {
         ::unlink(file.temporary.c_str());
+        tk_agent_temporaries().forget(file.temporary);
+    }
     files_.clear();
 }
 
