@@ -2,6 +2,7 @@
 
 #include "pdf_ofile.h"
 #include "pdf_run.h"
+#include "tk_agent.h"
 #include "tk_excep.h"
 #include "tk_initc.h"
 #include "tk_trace.h"
@@ -101,6 +102,32 @@ void write_text(void* stream, const char* text, int length)
         static_cast<pdf_output_file*>(stream)->write(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
+// The library's text device with the run's page end. The library lays a
+// page's text out and writes it when the page ends, after the drawing and
+// its abort callback, in one call that asks nothing: on a page of tens of
+// thousands of words it takes minutes. A page whose drawing a stop cut
+// short is not laid out at all; while one is, an agent's stop signal ends
+// the agent at once (its temporary file removed), as nothing of the run
+// is kept after a stop anyway.
+class fenkor_text_device : public TextOutputDev {
+public:
+    fenkor_text_device(TextOutputFunc func, void* stream, const tk_runnable& runner)
+        : TextOutputDev(func, stream, true, 0, false), runner_(runner)
+    {
+    }
+
+    void endPage() override
+    {
+        if (runner_.stop_requested())
+            return;
+        const tk_signal_ends_at_once library_layout;
+        TextOutputDev::endPage();
+    }
+
+private:
+    const tk_runnable& runner_;
+};
+
 }  // namespace
 
 bool fenkor_convertor::convert()
@@ -122,7 +149,7 @@ bool fenkor_convertor::convert()
 
     bool walked = false;
     {
-        TextOutputDev device(write_text, &out, true, 0, false);
+        fenkor_text_device device(write_text, &out, *this);
         if (!device.isOk())
             throw tk_exception(kCannotCreateDestination, tk_level::error);
         if (text_settings_.eol)
