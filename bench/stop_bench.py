@@ -169,7 +169,7 @@ def main():
             head = f"{name}: whole page {whole:.2f} s" + (" or more" if whole >= WHOLE_RUN_CAP else "")
         else:
             delays = at
-            head = f"{name}:"
+            head = name
         lags = []
         problems = []
         for delay in delays:
