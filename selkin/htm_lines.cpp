@@ -19,11 +19,11 @@
 //   page order   the blocks' lines sorted into rows again
 //
 // The comparisons with a tolerance are no strict orders, so every sort is
-// an insertion into a list, as stated: each line or block goes before the
-// first one listed that the comparison puts after it. The lists are
-// insertion_lists (htm_order.h), which find that place without scanning
-// every row above it, and the line search passes over the lines no later
-// word can join; the order is the one of the plain scans.
+// an insertion into a list, as stated: each line or block goes in front of
+// the first one listed that it goes before (at the end when none). The
+// lists are insertion_lists (htm_order.h), which find that place without
+// scanning every row above it, and the line search passes over the lines
+// no later word can join; the order is the one of the plain scans.
 //
 // Every phase asks the page context's stop test once per word, line or
 // block: a stop request leaves the page with pdfr::page_stopped.

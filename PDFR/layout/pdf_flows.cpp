@@ -800,9 +800,10 @@ void sort_blocks(std::vector<TextBlock*>& blocks, Cmp cmp)
 // across the primary axis: blocks by their near edge, each met with the
 // blocks met before it that still reach it (the active ones); a block
 // that the current one starts past, every later one starts past too, and
-// it leaves. The ranges only narrow, by largest and smallest values, so
-// the order the neighbours come in does not matter. A block whose edges
-// across the axis are no numbers is on no one's row.
+// it leaves. The ranges only narrow, to the largest and smallest of the
+// neighbours' edges, and are only ever compared, so the order the
+// neighbours come in does not matter. A block whose edges across the axis
+// are no numbers is on no one's row.
 void narrow_free_ranges(const std::vector<TextBlock*>& blocks, int primaryRot, const page_context& context)
 {
     const bool horizontal = primaryRot == 0 || primaryRot == 2;
