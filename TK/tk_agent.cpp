@@ -173,6 +173,20 @@ tk_temporary_registry& tk_agent_temporaries() noexcept
     return *registry;
 }
 
+tk_stop_signals_held::tk_stop_signals_held() noexcept
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal_number : kStopSignals)
+        sigaddset(&stops, signal_number);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+}
+
+tk_stop_signals_held::~tk_stop_signals_held()
+{
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
 tk_signal_ends_at_once::tk_signal_ends_at_once() noexcept
 {
     g_at_once_sections.fetch_add(1);

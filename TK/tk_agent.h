@@ -20,6 +20,7 @@
 #include "tk_errh.h"
 
 #include <atomic>
+#include <csignal>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -137,6 +138,24 @@ private:
 // The registry of the process's temporary files, the one the agent's
 // second stop signal empties from the disk.
 tk_temporary_registry& tk_agent_temporaries() noexcept;
+
+// While one lives, the calling thread takes no stop signal: one that comes
+// waits until the hold ends. Code that makes a temporary file and
+// registers it, or renames or removes one and forgets it, holds the
+// signals for those few calls, so that a second signal's handler never
+// meets a file made but not registered yet, nor removes a name that
+// another run may take once it is free. (The agents make their files on
+// one thread, the one the signals go to.)
+class tk_stop_signals_held {
+public:
+    tk_stop_signals_held() noexcept;
+    ~tk_stop_signals_held();
+    tk_stop_signals_held(const tk_stop_signals_held&) = delete;
+    tk_stop_signals_held& operator=(const tk_stop_signals_held&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 // While one lives, a stop signal ends the agent at once, as a second one
 // does (its temporary files removed, the first signal's status): for work

@@ -84,6 +84,7 @@ pdf_replacement::pdf_replacement(const std::string& destination) : target_(pdf_l
     // mkstemp opens with O_CREAT | O_EXCL: nothing planted at the name,
     // a link least of all, is ever opened.
     std::string name = target_ + kTemporarySuffix + "XXXXXX";
+    const tk_stop_signals_held held;  // made and registered as one step
     fd_ = ::mkstemp(name.data());
     if (fd_ < 0) {
         fail(target_, errno);
@@ -115,6 +116,7 @@ bool pdf_replacement::commit()
 {
     if (done_)
         return committed_;
+    const tk_stop_signals_held held;  // renamed or removed, and forgotten, as one step
     if (tk_agent_stop_signal() != 0) {
         // The agent is ending at a signal: nothing changes on disk.
         fail(target_, EINTR);
@@ -150,6 +152,7 @@ void pdf_replacement::discard()
 {
     if (done_)
         return;
+    const tk_stop_signals_held held;  // removed and forgotten as one step
     done_ = true;
     if (fd_ >= 0) {
         ::close(fd_);

@@ -88,6 +88,7 @@ std::string pdf_stage::stage(const std::string& name, bool last)
         tk_trace(1, "Cannot replace %s", target.c_str());
         return {};
     }
+    const tk_stop_signals_held held;  // made and registered as one step
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string path = (std::filesystem::path(folder_) / temporary_name(name, attempt)).string();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
@@ -118,6 +119,7 @@ void pdf_stage::place_if_new(const std::string& name)
     // without hard links) replaces anything: a name that exists, or
     // appears meanwhile, keeps its file and this one waits for the commit.
     const std::string path = (std::filesystem::path(folder_) / name).string();
+    const tk_stop_signals_held held;  // put in place and forgotten as one step
     if (::link(file->temporary.c_str(), path.c_str()) == 0)
         ::unlink(file->temporary.c_str());
     else if (errno == EEXIST ||
@@ -136,6 +138,7 @@ void pdf_stage::put_in_place(const staged& file)
     struct stat old {};
     if (::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::chmod(file.temporary.c_str(), old.st_mode & kPermissionBits);
+    const tk_stop_signals_held held;  // put in place and forgotten as one step
     if (std::rename(file.temporary.c_str(), path.c_str()) != 0) {
         tk_trace(1, "Cannot rename %s to %s: %s", file.temporary.c_str(), path.c_str(), std::strerror(errno));
         throw tk_exception(kCannotWriteDestination, tk_level::error);
@@ -161,6 +164,7 @@ void pdf_stage::commit()
 
 void pdf_stage::discard() noexcept
 {
+    const tk_stop_signals_held held;  // removed and forgotten as one step each
     for (const staged& file : files_) {
         ::unlink(file.temporary.c_str());
         tk_agent_temporaries().forget(file.temporary);

@@ -2,8 +2,9 @@
 // signal removes: registering, forgetting and reusing slots, the removal
 // walk; and, in forked children that install the agents' handlers, the
 // first signal only recorded, a second one ending the process at once with
-// the first one's status and the registered files gone, and a section in
-// which even the first signal ends it so.
+// the first one's status and the registered files gone, a section in
+// which even the first signal ends it so, and a hold that keeps the
+// signals waiting while a temporary file is made and registered.
 #include "tk_agent.h"
 
 #include <gtest/gtest.h>
@@ -223,6 +224,33 @@ TEST_F(StopSignals, InsideAnAtOnceSectionTheFirstSignalEndsAtOnce)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kSignalStatusBase + SIGHUP);
     EXPECT_FALSE(exists(before));
+}
+
+// While the stop signals are held (a temporary file being made and
+// registered), a signal waits: it is recorded, or ends the process as a
+// second one, only once the hold ends.
+TEST_F(StopSignals, AHeldSignalWaitsForTheHoldToEnd)
+{
+    const std::string part = make_file("held.part~AbC123");
+    const int status = status_of_child([&] {
+        tk_catch_stop_signals();
+        {
+            const tk_stop_signals_held held;
+            std::raise(SIGINT);
+            if (tk_agent_stop_signal() != 0)
+                ::_exit(kFirstSignalEndedNothing);
+        }
+        if (tk_agent_stop_signal() != SIGINT)
+            ::_exit(kFirstSignalEndedNothing);
+        const tk_stop_signals_held held;
+        tk_agent_temporaries().add(part);
+        std::raise(SIGTERM);
+        if (!fs::exists(part))
+            ::_exit(kFirstSignalEndedNothing);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kSignalStatusBase + SIGINT);
+    EXPECT_FALSE(exists(part));
 }
 
 }  // namespace
