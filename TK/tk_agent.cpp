@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <new>
+#include <unistd.h>
 
 namespace {
 const char kPasswordPrefix[] = "--pswd=";
@@ -12,19 +15,40 @@ const char kPasswordPrefix[] = "--pswd=";
 constexpr int kSignalStatusBase = 128;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile std::sig_atomic_t g_stop_signal = 0;
+// What the signal handler touches must be lock-free atomics: a handler may
+// run between any two instructions of the code it interrupted.
+static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<char*>::is_always_lock_free);
 
-extern "C" void record_stop_signal(int signal_number)
+// The first stop signal, 0 while none came.
+std::atomic<int> g_stop_signal{0};
+// Sections in which a stop signal ends the agent at once.
+std::atomic<int> g_at_once_sections{0};
+
+// Removes the registered temporary files and ends the process with the
+// status of the first stop signal; async-signal-safe.
+[[noreturn]] void end_at_once() noexcept
 {
-    // The first signal is the one the agent reports.
-    if (g_stop_signal == 0)
-        g_stop_signal = signal_number;
+    tk_agent_temporaries().remove_all();
+    ::_exit(tk_agent_signal_status(g_stop_signal.load()));
+}
+
+extern "C" void on_stop_signal(int signal_number)
+{
+    // The first signal is the one the agent reports; the run sees it at
+    // its next check and winds down. Any further one finds nothing worth
+    // waiting for.
+    int none = 0;
+    if (g_stop_signal.compare_exchange_strong(none, signal_number) && g_at_once_sections.load() == 0)
+        return;
+    end_at_once();
 }
 } // namespace
 
 int tk_agent_stop_signal() noexcept
 {
-    return g_stop_signal;
+    return g_stop_signal.load();
 }
 
 int tk_agent_signal_status(int signal_number) noexcept
@@ -34,14 +58,147 @@ int tk_agent_signal_status(int signal_number) noexcept
 
 void tk_catch_stop_signals()
 {
+    // The registry is made here, not in the handler's first call, which
+    // may neither lock nor allocate.
+    tk_agent_temporaries();
     struct sigaction action {};
-    action.sa_handler = record_stop_signal;
+    action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
-    // Reads and writes under way go on; the run looks at the flag between
-    // pages.
+    // Reads and writes under way go on; the run looks at the flag at its
+    // checks.
     action.sa_flags = SA_RESTART;
     for (const int signal_number : kStopSignals)
         ::sigaction(signal_number, &action, nullptr);
+}
+
+// ---- the registry of temporary files ------------------------------------------
+
+tk_temporary_registry::~tk_temporary_registry()
+{
+    block* b = &first_;
+    while (b != nullptr) {
+        for (std::atomic<char*>& slot : b->names)
+            delete[] slot.load();
+        block* next = b->next.load();
+        if (b != &first_)
+            delete b;
+        b = next;
+    }
+}
+
+bool tk_temporary_registry::add(const std::string& path) noexcept
+{
+    char* copy = new (std::nothrow) char[path.size() + 1];
+    if (copy == nullptr)
+        return false;
+    std::memcpy(copy, path.c_str(), path.size() + 1);
+    if (publish(copy))
+        return true;
+    delete[] copy;
+    return false;
+}
+
+bool tk_temporary_registry::publish(char* copy) noexcept
+{
+    block* last = &first_;
+    for (block* b = &first_; b != nullptr; b = b->next.load()) {
+        last = b;
+        for (std::atomic<char*>& slot : b->names) {
+            char* empty = nullptr;
+            // The whole name is written before the pointer is published.
+            if (slot.compare_exchange_strong(empty, copy))
+                return true;
+        }
+    }
+    auto* fresh = new (std::nothrow) block;
+    if (fresh == nullptr)
+        return false;
+    fresh->names[0].store(copy);
+    // Another thread may append a block meanwhile: link after the last.
+    for (block* expected = nullptr; !last->next.compare_exchange_strong(expected, fresh); expected = nullptr)
+        last = expected;
+    return true;
+}
+
+void tk_temporary_registry::forget(const std::string& path) noexcept
+{
+    for (block* b = &first_; b != nullptr; b = b->next.load()) {
+        for (std::atomic<char*>& slot : b->names) {
+            char* name = slot.load();
+            if (name == nullptr || path != name || !slot.compare_exchange_strong(name, nullptr))
+                continue;
+            // A walk that began before the slot emptied may still read
+            // the name: it stays allocated then.
+            if (!removing_.load())
+                delete[] name;
+            return;
+        }
+    }
+}
+
+void tk_temporary_registry::remove_all() noexcept
+{
+    removing_.store(true);
+    for (block* b = &first_; b != nullptr; b = b->next.load()) {
+        for (std::atomic<char*>& slot : b->names) {
+            const char* name = slot.load();
+            if (name != nullptr)
+                ::unlink(name);
+        }
+    }
+}
+
+std::vector<std::string> tk_temporary_registry::paths() const
+{
+    std::vector<std::string> names;
+    for (const block* b = &first_; b != nullptr; b = b->next.load())
+        for (const std::atomic<char*>& slot : b->names)
+            if (const char* name = slot.load())
+                names.emplace_back(name);
+    return names;
+}
+
+std::size_t tk_temporary_registry::slot_count() const noexcept
+{
+    std::size_t count = 0;
+    for (const block* b = &first_; b != nullptr; b = b->next.load())
+        count += kSlotsPerBlock;
+    return count;
+}
+
+tk_temporary_registry& tk_agent_temporaries() noexcept
+{
+    // Never destroyed: a signal may come while the process ends.
+    static tk_temporary_registry* registry = new tk_temporary_registry;
+    return *registry;
+}
+
+tk_stop_signals_held::tk_stop_signals_held() noexcept
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal_number : kStopSignals)
+        sigaddset(&stops, signal_number);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+}
+
+tk_stop_signals_held::~tk_stop_signals_held()
+{
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+tk_signal_ends_at_once::tk_signal_ends_at_once() noexcept
+{
+    g_at_once_sections.fetch_add(1);
+    // A signal recorded before the section began has no later check to
+    // meet.
+    if (g_stop_signal.load() != 0)
+        end_at_once();
+}
+
+tk_signal_ends_at_once::~tk_signal_ends_at_once()
+{
+    g_at_once_sections.fetch_sub(1);
 }
 
 tk_option_action tk_store_value(std::string& target)

@@ -19,6 +19,9 @@
 
 #include "tk_errh.h"
 
+#include <atomic>
+#include <csignal>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,13 +73,103 @@ void tk_read_agent_command_line(int argc, const char* const* argv, const tk_agen
 
 // The signal (SIGINT, SIGTERM, SIGHUP) that asked the agent to stop, 0
 // while none did. Every tk_runnable's stop request includes it, so a run
-// stops at its next page; writers that keep no run (the page-set files)
-// ask it themselves before they replace anything.
+// stops inside the page it is on (the drawing and the layout's long loops
+// ask it); writers that keep no run (the page-set files) ask it themselves
+// before they replace anything.
 int tk_agent_stop_signal() noexcept;
 // The exit status of an agent stopped by a signal: 128 and its number.
 int tk_agent_signal_status(int signal_number) noexcept;
-// Catches SIGINT, SIGTERM and SIGHUP: the handler only records the signal.
+// Catches SIGINT, SIGTERM and SIGHUP. The first one is only recorded, and
+// the run winds down by itself; a second one ends the agent at once: the
+// handler removes every name of tk_agent_temporaries() and exits with the
+// first signal's status.
 void tk_catch_stop_signals();
+
+// The names of the temporary files a process made in named places (beside
+// a destination, in a destination folder), for a handler that must remove
+// them in a hurry: the agent's second stop signal.
+//
+// Normal code registers a name once it created the file, and forgets it
+// once the file was renamed into place or removed. The signal handler
+// walks the names with remove_all(), which takes no lock and allocates
+// nothing: the names sit in fixed blocks of slots, each slot an atomic
+// pointer to a copy of a name that normal code made before publishing it.
+// Blocks are only ever appended (a full registry gets a new block, linked
+// with an atomic pointer) and live as long as the registry. A forgotten
+// slot turns empty and is reused by the next registration, by normal code
+// only; the handler never writes a slot. A name forgotten while a walk is
+// under way on another thread is left allocated, as the walk may still be
+// reading it (the process is ending anyway).
+class tk_temporary_registry {
+public:
+    tk_temporary_registry() = default;
+    ~tk_temporary_registry();
+    tk_temporary_registry(const tk_temporary_registry&) = delete;
+    tk_temporary_registry& operator=(const tk_temporary_registry&) = delete;
+
+    // Registers the path of a temporary file; false (nothing registered)
+    // when no memory was left for it. A path is registered once.
+    bool add(const std::string& path) noexcept;
+    // Forgets a registered path (nothing when it is not registered).
+    void forget(const std::string& path) noexcept;
+    // Removes every registered file from the disk; async-signal-safe.
+    // The names stay registered.
+    void remove_all() noexcept;
+
+    // The paths registered, in slot order (tests).
+    std::vector<std::string> paths() const;
+    // Slots made so far, used or free (tests).
+    std::size_t slot_count() const noexcept;
+
+    static constexpr std::size_t kSlotsPerBlock = 64;
+
+private:
+    struct block {
+        std::atomic<char*> names[kSlotsPerBlock] = {};
+        std::atomic<block*> next{nullptr};
+    };
+    // Places the copy in a free slot, appending a block when none is.
+    bool publish(char* copy) noexcept;
+
+    block first_;
+    std::atomic<bool> removing_{false};
+};
+
+// The registry of the process's temporary files, the one the agent's
+// second stop signal empties from the disk.
+tk_temporary_registry& tk_agent_temporaries() noexcept;
+
+// While one lives, the calling thread takes no stop signal: one that comes
+// waits until the hold ends. Code that makes a temporary file and
+// registers it, or renames or removes one and forgets it, holds the
+// signals for those few calls, so that a second signal's handler never
+// meets a file made but not registered yet, nor removes a name that
+// another run may take once it is free. (The agents make their files on
+// one thread, the one the signals go to.)
+class tk_stop_signals_held {
+public:
+    tk_stop_signals_held() noexcept;
+    ~tk_stop_signals_held();
+    tk_stop_signals_held(const tk_stop_signals_held&) = delete;
+    tk_stop_signals_held& operator=(const tk_stop_signals_held&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// While one lives, a stop signal ends the agent at once, as a second one
+// does (its temporary files removed, the first signal's status): for work
+// of the PDF library that no stop request reaches and after which nothing
+// of the run is kept. A stop signal already recorded ends it on
+// construction. Nothing happens outside an agent (no handler caught the
+// signal). Sections nest.
+class tk_signal_ends_at_once {
+public:
+    tk_signal_ends_at_once() noexcept;
+    ~tk_signal_ends_at_once();
+    tk_signal_ends_at_once(const tk_signal_ends_at_once&) = delete;
+    tk_signal_ends_at_once& operator=(const tk_signal_ends_at_once&) = delete;
+};
 
 // Constructs the error handler over the reporter (after the caller's own
 // objects) and runs the body. A tk_exception goes by the policy, any other

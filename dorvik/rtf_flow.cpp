@@ -101,6 +101,7 @@ void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const r
         }
     }
     for (const auto& region : page.built.regions) {
+        page.page.context().check_stop();
         if (!has_columns(*region))
             continue;
         if (region->id == pdfr::TextRegion::kRotatedRegionId) {

@@ -153,6 +153,7 @@ void rtf_page_writer::dumpFrames(std::string& out, const pdfr::TextPage& page, c
 {
     for (const pdfr::TextFlow* flow = page.layout().flows; flow != nullptr; flow = flow->next) {
         for (const pdfr::TextBlock* block = flow->blocks; block != nullptr; block = block->next) {
+            page.context().check_stop();
             for (const pdfr::TextLine* line = block->lines; line != nullptr; line = line->next) {
                 if (line->words == nullptr)
                     continue;

@@ -3,6 +3,7 @@
 #include "pdf_ofile.h"
 #include "pdf_pict.h"
 #include "pdf_run.h"
+#include "tk_agent.h"
 #include "tk_excep.h"
 #include "tk_initc.h"
 #include "tk_trace.h"
@@ -103,24 +104,46 @@ void write_text(void* stream, const char* text, int length)
         static_cast<pdf_output_file*>(stream)->write(std::string_view(text, static_cast<std::size_t>(length)));
 }
 
-// The library's text device, noting whether the library started the page
-// it was asked to draw: a page it cannot load (a pages tree that loops, a
-// page object it rejects) starts on no device, so the text product stops
-// there as the products with a page picture do.
-class page_text_device : public TextOutputDev {
+// The library's text device with the run's page start and end.
+//
+// It notes whether the library started the page it was asked to draw: a
+// page it cannot load (a pages tree that loops, a page object it rejects)
+// starts on no device, so the text product stops there as the products
+// with a page picture do.
+//
+// The library lays a page's text out and writes it when the page ends,
+// after the drawing and its abort callback, in one call that asks
+// nothing: on a page of tens of thousands of words it takes minutes. A
+// page whose drawing a stop cut short is not laid out at all; while one
+// is, an agent's stop signal ends the agent at once (its temporary file
+// removed), as nothing of the run is kept after a stop anyway.
+class fenkor_text_device : public TextOutputDev {
 public:
-    using TextOutputDev::TextOutputDev;
+    fenkor_text_device(TextOutputFunc func, void* stream, const tk_runnable& runner)
+        : TextOutputDev(func, stream, true, 0, false), runner_(runner)
+    {
+    }
 
     void startPage(int page_number, GfxState* state, XRef* document_xref) override
     {
         started_ = true;
         TextOutputDev::startPage(page_number, state, document_xref);
     }
+
+    void endPage() override
+    {
+        if (runner_.stop_requested())
+            return;
+        const tk_signal_ends_at_once library_layout;
+        TextOutputDev::endPage();
+    }
+
     // Called before a page is drawn.
     void forget_page() { started_ = false; }
     bool page_started() const { return started_; }
 
 private:
+    const tk_runnable& runner_;
     bool started_ = false;
 };
 
@@ -145,7 +168,7 @@ bool fenkor_convertor::convert()
 
     bool walked = false;
     {
-        page_text_device device(write_text, &out, true, 0, false);
+        fenkor_text_device device(write_text, &out, *this);
         if (!device.isOk())
             throw tk_exception(kCannotCreateDestination, tk_level::error);
         if (text_settings_.eol)

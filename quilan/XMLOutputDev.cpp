@@ -86,8 +86,10 @@ void XMLOutputDev::write_page(laid_out_page& page)
     std::string out;
     xml_put(out, tags_.open_page());
     xml_region_writer writer(out, tags_, page.grid, page.tables, page.page.layout().lastFontSize);
-    for (const pdfr::TextRegion* region : page.written_regions())
+    for (const pdfr::TextRegion* region : page.written_regions()) {
+        page.page.context().check_stop();
         writer.write_region(*region);
+    }
     xml_put(out, tags_.close_page());
     write(out);
 }

@@ -651,9 +651,11 @@ void TextPage::dump(byte_sink& out, int top, double pixelsPerPoint) const
     }
     context_.set_size_factor(1.0);
     tk_trace(1, "*** Right before iterating lines ***");
-    for (const TextLine* line : lines_)
+    for (const TextLine* line : lines_) {
+        context_.check_stop();
         if (!line->words.empty())
             dump_line(out, *line, top, pixelsPerPoint, context_);
+    }
     tk_trace(2, "END OF TextPage::dump");
 }
 

@@ -19,13 +19,22 @@
 //   page order   the blocks' lines sorted into rows again
 //
 // The comparisons with a tolerance are no strict orders, so every sort is
-// an insertion into a list, as stated.
+// an insertion into a list, as stated: each line or block goes in front of
+// the first one listed that it goes before (at the end when none). The
+// lists are insertion_lists (htm_order.h), which find that place without
+// scanning every row above it, and the line search passes over the lines
+// no later word can join; the order is the one of the plain scans.
+//
+// Every phase asks the page context's stop test once per word, line or
+// block: a stop request leaves the page with pdfr::page_stopped.
+#include "htm_order.h"
 #include "htm_text.h"
 
 #include "tk_trace.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace selkin {
 
@@ -49,6 +58,7 @@ constexpr double kScriptBoxShare = 0.05;     // x s1: box widened by this
 constexpr double kScriptTallShare = 1.1;     // x s1
 constexpr double kBlockReachShare = 2.0;     // x s: a block grows this far down
 constexpr double kBlockSizeRatio = 2.0;
+constexpr double kBlockRowShare = 0.5;       // x s of a block's first line: blocks that overlap by more share a row
 constexpr double kInsideTolerance = 0.05;    // points
 constexpr double kFoldRowShare = 0.6;        // x s
 constexpr double kFoldBaseShare = 0.4;       // x larger s
@@ -70,22 +80,131 @@ double min_space_of(const TextFontInfo* font)
     return font != nullptr ? font->minSpaceWidth : 0.15;
 }
 
-// Line N goes before row line R.
-bool row_before(const TextLine& n, const TextLine& r)
+constexpr double kNoValue = -std::numeric_limits<double>::infinity();
+
+bool finite(double a, double b, double c)
+{
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c);
+}
+
+// What a chunk of the row list holds, for line_goes_before_row: its
+// largest baseline and left edge. A value that is no finite number makes
+// the chunk one that may take any line.
+struct row_summary {
+    double maxBase = kNoValue;
+    double maxLeft = kNoValue;
+    bool unbounded = false;
+
+    void add(const TextLine* line)
+    {
+        unbounded = unbounded || !std::isfinite(line->yBase) || !std::isfinite(line->xMin);
+        maxBase = std::max(maxBase, line->yBase);
+        maxLeft = std::max(maxLeft, line->xMin);
+    }
+};
+
+// Line n goes before a line of the chunk only when one lies more than the
+// band below n's baseline, or inside the band and right of n: then the
+// chunk's largest baseline is past the band's far edge, or inside it with
+// the largest left edge right of n's. Rounding is monotone, so the bounds
+// err only towards "may".
+bool row_may_follow(const row_summary& rows, const TextLine* n)
+{
+    const double band = kRowBaseShare * n->getFontSize();
+    if (rows.unbounded || !finite(n->yBase, n->xMin, band))
+        return true;
+    return rows.maxBase > n->yBase + band || (rows.maxBase - n->yBase > -band && n->xMin < rows.maxLeft);
+}
+
+// The rows' list of a phase.
+class row_list {
+public:
+    void insert(TextLine* line)
+    {
+        list_.insert(
+            line, [](const TextLine* n, const TextLine* r) { return line_goes_before_row(*n, *r); }, row_may_follow);
+    }
+    std::vector<TextLine*> rows() const { return list_.items(); }
+
+private:
+    insertion_list<TextLine*, row_summary> list_;
+};
+
+// What a chunk of the block list holds, for block_goes_before: the largest
+// top, bottom and left edge of its blocks.
+struct block_summary {
+    double maxTop = kNoValue;
+    double maxBottom = kNoValue;
+    double maxLeft = kNoValue;
+    bool unbounded = false;
+
+    void add(const TextBlock* block)
+    {
+        unbounded = unbounded || !finite(block->yMin, block->yMax, block->xMin);
+        maxTop = std::max(maxTop, block->yMin);
+        maxBottom = std::max(maxBottom, block->yMax);
+        maxLeft = std::max(maxLeft, block->xMin);
+    }
+};
+
+// Half the size of the block's first line: how far two blocks must
+// overlap to share a row.
+double row_overlap_of(const TextBlock& block)
+{
+    return kBlockRowShare * block.lines.front()->getFontSize();
+}
+
+// Block b goes before block j of another row only when j's top is not
+// above b's, and before one of its own row only when j's bottom reaches
+// b's top and j lies right of b.
+bool block_may_follow(const block_summary& blocks, const TextBlock* b)
+{
+    const double h = row_overlap_of(*b);
+    if (blocks.unbounded || !finite(b->yMin, b->yMax, b->xMin) || !std::isfinite(h))
+        return true;
+    return blocks.maxTop >= b->yMin || (blocks.maxBottom >= b->yMin + h && b->xMin < blocks.maxLeft);
+}
+
+}  // namespace
+
+bool line_goes_before_row(const TextLine& n, const TextLine& r)
 {
     const double s = n.getFontSize();
     return (std::fabs(r.yBase - n.yBase) < kRowBaseShare * s && n.xMin < r.xMin) ||
            r.yBase > n.yBase + kRowBaseShare * s;
 }
 
-void insert_row(std::vector<TextLine*>& rows, TextLine* line)
+std::vector<TextLine*> sort_into_rows(const std::vector<TextLine*>& lines, const pdfr::page_context* context)
 {
-    const auto at =
-        std::find_if(rows.begin(), rows.end(), [line](const TextLine* r) { return row_before(*line, *r); });
-    rows.insert(at, line);
+    row_list rows;
+    for (TextLine* line : lines) {
+        if (context != nullptr)
+            context->check_stop();
+        rows.insert(line);
+    }
+    return rows.rows();
 }
 
-}  // namespace
+std::vector<TextBlock*> order_blocks(const std::vector<TextBlock*>& blocks, const pdfr::page_context* context)
+{
+    insertion_list<TextBlock*, block_summary> placed;
+    for (TextBlock* block : blocks) {
+        if (context != nullptr)
+            context->check_stop();
+        placed.insert(
+            block, [](const TextBlock* b, const TextBlock* j) { return block_goes_before(*b, *j); },
+            block_may_follow);
+    }
+    return placed.items();
+}
+
+bool block_goes_before(const TextBlock& b, const TextBlock& j)
+{
+    const double h = row_overlap_of(b);
+    if (b.yMax - h < j.yMin || b.yMin + h > j.yMax)
+        return b.yMin < j.yMin || (b.yMin == j.yMin && b.xMin < j.xMin);
+    return b.xMin < j.xMin;
+}
 
 // ---- TextLine ---------------------------------------------------------------
 
@@ -127,6 +246,7 @@ void TextLine::merge(TextLine& other)
 void TextPage::removeDoubles()
 {
     for (std::size_t a = 0; a < words_.size(); ++a) {
+        context_.check_stop();
         const TextWord& first = *words_[a];
         const double s = size_of(first);
         for (std::size_t b = a + 1; b < words_.size() && words_[b]->xMin < first.xMin + kDoubleLeftShare * s;) {
@@ -146,6 +266,7 @@ void TextPage::removeDoubles()
 void TextPage::joinPieces()
 {
     for (std::size_t a = 0; a < words_.size(); ++a) {
+        context_.check_stop();
         TextWord& first = *words_[a];
         if (first.vertical())
             continue;
@@ -169,12 +290,18 @@ void TextPage::joinPieces()
     }
 }
 
+bool TextPage::linePassed(const TextLine& line, const TextWord& word)
+{
+    const TextWord& last = *line.words.back();
+    return word.xMin - last.xMax > line.getFontSize() * max_space_of(last);
+}
+
 double TextPage::lineFit(const TextLine& line, const TextWord& word, double& space)
 {
     const TextWord& last = *line.words.back();
     const double s = line.getFontSize();
     const double dx = word.xMin - last.xMax;
-    if (dx < -kLineOverlapBack * s || dx > s * max_space_of(last) || word.vertical() || line.vertical())
+    if (dx < -kLineOverlapBack * s || linePassed(line, word) || word.vertical() || line.vertical())
         return -1;
     const double sw = size_of(word);
     const bool sameBase = std::fabs(line.yBase - word.yBase) < kLineBaseShare * s && s < kLineSizeRatio * sw &&
@@ -207,13 +334,30 @@ TextLine* TextPage::newLine(TextWord* word)
     return line;
 }
 
+// The words come by left edge. A line whose last word ends further left
+// of a word than its largest space is passed for good: every later word
+// starts at least as far right, and the line takes no word meanwhile, so
+// nothing about it changes. Only the open lines, those not passed yet, in
+// the order they were made, are searched for the best fit (the first of
+// the closest baselines, as among all lines). Words out of order (a left
+// edge that is no number) keep every line open.
 void TextPage::buildLines()
 {
+    const bool ordered = std::all_of(words_.begin(), words_.end(), [](const TextWord* w) { return !std::isnan(w->xMin); }) &&
+                         std::is_sorted(words_.begin(), words_.end(),
+                                        [](const TextWord* a, const TextWord* b) { return a->xMin < b->xMin; });
+    std::vector<TextLine*> open;
     for (TextWord* word : words_) {
+        context_.check_stop();
         TextLine* best = nullptr;
         double bestFit = 0;
         double bestSpace = 0;
-        for (TextLine* line : lines_) {
+        std::size_t kept = 0;
+        for (TextLine* line : open) {
+            // Vertical lines take no word at all.
+            if (line->vertical() || (ordered && linePassed(*line, *word)))
+                continue;
+            open[kept++] = line;
             double space = 0;
             const double fit = lineFit(*line, *word, space);
             if (fit >= 0 && (best == nullptr || fit < bestFit)) {
@@ -222,8 +366,10 @@ void TextPage::buildLines()
                 bestSpace = space;
             }
         }
+        open.resize(kept);
         if (best == nullptr) {
             lines_.push_back(newLine(word));
+            open.push_back(lines_.back());
             continue;
         }
         TextWord* previous = best->words.back();
@@ -248,19 +394,12 @@ void TextPage::buildLines()
         line->buildText();
 }
 
-std::vector<TextLine*> TextPage::sortRows(const std::vector<TextLine*>& lines) const
-{
-    std::vector<TextLine*> rows;
-    rows.reserve(lines.size());
-    for (TextLine* line : lines)
-        insert_row(rows, line);
-    return rows;
-}
 
 void TextPage::findFreeSpace(std::vector<TextLine*>& rows) const
 {
     std::size_t start = 0;
     for (TextLine* line : rows) {
+        context_.check_stop();
         line->xSpaceL = 0;
         line->xSpaceR = pageWidth;
         while (start < rows.size() && rows[start]->yMax < line->yMin)
@@ -344,6 +483,7 @@ void TextPage::joinScripts(std::vector<TextLine*>& rows)
     };
     std::size_t i = 0;
     while (i < rows.size()) {
+        context_.check_stop();
         TextLine* l = rows[i];
         if (l->vertical()) {
             ++i;
@@ -412,13 +552,134 @@ bool TextPage::blockFit(const TextBlock& block, const TextLine& line)
     return !(first > kBlockSizeRatio * size || size > kBlockSizeRatio * first);
 }
 
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The rows no block took yet, for the block builder, which asks for the
+// first row left (a block's first line) and, below a block, for the first
+// row left that starts at or below a depth and the first one before it
+// that overlaps the block's x range. Scanned in row order, both searches
+// would pass every row left above the block, for each line the block
+// takes. A segment tree over the rows' places keeps, for each span of
+// places, the largest top and the smallest left and largest right edge of
+// the rows left in it; a search passes over a span that cannot hold what
+// it looks for and so finds the same row as the scan. A row taken, a
+// vertical row and a row whose x range is no pair of numbers never
+// overlap; a top that is no number is as deep as can be (the scan stops at
+// it).
+class rows_left {
+public:
+    explicit rows_left(const std::vector<TextLine*>& rows) : rows_(rows), taken_(rows.size(), false)
+    {
+        while (leaves_ < rows.size())
+            leaves_ *= 2;
+        top_.assign(2 * leaves_, -kInfinity);
+        left_.assign(2 * leaves_, kInfinity);
+        right_.assign(2 * leaves_, -kInfinity);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const TextLine& line = *rows[r];
+            top_[leaves_ + r] = std::isnan(line.yMin) ? kInfinity : line.yMin;
+            if (!line.vertical() && !std::isnan(line.xMin) && !std::isnan(line.xMax)) {
+                left_[leaves_ + r] = line.xMin;
+                right_[leaves_ + r] = line.xMax;
+            }
+        }
+        for (std::size_t node = leaves_ - 1; node > 0; --node)
+            update(node);
+    }
+
+    std::size_t end() const { return rows_.size(); }
+    TextLine* operator[](std::size_t r) const { return rows_[r]; }
+
+    // The first row left, or end().
+    std::size_t first()
+    {
+        while (first_ < rows_.size() && taken_[first_])
+            ++first_;
+        return first_;
+    }
+
+    void take(std::size_t r)
+    {
+        taken_[r] = true;
+        std::size_t node = leaves_ + r;
+        top_[node] = -kInfinity;
+        left_[node] = kInfinity;
+        right_[node] = -kInfinity;
+        for (node /= 2; node > 0; node /= 2)
+            update(node);
+    }
+
+    // The first row left whose top is not above `reach` (!(yMin < reach)),
+    // or end().
+    std::size_t first_reaching(double reach)
+    {
+        // Every row is as low as a reach that is no number or minus
+        // infinity, a taken one too: the first one left then.
+        if (!(reach > -kInfinity))
+            return first();
+        return leftmost([&](std::size_t node) { return top_[node] >= reach; }, end());
+    }
+
+    // The first row left before `before` that is horizontal and overlaps
+    // xMin..xMax (both strict), or end().
+    std::size_t first_overlapping(double xMin, double xMax, std::size_t before) const
+    {
+        const std::size_t found =
+            leftmost([&](std::size_t node) { return left_[node] < xMax && xMin < right_[node]; }, before);
+        return found < before ? found : end();
+    }
+
+private:
+    void update(std::size_t node)
+    {
+        top_[node] = std::max(top_[2 * node], top_[2 * node + 1]);
+        left_[node] = std::min(left_[2 * node], left_[2 * node + 1]);
+        right_[node] = std::max(right_[2 * node], right_[2 * node + 1]);
+    }
+
+    // The first place before `before` that `holds`, or end(): searched
+    // from the root, whose span is every leaf. A span whose bounds fail
+    // `holds` holds none.
+    template <class Holds>
+    std::size_t leftmost(const Holds& holds, std::size_t before) const
+    {
+        return leftmost(1, 0, leaves_, holds, before);
+    }
+
+    // The same under `node`, whose span of `span` places starts at `from`.
+    template <class Holds>
+    std::size_t leftmost(std::size_t node, std::size_t from, std::size_t span, const Holds& holds,
+                         std::size_t before) const
+    {
+        if (from >= before || from >= rows_.size() || !holds(node))
+            return end();
+        if (span == 1)
+            return from;
+        const std::size_t found = leftmost(2 * node, from, span / 2, holds, before);
+        return found != end() ? found : leftmost(2 * node + 1, from + span / 2, span / 2, holds, before);
+    }
+
+    const std::vector<TextLine*>& rows_;
+    std::vector<bool> taken_;
+    std::size_t leaves_ = 1;
+    std::size_t first_ = 0;
+    std::vector<double> top_;
+    std::vector<double> left_;
+    std::vector<double> right_;
+};
+
+}  // namespace
+
 void TextPage::buildBlocks(std::vector<TextLine*>& rows)
 {
-    std::size_t next = 0;
-    std::vector<TextLine*> left(rows.begin(), rows.end());
-    while (next < left.size()) {
-        TextLine* line = left[next];
-        left.erase(left.begin() + static_cast<std::ptrdiff_t>(next));
+    rows_left left(rows);
+    std::vector<TextBlock*> built;
+    while (left.first() != left.end()) {
+        context_.check_stop();
+        TextLine* line = left[left.first()];
+        left.take(left.first());
         blockArena_.push_back(std::make_unique<TextBlock>());
         TextBlock* block = blockArena_.back().get();
         block->xMin = line->xMin;
@@ -434,18 +695,15 @@ void TextPage::buildBlocks(std::vector<TextLine*>& rows)
         for (;;) {
             const TextLine& last = *block->lines.back();
             const double reach = last.yMax + kBlockReachShare * last.getFontSize();
-            std::size_t found = left.size();
-            for (std::size_t r = 0; r < left.size() && left[r]->yMin < reach; ++r) {
-                const TextLine& cand = *left[r];
-                if (block->rotation == 0 && !cand.vertical() && block->xMin < cand.xMax && cand.xMin < block->xMax) {
-                    found = r;
-                    break;
-                }
-            }
-            if (found == left.size() || !blockFit(*block, *left[found]))
+            // The first row left that overlaps the block, among those
+            // above the first that starts out of its reach.
+            const std::size_t found = block->rotation != 0 ? left.end()
+                                                           : left.first_overlapping(block->xMin, block->xMax,
+                                                                                    left.first_reaching(reach));
+            if (found == left.end() || !blockFit(*block, *left[found]))
                 break;
             TextLine* joining = left[found];
-            left.erase(left.begin() + static_cast<std::ptrdiff_t>(found));
+            left.take(found);
             block->lines.push_back(joining);
             block->xMin = std::min(block->xMin, joining->xMin);
             block->xMax = std::max(block->xMax, joining->xMax);
@@ -455,19 +713,15 @@ void TextPage::buildBlocks(std::vector<TextLine*>& rows)
             block->fontSize = std::max(block->fontSize, joining->fontSize);
         }
 
-        const double h = 0.5 * block->lines.front()->getFontSize();
-        const auto at = std::find_if(blocks_.begin(), blocks_.end(), [block, h](const TextBlock* j) {
-            if (block->yMax - h < j->yMin || block->yMin + h > j->yMax)
-                return block->yMin < j->yMin || (block->yMin == j->yMin && block->xMin < j->xMin);
-            return block->xMin < j->xMin;
-        });
-        blocks_.insert(at, block);
+        built.push_back(block);
     }
+    blocks_ = order_blocks(built, &context_);
 }
 
 void TextPage::foldInnerBlocks()
 {
     for (std::size_t k1 = 0; k1 < blocks_.size(); ++k1) {
+        context_.check_stop();
         TextBlock& outer = *blocks_[k1];
         for (std::size_t k2 = k1 + 1; k2 < blocks_.size();) {
             TextBlock& inner = *blocks_[k2];
@@ -526,15 +780,15 @@ void TextPage::coalesce()
     lines_.clear();
     blocks_.clear();
     buildLines();
-    std::vector<TextLine*> rows = sortRows(lines_);
+    std::vector<TextLine*> rows = sort_into_rows(lines_, &context_);
     findFreeSpace(rows);
     joinScripts(rows);
     buildBlocks(rows);
     foldInnerBlocks();
-    lines_.clear();
+    std::vector<TextLine*> byBlock;
     for (const TextBlock* block : blocks_)
-        for (TextLine* line : block->lines)
-            insert_row(lines_, line);
+        byBlock.insert(byBlock.end(), block->lines.begin(), block->lines.end());
+    lines_ = sort_into_rows(byBlock, &context_);
 }
 
 }  // namespace selkin

@@ -131,6 +131,23 @@ public:
     int rotation = 0;
 };
 
+// The line builder's orders (htm_lines.cpp), which compare with a
+// tolerance and so are no strict orders: lists ordered by them are built
+// by inserting each item before the first listed one it goes before.
+// Line n goes before line r of the rows: r's baseline lies more than
+// 0.6 x n's size below n's, or within that band and r starts right of n.
+bool line_goes_before_row(const TextLine& n, const TextLine& r);
+// Block b goes before block j: by top edge, then left edge, when they do
+// not overlap by half b's first line's size; by left edge when they do.
+bool block_goes_before(const TextBlock& b, const TextBlock& j);
+// The lines in row order, each inserted before the first row line it goes
+// before, in the order given; the context's stop test is asked for each.
+std::vector<TextLine*> sort_into_rows(const std::vector<TextLine*>& lines,
+                                      const pdfr::page_context* context = nullptr);
+// The blocks in page order, likewise (every block has a line).
+std::vector<TextBlock*> order_blocks(const std::vector<TextBlock*>& blocks,
+                                     const pdfr::page_context* context = nullptr);
+
 // Where the page writer puts its bytes.
 using byte_sink = std::string;
 
@@ -175,12 +192,14 @@ private:
     void removeDoubles();
     void joinPieces();
     void buildLines();
-    std::vector<TextLine*> sortRows(const std::vector<TextLine*>& lines) const;
     void findFreeSpace(std::vector<TextLine*>& rows) const;
     void joinScripts(std::vector<TextLine*>& rows);
     void buildBlocks(std::vector<TextLine*>& rows);
     void foldInnerBlocks();
     static double lineFit(const TextLine& line, const TextWord& word, double& space);
+    // The word starts further right of the line's end than the line's
+    // largest space: the line cannot take it.
+    static bool linePassed(const TextLine& line, const TextWord& word);
     static bool blockFit(const TextBlock& block, const TextLine& line);
     TextLine* newLine(TextWord* word);
 

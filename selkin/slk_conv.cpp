@@ -128,11 +128,11 @@ bool selkin_convertor::convert()
     SplashColor paper = {255, 255, 255};
     slk_raster_dev raster(paper, settings, render_resolution / static_cast<double>(kTextResolution));
     raster.startDoc(doc.get());
-    // The page context: no rules, the screen's width measurer. The HTML
-    // product lays its lines out with its own builder; the shared profile
-    // only fills the context's place for it.
+    // The page context: no rules, the screen's width measurer, this run's
+    // stop request. The HTML product lays its lines out with its own
+    // builder; the shared profile only fills the context's place for it.
     pdfr::pdf_width_getter widths;
-    pdfr::page_context context(pdfr::shared_layout_profile(), nullptr, &widths);
+    pdfr::page_context context(pdfr::shared_layout_profile(), nullptr, &widths, this);
     HtmOutputDev html(source, context, {destination, settings.single_html, pages_written, &stage});
     const bool walked = pdf_walk_pages(pages_, page_count, *this,
                                        [&](int page) { convert_page(html, raster, *doc, page, stage); });

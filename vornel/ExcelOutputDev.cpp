@@ -107,6 +107,8 @@ void ExcelOutputDev::write_page(laid_out_page& page)
     }
     vnl_region_writer writer(*sheet, page.grid, page.tables, page.page.layout().lastFontSize);
     int rowOffset = 0;
-    for (const pdfr::TextRegion* region : page.written_regions())
+    for (const pdfr::TextRegion* region : page.written_regions()) {
+        page.page.context().check_stop();
         rowOffset += writer.dumpRegion(*region, rowOffset);
+    }
 }

@@ -437,7 +437,7 @@ std::vector<word_stack> number_columns(const std::vector<TextWord*>& words)
 // Marks the cells and stacks of each pool's words; returns the columns of
 // numbers of the horizontal words (rotation 0).
 std::vector<word_stack> mark_cells_and_stacks(const std::array<std::unique_ptr<TextPool>, 4>& pools,
-                                              const pdf_uline_processor& processor)
+                                              const pdf_uline_processor& processor, const page_context& context)
 {
     std::vector<word_stack> stacks;
     for (std::size_t rot = 0; rot < pools.size(); ++rot) {
@@ -445,6 +445,7 @@ std::vector<word_stack> mark_cells_and_stacks(const std::array<std::unique_ptr<T
         std::vector<TextWord*> words;
         for (int idx = pool.minBaseIdx; idx <= pool.maxBaseIdx; ++idx) {
             for (TextWord* word = pool.getPool(idx); word != nullptr; word = word->next) {
+                context.check_stop();
                 word->cellId = processor.process_is_inCell(word->xMin, word->xMax, word->yMin, word->yMax);
                 words.push_back(word);
             }
@@ -643,6 +644,7 @@ void build_blocks(const block_building& b, const UnicodeMap* uMap, std::vector<T
         TextPool& pool = *b.pools[static_cast<std::size_t>(rot)];
         int firstIdx = pool.minBaseIdx;
         for (;;) {
+            b.page.context().check_stop();
             const int idx = pool.startBucket(firstIdx);
             if (idx > pool.maxBaseIdx)
                 break;
@@ -705,17 +707,81 @@ int column_after(const TextBlock& blk, const TextBlock& e, int primaryRot)
     return e.col + scaled_columns(into / (eMax - eMin), e.nColumns);
 }
 
-void assign_block_columns(const std::vector<TextBlock*>& sorted, int primaryRot)
+// A block's extent along the primary axis read forwards: the backward
+// rotations' coordinates negated (exactly), so that "past" is always
+// "starts after the other's far end".
+struct forward_span {
+    double lo;
+    double hi;
+};
+
+forward_span forward_span_of(const TextBlock& blk, int primaryRot)
 {
+    const bool horizontal = primaryRot == 0 || primaryRot == 2;
+    const double lo = horizontal ? blk.xMin : blk.yMin;
+    const double hi = horizontal ? blk.xMax : blk.yMax;
+    if (primaryRot == 0 || primaryRot == 1)
+        return {lo, hi};
+    return {-hi, -lo};
+}
+
+void set_block_column(TextBlock& blk, int col)
+{
+    blk.col = col;
+    for (TextLine* line = blk.lines; line != nullptr; line = line->next)
+        for (int& c : line->col)
+            c += col;
+}
+
+// Each block's first text column is the largest that any block before it
+// (sorted along the primary axis) gives it. A block that the later one
+// starts past gives its last column and the gap; one it starts inside
+// gives a column in proportion. The blocks come by their forward start,
+// so a block that one block starts past, every later one starts past:
+// those blocks are kept as one largest value, and only the blocks still
+// reaching the current start (the pending ones, by far end in a heap) are
+// asked one by one. Blocks without finite extents, or out of order, are
+// asked all, as the definition says.
+void assign_block_columns(const std::vector<TextBlock*>& sorted, int primaryRot, const page_context& context)
+{
+    std::vector<forward_span> spans;
+    spans.reserve(sorted.size());
+    for (const TextBlock* blk : sorted)
+        spans.push_back(forward_span_of(*blk, primaryRot));
+    const bool ordered =
+        std::all_of(spans.begin(), spans.end(),
+                    [](const forward_span& s) { return std::isfinite(s.lo) && std::isfinite(s.hi); }) &&
+        std::is_sorted(spans.begin(), spans.end(),
+                       [](const forward_span& a, const forward_span& b) { return a.lo < b.lo; });
+    if (!ordered) {
+        for (std::size_t i = 0; i < sorted.size(); ++i) {
+            context.check_stop();
+            int col = 0;
+            for (std::size_t j = 0; j < i; ++j)
+                col = std::max(col, column_after(*sorted[i], *sorted[j], primaryRot));
+            set_block_column(*sorted[i], col);
+        }
+        return;
+    }
+    // Pending blocks by far end, the nearest on top.
+    const auto farther = [&spans](std::size_t a, std::size_t b) { return spans[a].hi > spans[b].hi; };
+    std::vector<std::size_t> pending;
+    int pastBest = 0;  // columns are never below 0
     for (std::size_t i = 0; i < sorted.size(); ++i) {
+        context.check_stop();
         TextBlock& blk = *sorted[i];
-        int col = 0;
-        for (std::size_t j = 0; j < i; ++j)
+        while (!pending.empty() && spans[i].lo > spans[pending.front()].hi) {
+            const TextBlock& past = *sorted[pending.front()];
+            pastBest = std::max(pastBest, column_after(blk, past, primaryRot));
+            std::pop_heap(pending.begin(), pending.end(), farther);
+            pending.pop_back();
+        }
+        int col = pastBest;
+        for (const std::size_t j : pending)
             col = std::max(col, column_after(blk, *sorted[j], primaryRot));
-        blk.col = col;
-        for (TextLine* line = blk.lines; line != nullptr; line = line->next)
-            for (int& c : line->col)
-                c += col;
+        set_block_column(blk, col);
+        pending.push_back(i);
+        std::push_heap(pending.begin(), pending.end(), farther);
     }
 }
 
@@ -724,6 +790,45 @@ void sort_blocks(std::vector<TextBlock*>& blocks, Cmp cmp)
 {
     std::stable_sort(blocks.begin(), blocks.end(),
                      [cmp](const TextBlock* a, const TextBlock* b) { return cmp(a, b) < 0; });
+}
+
+// ---- 5 block array ---------------------------------------------------------
+
+// Each block's free primary range narrowed by every other block of its row
+// (TextBlock::updatePriMinMax, whose test of the row is symmetric: blocks
+// that overlap across the primary axis). Instead of every pair, a sweep
+// across the primary axis: blocks by their near edge, each met with the
+// blocks met before it that still reach it (the active ones); a block
+// that the current one starts past, every later one starts past too, and
+// it leaves. The ranges only narrow, to the largest and smallest of the
+// neighbours' edges, and are only ever compared, so the order the
+// neighbours come in does not matter. A block whose edges across the axis
+// are no numbers is on no one's row.
+void narrow_free_ranges(const std::vector<TextBlock*>& blocks, int primaryRot, const page_context& context)
+{
+    const bool horizontal = primaryRot == 0 || primaryRot == 2;
+    const auto nearEdge = [horizontal](const TextBlock* b) { return horizontal ? b->yMin : b->xMin; };
+    const auto farEdge = [horizontal](const TextBlock* b) { return horizontal ? b->yMax : b->xMax; };
+    std::vector<TextBlock*> across;
+    std::copy_if(blocks.begin(), blocks.end(), std::back_inserter(across), [&](const TextBlock* b) {
+        return !std::isnan(nearEdge(b)) && !std::isnan(farEdge(b));
+    });
+    std::stable_sort(across.begin(), across.end(),
+                     [&](const TextBlock* a, const TextBlock* b) { return nearEdge(a) < nearEdge(b); });
+    std::vector<TextBlock*> active;
+    for (TextBlock* blk : across) {
+        context.check_stop();
+        std::size_t kept = 0;
+        for (TextBlock* other : active) {
+            if (!(farEdge(other) > nearEdge(blk)))
+                continue;
+            active[kept++] = other;
+            blk->updatePriMinMax(other);
+            other->updatePriMinMax(blk);
+        }
+        active.resize(kept);
+        active.push_back(blk);
+    }
 }
 
 // ---- 6 flows ---------------------------------------------------------------
@@ -741,19 +846,39 @@ double first_line_size(const TextBlock& blk)
 // The remaining blocks are those still in `blocks`; a block placed in a
 // flow leaves a null behind. The flows, made in the arena, are chained
 // from `flows`.
+//
+// Both searches walk the remaining blocks in row order from the first
+// one: the top row's for the flow's first block, and down to a little
+// below a block for the block under it. Placed blocks are passed through
+// links to the next remaining one, each shortened as it is followed. On a
+// page whose blocks lie in rows by their tops (the usual upright page),
+// the search below a block starts at the first block whose top lies below
+// the block's own: no block before it lies below the block, and none is
+// far enough below to end the search.
 class flow_builder {
 public:
     flow_builder(TextPage& page, TextArena& arena, std::vector<TextBlock*>& blocks, TextFlow*& flows)
-        : page_(page), arena_(arena), blocks_(blocks), flows_(flows)
+        : page_(page), arena_(arena), blocks_(blocks), flows_(flows), next_(blocks.size() + 1)
     {
+        std::iota(next_.begin(), next_.end(), std::size_t{0});
+        rowsByTop_ = page.layout().primaryRot == 0 &&
+                     std::all_of(blocks.begin(), blocks.end(), [](const TextBlock* b) {
+                         return b->rot == 0 && std::isfinite(b->yMin) && std::isfinite(b->yMax);
+                     }) &&
+                     std::is_sorted(blocks.begin(), blocks.end(),
+                                    [](const TextBlock* a, const TextBlock* b) { return a->yMin < b->yMin; });
+        if (rowsByTop_)
+            for (const TextBlock* blk : blocks)
+                tops_.push_back(blk->yMin);
     }
 
     void build()
     {
         TextFlow* lastFlow = nullptr;
         while (skip_placed()) {
+            page_.context().check_stop();
             const std::size_t choice = top_left_block();
-            TextBlock* stack = std::exchange(blocks_[choice], nullptr);
+            TextBlock* stack = place(choice);
             TextFlow* placed = arena_.make<TextFlow>(&page_, stack);
             stack->stackNext = nullptr;
             (lastFlow != nullptr ? lastFlow->next : flows_) = placed;
@@ -763,21 +888,35 @@ public:
     }
 
 private:
+    // The first remaining block at or after i, or blocks_.size().
+    std::size_t remaining_from(std::size_t i)
+    {
+        std::size_t found = i;
+        while (next_[found] != found)
+            found = next_[found];
+        while (next_[i] != found)
+            i = std::exchange(next_[i], found);
+        return found;
+    }
+
+    TextBlock* place(std::size_t i)
+    {
+        next_[i] = i + 1;
+        return std::exchange(blocks_[i], nullptr);
+    }
+
     // Moves first_ to the first remaining block; false when none remains.
     bool skip_placed()
     {
-        while (first_ < blocks_.size() && !blocks_[first_])
-            ++first_;
+        first_ = remaining_from(first_);
         return first_ < blocks_.size();
     }
 
     // The block of the top row that comes first along the primary axis.
-    std::size_t top_left_block() const
+    std::size_t top_left_block()
     {
         std::size_t choice = first_;
-        for (std::size_t i = first_ + 1; i < blocks_.size(); ++i) {
-            if (!blocks_[i])
-                continue;
+        for (std::size_t i = remaining_from(first_ + 1); i < blocks_.size(); i = remaining_from(i + 1)) {
             if (blocks_[choice]->secondaryDelta(blocks_[i]) > 0)
                 break;
             if (blocks_[i]->primaryCmp(blocks_[choice]) < 0)
@@ -786,16 +925,27 @@ private:
         return choice;
     }
 
+    // Where the search for the block below `top` may start.
+    std::size_t search_start(const TextBlock& top, double blkSpace) const
+    {
+        // The blocks before the first whose top lies below top's are not
+        // below it, and lie less than blkSpace below it: top's bottom is
+        // not above its top.
+        if (!rowsByTop_ || !(top.yMin <= top.yMax) || blkSpace < 0 || std::isnan(blkSpace))
+            return first_;
+        const auto below = std::upper_bound(tops_.begin(), tops_.end(), top.yMin);
+        return std::max(first_, static_cast<std::size_t>(below - tops_.begin()));
+    }
+
     // The remaining block nearest below `top` within its free range, or
     // blocks_.size().
-    std::size_t block_below(const TextBlock& top) const
+    std::size_t block_below(const TextBlock& top)
     {
         const double blkSpace = kBlockSpace * first_word_size(top);
         std::size_t best = blocks_.size();
-        for (std::size_t i = first_; i < blocks_.size(); ++i) {
+        for (std::size_t i = remaining_from(search_start(top, blkSpace)); i < blocks_.size();
+             i = remaining_from(i + 1)) {
             const TextBlock* blk = blocks_[i];
-            if (blk == nullptr)
-                continue;
             if (top.secondaryDelta(blk) > blkSpace)
                 break;
             if (best < blocks_.size() && blocks_[best]->secondaryDelta(blk) > 0)
@@ -809,9 +959,10 @@ private:
     void follow_down(TextFlow& flow, TextBlock* stack)
     {
         while (stack != nullptr) {
+            page_.context().check_stop();
             const std::size_t below = block_below(*stack);
             if (below < blocks_.size() && flow.blockFits(blocks_[below], stack)) {
-                TextBlock* blk = std::exchange(blocks_[below], nullptr);
+                TextBlock* blk = place(below);
                 flow.addBlock(blk);
                 blk->stackNext = stack;
                 stack = blk;
@@ -826,6 +977,11 @@ private:
     std::vector<TextBlock*>& blocks_;
     TextFlow*& flows_;
     std::size_t first_ = 0;
+    // next_[i] == i: block i remains (or i is the end); else a link towards
+    // the next remaining block.
+    std::vector<std::size_t> next_;
+    bool rowsByTop_ = false;     // rotation 0 throughout, rows by finite tops
+    std::vector<double> tops_;   // the blocks' tops, when rowsByTop_
 };
 
 }  // namespace
@@ -981,7 +1137,7 @@ void TextPage::coalesce()
 
     std::vector<word_stack> stacks;
     if (const pdf_uline_processor* rules = context_->rules(); rules != nullptr && rules->with_tables())
-        stacks = mark_cells_and_stacks(collector_.pools, *rules);
+        stacks = mark_cells_and_stacks(collector_.pools, *rules, *context_);
 
     std::vector<TextBlock*> laid;
     build_blocks({*this, collector_.pools, arena_, layout_.primaryRot, stacks}, uMap, laid);
@@ -990,15 +1146,12 @@ void TextPage::coalesce()
         return;
 
     sort_blocks(laid, &TextBlock::cmpXYPrimaryRot);
-    assign_block_columns(laid, layout_.primaryRot);
+    assign_block_columns(laid, layout_.primaryRot, *context_);
 
     sort_blocks(laid, &TextBlock::cmpYXPrimaryRot);
     layout_.blocks = laid;
     layout_.nBlocks = static_cast<int>(layout_.blocks.size());
-    for (TextBlock* blk : layout_.blocks)
-        for (const TextBlock* other : layout_.blocks)
-            if (other != blk)
-                blk->updatePriMinMax(other);
+    narrow_free_ranges(layout_.blocks, layout_.primaryRot, *context_);
 
     flow_builder(*this, arena_, laid, layout_.flows).build();
 }

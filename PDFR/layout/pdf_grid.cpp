@@ -279,7 +279,7 @@ double TextPage::getRegionKind(const TextRegion& region, const layout_profile& p
 
 // ---- ColumnGrid ----------------------------------------------------------
 
-void ColumnGrid::build(const std::vector<std::unique_ptr<TextRegion>>& pageRegions)
+void ColumnGrid::build(const std::vector<std::unique_ptr<TextRegion>>& pageRegions, const page_context* context)
 {
     regions = &pageRegions;
     xMin = 9999;
@@ -302,9 +302,12 @@ void ColumnGrid::build(const std::vector<std::unique_ptr<TextRegion>>& pageRegio
     used.assign(static_cast<std::size_t>(capacity), 0);
     count = 0;
 
-    for (const auto& region : pageRegions)
+    for (const auto& region : pageRegions) {
+        if (context != nullptr)
+            context->check_stop();
         if (region->id != TextRegion::kRotatedRegionId)
             addColumnEdges(*region);
+    }
     count = std::max(0, count - 1);
 }
 

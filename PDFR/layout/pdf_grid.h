@@ -22,8 +22,9 @@ public:
     ColumnGrid(const ColumnGrid&) = delete;
     ColumnGrid& operator=(const ColumnGrid&) = delete;
 
-    // The boundaries of all regions but the rotated one (pdf_grid.cpp).
-    void build(const std::vector<std::unique_ptr<TextRegion>>& pageRegions);
+    // The boundaries of all regions but the rotated one (pdf_grid.cpp);
+    // the stop test of the context, when given, is asked for each region.
+    void build(const std::vector<std::unique_ptr<TextRegion>>& pageRegions, const page_context* context = nullptr);
     // Adds the boundaries a and b (a <= b, both at or right of xMin) of a
     // new column where they lie far enough from those already there.
     // A building step: count holds boundaries until build ends.

@@ -345,12 +345,21 @@ void insert_in_reading_order(TextBlock& blk, TextLine* line)
     blk.curLine = line;
 }
 
+// The stop test of the block's page (a block of no page, a test's, is
+// never stopped).
+void check_stop_of(const TextBlock& blk)
+{
+    if (blk.page != nullptr)
+        blk.page->context().check_stop();
+}
+
 void build_lines(TextBlock& blk, const UnicodeMap* uMap, TextArena& arena, const layout_profile& profile,
                  std::span<const word_stack> stacks)
 {
     TextPool& pool = *blk.pool;
     int firstIdx = pool.minBaseIdx;
     for (;;) {
+        check_stop_of(blk);
         const int idx = pool.startBucket(firstIdx);
         if (idx > pool.maxBaseIdx)
             return;
@@ -421,6 +430,7 @@ void assign_text_columns(TextBlock& blk)
                      [](const TextLine* a, const TextLine* b) { return TextLine::cmpXY(a, b) < 0; });
     int nColumns = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        check_stop_of(blk);
         TextLine& line = *lines[i];
         int start = 0;
         for (std::size_t j = 0; j < i; ++j)

@@ -822,16 +822,18 @@ void PageRegionsBuilding::settleNested(TextRegion& region, int k)
 
 void PageRegionsBuilding::closeRegion(std::unique_ptr<TextRegion> region)
 {
-    for (int k = 0; k < region->nColumns; ++k)
+    for (int k = 0; k < region->nColumns; ++k) {
+        checkStop();
         settleNested(*region, k);
+    }
     regions.push_back(std::move(region));
 }
 
 // ---- PageRegionsBuilding: the phases -------------------------------------
 
 PageRegionsBuilding::PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, const std::vector<reg_item>* tables,
-                                         const layout_profile& profile)
-    : tables_(&tablesOrNone(tables)), profile_(&profile)
+                                         const layout_profile& profile, const page_context* context)
+    : tables_(&tablesOrNone(tables)), profile_(&profile), context_(context)
 {
     collectRotatedText(blocks, nBlocks);
     collectPageLines(blocks, nBlocks);
@@ -883,6 +885,7 @@ void PageRegionsBuilding::placeLines()
         openRegion();
     rowEnds_.assign(static_cast<std::size_t>(nLines), -1);
     for (int i = 0; i < nLines; ++i) {
+        checkStop();
         const TextLine& line = *lines[static_cast<std::size_t>(i)];
         const bool tiny = line.len == 1 && line.xMax - line.xMin < kTinyLineWidth;
         if (tiny || cell_id::is_taken(line.cellId))
@@ -912,6 +915,7 @@ void PageRegionsBuilding::joinColumnBands()
     // two joinable bands, and so joinable itself.
     bool upperJoinable = false;
     for (auto& region : regions) {
+        checkStop();
         const bool joinable = joinableBand(*region, *profile_);
         if (!kept.empty() && upperJoinable && joinable) {
             const TextRegion& upper = *kept.back();

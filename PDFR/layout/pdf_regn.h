@@ -108,9 +108,12 @@ public:
     PageRegionsBuilding();
     // Builds the regions of a page from its block array (pdf_regn.cpp).
     // tables: the ruled tables the lines' cellIds name (null: none). The
-    // profile holds the rules in which the layouts differ.
+    // profile holds the rules in which the layouts differ. context: the
+    // run's, whose stop test is asked for each line placed (none: the
+    // building runs to its end).
     PageRegionsBuilding(TextBlock* const* blocks, int nBlocks, const std::vector<reg_item>* tables = nullptr,
-                        const layout_profile& profile = shared_layout_profile());
+                        const layout_profile& profile = shared_layout_profile(),
+                        const page_context* context = nullptr);
     ~PageRegionsBuilding();
     PageRegionsBuilding(const PageRegionsBuilding&) = delete;
     PageRegionsBuilding& operator=(const PageRegionsBuilding&) = delete;
@@ -159,8 +162,15 @@ private:
     // overlap.
     void sortColumns(TextRegion& region) const;
 
+    void checkStop() const
+    {
+        if (context_ != nullptr)
+            context_->check_stop();
+    }
+
     const std::vector<reg_item>* tables_ = nullptr;
     const layout_profile* profile_ = &shared_layout_profile();
+    const page_context* context_ = nullptr;
     std::unique_ptr<TextRegion> open_;  // the region lines go into
     int nextId_ = 0;
     mutable std::vector<int> rowEnds_;  // rowScanEnd by line while placeLines runs, -1: not yet

@@ -37,6 +37,7 @@
 //    y2  +-------+-------+      10000, 10001, 10002, 10003
 #include "pdf_ulin.h"
 
+#include "pdf_pctx.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
 
@@ -172,15 +173,24 @@ std::vector<std::int32_t> groups_with_uprights(const std::vector<line_item>& rul
     return groups;
 }
 
+// The context's stop test, when there is a context.
+void check_stop(const page_context* context)
+{
+    if (context != nullptr)
+        context->check_stop();
+}
+
 // Row rules of other colours join the tables from `first` on; a table whose
 // rules all went elsewhere is none.
-void join_row_rules(std::vector<line_item>& rules, std::vector<reg_item>& tables, std::size_t first)
+void join_row_rules(std::vector<line_item>& rules, std::vector<reg_item>& tables, std::size_t first,
+                    const page_context* context)
 {
     const std::vector<std::int32_t> upright_groups = groups_with_uprights(rules);
     const auto has_uprights = [&upright_groups](std::int32_t group) {
         return group != 0 && std::find(upright_groups.begin(), upright_groups.end(), group) != upright_groups.end();
     };
     for (std::size_t t = first; t < tables.size(); ++t) {
+        check_stop(context);
         reg_item& table = tables[t];
         const std::int32_t group = table.number * kGroupStep;
         std::vector<line_item> uprights;
@@ -211,7 +221,7 @@ void join_row_rules(std::vector<line_item>& rules, std::vector<reg_item>& tables
 
 // Step 1: tables grown from their starting rules.
 void group_rules(std::vector<line_item>& rules, const std::vector<std::unique_ptr<pending_stroke>>& paints,
-                 std::vector<reg_item>& tables)
+                 std::vector<reg_item>& tables, const page_context* context)
 {
     const auto first = std::find_if(rules.begin(), rules.end(), [](const line_item& c) { return !is_tiny(c); });
     if (first == rules.end())
@@ -224,6 +234,7 @@ void group_rules(std::vector<line_item>& rules, const std::vector<std::unique_pt
         reg_item table = start_table(rules[*start], *paints[*start], number);
         rules[*start].group = group;
         for (bool joined = true; joined;) {
+            check_stop(context);
             joined = false;
             for (std::size_t i = 0; i < rules.size(); ++i) {
                 line_item& c = rules[i];
@@ -250,7 +261,7 @@ void group_rules(std::vector<line_item>& rules, const std::vector<std::unique_pt
             }
         }
     }
-    join_row_rules(rules, tables, first_table);
+    join_row_rules(rules, tables, first_table, context);
 }
 
 // A rule seen along its run direction: `along` for a horizontal rule is x,
@@ -482,7 +493,7 @@ int reg_item::is_inCell(double word_x_min, double word_x_max, double word_y_min,
     return widest;
 }
 
-void pdf_uline_processor::tableBuilding()
+void pdf_uline_processor::tableBuilding(const page_context* context)
 {
     tk_trace(2, "tableBuilding");
     if (build_ == uline_build::word_processor) {
@@ -494,12 +505,13 @@ void pdf_uline_processor::tableBuilding()
     TK_CHECK(candidates_.size() == pending_.size());
 
     const std::size_t first_table = reg_items_.size();
-    group_rules(candidates_, pending_, reg_items_);
+    group_rules(candidates_, pending_, reg_items_, context);
     order_rules(candidates_, pending_);
     std::size_t begin = 0;
     while (begin < candidates_.size() && candidates_[begin].group == 0)
         ++begin;
     while (begin < candidates_.size()) {
+        check_stop(context);
         const std::int32_t group = candidates_[begin].group;
         std::size_t end = begin;
         while (end < candidates_.size() && candidates_[end].group == group)

@@ -26,6 +26,8 @@ class SplashBitmap;
 
 namespace pdfr {
 
+class page_context;
+
 // One raster pixel at 150 dpi in points of the 72-dpi pass.
 inline constexpr double kPixelToPoint = 0.48000076800122876;
 // Half of it: turns the sum of two pixel coordinates into their midpoint.
@@ -177,8 +179,9 @@ public:
     // Forgets the page: candidates, deferred strokes, underlines, tables.
     void flush();
 
-    // Ruled tables from the page's candidates (layout pass, page start).
-    void tableBuilding();
+    // Ruled tables from the page's candidates (layout pass, page start);
+    // the stop test of the context, when given, is asked for each table.
+    void tableBuilding(const page_context* context = nullptr);
     // Ruled-cell identifier of a word's box (points): cell_id::make(table
     // number, cell index), or 0.
     int process_is_inCell(double x_min, double x_max, double y_min, double y_max) const;

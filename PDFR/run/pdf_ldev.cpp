@@ -15,10 +15,11 @@ namespace pdfr {
 laid_out_page::laid_out_page(pdfr::TextPage& pageA, const std::vector<pdfr::reg_item>& tablesA,
                              const pdfr::layout_profile& profile, int numberA)
     : page(pageA), tables(tablesA),
-      built(page.layout().blocks.data(), static_cast<int>(page.layout().blocks.size()), &tables, profile),
+      built(page.layout().blocks.data(), static_cast<int>(page.layout().blocks.size()), &tables, profile,
+            &page.context()),
       number(numberA)
 {
-    grid.build(built.regions);
+    grid.build(built.regions, &page.context());
 }
 
 std::vector<const pdfr::TextRegion*> laid_out_page::written_regions() const
@@ -52,7 +53,7 @@ void pdf_layout_device::startPage(int pageNum, GfxState* state, XRef* xref)
         tk_trace(1, "%s::startPage(%d)", name().c_str(), pageNum);
         pdfr::pdf_uline_processor* rules = context().rules();
         if (rules != nullptr && rules->with_tables() && settings_.graph_tables)
-            rules->tableBuilding();
+            rules->tableBuilding(&context());
     });
     // The text page starts in any case, so a failed page leaves no words
     // of the page before.
@@ -89,9 +90,32 @@ void pdf_layout_device::processLink(AnnotLink* link)
         guarded([&] { pdf_text_device::processLink(link); });
 }
 
+namespace {
+
+// Forgets the page's rules and tables when the page end is left, also
+// when a stop request leaves its layout (page_stopped).
+class page_rules_forgotten {
+public:
+    explicit page_rules_forgotten(pdfr::pdf_uline_processor* rules) : rules_(rules) {}
+    ~page_rules_forgotten()
+    {
+        pdfr::pdf_uline_processor::clear_min_table_top();
+        if (rules_ != nullptr)
+            rules_->flush();
+    }
+    page_rules_forgotten(const page_rules_forgotten&) = delete;
+    page_rules_forgotten& operator=(const page_rules_forgotten&) = delete;
+
+private:
+    pdfr::pdf_uline_processor* rules_;
+};
+
+}  // namespace
+
 void pdf_layout_device::lay_out_page()
 {
     tk_trace(2, "%s::rtfEndPage", name().c_str());
+    const page_rules_forgotten forget(context().rules());
     pdfr::TextPage& page = text_page();
     page.coalesce();
     ++pages_ended_;
@@ -102,9 +126,6 @@ void pdf_layout_device::lay_out_page()
         laid_out_page laid(page, page_tables(), context().profile(), pages_ended_);
         write_page(laid);
     }
-    pdfr::pdf_uline_processor::clear_min_table_top();
-    if (pdfr::pdf_uline_processor* rules = context().rules(); rules != nullptr)
-        rules->flush();
 }
 
 void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,

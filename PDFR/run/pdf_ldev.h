@@ -18,7 +18,12 @@
 //                 tables, and the page-wide ColumnGrid
 //   write         the product's write_page, unless the library has no
 //                 output encoding (then the page adds nothing)
-//   forget        the page's rules and tables
+//   forget        the page's rules and tables, however the page end is
+//                 left
+//
+// Every phase asks the run's stop test (page_context::check_stop) as it
+// goes: a stop request leaves the page end with page_stopped, before the
+// page reaches write_page or while it is written.
 //
 // A product device implements write_page, says whether its destination
 // opened (isOk) and ends the document with finish_run, which raises the

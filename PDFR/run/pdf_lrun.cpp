@@ -23,7 +23,7 @@ bool pdf_run_layout(const std::string& source, const std::string& password, conv
 
     pdfr::pdf_uline_processor processor(options.rule_tables, options.rules);
     pdfr::pdf_width_getter widths;
-    const pdfr::page_context context(*options.profile, &processor, &widths);
+    const pdfr::page_context context(*options.profile, &processor, &widths, &runner);
     SplashColor paper = {255, 255, 255};
     pdfr::pdf_guarded_raster_dev raster(paper, &processor, options.raster, options.images);
     raster.startDoc(doc.get());

@@ -16,9 +16,11 @@
 //             when the document could not be written whole
 //
 // A stop request ends the walk before the next page, and inside a page
-// through the library's abort callback; a page the stop cut short gets no
-// page end, and the device's discard_run takes the place of finish_run, so
-// a stopped run leaves no destination. Leaving the run destroys the
+// through the library's abort callback while it is drawn and the page
+// context's stop test while it is laid out and written; a page the stop
+// cut short gets no page end (or leaves it unfinished), and the device's
+// discard_run takes the place of finish_run, so a stopped run leaves no
+// destination. Leaving the run destroys the
 // objects in reverse order, also when an exception leaves the page walk.
 #pragma once
 

@@ -102,6 +102,7 @@ pdf_replacement::pdf_replacement(const std::string& destination) : target_(pdf_l
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kNameCharacters - 2);
+    const tk_stop_signals_held held;  // made and registered as one step
     for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
         std::string name = target_name_ + kTemporarySuffix;
         for (int i = 0; i < kRandomCharacters; ++i)
@@ -120,6 +121,8 @@ pdf_replacement::pdf_replacement(const std::string& destination) : target_(pdf_l
     }
     id_ = *id;
     temporary_ = folder + temporary_name_;
+    // A second stop signal removes it even when nothing unwinds.
+    tk_agent_temporaries().add(temporary_);
 }
 
 pdf_replacement::~pdf_replacement()
@@ -139,6 +142,7 @@ bool pdf_replacement::commit()
 {
     if (done_)
         return committed_;
+    const tk_stop_signals_held held;  // put in place or removed, and forgotten, as one step
     if (tk_agent_stop_signal() != 0) {
         // The agent is ending at a signal: nothing changes on disk.
         fail(target_, EINTR);
@@ -180,6 +184,7 @@ void pdf_replacement::discard()
 {
     if (done_)
         return;
+    const tk_stop_signals_held held;  // removed and forgotten as one step
     done_ = true;
     if (fd_ >= 0) {
         ::close(fd_);
@@ -187,6 +192,8 @@ void pdf_replacement::discard()
     }
     if (!temporary_name_.empty())
         ::unlinkat(folder_, temporary_name_.c_str(), 0);
+    if (!temporary_.empty())
+        tk_agent_temporaries().forget(temporary_);
 }
 
 pdf_output_file::pdf_output_file(std::string destination) : destination_(std::move(destination))

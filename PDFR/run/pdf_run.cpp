@@ -1,5 +1,6 @@
 #include "pdf_run.h"
 
+#include "pdf_pctx.h"
 #include "tk_errh.h"
 #include "tk_initc.h"
 #include "tk_trace.h"
@@ -39,7 +40,7 @@ void pdf_count_pages(convertor_pages& pages, int page_count)
 namespace {
 
 // One page of the walk: false when a stop was requested before it or
-// while it was converted.
+// while it was converted (the layout may have left the page at it).
 bool walk_page(convertor_pages& pages, const tk_runnable& runner, const std::function<void(int page)>& convert_page,
                int page)
 {
@@ -47,7 +48,11 @@ bool walk_page(convertor_pages& pages, const tk_runnable& runner, const std::fun
         return false;
     if (pages.before_page)
         pages.before_page(page);
-    convert_page(page);
+    try {
+        convert_page(page);
+    } catch (const page_stopped&) {
+        return false;
+    }
     if (runner.stop_requested())
         return false;
     ++pages.pages_done;

@@ -55,7 +55,8 @@ void pdf_count_pages(convertor_pages& pages, int page_count);
 // traced and skipped, a whole range at once. Returns true when every page
 // was walked; false as soon as the runner is asked to stop, tested before
 // each page and after it: a page during which the stop came is not
-// counted (its product left it unfinished).
+// counted (its product left it unfinished, or its layout left it with
+// page_stopped).
 bool pdf_walk_pages(convertor_pages& pages, int page_count, const tk_runnable& runner,
                     const std::function<void(int page)>& convert_page);
 

@@ -8,11 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,32 +22,6 @@ namespace {
 
 constexpr mode_t kNewFileMode = 0666;       // less the process's umask, as fopen gives
 constexpr mode_t kPermissionBits = 07777;
-
-// The stop signals wait while this lives: a commit is never left half
-// done, and the replaced files it keeps under temporary names meanwhile
-// are never taken for temporaries.
-class stop_signals_held {
-public:
-    stop_signals_held()
-    {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int number : {SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&held, number);
-        blocked_ = ::pthread_sigmask(SIG_BLOCK, &held, &before_) == 0;
-    }
-    ~stop_signals_held()
-    {
-        if (blocked_)
-            ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
-    }
-    stop_signals_held(const stop_signals_held&) = delete;
-    stop_signals_held& operator=(const stop_signals_held&) = delete;
-
-private:
-    sigset_t before_{};
-    bool blocked_ = false;
-};
 
 // An exclusive lock on the folder for as long as it lives; a folder that
 // cannot be locked is written without it.
@@ -142,6 +114,7 @@ pdf_stage::staged* pdf_stage::create(const std::string& name, bool last)
         tk_trace(1, "Cannot replace %s", shown(name).c_str());
         return nullptr;
     }
+    const tk_stop_signals_held held;  // made and registered as one step
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string temporary = temporary_name(name, attempt);
         int descriptor = pdf_create_exclusive(folder, temporary, kNewFileMode);
@@ -156,6 +129,8 @@ pdf_stage::staged* pdf_stage::create(const std::string& name, bool last)
                 errno = cause;
                 return nullptr;
             }
+            // A second stop signal removes it even when nothing unwinds.
+            tk_agent_temporaries().add(shown(temporary));
             files_.push_back({name, temporary, *id, descriptor, nullptr, 0, last, false});
             return &files_.back();
         }
@@ -250,6 +225,7 @@ void pdf_stage::place_if_new(const std::string& name)
     // Neither link() nor a rename without replacing (for the file systems
     // without hard links) replaces anything: a name that exists, or
     // appears meanwhile, keeps its file and this one waits for the commit.
+    const tk_stop_signals_held held;  // put in place and forgotten as one step
     const int folder = folder_fd_;
     if (!pdf_name_holds(folder, file->temporary, file->id))
         fail_commit(name, kReplacedMeanwhile);
@@ -281,6 +257,7 @@ void pdf_stage::place_if_new(const std::string& name)
         fail_commit(name, kReplacedMeanwhile);
     }
     ::unlinkat(folder, file->temporary.c_str(), 0);
+    tk_agent_temporaries().forget(shown(file->temporary));
     if (placed_ != nullptr)
         placed_->push_back({name, file->id.device, file->id.inode});
     if (file->descriptor >= 0)
@@ -313,7 +290,10 @@ void pdf_stage::fail_commit(const std::string& name, const std::string& cause)
 void pdf_stage::commit()
 {
     tk_trace(2, "pdf_stage::commit(%d)", static_cast<int>(files_.size()));
-    const stop_signals_held held;
+    // The stop signals wait while the commit runs: it is never left half
+    // done, and the replaced files it keeps under temporary names
+    // meanwhile are never taken for temporaries.
+    const tk_stop_signals_held held;
     if (tk_agent_stop_signal() != 0) {
         // The agent is ending at a signal: nothing changes.
         discard();
@@ -359,6 +339,7 @@ void pdf_stage::commit()
         if (placed_ != nullptr && done[i].name_was_new())
             placed_->push_back({files_[i].name, files_[i].id.device, files_[i].id.inode});
         done[i].settle();
+        tk_agent_temporaries().forget(shown(files_[i].temporary));
         if (files_[i].descriptor >= 0)
             ::close(files_[i].descriptor);
     }
@@ -367,6 +348,7 @@ void pdf_stage::commit()
 
 void pdf_stage::discard() noexcept
 {
+    const tk_stop_signals_held held;  // removed and forgotten as one step each
     for (staged& file : files_) {
         if (file.stream != nullptr)
             std::fclose(file.stream);
@@ -374,6 +356,7 @@ void pdf_stage::discard() noexcept
             ::close(file.descriptor);
         if (folder_fd_ >= 0)
             ::unlinkat(folder_fd_, file.temporary.c_str(), 0);
+        tk_agent_temporaries().forget(shown(file.temporary));
     }
     files_.clear();
 }

@@ -157,6 +157,28 @@ TEST_F(LayoutRun, AStopInsideAPageLeavesItUnfinishedAndDropsTheDocument)
     EXPECT_TRUE(recording_device::discarded);
 }
 
+// The stop comes once page 2 is drawn, in the product's step before its
+// page end: the layout asks the run's stop test and leaves the page, which
+// never reaches the writer, and the document is dropped.
+TEST_F(LayoutRun, AStopOnceAPageIsDrawnLeavesItsLayoutBeforeTheWriter)
+{
+    layout_run_options options;
+    std::vector<int> stepped;
+    options.before_page_end = [&](PDFDoc&, int page, SplashBitmap*) {
+        stepped.push_back(page);
+        if (page == 2)
+            runner_.request_stop();
+    };
+    const std::vector<seen_page> pages = run(pdfr::shared_layout_profile(), "1-3", options);
+    EXPECT_FALSE(walked_);
+    EXPECT_EQ(stepped, (std::vector<int>{1, 2}));
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].number, 1);
+    EXPECT_EQ(pages_done_, 1u);
+    EXPECT_FALSE(recording_device::finished);
+    EXPECT_TRUE(recording_device::discarded);
+}
+
 TEST_F(LayoutRun, LinksReachTheWordsOnlyWhenTheLayoutAsksForThem)
 {
     for (const bool word_layout : {false, true}) {

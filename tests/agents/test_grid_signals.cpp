@@ -1,0 +1,324 @@
+// Every agent stopped by signals on the heaviest page of the tests, a ruled
+// grid of 300 x 300 cells with a digit in each, which takes the agents
+// seconds to draw and lay out (and the text product's library minutes):
+// the first signal ends the run inside the page, with the signal's status,
+// before the page reaches its writer (no page file or picture is staged,
+// no text is written); a second signal ends it at once, with the signal's
+// status too. Either way no temporary file is left and the destination is
+// as it was.
+#include "folder_files.h"
+#include "grid_page.h"
+#include "pdf_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using agent_tests::listing;
+using agent_tests::names_in;
+using agent_tests::read_file;
+
+namespace {
+
+constexpr int kSignalStatusBase = 128;
+// Bounds for an agent that hangs, not measures of speed.
+constexpr auto kStartDeadline = std::chrono::minutes(2);
+constexpr auto kEndDeadline = std::chrono::minutes(5);
+constexpr auto kPollPause = std::chrono::milliseconds(2);
+const char kOldBytes[] = "bytes of an earlier run";
+const char kEarlierFile[] = "earlier.txt";  // in a page-set agent's folder
+
+// How the run shows it is under way.
+enum class under_way {
+    temporary,      // its temporary file is in the destination's folder
+    document_open,  // it holds the source document open
+};
+
+// What in the destination's folder shows that the page reached its
+// writer: one of the events on a name that holds `name`.
+struct written_mark {
+    std::uint32_t events;
+    const char* name;
+};
+
+struct grid_agent {
+    const char* name;
+    const char* program;
+    std::vector<std::string> options;
+    const char* destination;  // in the work folder: a file, or a page-set folder
+    bool folder;
+    under_way start;
+    // None: the writer keeps the page in memory until the document ends.
+    std::vector<written_mark> written;
+    friend void PrintTo(const grid_agent& a, std::ostream* os) { *os << a.name; }
+};
+
+constexpr std::uint32_t kMadeOrWritten = IN_CREATE | IN_MODIFY | IN_MOVED_TO;
+
+const grid_agent kGridAgents[] = {
+    {"VNLAGENT", VNLAGENT_PATH, {}, "book.xls", false, under_way::temporary, {}},
+    {"QLNAGENT", QLNAGENT_PATH, {}, "doc.xml", false, under_way::temporary, {}},
+    {"DVKAGENT_flowing", DVKAGENT_PATH, {}, "doc.doc", false, under_way::temporary, {}},
+    {"DVKAGENT_frames", DVKAGENT_PATH, {"--mode=1"}, "doc.doc", false, under_way::temporary, {}},
+    {"DVKAGENT_tables", DVKAGENT_PATH, {"--tab"}, "doc.doc", false, under_way::temporary, {}},
+    // The library writes the page's text to the temporary file as the page
+    // ends, and nothing before.
+    {"FNKAGENT", FNKAGENT_PATH, {}, "doc.txt", false, under_way::temporary, {{IN_MODIFY, ".part~"}}},
+    // The page file and picture are staged once the page is done.
+    {"SLKAGENT", SLKAGENT_PATH, {}, "pages", true, under_way::temporary, {{kMadeOrWritten, "page_001."}}},
+    // The picture is staged once the page is drawn.
+    {"AMBAGENT", AMBAGENT_PATH, {}, "pictures", true, under_way::document_open, {{kMadeOrWritten, "page0001."}}},
+};
+
+// What happened in a folder while the agent ran: the names created, moved
+// in or written, with their events (inotify), read once the agent ended.
+class folder_watch {
+public:
+    explicit folder_watch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        EXPECT_GE(fd_, 0) << std::strerror(errno);
+        EXPECT_GE(::inotify_add_watch(fd_, folder.c_str(), IN_CREATE | IN_MODIFY | IN_MOVED_TO), 0)
+            << std::strerror(errno);
+    }
+    ~folder_watch() { ::close(fd_); }
+    folder_watch(const folder_watch&) = delete;
+    folder_watch& operator=(const folder_watch&) = delete;
+
+    struct change {
+        std::uint32_t events;
+        std::string name;
+    };
+
+    std::vector<change> changes()
+    {
+        std::vector<change> seen;
+        alignas(inotify_event) char buffer[16384];
+        for (ssize_t length; (length = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                if (event->len > 0)
+                    seen.push_back({event->mask, event->name});
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return seen;
+    }
+
+private:
+    int fd_;
+};
+
+class GridSignals : public testing::TestWithParam<grid_agent> {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite_ = fs::temp_directory_path() / ("grid_signals_" + std::to_string(::getpid()));
+        fs::create_directories(suite_);
+        test_support::ruled_grid_document().save(suite_ / "grid.pdf");
+    }
+    static void TearDownTestSuite() { fs::remove_all(suite_); }
+
+    void SetUp() override
+    {
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "." + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        work_ = suite_ / name / "work";
+        home_ = suite_ / name / "home";
+        fs::remove_all(suite_ / name);
+        fs::create_directories(work_);
+        fs::create_directories(home_);
+        // The destination as an earlier run left it.
+        if (GetParam().folder) {
+            fs::create_directories(destination());
+            pdf_fixture::write_file(destination() / kEarlierFile, kOldBytes);
+        } else {
+            pdf_fixture::write_file(destination(), kOldBytes);
+        }
+    }
+
+    fs::path destination() const { return work_ / GetParam().destination; }
+    // Where the temporary files and the page's output go.
+    fs::path written_folder() const { return GetParam().folder ? destination() : work_; }
+
+    pid_t start() const
+    {
+        std::vector<std::string> args = {GetParam().program, "--src=" + (suite_ / "grid.pdf").string(),
+                                         "--dest=" + destination().string()};
+        args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // The test's environment (the sanitizers' options among it) with a
+        // home of the case's own.
+        std::vector<std::string> variables = {"HOME=" + home_.string(),
+                                              "XDG_CONFIG_HOME=" + (home_ / "config").string()};
+        for (char** v = environ; *v != nullptr; ++v) {
+            const std::string_view variable(*v);
+            if (!variable.starts_with("HOME=") && !variable.starts_with("XDG_CONFIG_HOME="))
+                variables.emplace_back(variable);
+        }
+        std::vector<char*> envp;
+        for (std::string& v : variables)
+            envp.push_back(v.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string out = (home_ / "out.txt").string();
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        pid_t pid = -1;
+        const int spawned = posix_spawn(&pid, GetParam().program, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << std::strerror(spawned);
+        return spawned == 0 ? pid : -1;
+    }
+
+    std::vector<std::string> temporaries() const
+    {
+        std::vector<std::string> found;
+        for (const std::string& name : names_in(written_folder()))
+            if (name.find(".part~") != std::string::npos || name.find(".stage~") != std::string::npos)
+                found.push_back(name);
+        return found;
+    }
+
+    bool holds_document_open(pid_t pid) const
+    {
+        std::error_code ignored;
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+            std::error_code unreadable;
+            if (fs::read_symlink(fd.path(), unreadable) == suite_ / "grid.pdf")
+                return true;
+        }
+        return false;
+    }
+
+    // Waits until the run is under way; false when the agent ended first or
+    // never got there (then it is killed).
+    bool wait_under_way(pid_t pid) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const bool there = GetParam().start == under_way::temporary ? !temporaries().empty()
+                                                                         : holds_document_open(pid);
+            if (there)
+                return true;
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                return false;
+            std::this_thread::sleep_for(kPollPause);
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return false;
+    }
+
+    // Waits until the agent has taken the signal (it is no longer pending
+    // in /proc/PID/status), so that a signal sent next comes after it.
+    static void wait_taken(pid_t pid, int number)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kStartDeadline;
+        const std::uint64_t bit = std::uint64_t{1} << (number - 1);
+        while (std::chrono::steady_clock::now() < deadline) {
+            std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+            bool pending = false;
+            for (std::string line; std::getline(status, line);)
+                if (line.starts_with("SigPnd:") || line.starts_with("ShdPnd:"))
+                    pending = pending || (std::stoull(line.substr(7), nullptr, 16) & bit) != 0;
+            if (!pending)
+                return;
+            std::this_thread::sleep_for(kPollPause);
+        }
+    }
+
+    // The wait status of the agent; one that hangs is killed.
+    static int wait_end(pid_t pid)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kEndDeadline;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) != pid) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                ADD_FAILURE() << "the agent did not end";
+                break;
+            }
+            std::this_thread::sleep_for(kPollPause);
+        }
+        return status;
+    }
+
+    // Signals the run once it is under way and checks how it ended:
+    // signals[0]'s status, nothing of the page written, the destination as
+    // it was, no temporary file.
+    void stop_with(const std::vector<int>& signals)
+    {
+        folder_watch watch(written_folder());
+        const pid_t pid = start();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(wait_under_way(pid)) << read_file(home_ / "out.txt");
+        for (const int number : signals) {
+            ::kill(pid, number);
+            wait_taken(pid, number);
+        }
+        const int status = wait_end(pid);
+
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal it should catch";
+        EXPECT_EQ(WEXITSTATUS(status), kSignalStatusBase + signals.front()) << read_file(home_ / "out.txt");
+        const auto changes = watch.changes();
+        for (const written_mark& mark : GetParam().written)
+            for (const auto& change : changes)
+                EXPECT_FALSE((change.events & mark.events) != 0 && change.name.find(mark.name) != std::string::npos)
+                    << "the page reached its writer: " << change.name;
+        EXPECT_EQ(temporaries(), std::vector<std::string>{}) << listing(names_in(written_folder()));
+        if (GetParam().folder) {
+            EXPECT_EQ(names_in(destination()), std::vector<std::string>{kEarlierFile});
+            EXPECT_EQ(read_file(destination() / kEarlierFile), kOldBytes);
+        } else {
+            EXPECT_EQ(names_in(work_), std::vector<std::string>{GetParam().destination});
+            EXPECT_EQ(read_file(destination()), kOldBytes);
+        }
+    }
+
+    static inline fs::path suite_;
+    fs::path work_;
+    fs::path home_;
+};
+
+TEST_P(GridSignals, TheFirstSignalEndsTheRunInsideThePage)
+{
+    stop_with({SIGTERM});
+}
+
+// The second signal is sent once the first is no longer pending; it is
+// the same one, as two signals whose handlers run one inside the other
+// may record the later first (the handlers' own order is the child
+// processes' test of the toolkit's).
+TEST_P(GridSignals, ASecondSignalEndsItAtOnce)
+{
+    stop_with({SIGINT, SIGINT});
+}
+
+INSTANTIATE_TEST_SUITE_P(Agents, GridSignals, testing::ValuesIn(kGridAgents), agent_tests::case_name());
+
+}  // namespace
