@@ -31,6 +31,7 @@ std::atomic<int> g_at_once_sections{0};
 [[noreturn]] void end_at_once() noexcept
 {
     tk_agent_temporaries().remove_all();
+    tk_agent_created_folders().remove_empty_folders();
     ::_exit(tk_agent_signal_status(g_stop_signal.load()));
 }
 
@@ -58,9 +59,10 @@ int tk_agent_signal_status(int signal_number) noexcept
 
 void tk_catch_stop_signals()
 {
-    // The registry is made here, not in the handler's first call, which
+    // The registries are made here, not in the handler's first call, which
     // may neither lock nor allocate.
     tk_agent_temporaries();
+    tk_agent_created_folders();
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
@@ -148,6 +150,23 @@ void tk_temporary_registry::remove_all() noexcept
     }
 }
 
+void tk_temporary_registry::remove_empty_folders() noexcept
+{
+    removing_.store(true);
+    // A folder goes once the folders inside it went: passes until one
+    // removes nothing.
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (block* b = &first_; b != nullptr; b = b->next.load()) {
+            for (std::atomic<char*>& slot : b->names) {
+                const char* name = slot.load();
+                if (name != nullptr && ::rmdir(name) == 0)
+                    removed = true;
+            }
+        }
+    }
+}
+
 std::vector<std::string> tk_temporary_registry::paths() const
 {
     std::vector<std::string> names;
@@ -169,6 +188,13 @@ std::size_t tk_temporary_registry::slot_count() const noexcept
 tk_temporary_registry& tk_agent_temporaries() noexcept
 {
     // Never destroyed: a signal may come while the process ends.
+    static tk_temporary_registry* registry = new tk_temporary_registry;
+    return *registry;
+}
+
+tk_temporary_registry& tk_agent_created_folders() noexcept
+{
+    // Never destroyed, as the temporaries' registry.
     static tk_temporary_registry* registry = new tk_temporary_registry;
     return *registry;
 }

@@ -115,6 +115,9 @@ public:
     // Removes every registered file from the disk; async-signal-safe.
     // The names stay registered.
     void remove_all() noexcept;
+    // Removes every registered folder that is empty, a folder inside
+    // another first whatever their order; async-signal-safe.
+    void remove_empty_folders() noexcept;
 
     // The paths registered, in slot order (tests).
     std::vector<std::string> paths() const;
@@ -138,6 +141,9 @@ private:
 // The registry of the process's temporary files, the one the agent's
 // second stop signal empties from the disk.
 tk_temporary_registry& tk_agent_temporaries() noexcept;
+// The folders the agent made for its destination: after the temporary
+// files, the second stop signal removes those left empty.
+tk_temporary_registry& tk_agent_created_folders() noexcept;
 
 // While one lives, the calling thread takes no stop signal: one that comes
 // waits until the hold ends. Code that makes a temporary file and

@@ -98,6 +98,10 @@ void pdf_agent_make_folder(pdf_agent_files& files, const char* names_a_file)
     std::error_code ignored;
     if (std::filesystem::exists(destination, ignored))
         throw tk_exception(names_a_file, tk_level::error);
+    // Made and registered as one step: a second stop signal removes them
+    // again when they are left empty.
+    const tk_stop_signals_held held;
+    const std::size_t known = files.created_folders.size();
     try {
         common_create_path(destination, &files.created_folders);
     } catch (...) {
@@ -105,6 +109,8 @@ void pdf_agent_make_folder(pdf_agent_files& files, const char* names_a_file)
         pdf_remove_created_folders(files.created_folders);
         throw;
     }
+    for (std::size_t i = known; i < files.created_folders.size(); ++i)
+        tk_agent_created_folders().add(files.created_folders[i]);
 }
 
 void pdf_remove_created_folders(const std::vector<std::string>& folders) noexcept

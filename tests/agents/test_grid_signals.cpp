@@ -146,7 +146,10 @@ protected:
         fs::remove_all(suite_ / name);
         fs::create_directories(work_);
         fs::create_directories(home_);
-        // The destination as an earlier run left it.
+        // The destination as an earlier run left it (none where the run
+        // makes its folder).
+        if (into_new_folder_)
+            return;
         if (GetParam().folder) {
             fs::create_directories(destination());
             pdf_fixture::write_file(destination() / kEarlierFile, kOldBytes);
@@ -155,7 +158,10 @@ protected:
         }
     }
 
-    fs::path destination() const { return work_ / GetParam().destination; }
+    fs::path destination() const
+    {
+        return into_new_folder_ ? work_ / "new" / "levels" / GetParam().destination : work_ / GetParam().destination;
+    }
     // Where the temporary files and the page's output go.
     fs::path written_folder() const { return GetParam().folder ? destination() : work_; }
 
@@ -273,7 +279,7 @@ protected:
     // it was, no temporary file.
     void stop_with(const std::vector<int>& signals)
     {
-        folder_watch watch(written_folder());
+        folder_watch watch(into_new_folder_ ? work_ : written_folder());
         const pid_t pid = start();
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(wait_under_way(pid)) << read_file(home_ / "out.txt");
@@ -291,7 +297,10 @@ protected:
                 EXPECT_FALSE((change.events & mark.events) != 0 && change.name.find(mark.name) != std::string::npos)
                     << "the page reached its writer: " << change.name;
         EXPECT_EQ(temporaries(), std::vector<std::string>{}) << listing(names_in(written_folder()));
-        if (GetParam().folder) {
+        if (into_new_folder_) {
+            // The folders made for the run are gone with it.
+            EXPECT_EQ(names_in(work_), std::vector<std::string>{}) << listing(names_in(work_ / "new"));
+        } else if (GetParam().folder) {
             EXPECT_EQ(names_in(destination()), std::vector<std::string>{kEarlierFile});
             EXPECT_EQ(read_file(destination() / kEarlierFile), kOldBytes);
         } else {
@@ -303,6 +312,8 @@ protected:
     static inline fs::path suite_;
     fs::path work_;
     fs::path home_;
+    // The page-set agents' folder and a level above it are made by the run.
+    bool into_new_folder_ = false;
 };
 
 TEST_P(GridSignals, TheFirstSignalEndsTheRunInsideThePage)
@@ -320,5 +331,38 @@ TEST_P(GridSignals, ASecondSignalEndsItAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(Agents, GridSignals, testing::ValuesIn(kGridAgents), agent_tests::case_name());
+
+// The page-set agents into a folder two levels of which they make: a run
+// ended by one signal or by two takes the levels back.
+class GridSignalsIntoNewFolders : public GridSignals {
+protected:
+    void SetUp() override
+    {
+        into_new_folder_ = true;
+        GridSignals::SetUp();
+    }
+};
+
+TEST_P(GridSignalsIntoNewFolders, OneSignalLeavesNoFolder)
+{
+    stop_with({SIGTERM});
+}
+
+TEST_P(GridSignalsIntoNewFolders, TwoSignalsLeaveNoFolder)
+{
+    stop_with({SIGINT, SIGINT});
+}
+
+std::vector<grid_agent> page_set_agents()
+{
+    std::vector<grid_agent> found;
+    for (const grid_agent& agent : kGridAgents)
+        if (agent.folder)
+            found.push_back(agent);
+    return found;
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSetAgents, GridSignalsIntoNewFolders, testing::ValuesIn(page_set_agents()),
+                         agent_tests::case_name());
 
 }  // namespace

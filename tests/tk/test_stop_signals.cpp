@@ -130,6 +130,23 @@ TEST_F(TemporaryRegistry, TheWalkReachesEveryBlock)
         EXPECT_EQ(exists(paths[i]), i % 2 == 0) << paths[i];
 }
 
+// The folders made for a run go when they are empty, the inner ones
+// first whatever the order they were registered in; a folder that holds
+// something stays, with the folders above it.
+TEST_F(TemporaryRegistry, TheFolderWalkRemovesTheEmptyFolders)
+{
+    tk_temporary_registry registry;
+    const fs::path top = folder_ / "made";
+    fs::create_directories(top / "two" / "three");
+    fs::create_directories(top / "kept");
+    make_file("made/kept/picture");
+    for (const fs::path& level : {top, top / "two", top / "two" / "three", top / "kept"})
+        ASSERT_TRUE(registry.add(level.string()));
+    registry.remove_empty_folders();
+    EXPECT_FALSE(exists((top / "two").string()));
+    EXPECT_TRUE(exists((top / "kept" / "picture").string()));
+}
+
 // ---- the handlers, in forked children --------------------------------------------------------
 
 // Runs `child` in a forked process, which ends with _exit(kRanOn) if it
@@ -173,12 +190,16 @@ TEST_F(StopSignals, ASecondSignalEndsAtOnceWithTheFirstOnesStatus)
         const std::string part = make_file("doc.xml.part~AbC123");
         const std::string stage = make_file("page_001.html.stage~0");
         const std::string placed = make_file("page0001.bmp.stage~0");
+        const fs::path made = folder_ / "made" / "levels";
+        fs::create_directories(made);
         const int status = status_of_child([&] {
             tk_catch_stop_signals();
             tk_temporary_registry& registry = tk_agent_temporaries();
             for (const std::string& path : {part, stage, placed})
                 registry.add(path);
             registry.forget(placed);
+            tk_agent_created_folders().add(made.parent_path().string());
+            tk_agent_created_folders().add(made.string());
             std::raise(pair.first);
             if (tk_agent_stop_signal() != pair.first || !fs::exists(part))
                 ::_exit(kFirstSignalEndedNothing);
@@ -189,6 +210,7 @@ TEST_F(StopSignals, ASecondSignalEndsAtOnceWithTheFirstOnesStatus)
         EXPECT_FALSE(exists(part));
         EXPECT_FALSE(exists(stage));
         EXPECT_TRUE(exists(placed));
+        EXPECT_FALSE(exists(made.parent_path().string()));
     }
 }
 
