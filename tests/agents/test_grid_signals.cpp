@@ -9,6 +9,7 @@
 #include "folder_files.h"
 #include "grid_page.h"
 #include "pdf_fixture.h"
+#include "run_program.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,11 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <ostream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <thread>
@@ -167,36 +165,13 @@ protected:
 
     pid_t start() const
     {
-        std::vector<std::string> args = {GetParam().program, "--src=" + (suite_ / "grid.pdf").string(),
-                                         "--dest=" + destination().string()};
+        std::vector<std::string> args = {"--src=" + (suite_ / "grid.pdf").string(), "--dest=" + destination().string()};
         args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // The test's environment (the sanitizers' options among it) with a
-        // home of the case's own.
-        std::vector<std::string> variables = {"HOME=" + home_.string(),
-                                              "XDG_CONFIG_HOME=" + (home_ / "config").string()};
-        for (char** v = environ; *v != nullptr; ++v) {
-            const std::string_view variable(*v);
-            if (!variable.starts_with("HOME=") && !variable.starts_with("XDG_CONFIG_HOME="))
-                variables.emplace_back(variable);
-        }
-        std::vector<char*> envp;
-        for (std::string& v : variables)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = (home_ / "out.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, GetParam().program, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << std::strerror(spawned);
-        return spawned == 0 ? pid : -1;
+        // A home of the case's own; both streams in one file.
+        return test_support::start_program(
+            GetParam().program, args,
+            {{"HOME", home_.string()}, {"XDG_CONFIG_HOME", (home_ / "config").string()}}, home_ / "out.txt",
+            home_ / "out.txt");
     }
 
     std::vector<std::string> temporaries() const

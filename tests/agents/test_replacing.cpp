@@ -20,13 +20,11 @@
 #include <fstream>
 #include <iterator>
 #include <ostream>
-#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <tuple>
-#include <string_view>
 #include <unistd.h>
 #include <vector>
 
@@ -353,37 +351,10 @@ protected:
     // Starts the agent with its streams in files beside the test's folder.
     pid_t start(const agent_case& agent, const fs::path& destination) const
     {
-        std::vector<std::string> args = {agent.program, "--src=" + (folder_ / "long.pdf").string(),
-                                         "--dest=" + destination.string()};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        // The test's own environment (the sanitizers' options among it) with
-        // a home and settings folder of the case's own.
-        std::vector<std::string> variables = {"HOME=" + home_.string(),
-                                              "XDG_CONFIG_HOME=" + (home_ / "config").string()};
-        for (char** v = environ; *v != nullptr; ++v) {
-            const std::string_view variable(*v);
-            if (!variable.starts_with("HOME=") && !variable.starts_with("XDG_CONFIG_HOME="))
-                variables.emplace_back(variable);
-        }
-        std::vector<char*> envp;
-        for (std::string& v : variables)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = (home_ / "out.txt").string();
-        const std::string err = (home_ / "err.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, agent.program, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << std::strerror(spawned);
-        return spawned == 0 ? pid : -1;
+        return test_support::start_program(agent.program,
+                                           {"--src=" + (folder_ / "long.pdf").string(),
+                                            "--dest=" + destination.string()},
+                                           options_.variables, home_ / "out.txt", home_ / "err.txt");
     }
 
     // True once a file whose name starts with `prefix` (or holds it, with

@@ -13,21 +13,17 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -133,34 +129,8 @@ protected:
     // Starts the agent with its streams in files of the case's own.
     pid_t start(const swap_agent& agent) const
     {
-        std::vector<std::string> args = arguments(agent);
-        args.insert(args.begin(), agent.program);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> variables = {"HOME=" + (work_ / "home").string(),
-                                              "XDG_CONFIG_HOME=" + (work_ / "home" / "config").string()};
-        for (char** v = environ; *v != nullptr; ++v) {
-            const std::string_view variable(*v);
-            if (!variable.starts_with("HOME=") && !variable.starts_with("XDG_CONFIG_HOME="))
-                variables.emplace_back(variable);
-        }
-        std::vector<char*> envp;
-        for (std::string& v : variables)
-            envp.push_back(v.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string out = (work_ / "home" / "out.txt").string();
-        const std::string err = (work_ / "home" / "err.txt").string();
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = -1;
-        const int spawned = posix_spawn(&pid, agent.program, &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        EXPECT_EQ(spawned, 0) << std::strerror(spawned);
-        return spawned == 0 ? pid : -1;
+        return test_support::start_program(agent.program, arguments(agent), options().variables,
+                                           work_ / "home" / "out.txt", work_ / "home" / "err.txt");
     }
 
     // The first temporary of the run in `folder`, if there is one now.

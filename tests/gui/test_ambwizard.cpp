@@ -390,20 +390,7 @@ void ambwizard_test::files_written_by_another_during_the_run_stay()
     folder_intruder other(folder, {"notes.txt", "page0001.jpg", cancel ? "page0005.jpg" : "page0003.jpg"});
     other.arm(s.product().convertor.pages(), 3);
     QVERIFY(go_to_progress(s, source, folder, "", "", 1, false));
-    if (cancel) {
-        QVERIFY(s.cancel_mid_run(3, kRunTimeout));
-        QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
-    } else {
-        QVERIFY(s.wait_for_end(kRunTimeout));
-        s.snap("105-failed");
-        QCOMPARE(s.product().convertor.outcome(), run_outcome::failed);
-        QCOMPARE(s.fake().texts(gui_box::error),
-                 std::vector<std::string>{"Page 3 cannot be drawn: the document is damaged."});
-    }
-    QVERIFY(other.wrote());
-    const folder_snapshot after = snapshot_folder(folder);
-    QCOMPARE(snapshot_names(after), snapshot_names(other.written()));
-    QVERIFY(after == other.written());
+    end_run_keeping_what_another_wrote(s, end, other, folder);
 }
 
 void ambwizard_test::finish_opens_the_folder_only_when_checked()

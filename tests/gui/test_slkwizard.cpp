@@ -458,20 +458,7 @@ void slkwizard_test::files_written_by_another_during_the_run_stay()
     other.arm(s.product().convertor.pages(), 3);
     QVERIFY(s.files(source, folder));
     QVERIFY(fill_settings(s, {}));
-    if (cancel) {
-        QVERIFY(s.cancel_mid_run(3, kRunTimeout));
-        QCOMPARE(s.product().convertor.outcome(), run_outcome::stopped);
-    } else {
-        QVERIFY(s.wait_for_end(kRunTimeout));
-        s.snap("105-failed");
-        QCOMPARE(s.product().convertor.outcome(), run_outcome::failed);
-        QCOMPARE(s.fake().texts(gui_box::error),
-                 std::vector<std::string>{"Page 3 cannot be drawn: the document is damaged."});
-    }
-    QVERIFY(other.wrote());
-    const folder_snapshot after = snapshot_folder(folder);
-    QCOMPARE(snapshot_names(after), snapshot_names(other.written()));
-    QVERIFY(after == other.written());
+    end_run_keeping_what_another_wrote(s, end, other, folder);
 }
 
 QTEST_MAIN(slkwizard_test)

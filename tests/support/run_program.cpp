@@ -6,8 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+
 #include <csignal>
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace test_support {
 
@@ -96,6 +102,48 @@ program_result run_program(const std::string& program, const std::vector<std::st
     waitpid(child, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return result;
+}
+
+int start_program(const std::string& program, const std::vector<std::string>& arguments,
+                  const environment& variables, const std::filesystem::path& out, const std::filesystem::path& err)
+{
+    std::vector<std::string> args = arguments;
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> settings;
+    for (const auto& [name, value] : variables)
+        settings.push_back(name + "=" + value);
+    for (char** v = environ; *v != nullptr; ++v) {
+        const std::string_view variable(*v);
+        bool replaced = false;
+        for (const auto& [name, value] : variables)
+            replaced = replaced || (variable.starts_with(name) && variable.size() > name.size() &&
+                                    variable[name.size()] == '=');
+        if (!replaced)
+            settings.emplace_back(variable);
+    }
+    std::vector<char*> envp;
+    for (std::string& v : settings)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err == out)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    else
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(spawned, 0) << program << ": " << std::strerror(spawned);
+    return spawned == 0 ? pid : -1;
 }
 
 }  // namespace test_support

@@ -40,4 +40,13 @@ program_result run_program(const std::string& program, const std::vector<std::st
 program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
                            const run_options& options);
 
+// Starts the program without waiting for it (to signal it or act on its
+// files while it runs): the test's own environment (the sanitizers'
+// options among it) with `variables` set, its standard output written to
+// `out` and its error stream to `err` (the same file for both when they
+// are the same path). The process id; -1 (and a test failure) when it
+// cannot start.
+int start_program(const std::string& program, const std::vector<std::string>& arguments,
+                  const environment& variables, const std::filesystem::path& out, const std::filesystem::path& err);
+
 }  // namespace test_support

@@ -10,6 +10,7 @@
 
 #include <QMetaType>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -127,6 +128,30 @@ private:
     std::atomic<bool> wrote_{false};
     folder_snapshot written_;
 };
+
+// Ends a take-back case's run as `end` says (Cancel once page 3 is under
+// way, or the run failing at the damaged third page, pictured for review),
+// then checks that the folder holds exactly what the intruder wrote: the
+// run took back only what it had put there.
+template <class Session>
+void end_run_keeping_what_another_wrote(Session& s, run_end end, const folder_intruder& other,
+                                        const std::string& folder)
+{
+    if (end == run_end::cancel) {
+        QVERIFY(s.cancel_mid_run(3, kRunTimeout));
+        QCOMPARE(s.product().convertor.outcome(), pdfr::run_outcome::stopped);
+    } else {
+        QVERIFY(s.wait_for_end(kRunTimeout));
+        s.snap("105-failed");
+        QCOMPARE(s.product().convertor.outcome(), pdfr::run_outcome::failed);
+        QCOMPARE(s.fake().texts(gui_box::error),
+                 std::vector<std::string>{"Page 3 cannot be drawn: the document is damaged."});
+    }
+    QVERIFY(other.wrote());
+    const folder_snapshot after = snapshot_folder(folder);
+    QCOMPARE(snapshot_names(after), snapshot_names(other.written()));
+    QVERIFY(after == other.written());
+}
 
 } // namespace gui_test
 
