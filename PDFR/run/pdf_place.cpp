@@ -146,12 +146,39 @@ place_result pdf_placement::place(int folder, const std::string& temporary, cons
     return place_result::placed;
 }
 
+place_result pdf_placement::place_if_free(int folder, const std::string& temporary, const std::string& name,
+                                          const pdf_file_id& id)
+{
+    folder_ = folder;
+    temporary_ = temporary;
+    name_ = name;
+    kind_ = kind::none;
+    if (!pdf_name_holds(folder, temporary, id))
+        return place_result::not_the_runs;
+    if (::linkat(folder, temporary.c_str(), folder, name.c_str(), 0) == 0)
+        kind_ = kind::linked;
+    else if (errno != EEXIST && ::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
+        kind_ = kind::added;
+    else
+        return place_result::failed;
+    // The link was made to whatever the temporary held at that moment.
+    if (!pdf_name_holds(folder, name, id)) {
+        tk_trace(1, "%s was replaced before it was put in place", temporary.c_str());
+        undo();
+        return place_result::not_the_runs;
+    }
+    return place_result::placed;
+}
+
 void pdf_placement::undo() noexcept
 {
     switch (std::exchange(kind_, kind::none)) {
     case kind::added:
         if (::renameat2(folder_, name_.c_str(), folder_, temporary_.c_str(), RENAME_NOREPLACE) != 0)
             ::unlinkat(folder_, name_.c_str(), 0);
+        break;
+    case kind::linked:
+        ::unlinkat(folder_, name_.c_str(), 0);
         break;
     case kind::exchanged:
         ::renameat2(folder_, temporary_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE);
@@ -170,6 +197,7 @@ void pdf_placement::undo() noexcept
 void pdf_placement::settle() noexcept
 {
     switch (std::exchange(kind_, kind::none)) {
+    case kind::linked:
     case kind::exchanged:
         ::unlinkat(folder_, temporary_.c_str(), 0);
         break;

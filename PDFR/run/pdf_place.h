@@ -76,6 +76,12 @@ public:
     // Puts `temporary`, which must hold `id`, in place of `name`. A name
     // that holds a folder is not replaced (EISDIR).
     place_result place(int folder, const std::string& temporary, const std::string& name, const pdf_file_id& id);
+    // The same only while the name is free: a hard link to the temporary,
+    // or, on a file system without them, a rename that replaces nothing.
+    // A name that is taken, or taken meanwhile, keeps its file (failed,
+    // EEXIST). settle() then removes the temporary's name.
+    place_result place_if_free(int folder, const std::string& temporary, const std::string& name,
+                               const pdf_file_id& id);
     // Puts back what place() replaced; a name that was new goes back to
     // the temporary name. Nothing after settle().
     void undo() noexcept;
@@ -83,10 +89,10 @@ public:
     void settle() noexcept;
 
     // The name held nothing before this step.
-    bool name_was_new() const { return kind_ == kind::added; }
+    bool name_was_new() const { return kind_ == kind::added || kind_ == kind::linked; }
 
 private:
-    enum class kind { none, added, exchanged, backed_up, overwritten };
+    enum class kind { none, added, linked, exchanged, backed_up, overwritten };
     int folder_ = -1;
     std::string temporary_;
     std::string name_;

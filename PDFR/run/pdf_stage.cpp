@@ -222,41 +222,16 @@ void pdf_stage::place_if_new(const std::string& name)
         throw tk_exception(pdf_destination_message(kCannotWriteDestination,
                                                    pdf_file_failure(shown(name), errno)),
                            tk_level::error);
-    // Neither link() nor a rename without replacing (for the file systems
-    // without hard links) replaces anything: a name that exists, or
-    // appears meanwhile, keeps its file and this one waits for the commit.
+    // A name that exists, or appears meanwhile, keeps its file and this
+    // one waits for the commit.
     const tk_stop_signals_held held;  // put in place and forgotten as one step
-    const int folder = folder_fd_;
-    if (!pdf_name_holds(folder, file->temporary, file->id))
+    pdf_placement placement;
+    const place_result result = placement.place_if_free(folder_fd_, file->temporary, name, file->id);
+    if (result == place_result::not_the_runs)
         fail_commit(name, kReplacedMeanwhile);
-    struct stat free_name {};
-    if (::fstatat(folder, name.c_str(), &free_name, AT_SYMLINK_NOFOLLOW) == 0)
+    if (result != place_result::placed)
         return;
-    bool placed = false;
-    if (::linkat(folder, file->temporary.c_str(), folder, name.c_str(), 0) == 0) {
-        placed = true;
-    } else if (errno != EEXIST) {
-        pdf_placement placement;
-        const place_result result = placement.place(folder, file->temporary, name, file->id);
-        if (result == place_result::not_the_runs)
-            fail_commit(name, kReplacedMeanwhile);
-        // A name that appeared meanwhile keeps its file.
-        if (result == place_result::failed || !placement.name_was_new()) {
-            placement.undo();
-            return;
-        }
-        placement.settle();
-        placed = true;
-    }
-    if (!placed)
-        return;
-    // The link was made to whatever the temporary held at that moment:
-    // the name must hold the run's file, or it goes again.
-    if (!pdf_name_holds(folder, name, file->id)) {
-        ::unlinkat(folder, name.c_str(), 0);
-        fail_commit(name, kReplacedMeanwhile);
-    }
-    ::unlinkat(folder, file->temporary.c_str(), 0);
+    placement.settle();
     tk_agent_temporaries().forget(shown(file->temporary));
     if (placed_ != nullptr)
         placed_->push_back({name, file->id.device, file->id.inode});
