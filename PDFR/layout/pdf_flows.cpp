@@ -22,6 +22,8 @@
 //                                               same size (5 %)
 //                      words of its lines       base within 0.7 x size,
 //                                               within 0.3 x size beside it
+//                                               (a blank and a half for a
+//                                               word of a stack it holds)
 //                      words just before/after  when nothing else joined:
 //                                               within 1 x size of its near
 //                                               or far edge, in 1 to 3 rows
@@ -469,15 +471,26 @@ struct block_growth {
     double size;
     double minBase;
     double maxBase;
+    std::vector<int> marks{};  // the stack marks of the block's words
 
     bool similar(const TextWord& word, double factor) const
     {
         return std::fabs(word.fontSize - size) < factor * size;
     }
+    bool holds_mark(int mark) const
+    {
+        return mark != 0 && std::find(marks.begin(), marks.end(), mark) != marks.end();
+    }
+    void note_mark(int mark)
+    {
+        if (mark != 0 && !holds_mark(mark))
+            marks.push_back(mark);
+    }
     void take(int idx, TextWord* prev, TextWord* word)
     {
         pool.removeWord(idx, prev, word);
         blk.addWord(word);
+        note_mark(word->groupMark);
     }
 };
 
@@ -538,19 +551,40 @@ bool take_adjacent_lines(block_growth& g, int direction)
     return taken;
 }
 
-// Words on the block's own lines, close beside it.
+// Words on the block's own lines, close beside it. A word of a stack the
+// block holds (two stacks one blank apart in every row took one mark) is
+// close within a blank and a half of its face: a fixed-pitch blank is
+// twice kColSpace1, and "40 boxes" of such a table would be two blocks.
+//
+//     40 boxes          "40" starts the block; "boxes", 0.6 x size
+//     41 boxes          after it, shares the mark of "40"
+//
+// kStackScanReach (x size) bounds that reach for the scan of a bucket: a
+// blank and a half of a blank one em wide.
+constexpr double kStackScanReach = kOneBlankGap;
+
+double same_line_reach(const block_growth& g, const TextWord& word)
+{
+    const double close = kColSpace1 * g.size;
+    if (!g.holds_mark(word.groupMark))
+        return close;
+    const double blank = (word.spaceWidth > 0 ? word.spaceWidth : kDefaultStackBlank) * word.fontSize;
+    return std::min(std::max(close, kOneBlankGap * blank), kStackScanReach * g.size);
+}
+
 bool take_same_lines(block_growth& g)
 {
     const double lo = g.minBase - kIntraLineSpace * g.size;
     const double hi = g.maxBase + kIntraLineSpace * g.size;
+    const double scan = std::max(kColSpace1, g.marks.empty() ? 0.0 : kStackScanReach) * g.size;
     const bucket_range range = buckets_of(g.pool, lo, hi);
     bool taken = false;
     for (int idx = range.first; idx <= range.last; ++idx) {
         TextWord* prev = nullptr;
         TextWord* word = g.pool.getPool(idx);
-        while (word != nullptr && !starts_past(g.blk, *word, kColSpace1 * g.size)) {
+        while (word != nullptr && !starts_past(g.blk, *word, scan)) {
             TextWord* next = word->next;
-            if (word->base >= lo && word->base <= hi && overlaps_primary(g.blk, *word, kColSpace1 * g.size) &&
+            if (word->base >= lo && word->base <= hi && overlaps_primary(g.blk, *word, same_line_reach(g, *word)) &&
                 g.similar(*word, kSameLineSizeDelta)) {
                 g.take(idx, prev, word);
                 taken = true;
@@ -653,6 +687,7 @@ void build_blocks(const block_building& b, const UnicodeMap* uMap, std::vector<T
             pool.removeWord(idx, nullptr, first);
             blk->addWord(first);
             block_growth growth{*blk, pool, first->fontSize, first->base, first->base};
+            growth.note_mark(first->groupMark);
             grow_block(growth);
             blk->coalesce(uMap, b.arena, b.page.profile(), b.stacks);
 

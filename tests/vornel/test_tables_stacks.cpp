@@ -1,0 +1,78 @@
+// VNLAGENT on tables of stacks: blocks of fixed-pitch text side by side
+// keep each label ("40 boxes") in one cell and each block's cells apart.
+#include "book_file.h"
+
+#include "pdf_fixture.h"
+#include "run_program.h"
+#include "table_fixtures_stacks.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SheetStackTables : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("sheet_stack_tables_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    vnltest::read_sheet convert(const pdf_fixture::document& doc)
+    {
+        const fs::path pdf = folder_ / "table.pdf";
+        const fs::path xls = folder_ / "table.xls";
+        doc.save(pdf);
+        const auto result = test_support::run_program(VNLAGENT_PATH, {"--src=" + pdf.string(), "--dest=" + xls.string()});
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        auto sheets = vnltest::read_book(xls.string());
+        EXPECT_EQ(sheets.size(), 1u);
+        return sheets.empty() ? vnltest::read_sheet{} : sheets.front();
+    }
+
+    // The texts of the row that holds `text`, left to right.
+    static std::vector<std::string> row_of(const vnltest::read_sheet& sheet, const std::string& text)
+    {
+        for (const auto& [place, cell] : sheet.cells) {
+            if (cell.text != text)
+                continue;
+            std::vector<std::string> row;
+            for (const auto& [other, c] : sheet.cells)
+                if (other.first == place.first && !c.text.empty())
+                    row.push_back(c.text);
+            return row;
+        }
+        return {};
+    }
+
+    fs::path folder_;
+};
+
+// Three blocks of Courier side by side: a label of two words one blank
+// apart is one cell in every row, beside its amount; the next block's
+// label, two blanks after that amount, and the heads stay cells of their
+// own.
+TEST_F(SheetStackTables, FixedPitchBlocksKeepLabelsWholeAndBlocksApart)
+{
+    pdf_fixture::document doc;
+    test_support::stacks::fixed_pitch_blocks(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    const auto expected = test_support::stacks::fixed_pitch_block_rows();
+    EXPECT_EQ(row_of(sheet, "No"), expected.front());
+    for (std::size_t r = 1; r < expected.size(); ++r) {
+        const std::vector<std::string> row = row_of(sheet, expected[r][0]);
+        ASSERT_EQ(row.size(), expected[r].size()) << expected[r][0];
+        for (std::size_t c = 0; c < row.size(); c += 2)
+            EXPECT_EQ(row[c], expected[r][c]) << expected[r][0];
+    }
+}
+
+}  // namespace
