@@ -572,9 +572,14 @@ ruled_row_split split_ruled_row(const std::vector<cell_line>& cells, std::size_t
     ruled_row_split split;
     const auto full_columns = std::count_if(shared_in_column.begin(), shared_in_column.end(),
                                             [](int count) { return count >= kMinSharedBaselines; });
+    // A note mark a little off its amount's baseline counts on its row.
+    std::vector<int> row_or_mark = row_of_cluster;
+    for (std::size_t c = 0; c < clusters.size(); ++c)
+        if (row_or_mark[c] < 0)
+            row_or_mark[c] = mark_row(clusters, row_of_cluster, c);
     const bool every_cell_a_column = std::all_of(cells_with_text.begin(), cells_with_text.end(), [&](int column) {
         return 2 * shared_in_column[static_cast<std::size_t>(column)] >= shared ||
-               is_sparse_column(lines, row_of_cluster, column);
+               is_sparse_column(lines, row_or_mark, column);
     });
     if (shared < kMinSharedBaselines || full_columns < 2 || !every_cell_a_column)
         return split;

@@ -53,8 +53,11 @@ inline bool frame_marked(int row, int column)
 }
 
 // with_labels false: the same table without its row labels. mark_rise:
-// points the marks' baseline lies above the amounts' (negative: below).
-inline void column_ruled_table(pdf_fixture::page& p, bool with_labels = true, double mark_rise = 2)
+// points the marks' baseline lies above the amounts' (negative: below);
+// mark_gap: points between an amount and its mark (1: the mark joins the
+// amount's line; 4 and more: a line of its own).
+inline void column_ruled_table(pdf_fixture::page& p, bool with_labels = true, double mark_rise = 2,
+                               double mark_gap = 1)
 {
     const int rows = static_cast<int>(kFrameLabels.size());
     const double right = kFrameLeft + kFrameColumn * kFrameColumns;
@@ -68,13 +71,13 @@ inline void column_ruled_table(pdf_fixture::page& p, bool with_labels = true, do
     for (int c = 0; c <= kFrameColumns; ++c)
         p.line(kFrameLeft + c * kFrameColumn, kFrameTop, kFrameLeft + c * kFrameColumn, bottom, 0.5);
 
-    const auto set_right = [&p, mark_rise](int column, double base, const std::string& text, bool mark) {
+    const auto set_right = [&p, mark_rise, mark_gap](int column, double base, const std::string& text, bool mark) {
         const double column_right = kFrameLeft + (column + 1) * kFrameColumn;
-        const double mark_width = number_width("111", kFrameMarkSize) + 2;  // "(1)" is about that wide
-        const double end = column_right - 4 - (mark ? mark_width : 0);
+        const double mark_width = number_width("111", kFrameMarkSize) + 1;  // "(1)" is about that wide
+        const double end = column_right - 4 - (mark ? mark_width + mark_gap : 0);
         p.text(end - number_width(text, kFrameSize), base, text, {.size = kFrameSize});
         if (mark)
-            p.text(end + 1, base + mark_rise, kFrameMark, {.size = kFrameMarkSize});
+            p.text(end + mark_gap, base + mark_rise, kFrameMark, {.size = kFrameMarkSize});
     };
     for (int c = 0; c < kFrameColumns; ++c)
         p.text(kFrameLeft + c * kFrameColumn + 4, kFrameUnderHeader + 7, kFrameHeader[static_cast<std::size_t>(c)],
