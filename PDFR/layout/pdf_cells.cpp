@@ -446,17 +446,21 @@ struct base_cluster {
 // more from the rows above and below it: the rows where only a few columns
 // are filled (a column filled every second or third row). Closer ones are
 // no rows: a wrapped cell's second line half a row lower, a mark set
-// above or below its amount.
+// above or below its amount. A baseline with a line of one cell only is a
+// row when that line is an amount (amount[c]): a cell's text wraps onto
+// the next baseline, an amount does not.
 //
 //     row    1,101   1,201   1,301   1,401
 //     row    2,102   2,202                    2 of 4 cells: a row too
 //            more                             half a row lower: no row
 //     row    3,103   3,203           3,403
+//     row                            4,404    an amount alone: a row
 //
 // Renumbers row_of_cluster top to bottom; returns the rows.
 constexpr double kOwnRowStep = 0.75;
 
-int add_sparse_rows(const std::vector<base_cluster>& clusters, std::vector<int>& row_of_cluster)
+int add_sparse_rows(const std::vector<base_cluster>& clusters, const std::vector<bool>& amount,
+                    std::vector<int>& row_of_cluster)
 {
     double pitch = 0;
     double previous = 0;
@@ -480,7 +484,7 @@ int add_sparse_rows(const std::vector<base_cluster>& clusters, std::vector<int>&
                     ++next;
                 const bool clear_above = !above || clusters[c].base - above_base >= apart;
                 const bool clear_below = next >= clusters.size() || clusters[next].base - clusters[c].base >= apart;
-                if (!clear_above || !clear_below)
+                if (!clear_above || !clear_below || (clusters[c].columns.size() < 2 && !amount[c]))
                     continue;
                 row_of_cluster[c] = 0;
             }
@@ -493,6 +497,21 @@ int add_sparse_rows(const std::vector<base_cluster>& clusters, std::vector<int>&
         if (row >= 0)
             row = rows++;
     return rows;
+}
+
+// The line starts like an amount: a digit, or a sign, a currency or an
+// opening bracket before one.
+bool starts_amount(const TextLine& line)
+{
+    const int n = std::min(line.len, static_cast<int>(line.text.size()));
+    for (int k = 0; k < n; ++k) {
+        const Unicode c = line.text[static_cast<std::size_t>(k)];
+        if (c >= '0' && c <= '9')
+            return true;
+        if (c != '-' && c != '+' && c != '$' && c != '(' && c != '.' && c != 0x2212 && c != 0x20AC && c != 0xA3)
+            return false;
+    }
+    return false;
 }
 
 // The row of a baseline that is no row: the row whose baseline lies within
@@ -583,7 +602,11 @@ ruled_row_split split_ruled_row(const std::vector<cell_line>& cells, std::size_t
     });
     if (shared < kMinSharedBaselines || full_columns < 2 || !every_cell_a_column)
         return split;
-    shared = add_sparse_rows(clusters, row_of_cluster);
+    std::vector<bool> amount(clusters.size(), true);
+    for (const placed_line& p : lines)
+        if (!starts_amount(*p.line))
+            amount[static_cast<std::size_t>(p.cluster)] = false;
+    shared = add_sparse_rows(clusters, amount, row_of_cluster);
     split.rows = shared;
     split.lines.assign(static_cast<std::size_t>(shared),
                        std::vector<std::vector<const TextLine*>>(static_cast<std::size_t>(all_columns)));
