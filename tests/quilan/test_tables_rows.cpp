@@ -112,4 +112,21 @@ TEST_F(XmlColumnRuledRows, EveryBaselineIsARowWithItsLabel)
     }
 }
 
+// A name wrapped onto the next baseline keeps its cell; an amount alone on
+// its baseline is a row of its own, its other cells empty.
+TEST_F(XmlColumnRuledRows, AWrappedNameStaysAnAmountAloneIsARow)
+{
+    pdf_fixture::document doc;
+    test_support::wrapped_name_and_lone_amount(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    const rows expected = {{"Sales", "Costs", "Notes", "Stock"},
+                           {"Ames", "1,101", "1,201", "1,301"},
+                           {"Brook", "2,102", "2,202", "2,302"},
+                           {"Carr of  the north", "3,103", "3,203", "3,303"},
+                           {"Dale", "4,104", "4,204", "4,304"},
+                           {"", "", "", "5,305"},
+                           {"Eden", "6,106", "6,206", "6,306"}};
+    EXPECT_EQ(grid, expected);
+}
+
 }  // namespace

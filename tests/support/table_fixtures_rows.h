@@ -98,4 +98,47 @@ inline void column_ruled_table(pdf_fixture::page& p, bool with_labels = true, do
     set_right(1, total_base, "8,888", false);
 }
 
+// The same frame four columns wide, the names in its first column: the
+// third body row's name wraps onto the next baseline, a full row lower
+// ("Carr of" / "the north"), and one body row holds a single amount, in
+// the last column, alone on its baseline. An empty name: no name.
+struct lone_row {
+    std::string name;
+    std::vector<std::string> amounts;  // "" where the row leaves the cell empty
+};
+inline const std::vector<lone_row> kLoneRows = {
+    {"Ames", {"1,101", "1,201", "1,301"}}, {"Brook", {"2,102", "2,202", "2,302"}},
+    {"Carr of", {"3,103", "3,203", "3,303"}}, {"the north", {"", "", ""}},
+    {"Dale", {"4,104", "4,204", "4,304"}}, {"", {"", "", "5,305"}},
+    {"Eden", {"6,106", "6,206", "6,306"}},
+};
+
+inline void wrapped_name_and_lone_amount(pdf_fixture::page& p)
+{
+    constexpr int kColumns = 4;
+    const int rows = static_cast<int>(kLoneRows.size());
+    const double right = kFrameLeft + kFrameColumn * kColumns;
+    const double first_base = kFrameUnderHeader - kFrameRow;
+    const double bottom = first_base - kFrameRow * (rows - 1) - 5;
+    for (const double y : {kFrameTop, kFrameUnderHeader, bottom})
+        p.line(kFrameLeft, y, right, y, 0.5);
+    for (int c = 0; c <= kColumns; ++c)
+        p.line(kFrameLeft + c * kFrameColumn, kFrameTop, kFrameLeft + c * kFrameColumn, bottom, 0.5);
+    for (int c = 0; c < kColumns; ++c)
+        p.text(kFrameLeft + c * kFrameColumn + 4, kFrameUnderHeader + 7, kFrameHeader[static_cast<std::size_t>(c)],
+               {.size = kFrameSize});
+    for (int r = 0; r < rows; ++r) {
+        const double base = first_base - kFrameRow * r;
+        const lone_row& row = kLoneRows[static_cast<std::size_t>(r)];
+        if (!row.name.empty())
+            p.text(kFrameLeft + 4, base, row.name, {.size = kFrameSize});
+        for (std::size_t c = 0; c < row.amounts.size(); ++c) {
+            const std::string& amount = row.amounts[c];
+            const double column_right = kFrameLeft + (static_cast<double>(c) + 2) * kFrameColumn;
+            if (!amount.empty())
+                p.text(column_right - 4 - number_width(amount, kFrameSize), base, amount, {.size = kFrameSize});
+        }
+    }
+}
+
 }  // namespace test_support
