@@ -344,6 +344,8 @@ void ColumnGrid::addNestedEdges(const TextColumn& column, const TextRegion& nest
     const TextColumn& last = *nested.columns.back();
     if (first.xMin - column.xMin > kSeparateGap)
         addEdge(column.xMin, first.xMin);
+    if (!nested.rowLabels.empty())
+        addEdge(nested.xMin, first.xMin);
     for (int j = 0; j < nested.nColumns; ++j) {
         const TextColumn& inner = *nested.columns[static_cast<std::size_t>(j)];
         const bool isLast = j + 1 == nested.nColumns;
