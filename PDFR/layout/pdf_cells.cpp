@@ -381,12 +381,16 @@ namespace {
 // baseline where lines of half its cells with text or more (two at least)
 // meet (within kSharedBase x their size) starts a row, when there are
 // kMinSharedBaselines such
-// baselines and two cells have lines on that many of them; a cell's line
-// on a baseline of its own stays with the line above it in that cell (a
-// wrapped cell keeps its text in one cell).
+// baselines and two cells have lines on that many of them; then the other
+// baselines with text a row's step apart are rows as well (add_sparse_rows).
+// A line close above or below a row's baseline belongs to that row (a note
+// mark); a cell's line on a baseline of its own stays with the line above
+// it in that cell (a wrapped cell keeps its text in one cell). The row
+// labels left of the table's frame count as one more cell, the last.
 struct ruled_row_split {
     int rows = 0;  // below kMinSharedBaselines: the ruled row stays one row
-    // Per sub-row, per table column: the lines, top to bottom.
+    // Per sub-row, per table column and the labels last: the lines, in
+    // reading order.
     std::vector<std::vector<std::vector<const TextLine*>>> lines;
 };
 
@@ -429,28 +433,131 @@ bool is_sparse_column(const std::vector<placed_line>& lines, const std::vector<i
     return std::adjacent_find(rows.begin(), rows.end(), [](int a, int b) { return b > a + 1; }) != rows.end();
 }
 
-ruled_row_split split_ruled_row(const std::vector<cell_line>& cells, std::size_t first, std::size_t end,
-                                int columns)
+// Lines of a ruled row within kSharedBase x their size of one baseline.
+struct base_cluster {
+    double base;
+    double size;
+    std::vector<int> columns;  // the cells (table columns) with a line on it
+};
+
+// Once a ruled row splits at the baselines that half of its cells share,
+// every other baseline with text becomes a row of its own as well when it
+// lies kOwnRowStep x the rows' pitch (the smallest step between them) or
+// more from the rows above and below it: the rows where only a few columns
+// are filled (a column filled every second or third row). Closer ones are
+// no rows: a wrapped cell's second line half a row lower, a mark set
+// above or below its amount. A baseline with a line of one cell only is a
+// row when that line is an amount (amount[c]): a cell's text wraps onto
+// the next baseline, an amount does not.
+//
+//     row    1,101   1,201   1,301   1,401
+//     row    2,102   2,202                    2 of 4 cells: a row too
+//            more                             half a row lower: no row
+//     row    3,103   3,203           3,403
+//     row                            4,404    an amount alone: a row
+//
+// Renumbers row_of_cluster top to bottom; returns the rows.
+constexpr double kOwnRowStep = 0.75;
+
+int add_sparse_rows(const std::vector<base_cluster>& clusters, const std::vector<bool>& amount,
+                    std::vector<int>& row_of_cluster)
 {
+    double pitch = 0;
+    double previous = 0;
+    bool any = false;
+    for (std::size_t c = 0; c < clusters.size(); ++c) {
+        if (row_of_cluster[c] < 0)
+            continue;
+        if (any && (pitch <= 0 || clusters[c].base - previous < pitch))
+            pitch = clusters[c].base - previous;
+        previous = clusters[c].base;
+        any = true;
+    }
+    if (pitch > 0) {
+        const double apart = kOwnRowStep * pitch;
+        bool above = false;
+        double above_base = 0;
+        for (std::size_t c = 0; c < clusters.size(); ++c) {
+            if (row_of_cluster[c] < 0) {
+                std::size_t next = c + 1;
+                while (next < clusters.size() && row_of_cluster[next] < 0)
+                    ++next;
+                const bool clear_above = !above || clusters[c].base - above_base >= apart;
+                const bool clear_below = next >= clusters.size() || clusters[next].base - clusters[c].base >= apart;
+                if (!clear_above || !clear_below || (clusters[c].columns.size() < 2 && !amount[c]))
+                    continue;
+                row_of_cluster[c] = 0;
+            }
+            above = true;
+            above_base = clusters[c].base;
+        }
+    }
+    int rows = 0;
+    for (int& row : row_of_cluster)
+        if (row >= 0)
+            row = rows++;
+    return rows;
+}
+
+// The line starts like an amount: a digit, or a sign, a currency or an
+// opening bracket before one.
+bool starts_amount(const TextLine& line)
+{
+    const int n = std::min(line.len, static_cast<int>(line.text.size()));
+    for (int k = 0; k < n; ++k) {
+        const Unicode c = line.text[static_cast<std::size_t>(k)];
+        if (c >= '0' && c <= '9')
+            return true;
+        if (c != '-' && c != '+' && c != '$' && c != '(' && c != '.' && c != 0x2212 && c != 0x20AC && c != 0xA3)
+            return false;
+    }
+    return false;
+}
+
+// The row of a baseline that is no row: the row whose baseline lies within
+// kMarkReach x the larger size of the two, nearest first (a note mark set
+// a little above or below its amount's baseline); -1 when none does.
+constexpr double kMarkReach = 0.5;
+
+int mark_row(const std::vector<base_cluster>& clusters, const std::vector<int>& row_of_cluster, std::size_t c)
+{
+    int best = -1;
+    double best_distance = 0;
+    for (std::size_t k = 0; k < clusters.size(); ++k) {
+        if (row_of_cluster[k] < 0)
+            continue;
+        const double distance = std::fabs(clusters[k].base - clusters[c].base);
+        if (distance > kMarkReach * std::max(clusters[k].size, clusters[c].size))
+            continue;
+        if (best < 0 || distance < best_distance) {
+            best = row_of_cluster[k];
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
+ruled_row_split split_ruled_row(const std::vector<cell_line>& cells, std::size_t first, std::size_t end,
+                                int columns, const std::vector<const TextLine*>& labels)
+{
+    // The row labels left of the frame are one more column, the last.
+    const int all_columns = columns + 1;
     std::vector<placed_line> lines;
     for (std::size_t k = first; k < end; ++k)
         lines.push_back({cells[k].line, cells[k].index % columns});
+    for (const TextLine* label : labels)
+        lines.push_back({label, columns});
     std::stable_sort(lines.begin(), lines.end(),
                      [](const placed_line& a, const placed_line& b) { return a.line->base < b.line->base; });
 
     // Baseline clusters, top to bottom; shared ones hold two cells or more.
-    struct cluster {
-        double base;
-        double size;
-        std::vector<int> columns;
-    };
-    std::vector<cluster> clusters;
+    std::vector<base_cluster> clusters;
     for (placed_line& p : lines) {
         const double size = line_size(*p.line);
         if (clusters.empty() ||
             std::fabs(p.line->base - clusters.back().base) > kSharedBase * std::max(size, clusters.back().size))
             clusters.push_back({p.line->base, size, {}});
-        cluster& c = clusters.back();
+        base_cluster& c = clusters.back();
         c.size = std::max(c.size, size);
         if (std::find(c.columns.begin(), c.columns.end(), p.column) == c.columns.end())
             c.columns.push_back(p.column);
@@ -465,7 +572,7 @@ ruled_row_split split_ruled_row(const std::vector<cell_line>& cells, std::size_t
             cells_with_text.push_back(p.column);
     const std::size_t enough = std::max<std::size_t>(2, (cells_with_text.size() + 1) / 2);
     std::vector<int> row_of_cluster(clusters.size(), -1);
-    std::vector<int> shared_in_column(static_cast<std::size_t>(columns), 0);
+    std::vector<int> shared_in_column(static_cast<std::size_t>(all_columns), 0);
     int shared = 0;
     for (std::size_t c = 0; c < clusters.size(); ++c) {
         if (clusters[c].columns.size() < enough)
@@ -484,19 +591,31 @@ ruled_row_split split_ruled_row(const std::vector<cell_line>& cells, std::size_t
     ruled_row_split split;
     const auto full_columns = std::count_if(shared_in_column.begin(), shared_in_column.end(),
                                             [](int count) { return count >= kMinSharedBaselines; });
+    // A note mark a little off its amount's baseline counts on its row.
+    std::vector<int> row_or_mark = row_of_cluster;
+    for (std::size_t c = 0; c < clusters.size(); ++c)
+        if (row_or_mark[c] < 0)
+            row_or_mark[c] = mark_row(clusters, row_of_cluster, c);
     const bool every_cell_a_column = std::all_of(cells_with_text.begin(), cells_with_text.end(), [&](int column) {
         return 2 * shared_in_column[static_cast<std::size_t>(column)] >= shared ||
-               is_sparse_column(lines, row_of_cluster, column);
+               is_sparse_column(lines, row_or_mark, column);
     });
     if (shared < kMinSharedBaselines || full_columns < 2 || !every_cell_a_column)
         return split;
+    std::vector<bool> amount(clusters.size(), true);
+    for (const placed_line& p : lines)
+        if (!starts_amount(*p.line))
+            amount[static_cast<std::size_t>(p.cluster)] = false;
+    shared = add_sparse_rows(clusters, amount, row_of_cluster);
     split.rows = shared;
     split.lines.assign(static_cast<std::size_t>(shared),
-                       std::vector<std::vector<const TextLine*>>(static_cast<std::size_t>(columns)));
+                       std::vector<std::vector<const TextLine*>>(static_cast<std::size_t>(all_columns)));
     // The row each column's latest line went to.
-    std::vector<int> last_row(static_cast<std::size_t>(columns), -1);
+    std::vector<int> last_row(static_cast<std::size_t>(all_columns), -1);
     for (const placed_line& p : lines) {
         int row = row_of_cluster[static_cast<std::size_t>(p.cluster)];
+        if (row < 0)
+            row = mark_row(clusters, row_of_cluster, static_cast<std::size_t>(p.cluster));
         if (row < 0) {
             row = last_row[static_cast<std::size_t>(p.column)];
             // A cell's first line on a baseline of its own: the nearest
@@ -509,6 +628,12 @@ ruled_row_split split_ruled_row(const std::vector<cell_line>& cells, std::size_t
         last_row[static_cast<std::size_t>(p.column)] = row;
         split.lines[static_cast<std::size_t>(row)][static_cast<std::size_t>(p.column)].push_back(p.line);
     }
+    // A mark set above its amount's baseline comes before it by baseline:
+    // each cell's lines in reading order again.
+    for (auto& row : split.lines)
+        for (auto& cell : row)
+            std::stable_sort(cell.begin(), cell.end(),
+                             [](const TextLine* a, const TextLine* b) { return TextLine::cmpYX(a, b) < 0; });
     return split;
 }
 
@@ -536,6 +661,7 @@ public:
           clear_from_start_(empty_cells_clear_from_start),
           cells_(region_cell_lines(region, tables, table_)), columns_(std::max(region.nColumns, 1))
     {
+        sort_labels();
     }
 
     int run()
@@ -548,17 +674,89 @@ public:
         if (table_ != nullptr)
             for (int e = last_ + 1; e < static_cast<int>(table_->cells.size()); ++e)
                 empty_cell(e, true);
+        // Labels the table's rows do not hold (no table to number them by):
+        // a row each below it, so that no text is lost.
+        for (const auto& [ruled_row, lines] : labels_)
+            for (const TextLine* line : lines)
+                put_labels(ruled_row, bottom_ + 1, {line});
         return bottom_ + 1;
     }
 
 private:
     int output_row(int index) const { return index / columns_ + extra_rows_; }
 
+    // The region's row labels by the ruled row whose height holds their
+    // baseline (the nearest row when none does).
+    void sort_labels()
+    {
+        if (region_.rowLabels.empty())
+            return;
+        labels_min_ = region_.rowLabels.front()->xMin;
+        labels_max_ = region_.rowLabels.front()->xMax;
+        for (const TextLine* line : region_.rowLabels) {
+            labels_min_ = std::min(labels_min_, line->xMin);
+            labels_max_ = std::max(labels_max_, line->xMax);
+            int row = 0;
+            if (table_ != nullptr) {
+                double best = -1;
+                for (std::size_t e = 0; e < table_->cells.size(); e += static_cast<std::size_t>(columns_)) {
+                    const reg_cell& box = table_->cells[e];
+                    const double distance =
+                        line->base < box.y_min ? box.y_min - line->base : std::max(0.0, line->base - box.y_max);
+                    if (best < 0 || distance < best) {
+                        best = distance;
+                        row = static_cast<int>(e) / columns_;
+                    }
+                }
+            }
+            labels_[row].push_back(line);
+        }
+    }
+
+    // The labels of a ruled row, taken from the ones left to write.
+    std::vector<const TextLine*> take_labels(int ruled_row)
+    {
+        const auto it = labels_.find(ruled_row);
+        if (it == labels_.end())
+            return {};
+        std::vector<const TextLine*> lines = std::move(it->second);
+        labels_.erase(it);
+        return lines;
+    }
+
+    // A row's label cell, before the row's first cell: no ruled box, the
+    // grid columns from the labels' left edge. A row without a label (the
+    // header) gets an empty one, one grid column wide, so that its cells
+    // keep their places.
+    void put_labels(int ruled_row, int row, const std::vector<const TextLine*>& lines)
+    {
+        if (region_.rowLabels.empty())
+            return;
+        grid_cell cell;
+        cell.index = ruled_row * columns_;
+        cell.row = row;
+        cell.span = grid_span(grid_, labels_min_, labels_max_, -1, false);
+        cell.top_edge = cell.bottom_edge = cell.left_edge = cell.right_edge = false;
+        if (lines.empty()) {
+            cell.span.end = cell.span.start;
+            bottom_ = std::max(bottom_, row);
+            on_empty_(cell);
+            return;
+        }
+        cell.lines = lines;
+        mark_used(cell.span);
+        bottom_ = std::max(bottom_, row);
+        on_cell_(cell);
+        previous_end_ = cell.span.end;
+    }
+
     // An empty ruled cell may not start in the grid column where the cell
     // before it in its row ended: once the walk is past its first text
     // cell, or from the start.
     void empty_cell(int e, bool after_text, int row = -1, double height = 0, bool top = true, bool bottom = true)
     {
+        if (row < 0 && e % columns_ == 0)
+            put_labels(e / columns_, output_row(e), take_labels(e / columns_));
         grid_cell cell;
         cell.index = e;
         cell.row = row >= 0 ? row : output_row(e);
@@ -626,6 +824,8 @@ private:
             text_row_ = cell.row;
             previous_end_ = -1;
         }
+        if (table_ != nullptr && cell.index % columns_ == 0)
+            put_labels(cell.index / columns_, cell.row, take_labels(cell.index / columns_));
 
         double x_min = 0;
         double x_max = 0;
@@ -662,9 +862,13 @@ private:
         std::size_t end = i_;
         while (end < cells_.size() && cells_[end].index / columns_ == ruled_row)
             ++end;
-        const ruled_row_split split = split_ruled_row(cells_, i_, end, columns_);
+        const auto labels = labels_.find(ruled_row);
+        const ruled_row_split split = split_ruled_row(cells_, i_, end, columns_,
+                                                      labels != labels_.end() ? labels->second
+                                                                              : std::vector<const TextLine*>{});
         if (split.rows == 0)
             return false;
+        take_labels(ruled_row);
 
         const int first_index = ruled_row * columns_;
         for (int e = last_ + 1; e < first_index; ++e)
@@ -673,6 +877,7 @@ private:
         for (int sub = 0; sub < split.rows; ++sub) {
             previous_end_ = -1;
             const int row = top_row + sub;
+            put_labels(ruled_row, row, split.lines[static_cast<std::size_t>(sub)][static_cast<std::size_t>(columns_)]);
             for (int column = 0; column < columns_; ++column) {
                 const int index = first_index + column;
                 if (index >= static_cast<int>(table_->cells.size()))
@@ -724,6 +929,10 @@ private:
     int bottom_ = 0;          // the lowest row used, empty cells included
     int extra_rows_ = 0;      // rows added by splitting ruled rows
     int examined_row_ = -1;   // the ruled row split_row looked at last
+    // The row labels left to write, by ruled row, and their x range.
+    std::map<int, std::vector<const TextLine*>> labels_;
+    double labels_min_ = 0;
+    double labels_max_ = 0;
 };
 
 }  // namespace

@@ -136,7 +136,10 @@ struct grid_cell {
 // only around its header and its total, its body rows unruled) is split
 // into one row per shared baseline: every cell of the ruled row comes
 // once per row, with its lines on that baseline, empty where it has none,
-// the rules on the outer edges only. A ruled cell whose lines lie side by
+// the rules on the outer edges only; the baselines where only some columns
+// have text are rows too. A ruled table's row labels (lines left of its
+// frame, TextRegion::rowLabels) come first in their row, as a cell without
+// a ruled box (an empty one in a row without a label). A ruled cell whose lines lie side by
 // side on one baseline (a rule drawn only between groups of columns) comes
 // as one cell per line, in the grid columns the line starts in. Marks the grid
 // columns where a text cell starts. Returns the rows the region uses, at

@@ -313,6 +313,9 @@ void ColumnGrid::build(const std::vector<std::unique_ptr<TextRegion>>& pageRegio
 
 void ColumnGrid::addColumnEdges(const TextRegion& region)
 {
+    // A ruled table's row labels: one column from the labels to its frame.
+    if (!region.rowLabels.empty() && region.nColumns > 0)
+        addEdge(region.xMin, region.columns.front()->xMin);
     for (int j = 0; j < region.nColumns; ++j) {
         const TextColumn& column = *region.columns[static_cast<std::size_t>(j)];
         if (!column.regions.empty()) {
@@ -341,6 +344,8 @@ void ColumnGrid::addNestedEdges(const TextColumn& column, const TextRegion& nest
     const TextColumn& last = *nested.columns.back();
     if (first.xMin - column.xMin > kSeparateGap)
         addEdge(column.xMin, first.xMin);
+    if (!nested.rowLabels.empty())
+        addEdge(nested.xMin, first.xMin);
     for (int j = 0; j < nested.nColumns; ++j) {
         const TextColumn& inner = *nested.columns[static_cast<std::size_t>(j)];
         const bool isLast = j + 1 == nested.nColumns;

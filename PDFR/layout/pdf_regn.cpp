@@ -118,6 +118,11 @@ constexpr double kNestedNear = 10;             // points from the nested region'
 constexpr double kNestedFar = 40;              // points: never joins it beyond this
 constexpr int kFoldAboveColumns = 3;           // an enclosing region wider folds its nested ones
 
+// ---- Row labels of a ruled table -----------------------------------------
+constexpr double kLabelSlack = 1;              // points a label may reach into the frame
+constexpr double kLabelBase = 0.3;             // x size: a label's baseline on a table line's
+constexpr std::size_t kMinLabelRows = 2;       // labels on table baselines that make a label column
+
 // ---- Small measures ------------------------------------------------------
 
 template <class A, class B>
@@ -884,11 +889,12 @@ void PageRegionsBuilding::placeLines()
     if (!cell_id::names_cell(lines.front()->cellId))
         openRegion();
     rowEnds_.assign(static_cast<std::size_t>(nLines), -1);
+    rowLabel_.assign(static_cast<std::size_t>(nLines), false);
     for (int i = 0; i < nLines; ++i) {
         checkStop();
         const TextLine& line = *lines[static_cast<std::size_t>(i)];
         const bool tiny = line.len == 1 && line.xMax - line.xMin < kTinyLineWidth;
-        if (tiny || cell_id::is_taken(line.cellId))
+        if (tiny || cell_id::is_taken(line.cellId) || rowLabel_[static_cast<std::size_t>(i)])
             continue;
         if (const reg_item* table = namedTable(*tables_, line.cellId))
             placeRuledTable(i, *table);
@@ -1010,6 +1016,7 @@ void PageRegionsBuilding::placeRuledTable(int i, const reg_item& table)
     }
 
     fillTable(region, number, i);
+    takeRowLabels(region, table, i);
 
     if (host >= 0) {
         finishNestedTable(region);
@@ -1029,6 +1036,53 @@ void PageRegionsBuilding::fillTable(TextRegion& region, int number, int i)
         const int k = cell_id::index_of(line->cellId) % region.nColumns;
         region.columns[static_cast<std::size_t>(k)]->addLine(line, tables_);
         region.updateFromColumn(k);
+    }
+}
+
+// The row labels of a table whose labels stand left of its frame, each
+// on the baseline of its row's amounts:
+//
+//              +-------+-------+
+//              | Sales | Costs |
+//              +-------+-------+
+//     Ames     | 1,101 | 1,201 |     the labels Ames and Brook belong
+//     Brook    | 2,102 | 2,202 |     to the table's rows, not to a
+//              +-------+-------+     region of their own after it
+//
+// The lines not yet placed that lie left of the frame (by no more than
+// the frame is wide) and within its height; they are taken when
+// kMinLabelRows of them and half of them at least sit on the baseline of
+// a line of the table.
+void PageRegionsBuilding::takeRowLabels(TextRegion& region, const reg_item& table, int i)
+{
+    std::vector<double> bases;
+    for (const auto& column : region.columns)
+        for (const TextLine* line : column->lines)
+            bases.push_back(line->base);
+    const double reach = table.x_max - table.x_min;
+    std::vector<int> left;
+    std::size_t aligned = 0;
+    for (int m = i + 1; m < nLines; ++m) {
+        const TextLine& line = *lines[static_cast<std::size_t>(m)];
+        if (line.yMin > table.y_max)
+            break;
+        if (cell_id::names_cell(line.cellId) || cell_id::is_taken(line.cellId) ||
+            rowLabel_[static_cast<std::size_t>(m)] || line.base <= table.y_min || line.base >= table.y_max ||
+            line.xMax > table.x_min + kLabelSlack || table.x_min - line.xMax > reach)
+            continue;
+        left.push_back(m);
+        const double size = lineSize(line);
+        if (std::any_of(bases.begin(), bases.end(),
+                        [&](double base) { return std::abs(base - line.base) <= kLabelBase * size; }))
+            ++aligned;
+    }
+    if (aligned < kMinLabelRows || 2 * aligned < left.size())
+        return;
+    for (const int m : left) {
+        TextLine* line = lines[static_cast<std::size_t>(m)];
+        rowLabel_[static_cast<std::size_t>(m)] = true;
+        region.rowLabels.push_back(line);
+        region.xMin = std::min(region.xMin, line->xMin);
     }
 }
 

@@ -97,6 +97,9 @@ public:
     int maxLines = 0;
     int ruleWidth20 = 0;         // rule thickness / 20 pt of a ruled table; 0: not ruled
     std::vector<std::unique_ptr<TextColumn>> columns;
+    // A ruled table's row labels: lines set left of its frame, on the
+    // baselines of its rows, top to bottom (not owned; in no column).
+    std::vector<TextLine*> rowLabels;
     double baseMin = 0, baseMax = 0;
     double yMin = 0, yMax = 0;
     double xMin = 0, xMax = 0;
@@ -152,6 +155,7 @@ private:
     int hostColumn(const TextRegion& table) const;
     void placeRuledTable(int i, const reg_item& table);
     void fillTable(TextRegion& region, int number, int i);
+    void takeRowLabels(TextRegion& region, const reg_item& table, int i);
     void finishNestedTable(const TextRegion& table);
 
     void placeLine(int i);
@@ -174,6 +178,7 @@ private:
     std::unique_ptr<TextRegion> open_;  // the region lines go into
     int nextId_ = 0;
     mutable std::vector<int> rowEnds_;  // rowScanEnd by line while placeLines runs, -1: not yet
+    std::vector<bool> rowLabel_;        // by line: a ruled table took it as a row label
 };
 
 }  // namespace pdfr

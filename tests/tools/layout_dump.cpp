@@ -166,6 +166,10 @@ void dump_region(const pdfr::TextRegion& region, int depth)
     std::printf("%sregion %d kind %.1f columns %d box %.2f,%.2f..%.2f,%.2f%s\n", indent.c_str(), region.id,
                 pdfr::TextPage::getRegionKind(region, profile()), region.nColumns, region.xMin, region.yMin, region.xMax,
                 region.yMax, region.ruleWidth20 != 0 ? " ruled" : "");
+    if (!region.rowLabels.empty())
+        std::printf("%s  row labels %zu\n", indent.c_str(), region.rowLabels.size());
+    for (const pdfr::TextLine* line : region.rowLabels)
+        std::printf("%s    \"%s\"\n", indent.c_str(), utf8(line->text, line->len).c_str());
     for (const auto& column : region.columns) {
         std::printf("%s  column %.2f..%.2f lines %zu%s%s\n", indent.c_str(), column->xMin, column->xMax,
                     column->lines.size(), column->leftAligned ? " left" : "", column->rightAligned ? " right" : "");

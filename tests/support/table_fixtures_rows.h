@@ -1,0 +1,144 @@
+// A table ruled by its columns only: uprights at x = 150, 210, ..., 450
+// (five columns 60 points wide), a box around the header, body rows 12
+// points apart with no rule between them, a ruled total row, and the row
+// labels at x = 60, left of the frame. Columns 0 and 1 are filled in every
+// body row, column 2 every third row with a 6 point "(1)" set 2 points
+// above the amount's baseline after it, columns 3 and 4 every second row.
+//
+//            |Sales|Costs|Notes|Stock|Loans|   header, boxed
+//            +-----+-----+-----+-----+-----+
+//   Ames     |1,101|1,202|1,303|1,404|1,505|
+//   Brook    |2,101|2,202|     |     |     |   no rule between body rows
+//   Carr     |3,101|3,202|     |3,404|3,505|
+//   ...
+//            +-----+-----+-----+-----+-----+
+//   Total    |9,999|9,999|     |     |     |   ruled total row
+//            +-----+-----+-----+-----+-----+
+#pragma once
+
+#include "pdf_fixture.h"
+#include "table_fixtures.h"
+
+#include <string>
+#include <vector>
+
+namespace test_support {
+
+inline constexpr double kFrameLeft = 150;
+inline constexpr double kFrameColumn = 60;
+inline constexpr int kFrameColumns = 5;
+inline constexpr double kFrameTop = 692;        // 100 points under the page's top
+inline constexpr double kFrameUnderHeader = 668; // 124 points under it
+inline constexpr double kFrameRow = 12;
+inline constexpr double kFrameSize = 8;
+inline constexpr double kFrameMarkSize = 6;
+inline constexpr double kFrameLabelX = 60;
+inline const std::vector<std::string> kFrameHeader = {"Sales", "Costs", "Notes", "Stock", "Loans"};
+inline const std::vector<std::string> kFrameLabels = {"Ames", "Brook", "Carr", "Dale", "Eden",
+                                                      "Frost", "Glen", "Hart", "Isle"};
+inline constexpr char kFrameMark[] = "(1)";
+
+// The body cell's amount ("" where the column leaves the row empty).
+inline std::string frame_amount(int row, int column)
+{
+    const bool filled = column < 2 || (column == 2 && row % 3 == 0) || (column > 2 && row % 2 == 0);
+    if (!filled)
+        return "";
+    return std::to_string(row + 1) + "," + std::to_string(100 * (column + 1) + row + 1);
+}
+
+inline bool frame_marked(int row, int column)
+{
+    return column == 2 && row % 3 == 0;
+}
+
+// with_labels false: the same table without its row labels. mark_rise:
+// points the marks' baseline lies above the amounts' (negative: below);
+// mark_gap: points between an amount and its mark (1: the mark joins the
+// amount's line; 4 and more: a line of its own).
+inline void column_ruled_table(pdf_fixture::page& p, bool with_labels = true, double mark_rise = 2,
+                               double mark_gap = 1)
+{
+    const int rows = static_cast<int>(kFrameLabels.size());
+    const double right = kFrameLeft + kFrameColumn * kFrameColumns;
+    const double first_base = kFrameUnderHeader - kFrameRow;
+    const double last_base = first_base - kFrameRow * (rows - 1);
+    const double above_total = last_base - 5;
+    const double total_base = above_total - 10;
+    const double bottom = total_base - 5;
+    for (const double y : {kFrameTop, kFrameUnderHeader, above_total, bottom})
+        p.line(kFrameLeft, y, right, y, 0.5);
+    for (int c = 0; c <= kFrameColumns; ++c)
+        p.line(kFrameLeft + c * kFrameColumn, kFrameTop, kFrameLeft + c * kFrameColumn, bottom, 0.5);
+
+    const auto set_right = [&p, mark_rise, mark_gap](int column, double base, const std::string& text, bool mark) {
+        const double column_right = kFrameLeft + (column + 1) * kFrameColumn;
+        const double mark_width = number_width("111", kFrameMarkSize) + 1;  // "(1)" is about that wide
+        const double end = column_right - 4 - (mark ? mark_width + mark_gap : 0);
+        p.text(end - number_width(text, kFrameSize), base, text, {.size = kFrameSize});
+        if (mark)
+            p.text(end + mark_gap, base + mark_rise, kFrameMark, {.size = kFrameMarkSize});
+    };
+    for (int c = 0; c < kFrameColumns; ++c)
+        p.text(kFrameLeft + c * kFrameColumn + 4, kFrameUnderHeader + 7, kFrameHeader[static_cast<std::size_t>(c)],
+               {.size = kFrameSize});
+    for (int r = 0; r < rows; ++r) {
+        const double base = first_base - kFrameRow * r;
+        if (with_labels)
+            p.text(kFrameLabelX, base, kFrameLabels[static_cast<std::size_t>(r)], {.size = kFrameSize});
+        for (int c = 0; c < kFrameColumns; ++c) {
+            const std::string amount = frame_amount(r, c);
+            if (!amount.empty())
+                set_right(c, base, amount, frame_marked(r, c));
+        }
+    }
+    if (with_labels)
+        p.text(kFrameLabelX, total_base, "Total", {.size = kFrameSize});
+    set_right(0, total_base, "9,999", false);
+    set_right(1, total_base, "8,888", false);
+}
+
+// The same frame four columns wide, the names in its first column: the
+// third body row's name wraps onto the next baseline, a full row lower
+// ("Carr of" / "the north"), and one body row holds a single amount, in
+// the last column, alone on its baseline. An empty name: no name.
+struct lone_row {
+    std::string name;
+    std::vector<std::string> amounts;  // "" where the row leaves the cell empty
+};
+inline const std::vector<lone_row> kLoneRows = {
+    {"Ames", {"1,101", "1,201", "1,301"}}, {"Brook", {"2,102", "2,202", "2,302"}},
+    {"Carr of", {"3,103", "3,203", "3,303"}}, {"the north", {"", "", ""}},
+    {"Dale", {"4,104", "4,204", "4,304"}}, {"", {"", "", "5,305"}},
+    {"Eden", {"6,106", "6,206", "6,306"}},
+};
+
+inline void wrapped_name_and_lone_amount(pdf_fixture::page& p)
+{
+    constexpr int kColumns = 4;
+    const int rows = static_cast<int>(kLoneRows.size());
+    const double right = kFrameLeft + kFrameColumn * kColumns;
+    const double first_base = kFrameUnderHeader - kFrameRow;
+    const double bottom = first_base - kFrameRow * (rows - 1) - 5;
+    for (const double y : {kFrameTop, kFrameUnderHeader, bottom})
+        p.line(kFrameLeft, y, right, y, 0.5);
+    for (int c = 0; c <= kColumns; ++c)
+        p.line(kFrameLeft + c * kFrameColumn, kFrameTop, kFrameLeft + c * kFrameColumn, bottom, 0.5);
+    for (int c = 0; c < kColumns; ++c)
+        p.text(kFrameLeft + c * kFrameColumn + 4, kFrameUnderHeader + 7, kFrameHeader[static_cast<std::size_t>(c)],
+               {.size = kFrameSize});
+    for (int r = 0; r < rows; ++r) {
+        const double base = first_base - kFrameRow * r;
+        const lone_row& row = kLoneRows[static_cast<std::size_t>(r)];
+        if (!row.name.empty())
+            p.text(kFrameLeft + 4, base, row.name, {.size = kFrameSize});
+        for (std::size_t c = 0; c < row.amounts.size(); ++c) {
+            const std::string& amount = row.amounts[c];
+            const double column_right = kFrameLeft + (static_cast<double>(c) + 2) * kFrameColumn;
+            if (!amount.empty())
+                p.text(column_right - 4 - number_width(amount, kFrameSize), base, amount, {.size = kFrameSize});
+        }
+    }
+}
+
+}  // namespace test_support
