@@ -109,6 +109,49 @@ baseline_rows rows_of(const std::vector<TextLine*>& lines)
     return rows;
 }
 
+// A group heading is not a line of the stack of the heading under it. It
+// stands alone on its row, centred (within kGroupCentreSlack x its size)
+// over the run of two lines or more of the row below that holds the line
+// under it, and lines up with that line by neither edge nor by its centre
+// (within kGroupEdgeSlack points, as a header cell's lines line up): it
+// heads the run's columns.
+//
+//                 Animals               centred over Cats .. Fish
+//     Owner    Cats    Dogs    Fish     "Dogs" stays one line
+//     Ames        1       2       0
+constexpr double kGroupCentreSlack = 1.0;
+constexpr double kGroupEdgeSlack = 0.5;
+
+bool heads_a_group(const baseline_rows& rows, const TextLine& heading, const TextLine& under)
+{
+    const double size = base_size(heading);
+    const double centre = (heading.xMin + heading.xMax) / 2;
+    const double edge_slack = kGroupEdgeSlack;
+    if (std::fabs(heading.xMin - under.xMin) <= edge_slack || std::fabs(heading.xMax - under.xMax) <= edge_slack ||
+        std::fabs(centre - (under.xMin + under.xMax) / 2) <= edge_slack)
+        return false;
+    const std::size_t row = rows.row_of.at(&under);
+    std::vector<const TextLine*> run;
+    for (const TextLine* line : rows.by_base)
+        if (rows.row_of.at(line) == row)
+            run.push_back(line);
+    std::sort(run.begin(), run.end(), [](const TextLine* a, const TextLine* b) { return a->xMin < b->xMin; });
+    const auto at = static_cast<std::size_t>(std::find(run.begin(), run.end(), &under) - run.begin());
+    for (std::size_t first = 0; first <= at; ++first)
+        for (std::size_t last = std::max(at, first + 1); last < run.size(); ++last)
+            if (std::fabs((run[first]->xMin + run[last]->xMax) / 2 - centre) <= kGroupCentreSlack * size)
+                return true;
+    return false;
+}
+
+// In the region's first column, the column of the row labels, a line
+// under another one continues its header cell only when it reads as a
+// continuation (as a wrapped body cell does, below): a label alone on its
+// row above the header ("Northern region" over "Item") is a row of its
+// own, while "Name of" over "owner" is one cell.
+bool starts_lowercase(const TextLine& line);
+bool ends_open(const TextLine& line);
+
 std::map<const TextLine*, TextLine*> header_stacks(const baseline_rows& rows)
 {
     const std::vector<TextLine*>& by_base = rows.by_base;
@@ -155,8 +198,10 @@ std::map<const TextLine*, TextLine*> header_stacks(const baseline_rows& rows)
                 // stack: a group label over the header row stays apart.
                 const std::size_t row = row_of(line);
                 const bool alone = row_columns[row].size() == 1 || (row == first_body && !header_full);
+                const bool reads_on = column != 0 || starts_lowercase(*line) || ends_open(*above);
                 const bool follows = row_of(above) < first_body && row > row_of(above) && alone &&
-                                     line->base - above->base < close;
+                                     line->base - above->base < close && reads_on &&
+                                     !(stack.size() == 1 && heads_a_group(rows, *above, *line));
                 if (!follows)
                     close_stack();
             }
@@ -202,9 +247,37 @@ bool ends_open(const TextLine& line)
     return u == '-' || u == ',';
 }
 
+// A row label wrapped over two lines whose row's amounts are set between
+// its baselines: the label's lines each alone on their rows, the row
+// between them holding lines of other columns only, its baseline halfway
+// (within kCentredSlack x the size), the label's lines at most
+// kCentredLabelStep x the size apart. The second line continues the label
+// when it reads as a continuation, as below.
+//
+//     Fresh pears and
+//                           12     20.0     halfway between
+//     dried figs                            continues "Fresh pears and"
+constexpr double kCentredSlack = 0.15;
+constexpr double kCentredLabelStep = 1.6;
+
+bool amounts_between(const baseline_rows& rows, const TextLine& above, const TextLine& line)
+{
+    const std::size_t first = rows.row_of.at(&above);
+    const std::size_t last = rows.row_of.at(&line);
+    const double size = base_size(line);
+    if (last != first + 2 || rows.columns[first].size() != 1 || rows.columns[last].size() != 1 ||
+        line.base - above.base > kCentredLabelStep * size)
+        return false;
+    const std::vector<int>& between = rows.columns[first + 1];
+    return std::find(between.begin(), between.end(), line.rowOffset) == between.end() &&
+           std::fabs(rows.base[first + 1] - (above.base + line.base) / 2) <= kCentredSlack * size;
+}
+
 bool continues_cell(const baseline_rows& rows, const TextLine& above, const TextLine& line,
                     std::size_t cell_row)
 {
+    if (amounts_between(rows, above, line))
+        return starts_lowercase(line) || ends_open(above);
     if (rows.body_step <= 0 || !rows.body_row(cell_row))
         return false;
     const std::size_t row = rows.row_of.at(&line);
