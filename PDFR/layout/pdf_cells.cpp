@@ -109,12 +109,12 @@ baseline_rows rows_of(const std::vector<TextLine*>& lines)
     return rows;
 }
 
-// A group heading is not a line of the stack of the heading under it. It
-// stands alone on its row, centred (within kGroupCentreSlack x its size)
-// over the run of two lines or more of the row below that holds the line
-// under it, and lines up with that line by neither edge nor by its centre
-// (within kGroupEdgeSlack points, as a header cell's lines line up): it
-// heads the run's columns.
+// A group heading: a line alone on its row, centred (within
+// kGroupCentreSlack x its size) over a run of two lines or more of the
+// next row, side by side, while it lines up with none of that row's lines
+// by an edge or by its centre (within kGroupEdgeSlack points, as the lines
+// of one header cell line up). It heads the run's columns: it is no line
+// of the stack of the heading under it, and its cell spans the run.
 //
 //                 Animals               centred over Cats .. Fish
 //     Owner    Cats    Dogs    Fish     "Dogs" stays one line
@@ -122,26 +122,49 @@ baseline_rows rows_of(const std::vector<TextLine*>& lines)
 constexpr double kGroupCentreSlack = 1.0;
 constexpr double kGroupEdgeSlack = 0.5;
 
-bool heads_a_group(const baseline_rows& rows, const TextLine& heading, const TextLine& under)
+struct group_run {
+    std::vector<const TextLine*> lines;  // left to right
+    double x_min = 0;
+    double x_max = -1;
+};
+
+group_run headed_group(const baseline_rows& rows, const TextLine& heading)
 {
-    const double size = base_size(heading);
-    const double centre = (heading.xMin + heading.xMax) / 2;
-    const double edge_slack = kGroupEdgeSlack;
-    if (std::fabs(heading.xMin - under.xMin) <= edge_slack || std::fabs(heading.xMax - under.xMax) <= edge_slack ||
-        std::fabs(centre - (under.xMin + under.xMax) / 2) <= edge_slack)
-        return false;
-    const std::size_t row = rows.row_of.at(&under);
-    std::vector<const TextLine*> run;
+    group_run found;
+    const std::size_t row = rows.row_of.at(&heading) + 1;
+    if (row >= rows.base.size() || rows.columns[row - 1].size() != 1)
+        return found;
+    std::vector<const TextLine*> next;
     for (const TextLine* line : rows.by_base)
         if (rows.row_of.at(line) == row)
-            run.push_back(line);
-    std::sort(run.begin(), run.end(), [](const TextLine* a, const TextLine* b) { return a->xMin < b->xMin; });
-    const auto at = static_cast<std::size_t>(std::find(run.begin(), run.end(), &under) - run.begin());
-    for (std::size_t first = 0; first <= at; ++first)
-        for (std::size_t last = std::max(at, first + 1); last < run.size(); ++last)
-            if (std::fabs((run[first]->xMin + run[last]->xMax) / 2 - centre) <= kGroupCentreSlack * size)
-                return true;
-    return false;
+            next.push_back(line);
+    const double centre = (heading.xMin + heading.xMax) / 2;
+    for (const TextLine* line : next)
+        if (std::fabs(heading.xMin - line->xMin) <= kGroupEdgeSlack ||
+            std::fabs(heading.xMax - line->xMax) <= kGroupEdgeSlack ||
+            std::fabs(centre - (line->xMin + line->xMax) / 2) <= kGroupEdgeSlack)
+            return found;
+    std::sort(next.begin(), next.end(), [](const TextLine* a, const TextLine* b) { return a->xMin < b->xMin; });
+    const double slack = kGroupCentreSlack * base_size(heading);
+    for (std::size_t length = 2; length <= next.size(); ++length)
+        for (std::size_t first = 0; first + length <= next.size(); ++first) {
+            const TextLine& left = *next[first];
+            const TextLine& right = *next[first + length - 1];
+            if (left.xMax <= right.xMin && std::fabs((left.xMin + right.xMax) / 2 - centre) <= slack) {
+                found.lines.assign(next.begin() + static_cast<std::ptrdiff_t>(first),
+                                   next.begin() + static_cast<std::ptrdiff_t>(first + length));
+                found.x_min = left.xMin;
+                found.x_max = right.xMax;
+                return found;
+            }
+        }
+    return found;
+}
+
+bool heads_a_group(const baseline_rows& rows, const TextLine& heading, const TextLine& under)
+{
+    const group_run run = headed_group(rows, heading);
+    return std::find(run.lines.begin(), run.lines.end(), &under) != run.lines.end();
 }
 
 // In the region's first column, the column of the row labels, a line
@@ -336,6 +359,11 @@ std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLi
         const auto it = stack_above.find(line);
         if (it == stack_above.end()) {
             cells.push_back({line, counter});
+            const group_run run = headed_group(rows, *line);
+            if (!run.lines.empty()) {
+                cells.back().heads_min = run.x_min;
+                cells.back().heads_max = run.x_max;
+            }
         } else {
             for (TextLine* above : it->second)
                 if (above->base < line->base)
@@ -709,6 +737,11 @@ private:
             x_max = cell.box->x_max;
         } else {
             region_column_box(region_, *cells_[i_].line, x_min, x_max);
+            // A group heading spans the columns of the headings it heads.
+            if (cells_[i_].heads_max >= cells_[i_].heads_min) {
+                x_min = std::min(x_min, cells_[i_].heads_min);
+                x_max = std::max(x_max, cells_[i_].heads_max);
+            }
         }
         cell.span = grid_span(grid_, x_min, x_max, previous_end_, i_ > 0);
         const std::size_t j = cell_run_end(region_, grid_, cells_, i_, x_min, x_max, cell.span);

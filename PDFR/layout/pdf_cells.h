@@ -59,6 +59,10 @@ int place_cell_step(const TextLine* previous, int previous_column, const TextLin
 struct cell_line {
     TextLine* line = nullptr;
     int index = 0;  // row x region columns + column
+    // A group heading alone on its row: the x range of the headings it
+    // stands centred over (none while heads_max < heads_min).
+    double heads_min = 0;
+    double heads_max = -1;
 };
 
 // The grid columns of a cell: start to end, both included.

@@ -1,8 +1,8 @@
 // VNLAGENT on unruled tables whose row labels and headers take more than
 // one line: a row label wrapped around its row's amounts is one cell of
 // its row, a group heading over several columns is a row of its own above
-// their headings, and a section label above the header row is a row of
-// its own.
+// their headings, merged over their columns, and a section label above
+// the header row is a row of its own.
 #include "book_file.h"
 
 #include "pdf_fixture.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -85,17 +86,32 @@ TEST_F(SheetTableHeaders, ARowLabelWrappedAroundItsAmountsIsOneCell)
     }
 }
 
-// A group heading over three columns: a row of its own right above the
-// header row, whose headings stay as they are.
-TEST_F(SheetTableHeaders, AGroupHeadingIsARowOfItsOwnAboveItsColumns)
+// A group heading over three columns, closer above their headings than a
+// row step or a row step above them: a row of its own right above the
+// header row, merged over the three columns, whose headings stay as they
+// are.
+TEST_F(SheetTableHeaders, AGroupHeadingIsARowOfItsOwnMergedOverItsColumns)
 {
-    pdf_fixture::document doc;
-    fixtures::group_heading(doc.add_page(612, 792), 10);
-    const vnltest::read_sheet sheet = convert(doc);
-    EXPECT_EQ(row_of(sheet, fixtures::kGroupHeading), (std::vector<std::string>{fixtures::kGroupHeading}));
-    const auto& header = fixtures::kGroupRows.front();
-    EXPECT_EQ(row_of(sheet, header.front()), header);
-    EXPECT_EQ(row_index(sheet, fixtures::kGroupHeading) + 1, row_index(sheet, header.front()));
+    for (const double heading_step : {10.0, 12.0}) {
+        SCOPED_TRACE(heading_step);
+        pdf_fixture::document doc;
+        fixtures::group_heading(doc.add_page(612, 792), heading_step);
+        const vnltest::read_sheet sheet = convert(doc);
+        EXPECT_EQ(row_of(sheet, fixtures::kGroupHeading), (std::vector<std::string>{fixtures::kGroupHeading}));
+        const auto& header = fixtures::kGroupRows.front();
+        EXPECT_EQ(row_of(sheet, header.front()), header);
+        const int row = row_index(sheet, fixtures::kGroupHeading);
+        EXPECT_EQ(row + 1, row_index(sheet, header.front()));
+        // The columns of "Cats" and "Fish".
+        std::vector<int> columns;
+        for (const std::string& heading : {header[1], header[3]})
+            for (const auto& [place, cell] : sheet.cells)
+                if (cell.text == heading)
+                    columns.push_back(place.second);
+        ASSERT_EQ(columns.size(), 2u);
+        const std::vector<int> merged{row, row, columns[0], columns[1]};
+        EXPECT_NE(std::find(sheet.merges.begin(), sheet.merges.end(), merged), sheet.merges.end());
+    }
 }
 
 // A section label right above the header row: a row of its own, the
