@@ -309,6 +309,36 @@ bool continues_cell(const baseline_rows& rows, const TextLine& above, const Text
            step < kStackStepRatio * rows.body_step && (starts_lowercase(line) || ends_open(above));
 }
 
+// A row label centred between two rows of other columns: a row of counts
+// and the row of their shares under it. The label stands alone on its
+// baseline, halfway (within kCentredSlack x its size) between the rows
+// above and below, neither of which holds a line of its column, less than
+// kRowLineStep x its size under the row above, and the row above stands
+// apart from the row before it (kPairApart x that half step or more), so
+// that it starts the pair. The label goes with the row above: the walk
+// takes it first in that row.
+//
+//                   120      14        counts
+//     North                            label, halfway
+//                (40.0)   (4.7)        shares: a row of their own
+constexpr double kPairApart = 1.5;
+
+bool label_beside_pair(const baseline_rows& rows, const TextLine& line)
+{
+    const std::size_t r = rows.row_of.at(&line);
+    if (r == 0 || r + 1 >= rows.base.size() || rows.columns[r].size() != 1)
+        return false;
+    const auto holds = [&](std::size_t k) {
+        const std::vector<int>& columns = rows.columns[k];
+        return std::find(columns.begin(), columns.end(), line.rowOffset) != columns.end();
+    };
+    const double size = base_size(line);
+    const double half = rows.base[r] - rows.base[r - 1];
+    return !holds(r - 1) && !holds(r + 1) && half < kRowLineStep * size &&
+           std::fabs(rows.base[r] - (rows.base[r - 1] + rows.base[r + 1]) / 2) <= kCentredSlack * size &&
+           (r < 2 || rows.base[r - 1] - rows.base[r - 2] >= kPairApart * half);
+}
+
 std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLine*>& all_lines)
 {
     // The walk numbers a header stack by the line that stands for it; the
@@ -329,6 +359,25 @@ std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLi
                          [](const TextLine* a, const TextLine* b) { return a->base < b->base; });
 
     sort_lines(lines, &TextLine::cmpYX);
+    std::map<std::size_t, std::vector<TextLine*>> lifted;  // per row: the labels that go first in it
+    for (TextLine* line : lines)
+        if (stack_above.count(line) == 0 && label_beside_pair(rows, *line))
+            lifted[rows.row_of.at(line) - 1].push_back(line);
+    if (!lifted.empty()) {
+        std::vector<TextLine*> ordered;
+        for (TextLine* line : lines) {
+            const std::size_t row = rows.row_of.at(line);
+            if (stack_above.count(line) == 0 && label_beside_pair(rows, *line))
+                continue;
+            const auto it = lifted.find(row);
+            if (it != lifted.end()) {
+                ordered.insert(ordered.end(), it->second.begin(), it->second.end());
+                lifted.erase(it);
+            }
+            ordered.push_back(line);
+        }
+        lines = std::move(ordered);
+    }
     std::vector<cell_line> cells;
     int counter = 0;
     const TextLine* previous = nullptr;

@@ -1,7 +1,9 @@
 // QLNAGENT on unruled tables whose row labels and headers take more than
 // one line: a row label wrapped around its row's amounts is one cell, a
-// group heading over several columns is a line of its own above their
-// headings, and a section label above the header row is a row of its own.
+// label beside a row of counts and the row of their shares stays with the
+// counts, a group heading over several columns is a line of its own above
+// their headings, and a section label above the header row is a row of
+// its own.
 #include "pdf_fixture.h"
 #include "run_program.h"
 #include "table_fixtures_headers.h"
@@ -82,6 +84,24 @@ TEST_F(XmlTableHeaders, ARowLabelWrappedAroundItsAmountsIsOneCell)
             if (row.label.size() > 1)
                 label += "  " + row.label[1];
             expected.push_back({label, row.amounts[0], row.amounts[1]});
+        }
+        EXPECT_EQ(convert(doc), expected);
+    }
+}
+
+// A label beside a row of counts and the row of their shares under it, on
+// the counts' baseline or halfway between the two rows: the label stays
+// with the counts, the shares are a row of their own.
+TEST_F(XmlTableHeaders, ALabelBesideCountsAndSharesStaysWithTheCounts)
+{
+    for (const bool centred : {false, true}) {
+        SCOPED_TRACE(centred ? "label halfway between the rows" : "label on the counts' baseline");
+        pdf_fixture::document doc;
+        fixtures::count_share_rows(doc.add_page(612, 792), centred);
+        rows expected{fixtures::kCountShareHeader};
+        for (const auto& row : fixtures::kCountShareRows) {
+            expected.push_back({row[0], row[1], row[2]});
+            expected.push_back({row[3], row[4]});
         }
         EXPECT_EQ(convert(doc), expected);
     }

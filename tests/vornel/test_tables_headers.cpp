@@ -1,8 +1,9 @@
 // VNLAGENT on unruled tables whose row labels and headers take more than
 // one line: a row label wrapped around its row's amounts is one cell of
-// its row, a group heading over several columns is a row of its own above
-// their headings, merged over their columns, and a section label above
-// the header row is a row of its own.
+// its row, a label beside a row of counts and the row of their shares
+// stays with the counts, a group heading over several columns is a row of
+// its own above their headings, merged over their columns, and a section
+// label above the header row is a row of its own.
 #include "book_file.h"
 
 #include "pdf_fixture.h"
@@ -83,6 +84,27 @@ TEST_F(SheetTableHeaders, ARowLabelWrappedAroundItsAmountsIsOneCell)
             EXPECT_EQ(row_of(sheet, label).size(), 3u) << label;
         }
         EXPECT_EQ(row_index(sheet, "dried figs"), -1);
+    }
+}
+
+// A label beside a row of counts and the row of their shares under it, on
+// the counts' baseline or halfway between the two rows: the label stays in
+// the counts' row, the shares are a row of their own (the label spans no
+// second row: the sheet merges cells along a row only).
+TEST_F(SheetTableHeaders, ALabelBesideCountsAndSharesStaysWithTheCounts)
+{
+    for (const bool centred : {false, true}) {
+        SCOPED_TRACE(centred ? "label halfway between the rows" : "label on the counts' baseline");
+        pdf_fixture::document doc;
+        fixtures::count_share_rows(doc.add_page(612, 792), centred);
+        const vnltest::read_sheet sheet = convert(doc);
+        for (const auto& row : fixtures::kCountShareRows) {
+            SCOPED_TRACE(row[0]);
+            const int counts = row_index(sheet, row[0]);
+            EXPECT_EQ(row_of(sheet, row[0]).size(), 3u);
+            EXPECT_EQ(row_of(sheet, row[3]), (std::vector<std::string>{row[3], row[4]}));
+            EXPECT_EQ(row_index(sheet, row[3]), counts + 1);
+        }
     }
 }
 
