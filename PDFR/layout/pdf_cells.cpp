@@ -312,8 +312,8 @@ bool continues_cell(const baseline_rows& rows, const TextLine& above, const Text
 // A row label centred between two rows of other columns: a row of counts
 // and the row of their shares under it. The label stands alone on its
 // baseline, halfway (within kCentredSlack x its size) between the rows
-// above and below, neither of which holds a line of its column, less than
-// kRowLineStep x its size under the row above, and the row above stands
+// above and below, whose lines all lie in columns right of its own, less
+// than kRowLineStep x its size under the row above, and the row above stands
 // apart from the row before it (kPairApart x that half step or more), so
 // that it starts the pair. The label goes with the row above: the walk
 // takes it first in that row.
@@ -328,13 +328,14 @@ bool label_beside_pair(const baseline_rows& rows, const TextLine& line)
     const std::size_t r = rows.row_of.at(&line);
     if (r == 0 || r + 1 >= rows.base.size() || rows.columns[r].size() != 1)
         return false;
-    const auto holds = [&](std::size_t k) {
+    // Every line of both rows lies right of the label's column.
+    const auto right_of_label = [&](std::size_t k) {
         const std::vector<int>& columns = rows.columns[k];
-        return std::find(columns.begin(), columns.end(), line.rowOffset) != columns.end();
+        return std::all_of(columns.begin(), columns.end(), [&](int column) { return column > line.rowOffset; });
     };
     const double size = base_size(line);
     const double half = rows.base[r] - rows.base[r - 1];
-    return !holds(r - 1) && !holds(r + 1) && half < kRowLineStep * size &&
+    return right_of_label(r - 1) && right_of_label(r + 1) && half < kRowLineStep * size &&
            std::fabs(rows.base[r] - (rows.base[r - 1] + rows.base[r + 1]) / 2) <= kCentredSlack * size &&
            (r < 2 || rows.base[r - 1] - rows.base[r - 2] >= kPairApart * half);
 }

@@ -10,7 +10,8 @@
 // lines filling their column, few baselines shared across the columns:
 // paragraphs that run on independently, not rows), or one whose columns
 // have many offset lines (unless two of its columns are numbers on shared
-// baselines: a table's rows), or one that keeps nested tables; ruled tables and regions nested in a
+// baselines, a table's rows, in the shared layout), or one that keeps
+// nested tables; ruled tables and regions nested in a
 // multi-column region (in the word processor's layout: any nested region)
 // are never running text. Anything else is a grid: its line count, plus
 // kStrongGridBonus when it is ruled or at least three columns are well
@@ -324,7 +325,8 @@ double TextPage::getRegionKind(const TextRegion& region, const layout_profile& p
         const bool textColumns = plain && shape.wellFilled && columns <= profile.textMaxColumns;
         const bool proseColumns = plain && isProseRegion(region);
         const bool misaligned =
-            shape.misaligned && columns <= profile.misalignedMaxColumns && !hasAlignedNumberColumns(region);
+            shape.misaligned && columns <= profile.misalignedMaxColumns &&
+            !(profile.alignedNumbersMakeGrid && hasAlignedNumberColumns(region));
         if (textColumns || proseColumns || misaligned || shape.nested)
             return 0;
     }

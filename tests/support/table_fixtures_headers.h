@@ -2,9 +2,8 @@
 // more than one column, for the spreadsheet and XML products' end-to-end
 // tests: a row label wrapped over two lines with its row's amounts set
 // between the two baselines, a label beside a row of counts and the row of
-// shares under it, a wrapped label whose first line is justified (its
-// words spread wider than a blank), a group heading centred over the
-// headings of its columns, and section labels alone on their rows.
+// shares under it, a group heading centred over the headings of its
+// columns, and a section label alone on its row above the header row.
 // Helvetica 9 points, rows 12 points apart, from y = 700 down.
 #pragma once
 
@@ -130,63 +129,6 @@ inline void count_share_rows(pdf_fixture::page& p, bool centred)
         right_at(p, kAmountRights[0], base - kRow, row[3]);
         right_at(p, kAmountRights[1], base - kRow, row[4]);
         base -= 2 * kRow;
-    }
-}
-
-// Row labels wrapped in a column kJustifiedWidth wide, their first line
-// justified: its words spread so that the line fills the column, wider
-// apart than a blank; the last line set plain, starting in lowercase. The
-// row's amounts on the label's first baseline, the label's second line 10
-// points under it.
-//
-//     Item                           Count   Weight
-//     Oranges   and   lemons   from     12     20.0
-//     southern groves
-//     Plums                            100    300.5
-inline constexpr double kJustifiedWidth = 130;
-inline const std::vector<label_row> kJustifiedLabels = {
-    {{"Item"}, {"Count", "Weight"}},
-    {{"Apples"}, {"7", "1.5"}},
-    {{"Oranges and lemons from", "southern groves"}, {"12", "20.0"}},
-    {{"Plums"}, {"100", "300.5"}},
-    {{"Limes"}, {"3", "4.0"}},
-    {{"Sweet cherries picked by", "hand in early summer"}, {"45", "61.5"}},
-    {{"Kiwis"}, {"15", "8.5"}},
-    {{"Green and red grapes from", "the hills"}, {"8", "2.0"}},
-    {{"Figs"}, {"21", "16.5"}},
-    {{"Dried and salted nuts of all", "kinds"}, {"64", "7.5"}},
-    {{"Melons"}, {"2", "30.0"}},
-};
-
-inline void justified_labels(pdf_fixture::page& p, double width = kJustifiedWidth)
-{
-    constexpr double kLabelStep = 10;
-    double base = kTop;
-    for (const label_row& row : kJustifiedLabels) {
-        if (row.label.size() == 1) {
-            p.text(kLabelLeft, base, row.label[0], {.size = kSize});
-        } else {
-            std::vector<std::string> words;
-            std::size_t at = 0;
-            while (at < row.label[0].size()) {
-                const std::size_t blank = std::min(row.label[0].find(' ', at), row.label[0].size());
-                words.push_back(row.label[0].substr(at, blank - at));
-                at = blank + 1;
-            }
-            double letters = 0;
-            for (const std::string& word : words)
-                letters += helvetica_width(word);
-            const double gap = (width - letters) / static_cast<double>(words.size() - 1);
-            double x = kLabelLeft;
-            for (const std::string& word : words) {
-                p.text(x, base, word, {.size = kSize});
-                x += helvetica_width(word) + gap;
-            }
-            p.text(kLabelLeft, base - kLabelStep, row.label[1], {.size = kSize});
-        }
-        for (std::size_t c = 0; c < row.amounts.size(); ++c)
-            right_at(p, kAmountRights[c], base, row.amounts[c]);
-        base -= kRow + kLabelStep * static_cast<double>(row.label.size() - 1);
     }
 }
 
