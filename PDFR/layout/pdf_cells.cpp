@@ -167,11 +167,8 @@ bool heads_a_group(const baseline_rows& rows, const TextLine& heading, const Tex
     return std::find(run.lines.begin(), run.lines.end(), &under) != run.lines.end();
 }
 
-// In the region's first column, the column of the row labels, a line
-// under another one continues its header cell only when it reads as a
-// continuation (as a wrapped body cell does, below): a label alone on its
-// row above the header ("Northern region" over "Item") is a row of its
-// own, while "Name of" over "owner" is one cell.
+// How a line reads on from the line above it (with the wrapped body
+// cells, below).
 bool starts_lowercase(const TextLine& line);
 bool ends_open(const TextLine& line);
 
@@ -221,6 +218,12 @@ std::map<const TextLine*, TextLine*> header_stacks(const baseline_rows& rows)
                 // stack: a group label over the header row stays apart.
                 const std::size_t row = row_of(line);
                 const bool alone = row_columns[row].size() == 1 || (row == first_body && !header_full);
+                // In the region's first column, the row labels' column, a
+                // line continues the header cell above it only when it
+                // reads as a continuation: a label alone on its row above
+                // the header ("Northern region" over "Item") is a row of
+                // its own, while "Name of" over "owner" is one cell. A
+                // group heading is no line of the heading under it.
                 const bool reads_on = column != 0 || starts_lowercase(*line) || ends_open(*above);
                 const bool follows = row_of(above) < first_body && row > row_of(above) && alone &&
                                      line->base - above->base < close && reads_on &&

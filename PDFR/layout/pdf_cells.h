@@ -11,7 +11,9 @@
 // (place_cell_step): the next column of the region is the next cell, a
 // column to the left, a line lower down in the same column or a line a
 // row lower further right starts a new row; a header cell's stacked
-// lines and a body cell's wrapped line stay in their cell.
+// lines and a body cell's wrapped line stay in their cell, a row label
+// set halfway between two rows goes with the upper one, and a group
+// heading spans the columns of the headings it stands centred over.
 #pragma once
 
 #include "pdf_text.h"
