@@ -109,6 +109,69 @@ baseline_rows rows_of(const std::vector<TextLine*>& lines)
     return rows;
 }
 
+// A group heading: a line alone on its row, centred (within
+// kGroupCentreSlack x its size) over a run of two lines or more of the
+// next row, side by side, while it lines up with none of that row's lines
+// by an edge or by its centre (within kGroupEdgeSlack points, as the lines
+// of one header cell line up). It heads the run's columns: it is no line
+// of the stack of the heading under it, and its cell spans the run.
+//
+//                 Animals               centred over Cats .. Fish
+//     Owner    Cats    Dogs    Fish     "Dogs" stays one line
+//     Ames        1       2       0
+constexpr double kGroupCentreSlack = 1.0;
+constexpr double kGroupEdgeSlack = 0.5;
+
+struct group_run {
+    std::vector<const TextLine*> lines;  // left to right
+    double x_min = 0;
+    double x_max = -1;
+};
+
+group_run headed_group(const baseline_rows& rows, const TextLine& heading)
+{
+    group_run found;
+    const std::size_t row = rows.row_of.at(&heading) + 1;
+    if (row >= rows.base.size() || rows.columns[row - 1].size() != 1)
+        return found;
+    std::vector<const TextLine*> next;
+    for (const TextLine* line : rows.by_base)
+        if (rows.row_of.at(line) == row)
+            next.push_back(line);
+    const double centre = (heading.xMin + heading.xMax) / 2;
+    for (const TextLine* line : next)
+        if (std::fabs(heading.xMin - line->xMin) <= kGroupEdgeSlack ||
+            std::fabs(heading.xMax - line->xMax) <= kGroupEdgeSlack ||
+            std::fabs(centre - (line->xMin + line->xMax) / 2) <= kGroupEdgeSlack)
+            return found;
+    std::sort(next.begin(), next.end(), [](const TextLine* a, const TextLine* b) { return a->xMin < b->xMin; });
+    const double slack = kGroupCentreSlack * base_size(heading);
+    for (std::size_t length = 2; length <= next.size(); ++length)
+        for (std::size_t first = 0; first + length <= next.size(); ++first) {
+            const TextLine& left = *next[first];
+            const TextLine& right = *next[first + length - 1];
+            if (left.xMax <= right.xMin && std::fabs((left.xMin + right.xMax) / 2 - centre) <= slack) {
+                found.lines.assign(next.begin() + static_cast<std::ptrdiff_t>(first),
+                                   next.begin() + static_cast<std::ptrdiff_t>(first + length));
+                found.x_min = left.xMin;
+                found.x_max = right.xMax;
+                return found;
+            }
+        }
+    return found;
+}
+
+bool heads_a_group(const baseline_rows& rows, const TextLine& heading, const TextLine& under)
+{
+    const group_run run = headed_group(rows, heading);
+    return std::find(run.lines.begin(), run.lines.end(), &under) != run.lines.end();
+}
+
+// How a line reads on from the line above it (with the wrapped body
+// cells, below).
+bool starts_lowercase(const TextLine& line);
+bool ends_open(const TextLine& line);
+
 std::map<const TextLine*, TextLine*> header_stacks(const baseline_rows& rows)
 {
     const std::vector<TextLine*>& by_base = rows.by_base;
@@ -155,8 +218,16 @@ std::map<const TextLine*, TextLine*> header_stacks(const baseline_rows& rows)
                 // stack: a group label over the header row stays apart.
                 const std::size_t row = row_of(line);
                 const bool alone = row_columns[row].size() == 1 || (row == first_body && !header_full);
+                // In the region's first column, the row labels' column, a
+                // line continues the header cell above it only when it
+                // reads as a continuation: a label alone on its row above
+                // the header ("Northern region" over "Item") is a row of
+                // its own, while "Name of" over "owner" is one cell. A
+                // group heading is no line of the heading under it.
+                const bool reads_on = column != 0 || starts_lowercase(*line) || ends_open(*above);
                 const bool follows = row_of(above) < first_body && row > row_of(above) && alone &&
-                                     line->base - above->base < close;
+                                     line->base - above->base < close && reads_on &&
+                                     !(stack.size() == 1 && heads_a_group(rows, *above, *line));
                 if (!follows)
                     close_stack();
             }
@@ -202,15 +273,74 @@ bool ends_open(const TextLine& line)
     return u == '-' || u == ',';
 }
 
+// A row label wrapped over two lines whose row's amounts are set between
+// its baselines: the label's lines each alone on their rows, the row
+// between them holding lines of other columns only, its baseline halfway
+// (within kCentredSlack x the size), the label's lines at most
+// kCentredLabelStep x the size apart. The second line continues the label
+// when it reads as a continuation, as below.
+//
+//     Fresh pears and
+//                           12     20.0     halfway between
+//     dried figs                            continues "Fresh pears and"
+constexpr double kCentredSlack = 0.15;
+constexpr double kCentredLabelStep = 1.6;
+
+bool amounts_between(const baseline_rows& rows, const TextLine& above, const TextLine& line)
+{
+    const std::size_t first = rows.row_of.at(&above);
+    const std::size_t last = rows.row_of.at(&line);
+    const double size = base_size(line);
+    if (last != first + 2 || rows.columns[first].size() != 1 || rows.columns[last].size() != 1 ||
+        line.base - above.base > kCentredLabelStep * size)
+        return false;
+    const std::vector<int>& between = rows.columns[first + 1];
+    return std::find(between.begin(), between.end(), line.rowOffset) == between.end() &&
+           std::fabs(rows.base[first + 1] - (above.base + line.base) / 2) <= kCentredSlack * size;
+}
+
 bool continues_cell(const baseline_rows& rows, const TextLine& above, const TextLine& line,
                     std::size_t cell_row)
 {
+    if (amounts_between(rows, above, line))
+        return starts_lowercase(line) || ends_open(above);
     if (rows.body_step <= 0 || !rows.body_row(cell_row))
         return false;
     const std::size_t row = rows.row_of.at(&line);
     const double step = line.base - above.base;
     return rows.columns[row].size() == 1 && step > kRowStepFactor * base_size(line) &&
            step < kStackStepRatio * rows.body_step && (starts_lowercase(line) || ends_open(above));
+}
+
+// A row label centred between two rows of other columns: a row of counts
+// and the row of their shares under it. The label stands alone on its
+// baseline, halfway (within kCentredSlack x its size) between the rows
+// above and below, whose lines all lie in columns right of its own, less
+// than kRowLineStep x its size under the row above, and the row above stands
+// apart from the row before it (kPairApart x that half step or more), so
+// that it starts the pair. The label goes with the row above: the walk
+// takes it first in that row.
+//
+//                   120      14        counts
+//     North                            label, halfway
+//                (40.0)   (4.7)        shares: a row of their own
+constexpr double kPairApart = 1.5;
+
+bool label_beside_pair(const baseline_rows& rows, const TextLine& line)
+{
+    const std::size_t r = rows.row_of.at(&line);
+    if (r == 0 || r + 1 >= rows.base.size() || rows.columns[r].size() != 1)
+        return false;
+    // Every line of both rows lies right of the label's column.
+    const auto right_of_label = [&](std::size_t k) {
+        const std::vector<int>& columns = rows.columns[k];
+        return std::all_of(columns.begin(), columns.end(), [&](int column) { return column > line.rowOffset; });
+    };
+    const double size = base_size(line);
+    const double half = rows.base[r] - rows.base[r - 1];
+    return right_of_label(r - 1) && right_of_label(r + 1) && half < kRowLineStep * size &&
+           std::fabs(rows.base[r] - (rows.base[r - 1] + rows.base[r + 1]) / 2) <= kCentredSlack * size &&
+           (r < 2 || rows.base[r - 1] - rows.base[r - 2] >= kPairApart * half);
 }
 
 std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLine*>& all_lines)
@@ -233,6 +363,25 @@ std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLi
                          [](const TextLine* a, const TextLine* b) { return a->base < b->base; });
 
     sort_lines(lines, &TextLine::cmpYX);
+    std::map<std::size_t, std::vector<TextLine*>> lifted;  // per row: the labels that go first in it
+    for (TextLine* line : lines)
+        if (stack_above.count(line) == 0 && label_beside_pair(rows, *line))
+            lifted[rows.row_of.at(line) - 1].push_back(line);
+    if (!lifted.empty()) {
+        std::vector<TextLine*> ordered;
+        for (TextLine* line : lines) {
+            const std::size_t row = rows.row_of.at(line);
+            if (stack_above.count(line) == 0 && label_beside_pair(rows, *line))
+                continue;
+            const auto it = lifted.find(row);
+            if (it != lifted.end()) {
+                ordered.insert(ordered.end(), it->second.begin(), it->second.end());
+                lifted.erase(it);
+            }
+            ordered.push_back(line);
+        }
+        lines = std::move(ordered);
+    }
     std::vector<cell_line> cells;
     int counter = 0;
     const TextLine* previous = nullptr;
@@ -263,6 +412,11 @@ std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLi
         const auto it = stack_above.find(line);
         if (it == stack_above.end()) {
             cells.push_back({line, counter});
+            const group_run run = headed_group(rows, *line);
+            if (!run.lines.empty()) {
+                cells.back().heads_min = run.x_min;
+                cells.back().heads_max = run.x_max;
+            }
         } else {
             for (TextLine* above : it->second)
                 if (above->base < line->base)
@@ -836,6 +990,11 @@ private:
             x_max = cell.box->x_max;
         } else {
             region_column_box(region_, *cells_[i_].line, x_min, x_max);
+            // A group heading spans the columns of the headings it heads.
+            if (cells_[i_].heads_max >= cells_[i_].heads_min) {
+                x_min = std::min(x_min, cells_[i_].heads_min);
+                x_max = std::max(x_max, cells_[i_].heads_max);
+            }
         }
         cell.span = grid_span(grid_, x_min, x_max, previous_end_, i_ > 0);
         const std::size_t j = cell_run_end(region_, grid_, cells_, i_, x_min, x_max, cell.span);

@@ -11,7 +11,9 @@
 // (place_cell_step): the next column of the region is the next cell, a
 // column to the left, a line lower down in the same column or a line a
 // row lower further right starts a new row; a header cell's stacked
-// lines and a body cell's wrapped line stay in their cell.
+// lines and a body cell's wrapped line stay in their cell, a row label
+// set halfway between two rows goes with the upper one, and a group
+// heading spans the columns of the headings it stands centred over.
 #pragma once
 
 #include "pdf_text.h"
@@ -59,6 +61,10 @@ int place_cell_step(const TextLine* previous, int previous_column, const TextLin
 struct cell_line {
     TextLine* line = nullptr;
     int index = 0;  // row x region columns + column
+    // A group heading alone on its row: the x range of the headings it
+    // stands centred over (none while heads_max < heads_min).
+    double heads_min = 0;
+    double heads_max = -1;
 };
 
 // The grid columns of a cell: start to end, both included.

@@ -9,7 +9,9 @@
 // least kMinTextRows rows, or one of prose columns in any number (long
 // lines filling their column, few baselines shared across the columns:
 // paragraphs that run on independently, not rows), or one whose columns
-// have many offset lines, or one that keeps nested tables; ruled tables and regions nested in a
+// have many offset lines (unless two of its columns are numbers on shared
+// baselines, a table's rows, in the shared layout), or one that keeps
+// nested tables; ruled tables and regions nested in a
 // multi-column region (in the word processor's layout: any nested region)
 // are never running text. Anything else is a grid: its line count, plus
 // kStrongGridBonus when it is ruled or at least three columns are well
@@ -175,6 +177,61 @@ bool isProseRegion(const TextRegion& region)
     return shared * 100 < static_cast<std::size_t>(kSharedBasePercent) * lines;
 }
 
+// Two columns of numbers whose lines share their baselines (within
+// kSharedBaseFactor x their size) on kSharedBasePercent of their lines or
+// more: the rows of a table. Lines of another column set off their
+// baselines (a row label centred beside a row of counts and the row of
+// shares under it, a label wrapped around its row's amounts) do not make
+// such a region running text.
+constexpr int kNumberLinePercent = 70;  // lines of numbers in a column of numbers
+
+bool isNumberLine(const TextLine& line)
+{
+    bool digit = false;
+    for (int i = 0; i < std::min(line.len, static_cast<int>(line.text.size())); ++i) {
+        const Unicode u = line.text[static_cast<std::size_t>(i)];
+        if (u >= '0' && u <= '9')
+            digit = true;
+        else if (u != '.' && u != ',' && u != '-' && u != '+' && u != '%' && u != '(' && u != ')' && u != ' ' &&
+                 u != '$')
+            return false;
+    }
+    return digit;
+}
+
+bool isNumberColumn(const TextColumn& column)
+{
+    const auto numbers = std::count_if(column.lines.begin(), column.lines.end(),
+                                       [](const TextLine* line) { return isNumberLine(*line); });
+    return !column.lines.empty() &&
+           numbers * 100 >= static_cast<std::ptrdiff_t>(kNumberLinePercent * column.lines.size());
+}
+
+bool sharesBaselines(const TextColumn& a, const TextColumn& b)
+{
+    std::size_t shared = 0;
+    for (const TextLine* line : a.lines) {
+        const double slack = kSharedBaseFactor * sizeOf(*line);
+        if (std::any_of(b.lines.begin(), b.lines.end(),
+                        [&](const TextLine* peer) { return std::abs(peer->base - line->base) <= slack; }))
+            ++shared;
+    }
+    return shared * 100 >= static_cast<std::size_t>(kSharedBasePercent) * a.lines.size();
+}
+
+bool hasAlignedNumberColumns(const TextRegion& region)
+{
+    for (std::size_t a = 0; a < region.columns.size(); ++a) {
+        if (!isNumberColumn(*region.columns[a]))
+            continue;
+        for (std::size_t b = a + 1; b < region.columns.size(); ++b)
+            if (isNumberColumn(*region.columns[b]) && sharesBaselines(*region.columns[a], *region.columns[b]) &&
+                sharesBaselines(*region.columns[b], *region.columns[a]))
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<double> subcolumn_starts(const TextColumn& column)
@@ -267,8 +324,10 @@ double TextPage::getRegionKind(const TextRegion& region, const layout_profile& p
                            columns >= profile.textMinColumns;
         const bool textColumns = plain && shape.wellFilled && columns <= profile.textMaxColumns;
         const bool proseColumns = plain && isProseRegion(region);
-        if (textColumns || proseColumns || (shape.misaligned && columns <= profile.misalignedMaxColumns) ||
-            shape.nested)
+        const bool misaligned =
+            shape.misaligned && columns <= profile.misalignedMaxColumns &&
+            !(profile.alignedNumbersMakeGrid && hasAlignedNumberColumns(region));
+        if (textColumns || proseColumns || misaligned || shape.nested)
             return 0;
     }
     double kind = shape.totalLines;

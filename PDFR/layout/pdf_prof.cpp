@@ -50,6 +50,9 @@ layout_profile make_word(bool tables)
     p.textMinColumns = 2;
     p.textMaxColumns = tables ? 3 : 4;
     p.misalignedMaxColumns = kNoColumnLimit;
+    // Columns whose lines lie off each other's baselines are running text
+    // to the word processor, whatever its columns of numbers.
+    p.alignedNumbersMakeGrid = false;
     p.strongGridMark = tables;
     p.links = true;
     return p;

@@ -61,6 +61,7 @@ struct layout_profile {
     int textMinColumns = 2;            // running text of well-filled columns: this many ...
     int textMaxColumns = 2;            // ... to this many
     int misalignedMaxColumns = 4;      // misaligned columns make running text up to this many
+    bool alignedNumbersMakeGrid = true;  // ... unless two columns of numbers share their baselines
     bool strongGridMark = true;        // a strong grid gets its +0.4
 
     // Links are matched to the words.
