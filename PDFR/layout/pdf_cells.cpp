@@ -536,6 +536,22 @@ public:
           clear_from_start_(empty_cells_clear_from_start),
           cells_(region_cell_lines(region, tables, table_)), columns_(std::max(region.nColumns, 1))
     {
+        if (table_ == nullptr)
+            return;
+        // Where the table's own columns lie: its rules, its columns' edges
+        // and the starts of the printed columns inside them.
+        for (const reg_cell& box : table_->cells) {
+            own_edges_.push_back(box.x_min);
+            own_edges_.push_back(box.x_max);
+        }
+        for (const auto& column : region.columns) {
+            own_edges_.push_back(column->xMin);
+            own_edges_.push_back(column->xMax);
+            const auto printed = grid.subcolumns.find(column.get());
+            if (printed != grid.subcolumns.end())
+                for (const subcolumn& part : printed->second)
+                    own_edges_.push_back(part.xMin);
+        }
     }
 
     int run()
@@ -570,6 +586,7 @@ private:
                               i_ > 0 || clear_from_start_);
         cell.after_text = after_text;
         previous_end_ = cell.span.end;
+        cell.span.end = grid_.ownSpanEnd(cell.span.start, cell.span.end, own_edges_);
         bottom_ = std::max(bottom_, cell.row);
         on_empty_(cell);
     }
@@ -579,15 +596,25 @@ private:
     // drawn only between groups of columns, or inner rules the table
     // lacks) go as one cell per such column, each from the grid column it
     // starts in.
-    void emit(const grid_cell& cell)
+    void emit(const grid_cell& whole)
     {
+        // A ruled cell leaves out the grid columns another table put at
+        // its right end.
+        grid_cell cell = whole;
+        if (cell.box != nullptr)
+            cell.span.end = grid_.ownSpanEnd(cell.span.start, cell.span.end, own_edges_);
         if (cell.box == nullptr || cell.lines.size() < 2 || !any_side_by_side(cell.lines)) {
             on_cell_(cell);
             return;
         }
         std::map<int, std::vector<const TextLine*>> by_start;
-        for (const TextLine* line : cell.lines)
-            by_start[std::clamp(grid_.findColumnStart(line->xMin), cell.span.start, cell.span.end)].push_back(line);
+        for (const TextLine* line : cell.lines) {
+            const auto k = static_cast<std::size_t>(line->rowOffset);
+            const TextColumn* column =
+                line->rowOffset >= 0 && k < region_.columns.size() ? region_.columns[k].get() : nullptr;
+            const int start = grid_.findColumnStart(grid_.printedStart(column, *line));
+            by_start[std::clamp(start, cell.span.start, cell.span.end)].push_back(line);
+        }
         if (by_start.size() < 2) {
             on_cell_(cell);
             return;
@@ -724,6 +751,7 @@ private:
     int bottom_ = 0;          // the lowest row used, empty cells included
     int extra_rows_ = 0;      // rows added by splitting ruled rows
     int examined_row_ = -1;   // the ruled row split_row looked at last
+    std::vector<double> own_edges_;  // x of the ruled table's rules and printed columns
 };
 
 }  // namespace
