@@ -586,7 +586,7 @@ private:
                               i_ > 0 || clear_from_start_);
         cell.after_text = after_text;
         previous_end_ = cell.span.end;
-        cell.span.end = grid_.ownSpanEnd(cell.span.start, cell.span.end, own_edges_);
+        trim_span(cell);
         bottom_ = std::max(bottom_, cell.row);
         on_empty_(cell);
     }
@@ -602,7 +602,7 @@ private:
         // its right end.
         grid_cell cell = whole;
         if (cell.box != nullptr)
-            cell.span.end = grid_.ownSpanEnd(cell.span.start, cell.span.end, own_edges_);
+            trim_span(cell);
         if (cell.box == nullptr || cell.lines.size() < 2 || !any_side_by_side(cell.lines)) {
             on_cell_(cell);
             return;
@@ -630,9 +630,20 @@ private:
             part.span.end = next != by_start.end() ? std::max(part.span.start, next->first - 1) : cell.span.end;
             part.left_edge = cell.left_edge && k == 0;
             part.right_edge = cell.right_edge && next == by_start.end();
+            part.box_end = next == by_start.end() ? cell.box_end : -1;
             mark_used(part.span);
             on_cell_(part);
         }
+    }
+
+    // Leaves out of a ruled cell's span the grid columns another table put
+    // at its right end.
+    void trim_span(grid_cell& cell) const
+    {
+        const int end = grid_.ownSpanEnd(cell.span.start, cell.span.end, own_edges_);
+        if (end < cell.span.end)
+            cell.box_end = cell.span.end;
+        cell.span.end = end;
     }
 
     void mark_used(const column_span& span)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -118,6 +119,22 @@ TEST_F(SheetColumns, TwoRuledTablesKeepToTheirOwnColumns)
             }
             EXPECT_EQ(column.size(), 1u) << "column " << c;
         }
+    }
+    // The grid columns the other table put inside a cell keep the cell's
+    // rules along its top and bottom.
+    const auto ash = std::find_if(sheet.cells.begin(), sheet.cells.end(),
+                                  [](const auto& entry) { return entry.second.text == "Ash"; });
+    ASSERT_NE(ash, sheet.cells.end());
+    const int row = ash->first.first;
+    int last = 0;
+    for (const auto& [place, cell] : sheet.cells)
+        if (place.first == row && !cell.text.empty())
+            last = place.second;
+    for (int c = 0; c <= last; ++c) {
+        const vnltest::read_cell* cell = sheet.at(row, c);
+        ASSERT_NE(cell, nullptr) << c;
+        EXPECT_GT(cell->top_border, 0) << c;
+        EXPECT_GT(cell->bottom_border, 0) << c;
     }
 }
 
