@@ -552,6 +552,9 @@ public:
                 for (const subcolumn& part : printed->second)
                     own_edges_.push_back(part.xMin);
         }
+        // The cells of a table share their rules: each once.
+        std::sort(own_edges_.begin(), own_edges_.end());
+        own_edges_.erase(std::unique(own_edges_.begin(), own_edges_.end()), own_edges_.end());
     }
 
     int run()

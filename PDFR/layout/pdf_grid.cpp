@@ -541,13 +541,18 @@ double ColumnGrid::printedStart(const TextColumn* column, const TextLine& line) 
         }
     if (host != nullptr)
         return host->xMin;
-    // A line in the gap between two printed columns (the head of a column
-    // of right-aligned amounts, wider than they are and set flush right a
-    // little left of them) belongs to the nearer one.
+    // A line in the gap between two printed columns that would start in
+    // the grid column of the one on its left (the head of a column of
+    // right-aligned amounts, wider than they are and set flush right a
+    // little left of them) belongs to the nearer one; a line that starts a
+    // grid column of its own keeps it.
     for (std::size_t k = 0; k + 1 < printed.size(); ++k)
-        if (printed[k].xMax <= line.xMin && line.xMax <= printed[k + 1].xMin)
+        if (printed[k].xMax <= line.xMin && line.xMax <= printed[k + 1].xMin) {
+            if (findColumnStart(line.xMin) != findColumnStart(printed[k].xMin))
+                return line.xMin;
             return line.xMin - printed[k].xMax < printed[k + 1].xMin - line.xMax ? printed[k].xMin
                                                                                  : printed[k + 1].xMin;
+        }
     return line.xMin;
 }
 
