@@ -210,8 +210,9 @@ int vnl_region_writer::dumpRegion(const TextRegion& region, int rowOffset)
     return dump_grid(region, rowOffset);
 }
 
-void vnl_region_writer::put_empty_cell(int row, const pdfr::grid_cell& empty, int border)
+void vnl_region_writer::put_empty_cell(int row, const pdfr::grid_cell& found, int border)
 {
+    const pdfr::grid_cell empty = own_part(found);
     const pdfr::column_span& span = empty.span;
     if (span.start < span.end)
         cells_.merge(row, span.start, span.end);
@@ -222,6 +223,29 @@ void vnl_region_writer::put_empty_cell(int row, const pdfr::grid_cell& empty, in
     for (int k = span.start + 1; k <= span.end; ++k)
         if (cell* c = cells_.put_empty(row, k))
             set_borders(*c, border, empty);
+    put_box_rest(row, found, border);
+}
+
+pdfr::grid_cell vnl_region_writer::own_part(const pdfr::grid_cell& found)
+{
+    pdfr::grid_cell part = found;
+    if (found.box_end > found.span.end)
+        part.right_edge = false;
+    return part;
+}
+
+// The grid columns of a ruled box past its span (another table's): empty
+// cells that carry the box's rules along its top and bottom, its right
+// rule on the last.
+void vnl_region_writer::put_box_rest(int row, const pdfr::grid_cell& found, int border)
+{
+    for (int k = found.span.end + 1; k <= found.box_end; ++k) {
+        pdfr::grid_cell rest = found;
+        rest.left_edge = false;
+        rest.right_edge = found.right_edge && k == found.box_end;
+        if (cell* c = cells_.put_empty(row, k))
+            set_borders(*c, border, rest);
+    }
 }
 
 int vnl_region_writer::dump_grid(const TextRegion& region, int rowOffset)
@@ -249,11 +273,14 @@ int vnl_region_writer::dump_grid(const TextRegion& region, int rowOffset)
         put.target->set_horizontal_alignment(kAlignLeft);
         setCellFormat(line, *put.target);
         if (found.box != nullptr) {
+            const pdfr::grid_cell own = own_part(found);
             put.target->set_wrap(true);
-            set_borders(*put.target, border, found);
+            set_borders(*put.target, border, own);
             for (int k = put.first + 1; k <= put.last; ++k)
                 if (::cell* c = cells_.put_empty(row, k))
-                    set_borders(*c, border, found);
+                    set_borders(*c, border, own);
+            if (put.last == found.span.end)
+                put_box_rest(row, found, border);
         }
     };
     return pdfr::walk_grid(region, grid_, tables_, on_empty, on_cell, true);

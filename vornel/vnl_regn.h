@@ -102,7 +102,11 @@ private:
     int dump_grid(const pdfr::TextRegion& region, int rowOffset);
     int dump_columns(const pdfr::TextRegion& region, int rowOffset);
     // An empty ruled cell: bordered, merged over its span.
-    void put_empty_cell(int row, const pdfr::grid_cell& empty, int border);
+    void put_empty_cell(int row, const pdfr::grid_cell& found, int border);
+    // A ruled cell's own grid columns: no right rule where its box goes on
+    // past them (pdfr::grid_cell::box_end).
+    static pdfr::grid_cell own_part(const pdfr::grid_cell& found);
+    void put_box_rest(int row, const pdfr::grid_cell& found, int border);
     // The cell's rules: left and right always, top and bottom where the
     // grid cell has them.
     static void set_borders(cell& target, int border, const pdfr::grid_cell& edges);

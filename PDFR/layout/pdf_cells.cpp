@@ -816,6 +816,25 @@ public:
           cells_(region_cell_lines(region, tables, table_)), columns_(std::max(region.nColumns, 1))
     {
         sort_labels();
+        if (table_ == nullptr)
+            return;
+        // Where the table's own columns lie: its rules, its columns' edges
+        // and the starts of the printed columns inside them.
+        for (const reg_cell& box : table_->cells) {
+            own_edges_.push_back(box.x_min);
+            own_edges_.push_back(box.x_max);
+        }
+        for (const auto& column : region.columns) {
+            own_edges_.push_back(column->xMin);
+            own_edges_.push_back(column->xMax);
+            const auto printed = grid.subcolumns.find(column.get());
+            if (printed != grid.subcolumns.end())
+                for (const subcolumn& part : printed->second)
+                    own_edges_.push_back(part.xMin);
+        }
+        // The cells of a table share their rules: each once.
+        std::sort(own_edges_.begin(), own_edges_.end());
+        own_edges_.erase(std::unique(own_edges_.begin(), own_edges_.end()), own_edges_.end());
     }
 
     int run()
@@ -922,6 +941,7 @@ private:
                               i_ > 0 || clear_from_start_);
         cell.after_text = after_text;
         previous_end_ = cell.span.end;
+        trim_span(cell);
         bottom_ = std::max(bottom_, cell.row);
         on_empty_(cell);
     }
@@ -931,15 +951,25 @@ private:
     // drawn only between groups of columns, or inner rules the table
     // lacks) go as one cell per such column, each from the grid column it
     // starts in.
-    void emit(const grid_cell& cell)
+    void emit(const grid_cell& whole)
     {
+        // A ruled cell leaves out the grid columns another table put at
+        // its right end.
+        grid_cell cell = whole;
+        if (cell.box != nullptr)
+            trim_span(cell);
         if (cell.box == nullptr || cell.lines.size() < 2 || !any_side_by_side(cell.lines)) {
             on_cell_(cell);
             return;
         }
         std::map<int, std::vector<const TextLine*>> by_start;
-        for (const TextLine* line : cell.lines)
-            by_start[std::clamp(grid_.findColumnStart(line->xMin), cell.span.start, cell.span.end)].push_back(line);
+        for (const TextLine* line : cell.lines) {
+            const auto k = static_cast<std::size_t>(line->rowOffset);
+            const TextColumn* column =
+                line->rowOffset >= 0 && k < region_.columns.size() ? region_.columns[k].get() : nullptr;
+            const int start = grid_.findColumnStart(grid_.printedStart(column, *line));
+            by_start[std::clamp(start, cell.span.start, cell.span.end)].push_back(line);
+        }
         if (by_start.size() < 2) {
             on_cell_(cell);
             return;
@@ -955,9 +985,20 @@ private:
             part.span.end = next != by_start.end() ? std::max(part.span.start, next->first - 1) : cell.span.end;
             part.left_edge = cell.left_edge && k == 0;
             part.right_edge = cell.right_edge && next == by_start.end();
+            part.box_end = next == by_start.end() ? cell.box_end : -1;
             mark_used(part.span);
             on_cell_(part);
         }
+    }
+
+    // Leaves out of a ruled cell's span the grid columns another table put
+    // at its right end.
+    void trim_span(grid_cell& cell) const
+    {
+        const int end = grid_.ownSpanEnd(cell.span.start, cell.span.end, own_edges_);
+        if (end < cell.span.end)
+            cell.box_end = cell.span.end;
+        cell.span.end = end;
     }
 
     void mark_used(const column_span& span)
@@ -1092,6 +1133,7 @@ private:
     std::map<int, std::vector<const TextLine*>> labels_;
     double labels_min_ = 0;
     double labels_max_ = 0;
+    std::vector<double> own_edges_;  // x of the ruled table's rules and printed columns
 };
 
 }  // namespace

@@ -131,6 +131,10 @@ struct grid_cell {
     bool bottom_edge = true;         // ... and its bottom (not inside a split row),
     bool left_edge = true;           // its left and its right side (not between the
     bool right_edge = true;          // columns inside a ruled column)
+    // The last grid column its ruled box reaches: past span.end where the
+    // grid columns another table put at its right end were left out of the
+    // span (they keep the box's rules); -1 when none were.
+    int box_end = -1;
     std::vector<const TextLine*> lines;  // none: an empty ruled cell
     bool after_text = false;         // an empty cell after the region's last text cell
 };

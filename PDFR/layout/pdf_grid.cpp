@@ -33,14 +33,38 @@
 //                                          55 lies within 5 of 50 and does not
 //
 // A ruled column whose rows hold lines side by side (a rule drawn only
-// between groups of columns) gives boundaries where those lines start,
-// when they start there in two rows or more.
+// between groups of columns) holds printed columns of its own. Such a
+// printed column is where lines of two rows or more lie one over the other
+// (a core), its lines aligned at the left or at the right; it runs from
+// the left edge of its widest line to the right edge of its widest, so
+// right-aligned amounts of any width are one column. A line over two cores
+// (a heading over both) belongs to none. The printed columns after the
+// first give boundaries where they start, the first one too when it starts
+// well inside the column (kSeparateGap):
+//
+//     |    123   4,567|     core 1: 108.8-142.4    core 2: 147.2-180.8
+//     |514,002 961,168|     (one blank between the widest amounts)
+//     |  2,450      88|     boundary at 147.2, where "961,168" starts:
+//     |     35  12,900|     "4,567", "88" and "12,900" start in its column
+//
+// Two tables on one page with their columns at different places cut each
+// other's cells in the page's grid. A cell of a ruled table spans the grid
+// columns up to the last one whose left boundary is its own table's (a
+// rule of its table or the start of one of its printed columns, within
+// the tolerance boundaries merge by); the grid columns another table put
+// at its right end stay out of it:
+//
+//     table 1   |72  Kind     |160  Seen    |215  Kept    |270
+//     table 2   |72 Place |130  Open  |190  Shut  |250
+//     grid      72        130  160    190   215   250  270
+//     "Seen" spans the grid column from 160 only, "Open" the one from 130.
 //
 // Units: points of the 72-dpi pass; x grows to the right.
 #include "pdf_grid.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -88,6 +112,9 @@ constexpr double kEndSlack = 1;             // points a cell may reach into the 
 constexpr double kSubcolumnBase = 0.3;
 constexpr double kSubcolumnSlack = 3;
 constexpr std::size_t kSubcolumnRows = 2;
+// The tolerance of a pair at a printed column's start, at most this x the
+// pair's width.
+constexpr double kPrintedTolerance = 0.5;
 
 struct ColumnShape {
     int lines = 0;
@@ -234,12 +261,14 @@ bool hasAlignedNumberColumns(const TextRegion& region)
 
 }  // namespace
 
-std::vector<double> subcolumn_starts(const TextColumn& column)
+std::vector<subcolumn> printed_columns(const TextColumn& column)
 {
-    // Rows of the column's lines: lines on one baseline.
+    // Rows of the column's lines: lines on one baseline. The lines of rows
+    // that hold lines side by side are the ones that show columns.
     std::vector<const TextLine*> lines(column.lines.begin(), column.lines.end());
     std::stable_sort(lines.begin(), lines.end(), [](const TextLine* a, const TextLine* b) { return a->base < b->base; });
-    std::vector<double> starts;
+    std::vector<const TextLine*> side;
+    std::vector<std::vector<const TextLine*>> side_rows;
     std::size_t first = 0;
     while (first < lines.size()) {
         std::size_t end = first + 1;
@@ -249,24 +278,99 @@ std::vector<double> subcolumn_starts(const TextColumn& column)
         std::vector<const TextLine*> row(lines.begin() + static_cast<std::ptrdiff_t>(first),
                                          lines.begin() + static_cast<std::ptrdiff_t>(end));
         std::sort(row.begin(), row.end(), [](const TextLine* a, const TextLine* b) { return a->xMin < b->xMin; });
+        bool apart = false;
         for (std::size_t k = 1; k < row.size(); ++k)
-            if (row[k]->xMin >= row[k - 1]->xMax)
-                starts.push_back(row[k]->xMin);
+            apart = apart || row[k]->xMin >= row[k - 1]->xMax;
+        if (apart) {
+            side.insert(side.end(), row.begin(), row.end());
+            side_rows.push_back(row);
+        }
         first = end;
     }
-    // A start counts when lines of two rows or more begin there.
-    std::sort(starts.begin(), starts.end());
-    std::vector<double> kept;
-    std::size_t k = 0;
-    while (k < starts.size()) {
-        std::size_t m = k + 1;
-        while (m < starts.size() && starts[m] - starts[k] <= kSubcolumnSlack)
-            ++m;
-        if (m - k >= kSubcolumnRows)
-            kept.push_back(starts[k]);
-        k = m;
+
+    // Cores: where kSubcolumnRows of those lines or more lie one over the
+    // other (an end before a start at the same x: lines that only touch do
+    // not overlap).
+    std::vector<std::pair<double, int>> events;
+    for (const TextLine* line : side) {
+        events.emplace_back(line->xMin, 1);
+        events.emplace_back(line->xMax, -1);
     }
-    return kept;
+    std::sort(events.begin(), events.end());
+    std::vector<subcolumn> cores;
+    int depth = 0;
+    for (const auto& [x, step] : events) {
+        const int before = depth;
+        depth += step;
+        if (before < static_cast<int>(kSubcolumnRows) && depth >= static_cast<int>(kSubcolumnRows))
+            cores.push_back({x, x});
+        else if (before >= static_cast<int>(kSubcolumnRows) && depth < static_cast<int>(kSubcolumnRows))
+            cores.back().xMax = x;
+    }
+
+    // Each line over one core only widens it; a core is a printed column
+    // when kSubcolumnRows of its lines share their left or their right edge.
+    std::vector<std::vector<const TextLine*>> members(cores.size());
+    for (const TextLine* line : side) {
+        int found = -1;
+        int over = 0;
+        for (std::size_t c = 0; c < cores.size(); ++c)
+            if (line->xMin < cores[c].xMax && cores[c].xMin < line->xMax) {
+                found = static_cast<int>(c);
+                ++over;
+            }
+        if (over == 1)
+            members[static_cast<std::size_t>(found)].push_back(line);
+    }
+    const auto aligned = [](std::vector<double> edges) {
+        std::sort(edges.begin(), edges.end());
+        for (std::size_t k = 0; k + kSubcolumnRows <= edges.size(); ++k)
+            if (edges[k + kSubcolumnRows - 1] - edges[k] <= kSubcolumnSlack)
+                return true;
+        return false;
+    };
+    std::vector<subcolumn> kept;
+    for (const auto& group : members) {
+        std::vector<double> lefts;
+        std::vector<double> rights;
+        for (const TextLine* line : group) {
+            lefts.push_back(line->xMin);
+            rights.push_back(line->xMax);
+        }
+        if (group.size() < kSubcolumnRows || !(aligned(lefts) || aligned(rights)))
+            continue;
+        kept.push_back({*std::min_element(lefts.begin(), lefts.end()), *std::max_element(rights.begin(), rights.end())});
+    }
+    if (kept.size() >= 2)
+        return kept;
+    // Too few rows for cores (a column filled only in its head and its
+    // total, whose heads do not lie over their amounts): rows of as many
+    // lines each, the k-th lines of all rows clear of the (k+1)-th.
+    if (side_rows.size() < kSubcolumnRows)
+        return kept;
+    const std::size_t count = side_rows.front().size();
+    std::vector<subcolumn> ranked(count, {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()});
+    for (const auto& row : side_rows) {
+        if (row.size() != count)
+            return kept;
+        for (std::size_t k = 0; k < count; ++k) {
+            ranked[k].xMin = std::min(ranked[k].xMin, row[k]->xMin);
+            ranked[k].xMax = std::max(ranked[k].xMax, row[k]->xMax);
+        }
+    }
+    for (std::size_t k = 1; k < count; ++k)
+        if (ranked[k - 1].xMax > ranked[k].xMin)
+            return kept;
+    return ranked;
+}
+
+std::vector<double> subcolumn_starts(const TextColumn& column)
+{
+    std::vector<double> starts;
+    const std::vector<subcolumn> printed = printed_columns(column);
+    for (std::size_t k = 1; k < printed.size(); ++k)
+        starts.push_back(printed[k].xMin);
+    return starts;
 }
 
 namespace {
@@ -356,6 +460,7 @@ void ColumnGrid::build(const std::vector<std::unique_ptr<TextRegion>>& pageRegio
             worstColumns += widest;
         }
     }
+    subcolumns.clear();
     capacity = 2 * worstColumns + kGridGrowth;
     edges.assign(static_cast<std::size_t>(capacity), 0);
     used.assign(static_cast<std::size_t>(capacity), 0);
@@ -384,14 +489,22 @@ void ColumnGrid::addColumnEdges(const TextRegion& region)
         }
         const bool last = j + 1 == region.nColumns;
         const double end = last ? column.xMax : region.columns[static_cast<std::size_t>(j) + 1]->xMin;
-        const std::vector<double> starts =
-            region.ruleWidth20 != 0 ? subcolumn_starts(column) : std::vector<double>{};
+        const std::vector<subcolumn> printed =
+            region.ruleWidth20 != 0 ? printed_columns(column) : std::vector<subcolumn>{};
+        // Around printed columns each pair keeps both its boundaries: a
+        // narrow last printed column close to the column's end keeps its
+        // start.
+        const double most = printed.empty() ? std::numeric_limits<double>::infinity() : kPrintedTolerance;
         double from = column.xMin;
-        for (const double start : starts) {
-            addEdge(from, start);
-            from = start;
+        for (std::size_t k = 0; k < printed.size(); ++k) {
+            if (k == 0 && printed[k].xMin - column.xMin <= kSeparateGap)
+                continue;
+            addEdge(from, printed[k].xMin, most * (printed[k].xMin - from));
+            from = printed[k].xMin;
         }
-        addEdge(from, end);
+        addEdge(from, end, most * (end - from));
+        if (printed.size() >= 2)
+            subcolumns[&column] = printed;
     }
 }
 
@@ -414,7 +527,7 @@ void ColumnGrid::addNestedEdges(const TextColumn& column, const TextRegion& nest
         addEdge(last.xMax, column.xMax);
 }
 
-void ColumnGrid::addEdge(double a, double b)
+void ColumnGrid::addEdge(double a, double b, double most)
 {
     if (!(b >= a))  // reversed, or not a number
         return;
@@ -430,7 +543,7 @@ void ColumnGrid::addEdge(double a, double b)
         if (k == 0)
             return;
     }
-    const double tolerance = kToleranceUnit / k;
+    const double tolerance = std::min(kToleranceUnit / k, most);
 
     if (count == 0) {
         insertBoundary(count, xMin);
@@ -475,6 +588,47 @@ void ColumnGrid::insertBoundary(int j, double v)
     std::move_backward(at, edges.begin() + count, edges.begin() + count + 1);
     *at = v;
     ++count;
+}
+
+double ColumnGrid::printedStart(const TextColumn* column, const TextLine& line) const
+{
+    const auto found = column != nullptr ? subcolumns.find(column) : subcolumns.end();
+    if (found == subcolumns.end())
+        return line.xMin;
+    const std::vector<subcolumn>& printed = found->second;
+    const subcolumn* host = nullptr;
+    for (const subcolumn& column_part : printed)
+        if (line.xMin < column_part.xMax && column_part.xMin < line.xMax) {
+            if (host != nullptr)
+                return line.xMin;  // over two printed columns
+            host = &column_part;
+        }
+    if (host != nullptr)
+        return host->xMin;
+    // A line in the gap between two printed columns that would start in
+    // the grid column of the one on its left (the head of a column of
+    // right-aligned amounts, wider than they are and set flush right a
+    // little left of them) belongs to the nearer one; a line that starts a
+    // grid column of its own keeps it.
+    for (std::size_t k = 0; k + 1 < printed.size(); ++k)
+        if (printed[k].xMax <= line.xMin && line.xMax <= printed[k + 1].xMin) {
+            if (findColumnStart(line.xMin) != findColumnStart(printed[k].xMin))
+                return line.xMin;
+            return line.xMin - printed[k].xMax < printed[k + 1].xMin - line.xMax ? printed[k].xMin
+                                                                                 : printed[k + 1].xMin;
+        }
+    return line.xMin;
+}
+
+int ColumnGrid::ownSpanEnd(int start, int end, const std::vector<double>& own) const
+{
+    int last = start;
+    for (int c = start + 1; c <= end && c < count && c < static_cast<int>(edges.size()); ++c) {
+        const double edge = edges[static_cast<std::size_t>(c)];
+        if (std::any_of(own.begin(), own.end(), [&](double x) { return std::fabs(x - edge) <= kToleranceUnit; }))
+            last = c;
+    }
+    return last;
 }
 
 int ColumnGrid::findColumnStart(double x) const

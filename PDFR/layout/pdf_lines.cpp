@@ -80,6 +80,9 @@ constexpr double kHeaderReach = 4;
 // after the number's head (a figure space is two).
 constexpr int kThousandsGroup = 3;
 constexpr double kThousandsBlanks = 2.5;
+// Amounts of a cell closer than this many blanks are pieces of one number
+// drawn apart, not two printed columns.
+constexpr double kAmountsApart = 0.5;
 
 // Super- and subscripts: baselines further apart than this (points), but
 // by less than the smaller size.
@@ -219,13 +222,51 @@ void spread_marks_across_gaps(TextPool& pool, double join_gap)
 // a cell that spans two printed columns holds a line of each, while "10
 // 000" of right-aligned numbers, whose parts stack with different
 // neighbours, stays one line, a thousands group set off by a figure space
-// (two blanks wide) too.
+// (two blanks wide) too. Two amounts of different stacks in a cell are two
+// printed columns however close (a fixed-pitch table sets its widest
+// amounts one blank apart, "514,002 961,168"), unless the second continues
+// the first's thousands ("10 500": a head of one to three digits, a group
+// of three). Amounts in a cell further apart than kCellColumnBlanks blanks
+// are two printed columns also where no stack marks them (a total row set
+// apart from the body).
 bool is_digits(const TextWord& word, int from, int to)
 {
     for (int i = from; i < to; ++i)
         if (word.text[static_cast<std::size_t>(i)] < '0' || word.text[static_cast<std::size_t>(i)] > '9')
             return false;
     return to > from;
+}
+
+// A number as a table prints it: digits with separators, a sign before.
+bool is_amount(const TextWord& word)
+{
+    bool digit = false;
+    for (int i = 0; i < word.len; ++i) {
+        const Unicode c = word.text[static_cast<std::size_t>(i)];
+        if (c >= '0' && c <= '9')
+            digit = true;
+        else if (c != ',' && c != '.' && !(i == 0 && (c == '-' || c == 0x2212)))
+            return false;
+    }
+    return digit;
+}
+
+// b may continue a's thousands: a head of one to three digits, and b a
+// group of three (its decimals after) or a piece of one drawn apart.
+bool may_continue_thousands(const TextWord& a, const TextWord& b)
+{
+    const int lead = a.len > 0 && (a.text[0] == '-' || a.text[0] == 0x2212) ? 1 : 0;
+    if (a.len - lead > kThousandsGroup || !is_digits(a, lead, a.len))
+        return false;
+    int run = 0;
+    while (run < b.len && is_digits(b, run, run + 1))
+        ++run;
+    if (run == 0 || run > kThousandsGroup)
+        return false;
+    if (run < kThousandsGroup || run == b.len)
+        return run == b.len;
+    return (b.text[kThousandsGroup] == '.' || b.text[kThousandsGroup] == ',') &&
+           is_digits(b, kThousandsGroup + 1, b.len);
 }
 
 bool continues_thousands(const TextWord& a, const TextWord& b)
@@ -275,11 +316,17 @@ bool marks_compatible(const TextWord& a, const TextWord& b, double gap, double s
     const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultBlank) * size;
     if (a.rot == 0 && column_edge_between(a, b, gap, blank, stacks))
         return false;
+    const bool amounts = a.cellId != 0 && a.cellId == b.cellId && gap > kAmountsApart * blank && is_amount(a) &&
+                         is_amount(b) && !may_continue_thousands(a, b);
+    if (amounts && gap > kCellColumnBlanks * blank)
+        return false;
     if (a.groupMark == b.groupMark || a.groupMark == 0 || b.groupMark == 0)
         return true;
     if (gap <= kThousandsBlanks * blank && continues_thousands(a, b))
         return true;
     if (a.cellId == 0 || a.cellId != b.cellId)
+        return false;
+    if (amounts)
         return false;
     return gap <= kCellColumnBlanks * blank;
 }

@@ -1,0 +1,141 @@
+// VNLAGENT on tables whose printed columns do not follow their ruled ones:
+// right-aligned amounts of a ruled group of columns each start in the
+// sheet column of their printed column, however wide, and two ruled tables
+// on one page keep their cells to their own columns.
+#include "book_file.h"
+
+#include "pdf_fixture.h"
+#include "run_program.h"
+#include "table_fixtures_columns.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SheetColumns : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::temp_directory_path() / ("sheet_columns_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    vnltest::read_sheet convert(const pdf_fixture::document& doc)
+    {
+        const fs::path pdf = folder_ / "table.pdf";
+        const fs::path xls = folder_ / "table.xls";
+        doc.save(pdf);
+        const auto result = test_support::run_program(VNLAGENT_PATH, {"--src=" + pdf.string(), "--dest=" + xls.string()});
+        EXPECT_EQ(result.status, 0) << result.out << result.err;
+        auto sheets = vnltest::read_book(xls.string());
+        EXPECT_EQ(sheets.size(), 1u);
+        return sheets.empty() ? vnltest::read_sheet{} : sheets.front();
+    }
+
+    // Per text, the sheet columns its cells start in.
+    static std::map<std::string, std::set<int>> columns_of(const vnltest::read_sheet& sheet)
+    {
+        std::map<std::string, std::set<int>> found;
+        for (const auto& [place, cell] : sheet.cells)
+            if (!cell.text.empty())
+                found[cell.text].insert(place.second);
+        return found;
+    }
+
+    fs::path folder_;
+};
+
+// Four printed columns of amounts in two ruled groups, the widest amounts
+// one blank apart: every amount is a cell of its own, and the amounts of
+// one printed column start in one sheet column, a column apart from the
+// other printed columns', whether each amount is drawn alone or a group's
+// row as one string padded with blanks.
+TEST_F(SheetColumns, AmountsOfAGroupStartInTheirPrintedColumn)
+{
+    for (const bool as_rows : {false, true}) {
+        SCOPED_TRACE(as_rows ? "rows as strings" : "amounts alone");
+        pdf_fixture::document doc;
+        test_support::amount_groups(doc.add_page(612, 792), as_rows);
+        const vnltest::read_sheet sheet = convert(doc);
+        const auto found = columns_of(sheet);
+        std::set<int> starts;
+        for (std::size_t c = 0; c < 4; ++c) {
+            std::set<int> column;
+            for (const auto& row : test_support::kGroupAmounts) {
+                const auto at = found.find(row[c]);
+                ASSERT_NE(at, found.end()) << row[c];
+                column.insert(at->second.begin(), at->second.end());
+            }
+            EXPECT_EQ(column.size(), 1u) << "printed column " << c;
+            starts.insert(*column.begin());
+        }
+        EXPECT_EQ(starts.size(), 4u);
+    }
+}
+
+// Two fully ruled tables, one above the other, their column rules at
+// different places: each ruled column's cells, the empty ones too, lie in
+// one sheet column and span no more (the other table's rules do not cut
+// them into merged ranges).
+TEST_F(SheetColumns, TwoRuledTablesKeepToTheirOwnColumns)
+{
+    pdf_fixture::document doc;
+    test_support::two_ruled_tables(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    EXPECT_TRUE(sheet.merges.empty()) << sheet.merges.size() << " merged ranges";
+    const auto found = columns_of(sheet);
+    for (int t = 0; t < 2; ++t) {
+        SCOPED_TRACE(t);
+        const auto& rows = test_support::kTableCounts[t];
+        for (std::size_t c = 0; c < 3; ++c) {
+            std::set<int> column;
+            for (std::size_t r = 0; r < rows.size(); ++r) {
+                if (rows[r][c].empty())
+                    continue;
+                // Counts repeat across the tables: take the row by its label.
+                int row = -1;
+                for (const auto& [place, cell] : sheet.cells)
+                    if (cell.text == rows[r][0] && place.second == 0)
+                        row = place.first;
+                ASSERT_GE(row, 0) << rows[r][0];
+                bool placed = false;
+                for (const auto& [place, cell] : sheet.cells)
+                    if (place.first == row && cell.text == rows[r][c]) {
+                        column.insert(place.second);
+                        placed = true;
+                    }
+                EXPECT_TRUE(placed) << rows[r][c];
+            }
+            EXPECT_EQ(column.size(), 1u) << "column " << c;
+        }
+    }
+    // The grid columns the other table put inside a cell keep the cell's
+    // rules along its top and bottom.
+    const auto ash = std::find_if(sheet.cells.begin(), sheet.cells.end(),
+                                  [](const auto& entry) { return entry.second.text == "Ash"; });
+    ASSERT_NE(ash, sheet.cells.end());
+    const int row = ash->first.first;
+    int last = 0;
+    for (const auto& [place, cell] : sheet.cells)
+        if (place.first == row && !cell.text.empty())
+            last = place.second;
+    for (int c = 0; c <= last; ++c) {
+        const vnltest::read_cell* cell = sheet.at(row, c);
+        ASSERT_NE(cell, nullptr) << c;
+        EXPECT_GT(cell->top_border, 0) << c;
+        EXPECT_GT(cell->bottom_border, 0) << c;
+    }
+}
+
+}  // namespace
