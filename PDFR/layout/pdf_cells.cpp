@@ -102,6 +102,20 @@ baseline_rows rows_of(const std::vector<TextLine*>& lines)
     for (std::size_t r = 0; r + 1 < rows.base.size(); ++r)
         if (rows.body_row(r) && rows.body_row(r + 1))
             steps.push_back(rows.base[r + 1] - rows.base[r]);
+    // A body whose every row wraps its label (a line of one column under
+    // each row) has no two body rows next to each other: the step then
+    // runs from one body row to the next over those lines.
+    if (steps.size() < kMinBodySteps) {
+        steps.clear();
+        std::size_t previous = rows.base.size();
+        for (std::size_t r = 0; r < rows.base.size(); ++r) {
+            if (!rows.body_row(r))
+                continue;
+            if (previous < r)
+                steps.push_back(rows.base[r] - rows.base[previous]);
+            previous = r;
+        }
+    }
     if (steps.size() >= kMinBodySteps) {
         std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(steps.size() / 2), steps.end());
         rows.body_step = steps[steps.size() / 2];

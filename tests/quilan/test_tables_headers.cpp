@@ -134,4 +134,20 @@ TEST_F(XmlTableHeaders, ASectionLabelAboveTheHeaderIsARowOfItsOwn)
     }
 }
 
+// Every row's label wrapped over two lines (no two rows of amounts next to
+// each other): each label is one cell of both its lines.
+TEST_F(XmlTableHeaders, EveryRowsWrappedLabelIsOneCell)
+{
+    pdf_fixture::document doc;
+    fixtures::every_label_wrapped(doc.add_page(612, 792));
+    rows expected;
+    for (const auto& row : fixtures::kEveryLabelWrapped) {
+        std::string label = row.label[0];
+        if (row.label.size() > 1)
+            label += "  " + row.label[1];
+        expected.push_back({label, row.amounts[0], row.amounts[1]});
+    }
+    EXPECT_EQ(convert(doc), expected);
+}
+
 }  // namespace

@@ -184,4 +184,38 @@ inline void section_rows(pdf_fixture::page& p, double label_step)
     }
 }
 
+// A table whose every row label takes two lines: the first line's amounts
+// on its baseline, the second line starting in lowercase, so that no two
+// rows of amounts follow each other.
+//
+//     Item                                  Count   Weight
+//     Money spent on goods bought from         12     20.0
+//     abroad
+//     Grants paid to local groups and to        7      1.5
+//     clubs
+inline constexpr double kWrappedLineStep = 10;
+inline const std::vector<label_row> kEveryLabelWrapped = {
+    {{"Item"}, {"Count", "Weight"}},
+    {{"Money spent on goods bought from", "abroad"}, {"12", "20.0"}},
+    {{"Grants paid to local groups and to", "clubs"}, {"7", "1.5"}},
+    {{"Loans taken out by small firms from", "banks"}, {"100", "300.5"}},
+    {{"Rent paid on land and on homes in", "towns"}, {"3", "4.0"}},
+    {{"Fees paid for all of the work done", "at home"}, {"45", "61.5"}},
+    {{"Interest earned on savings held in", "banks"}, {"15", "8.5"}},
+};
+inline constexpr double kEveryLabelAmountRights[] = {280, 340};
+
+inline void every_label_wrapped(pdf_fixture::page& p)
+{
+    double base = kTop;
+    for (const label_row& row : kEveryLabelWrapped) {
+        p.text(kLabelLeft, base, row.label[0], {.size = kSize});
+        if (row.label.size() > 1)
+            p.text(kLabelLeft, base - kWrappedLineStep, row.label[1], {.size = kSize});
+        for (std::size_t c = 0; c < row.amounts.size(); ++c)
+            right_at(p, kEveryLabelAmountRights[c], base, row.amounts[c]);
+        base -= (row.label.size() > 1 ? kWrappedLineStep : 0) + kRow;
+    }
+}
+
 }  // namespace test_support::headers
