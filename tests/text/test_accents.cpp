@@ -1,11 +1,21 @@
 // The accent helpers both text collections share: which code points are
 // diacritics and which mark each stands for, which letters take one, the
-// compositions, and when an accent stands over a letter.
+// compositions, and when an accent stands over a letter; and the layout
+// core's collection folding an accent drawn in a string of its own into
+// its letter, in page order and in content order, upright and upside down.
 #include "pdf_accent.h"
+#include "pdf_text.h"
+#include "text_pages.h"
+
+#include <poppler/GfxState.h>
+#include <poppler/Page.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,5 +90,101 @@ TEST(AccentOverLetter, MiddleWithinTheLetterOnItsLineOrRaisedAboveIt)
     for (const fit_case& c : cases)
         EXPECT_EQ(pdfr::accent_over_letter(c.fit), c.over) << c.name;
 }
+
+struct collect_case {
+    const char* name;
+    bool raw_order;     // words chained in content order, not pooled
+    bool upside_down;   // text of rotation 2
+    bool accent_first;  // TeX's order, the accent raised; else the office programs'
+    std::vector<std::string> words;
+    friend void PrintTo(const collect_case& c, std::ostream* os) { *os << c.name; }
+};
+
+// A 72-dpi state of a letter page, 10 points, no font.
+class AccentCollection : public testing::TestWithParam<collect_case> {
+protected:
+    AccentCollection()
+        : box_(0, 0, 612, 792), state_(72, 72, &box_, 0, true), context_(pdfr::shared_layout_profile()),
+          page_(GetParam().raw_order, context_)
+    {
+        state_.setFont(nullptr, 10);
+        if (GetParam().upside_down)
+            state_.setTextMat(-1, 0, 0, -1, 0, 0);
+        else
+            state_.setTextMat(1, 0, 0, 1, 0, 0);
+        page_.startPage(&state_);
+        page_.updateFont(&state_);
+    }
+
+    // One string of characters, each at user (x, y) with advance dx.
+    struct glyph {
+        double x;
+        double y;
+        double dx;
+        Unicode u;
+    };
+    void string_of(const std::vector<glyph>& glyphs)
+    {
+        page_.beginWord(&state_, glyphs.front().x, glyphs.front().y);
+        for (glyph g : glyphs)
+            page_.addChar(&state_, g.x, g.y, g.dx, 0, g.u, 1, &g.u, 1);
+        page_.endWord();
+    }
+
+    // The collected words in content order.
+    std::vector<const pdfr::TextWord*> words() const
+    {
+        if (!GetParam().raw_order)
+            return text_test::pooled_words(page_);
+        std::vector<const pdfr::TextWord*> chained;
+        for (const pdfr::TextWord* w = page_.collector().rawWords; w != nullptr; w = w->next)
+            chained.push_back(w);
+        return chained;
+    }
+
+    PDFRectangle box_;
+    GfxState state_;
+    const pdfr::page_context context_;
+    pdfr::TextPage page_;
+};
+
+// "Bor" with a diaeresis over the o, three strings: the accent's own
+// string leaves no word of its own, the o takes it, and the words stay
+// adjacent in the content (the line joins them).
+TEST_P(AccentCollection, AnAccentInAStringOfItsOwnGoesIntoItsLetter)
+{
+    const collect_case& c = GetParam();
+    const double s = c.upside_down ? -1 : 1;  // along the line, user space
+    constexpr double kBase = 700, kB = 300;
+    const double o = kB + 7 * s;
+    const double r = o + 6 * s;
+    const glyph accent{o + 1 * s, kBase + (c.accent_first ? 2 * s : 0), 4 * s, 0xA8};
+    if (c.accent_first) {
+        string_of({{kB, kBase, 7 * s, 'B'}});
+        string_of({accent});
+        string_of({{o, kBase, 6 * s, 'o'}, {r, kBase, 4 * s, 'r'}});
+    } else {
+        string_of({{kB, kBase, 7 * s, 'B'}, {o, kBase, 6 * s, 'o'}});
+        string_of({accent});
+        string_of({{r, kBase, 4 * s, 'r'}});
+    }
+    const std::vector<const pdfr::TextWord*> collected = words();
+    std::vector<std::string> texts;
+    for (const pdfr::TextWord* w : collected)
+        texts.push_back(text_test::utf8(*w));
+    EXPECT_EQ(texts, c.words);
+    for (std::size_t i = 1; i < collected.size(); ++i)
+        EXPECT_EQ(collected[i - 1]->charPos + collected[i - 1]->charLen, collected[i]->charPos) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, AccentCollection,
+    testing::Values(collect_case{"tex_pooled", false, false, true, {"B", "\u00F6r"}},
+                    collect_case{"tex_raw", true, false, true, {"B", "\u00F6r"}},
+                    collect_case{"tex_upside_down", false, true, true, {"B", "\u00F6r"}},
+                    collect_case{"office_pooled", false, false, false, {"B\u00F6", "r"}},
+                    collect_case{"office_raw", true, false, false, {"B\u00F6", "r"}},
+                    collect_case{"office_upside_down", false, true, false, {"B\u00F6", "r"}}),
+    [](const testing::TestParamInfo<collect_case>& param) { return std::string(param.param.name); });
 
 }  // namespace
