@@ -483,8 +483,12 @@ bool TextPage::accentOnLetterBefore(double tx, double ty, double w, code_point a
     const pdfr::accent_fit fit{tx + w / 2, lastCharStart_, word->xRight.back(), lastCharBase_ - ty, word->fontSize};
     if (!pdfr::accent_over_letter(fit))
         return false;
+    // The same accent drawn again over its letter (fake bold) leaves it as
+    // it is.
     const code_point mark = pdfr::accent_mark(accent);
-    if (const code_point composed = pdfr::compose_accent(word->text.back(), mark); composed != 0) {
+    if (pdfr::accent_carried(word->text.back(), mark)) {
+        // nothing to add
+    } else if (const code_point composed = pdfr::compose_accent(word->text.back(), mark); composed != 0) {
         word->text.back() = composed;
     } else {
         word->text.push_back(mark);

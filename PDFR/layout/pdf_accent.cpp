@@ -140,6 +140,12 @@ std::uint32_t compose_accent(std::uint32_t base, std::uint32_t mark)
     return 0;
 }
 
+bool accent_carried(std::uint32_t letter, std::uint32_t mark)
+{
+    return std::any_of(std::begin(kCompositions), std::end(kCompositions),
+                       [&](const composition& c) { return c.composed == letter && c.mark == mark; });
+}
+
 bool accent_over_letter(const accent_fit& fit)
 {
     const double slack = kAccentSlack * fit.size;

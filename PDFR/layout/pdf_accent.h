@@ -37,6 +37,11 @@ bool accent_base(std::uint32_t u);
 // composes as i or j would.
 std::uint32_t compose_accent(std::uint32_t base, std::uint32_t mark);
 
+// The letter already carries the mark, precomposed: the same accent drawn
+// over it again is a duplicate (fake bold draws every glyph twice), not a
+// second accent.
+bool accent_carried(std::uint32_t letter, std::uint32_t mark);
+
 // Where an accent and a letter lie, along the line and across it, in the
 // text's own direction (the collection measures both the same way).
 struct accent_fit {

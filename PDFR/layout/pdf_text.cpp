@@ -774,7 +774,10 @@ bool TextPage::accentOnLetterBefore(double x1, double y1, double w1, double h1, 
                          rise_over(rot, across_line(rot, x1, y1), word->base), word->fontSize};
     if (!accent_over_letter(fit))
         return false;
-    mark_last_letter(*word, accent_mark(accent));
+    // The same accent drawn again over its letter (fake bold) leaves it as
+    // it is.
+    if (!accent_carried(word->text[last], accent_mark(accent)))
+        mark_last_letter(*word, accent_mark(accent));
     word->charLen += nBytes;
     // An empty current word starts after the diacritic's bytes.
     if (word != current && current != nullptr)

@@ -67,6 +67,14 @@ TEST(ComposeAccent, LatinLettersComposeWhereUnicodeHasTheLetter)
         EXPECT_EQ(pdfr::compose_accent(c.base, c.mark), c.composed) << std::hex << c.base << " " << c.mark;
 }
 
+TEST(AccentCarried, APrecomposedLetterCarriesItsOwnMarkOnly)
+{
+    EXPECT_TRUE(pdfr::accent_carried(0x00F6, 0x0308));
+    EXPECT_TRUE(pdfr::accent_carried(0x0161, 0x030C));
+    EXPECT_FALSE(pdfr::accent_carried('o', 0x0308));
+    EXPECT_FALSE(pdfr::accent_carried(0x00E9, 0x0308));
+}
+
 TEST(AccentOverLetter, MiddleWithinTheLetterOnItsLineOrRaisedAboveIt)
 {
     struct fit_case {
@@ -96,6 +104,7 @@ struct collect_case {
     bool raw_order;     // words chained in content order, not pooled
     bool upside_down;   // text of rotation 2
     bool accent_first;  // TeX's order, the accent raised; else the office programs'
+    bool twice;         // the accent drawn again 0.3 points on (fake bold)
     std::vector<std::string> words;
     friend void PrintTo(const collect_case& c, std::ostream* os) { *os << c.name; }
 };
@@ -166,6 +175,8 @@ TEST_P(AccentCollection, AnAccentInAStringOfItsOwnGoesIntoItsLetter)
     } else {
         string_of({{kB, kBase, 7 * s, 'B'}, {o, kBase, 6 * s, 'o'}});
         string_of({accent});
+        if (c.twice)
+            string_of({{accent.x + 0.3 * s, accent.y, accent.dx, accent.u}});
         string_of({{r, kBase, 4 * s, 'r'}});
     }
     const std::vector<const pdfr::TextWord*> collected = words();
@@ -179,12 +190,13 @@ TEST_P(AccentCollection, AnAccentInAStringOfItsOwnGoesIntoItsLetter)
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, AccentCollection,
-    testing::Values(collect_case{"tex_pooled", false, false, true, {"B", "\u00F6r"}},
-                    collect_case{"tex_raw", true, false, true, {"B", "\u00F6r"}},
-                    collect_case{"tex_upside_down", false, true, true, {"B", "\u00F6r"}},
-                    collect_case{"office_pooled", false, false, false, {"B\u00F6", "r"}},
-                    collect_case{"office_raw", true, false, false, {"B\u00F6", "r"}},
-                    collect_case{"office_upside_down", false, true, false, {"B\u00F6", "r"}}),
+    testing::Values(collect_case{"tex_pooled", false, false, true, false, {"B", "\u00F6r"}},
+                    collect_case{"tex_raw", true, false, true, false, {"B", "\u00F6r"}},
+                    collect_case{"tex_upside_down", false, true, true, false, {"B", "\u00F6r"}},
+                    collect_case{"office_pooled", false, false, false, false, {"B\u00F6", "r"}},
+                    collect_case{"office_raw", true, false, false, false, {"B\u00F6", "r"}},
+                    collect_case{"office_upside_down", false, true, false, false, {"B\u00F6", "r"}},
+                    collect_case{"office_fake_bold", false, false, false, true, {"B\u00F6", "r"}}),
     [](const testing::TestParamInfo<collect_case>& param) { return std::string(param.param.name); });
 
 }  // namespace
