@@ -79,16 +79,6 @@ inline const std::vector<accent_word>& accent_words()
 
 enum class accent_order { tex, office, tex_apart, office_apart };
 
-inline const char* order_name(accent_order order)
-{
-    switch (order) {
-    case accent_order::tex: return "tex";
-    case accent_order::office: return "office";
-    case accent_order::tex_apart: return "tex_apart";
-    default: return "office_apart";
-    }
-}
-
 inline constexpr accent_order kAccentOrders[] = {accent_order::tex, accent_order::office, accent_order::tex_apart,
                                                  accent_order::office_apart};
 
