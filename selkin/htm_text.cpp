@@ -7,10 +7,15 @@
 //     width x the word's size;
 //   - a backward advance (the character then starts a word at its far
 //     end and is stored with its advance turned forward).
+// A diacritic drawn as a glyph of its own (pdf_accent.h) goes into the
+// letter it stands over instead: the last letter of the word when it
+// comes after its letter, the letter drawn next under it when it comes
+// first (a word it made alone leaves the page then).
 // Words go into the page's list when they end; the line builder orders
 // them by left edge, then top.
 #include "htm_text.h"
 
+#include "pdf_accent.h"
 #include "pdf_face.h"
 #include "pdf_link.h"
 #include "pdf_wdth.h"
@@ -267,6 +272,8 @@ void TextPage::clear()
     blockArena_.clear();
     curFont_ = nullptr;
     fonts_.clear();
+    lastCharWord_ = nullptr;
+    accentWord_ = nullptr;
     charPos_ = 0;
     curFontSize_ = 0;
     nest_ = 0;
@@ -395,6 +402,25 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         return;
     }
 
+    // A diacritic over the letter before it, or a letter under the
+    // diacritic before it, on a horizontal line.
+    const bool flat = w >= 0 && std::fabs(h) <= w;
+    accent_take take;
+    if (n == 1 && flat && pdfr::accent_mark(u[0]) != 0 && accentOnLetterBefore(tx, ty, w, u[0])) {
+        accentWord_ = nullptr;
+        ++charPos_;
+        return;
+    }
+    if (n == 1 && flat && accentWord_ != nullptr && pdfr::accent_base(u[0])) {
+        take = letterUnderAccent(tx, ty, w, u[0]);
+        if (take.collected) {
+            accentWord_ = nullptr;
+            ++charPos_;
+            return;
+        }
+    }
+    accentWord_ = nullptr;
+
     TextWord* word = curWord_.get();
     if (word != nullptr && !word->text.empty()) {
         const double edge = word->xRight.back();
@@ -424,10 +450,110 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
     const code_point own = code;
     const bool useCode = n == 0 || (n == 1 && u[0] < kSpace && u[0] < code);
     const int count = useCode ? 1 : n;
-    for (int j = 0; j < count; ++j)
-        curWord_->addChar(state, tx + j * w, ty + j * h, w, h, useCode ? own : u[j]);
+    if (take.wordLeft) {
+        // The letter under a diacritic that was a word of its own starts
+        // its word and takes over the counts of the word that left.
+        curWord_->addChar(state, tx, ty, w, h, take.text[0]);
+        if (take.len > 1)
+            curWord_->addChar(state, tx + w, ty, 0, 0, take.text[1]);
+        curWord_->charPos = take.charPos;
+        curWord_->charLen += take.charLen;
+    } else {
+        for (int j = 0; j < count; ++j)
+            curWord_->addChar(state, tx + j * w, ty + j * h, w, h, useCode ? own : u[j]);
+    }
     ++curWord_->charLen;
     ++charPos_;
+    lastCharWord_ = curWord_.get();
+    lastCharStart_ = tx + (count - 1) * w;
+    lastCharBase_ = ty;
+    if (n == 1 && flat && !take.wordLeft && pdfr::accent_mark(u[0]) != 0) {
+        accentWord_ = curWord_.get();
+        accentMiddle_ = tx + w / 2;
+    }
+}
+
+bool TextPage::accentOnLetterBefore(double tx, double ty, double w, code_point accent)
+{
+    TextWord* current = curWord_.get();
+    TextWord* word = current != nullptr && !current->text.empty() ? current : (words_.empty() ? nullptr : words_.back());
+    if (word == nullptr || word != lastCharWord_ || word->text.empty() || word->vertical() ||
+        !pdfr::accent_base(word->text.back()))
+        return false;
+    const pdfr::accent_fit fit{tx + w / 2, lastCharStart_, word->xRight.back(), lastCharBase_ - ty, word->fontSize};
+    if (!pdfr::accent_over_letter(fit))
+        return false;
+    // The same accent drawn again over its letter (fake bold) leaves it as
+    // it is.
+    const code_point mark = pdfr::accent_mark(accent);
+    if (pdfr::accent_carried(word->text.back(), mark)) {
+        // nothing to add
+    } else if (const code_point composed = pdfr::compose_accent(word->text.back(), mark); composed != 0) {
+        word->text.back() = composed;
+    } else {
+        word->text.push_back(mark);
+        word->xRight.push_back(word->xRight.back());
+    }
+    ++word->charLen;
+    // An empty current word starts after the diacritic.
+    if (word != current && current != nullptr)
+        current->charPos = charPos_ + 1;
+    return true;
+}
+
+TextPage::accent_take TextPage::letterUnderAccent(double tx, double ty, double w, code_point letter)
+{
+    accent_take take;
+    TextWord* word = accentWord_;
+    TextWord* current = curWord_.get();
+    const bool filed = word != current;
+    // A diacritic in a word filed already meets a letter drawn as the
+    // first of a word (the next string).
+    if (nest_ > 0 || word->text.empty() || word->vertical() || (filed && current != nullptr && !current->text.empty()))
+        return take;
+    const pdfr::accent_fit fit{accentMiddle_, tx, tx + w, ty - lastCharBase_, word->fontSize};
+    if (!pdfr::accent_over_letter(fit))
+        return take;
+
+    const code_point mark = pdfr::accent_mark(word->text.back());
+    const code_point composed = pdfr::compose_accent(letter, mark);
+    if (word->text.size() > 1) {
+        // The letter takes the diacritic's place at the word's end.
+        word->text.back() = composed != 0 ? composed : letter;
+        word->xRight.back() = word->xMax = tx + w;
+        if (composed == 0) {
+            word->text.push_back(mark);
+            word->xRight.push_back(tx + w);
+        }
+        ++word->charLen;
+        if (filed && current != nullptr)
+            current->charPos = charPos_ + 1;
+        lastCharWord_ = word;
+        lastCharStart_ = tx;
+        lastCharBase_ = ty;
+        take.collected = true;
+        return take;
+    }
+    // The diacritic was a word alone (a string of its own, or after a
+    // blank): it leaves the page, and the letter is collected as any other.
+    if (filed) {
+        if (words_.empty() || words_.back() != word || wordArena_.empty() || wordArena_.back().get() != word)
+            return take;
+        take.charPos = word->charPos;
+        take.charLen = word->charLen;
+        words_.pop_back();
+        wordArena_.pop_back();
+    } else {
+        take.charPos = word->charPos;
+        take.charLen = word->charLen;
+        curWord_.reset();
+    }
+    lastCharWord_ = nullptr;
+    take.wordLeft = true;
+    take.text[0] = composed != 0 ? composed : letter;
+    take.text[1] = mark;
+    take.len = composed != 0 ? 1 : 2;
+    return take;
 }
 
 void TextPage::applyLink(double x0, double y0, double x1, double y1, const std::string& uri)

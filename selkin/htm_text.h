@@ -202,6 +202,21 @@ private:
     static bool linePassed(const TextLine& line, const TextWord& word);
     static bool blockFit(const TextBlock& block, const TextLine& line);
     TextLine* newLine(TextWord* word);
+    // Diacritics drawn as glyphs of their own (pdf_accent.h), on
+    // horizontal words: one drawn over the last letter of the current word
+    // (or of the word filed last when the current one is empty) goes into
+    // that letter; true when it did.
+    bool accentOnLetterBefore(double tx, double ty, double w, code_point accent);
+    // What became of a letter drawn under the diacritic just collected.
+    struct accent_take {
+        bool collected = false;  // the letter took the diacritic's place in its word
+        bool wordLeft = false;   // the diacritic was a word of its own, which left the page
+        code_point text[2] = {}; // then: the letter to collect (composed, or letter and mark)
+        int len = 0;
+        int charPos = 0;         // and the counts of the word that left
+        int charLen = 0;
+    };
+    accent_take letterUnderAccent(double tx, double ty, double w, code_point letter);
 
     pdfr::page_context& context_;
     std::unique_ptr<TextWord> curWord_;
@@ -216,6 +231,14 @@ private:
     std::vector<TextLine*> lines_;
     std::vector<TextBlock*> blocks_;
     std::vector<std::unique_ptr<TextFontInfo>> fonts_;
+    // The last character collected: its word, where it starts and its
+    // baseline; and when it is a diacritic over no letter yet, its middle
+    // along the line (the word is accentWord_).
+    TextWord* lastCharWord_ = nullptr;
+    double lastCharStart_ = 0;
+    double lastCharBase_ = 0;
+    TextWord* accentWord_ = nullptr;
+    double accentMiddle_ = 0;
 };
 
 }  // namespace selkin

@@ -94,6 +94,14 @@ struct TextCollector {
     int nest = 0;                       // word starts inside the current word
     int nTinyChars = 0;
     bool lastCharOverlap = false;
+    // The last character collected was a diacritic with no letter under it
+    // yet (pdf_accent.h): the word it ends (the current one or the last
+    // filed), its middle along the line and its baseline. Cleared by any
+    // other character.
+    TextWord* accentWord = nullptr;
+    double accentMiddle = 0;
+    double accentBase = 0;
+    TextWord* lastFiled = nullptr;      // the word filed last
     std::array<std::unique_ptr<TextPool>, 4> pools;  // by rotation; none in raw order
     TextWord* rawWords = nullptr;       // chain in content order, raw order only
     TextWord* rawLastWord = nullptr;
@@ -169,6 +177,24 @@ public:
 
 private:
     void makePools();
+    // A diacritic drawn over the last letter of the current word (or of
+    // the word filed last when the current one is empty) goes into that
+    // letter; true when it did.
+    bool accentOnLetterBefore(double x1, double y1, double w1, double h1, Unicode accent, int nBytes);
+    // A letter drawn under the diacritic just collected takes its place;
+    // see accent_take.
+    struct accent_take {
+        bool collected = false;  // the letter took the diacritic's place in its word
+        bool wordLeft = false;   // the diacritic was a word of its own, which left the page
+        Unicode text[2] = {};    // then: the letter to collect (composed, or letter and mark)
+        int len = 0;
+        int charPos = 0;         // and the bytes of the word that left
+        int charLen = 0;
+    };
+    accent_take letterUnderAccent(double x1, double y1, double w1, double h1, Unicode letter, int nBytes);
+    // Unlinks the word filed last from its pool or the raw chain; false
+    // when it is not found there.
+    bool unfileLast(TextWord* word);
 
     const page_context* context_;
     const layout_profile* profile_;

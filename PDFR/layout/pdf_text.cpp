@@ -17,6 +17,14 @@
 //                                                  the same baseline: a
 //                                                  duplicate (fake bold)
 //                    baseline moved by more than 0.5 pt, or a new font size
+//
+//                a diacritic drawn as a glyph of its own (pdf_accent.h)
+//                goes into the letter it stands over instead: the last
+//                letter of the word when it comes after its letter, or
+//                the letter drawn next under it when it comes first (it
+//                stands in the word meanwhile; a word it made alone
+//                leaves the page then). Only a diacritic over no letter,
+//                or a letter under none, meets the rules above.
 //   endWord      the page's arena takes the word, and the pool of its
 //                rotation files it: buckets of 4 points of baseline, each
 //                sorted along the primary axis
@@ -27,6 +35,7 @@
 // 72-dpi pass, in points.
 #include "pdf_text.h"
 
+#include "pdf_accent.h"
 #include "pdf_ulin.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
@@ -36,6 +45,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace pdfr {
@@ -97,6 +107,66 @@ double type3_font_size(const GfxFont& gfxFont, double size)
     if (fm[0] != 0)
         size *= std::fabs(fm[3] / fm[0]);
     return size;
+}
+
+// A position's coordinate along rotation rot's lines, and across them.
+double along_line(int rot, double x, double y)
+{
+    return rot == 0 || rot == 2 ? x : y;
+}
+
+double across_line(int rot, double x, double y)
+{
+    return rot == 0 || rot == 2 ? y : x;
+}
+
+// How far baseline `accent` lies above baseline `letter`, up the glyphs of
+// rotation rot.
+double rise_over(int rot, double accent, double letter)
+{
+    return rot == 0 || rot == 3 ? letter - accent : accent - letter;
+}
+
+// The word's last character (a letter) takes the combining mark: composed
+// into it, or else the mark follows it with no width of its own.
+void mark_last_letter(TextWord& word, std::uint32_t mark)
+{
+    Unicode& letter = word.text[static_cast<std::size_t>(word.len - 1)];
+    if (const std::uint32_t composed = compose_accent(letter, mark); composed != 0) {
+        letter = composed;
+        return;
+    }
+    const double end = word.edge[static_cast<std::size_t>(word.len)];
+    if (word.rot == 0 || word.rot == 2)
+        word.addChar(end, word.base, 0, 0, mark);
+    else
+        word.addChar(word.base, end, 0, 0, mark);
+}
+
+// The word's last character becomes the letter u drawn at (x, y) with
+// advance (dx, dy), device space; the word keeps at least one other.
+void replace_last(TextWord& word, double x, double y, double dx, double dy, Unicode u)
+{
+    const auto at = static_cast<std::size_t>(word.len - 1);
+    word.text[at] = u;
+    switch (word.rot) {
+    case 0:
+        word.edge[at] = x;
+        word.xMax = word.edge[at + 1] = x + dx;
+        break;
+    case 1:
+        word.edge[at] = y;
+        word.yMax = word.edge[at + 1] = y + dy;
+        break;
+    case 2:
+        word.edge[at] = x;
+        word.xMin = word.edge[at + 1] = x + dx;
+        break;
+    default:
+        word.edge[at] = y;
+        word.yMin = word.edge[at + 1] = y + dy;
+        break;
+    }
 }
 
 }  // namespace
@@ -572,12 +642,36 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
 
     // A space ends the word and belongs to it.
     if (uLen == 1 && u[0] == 0x20) {
+        collector_.accentWord = nullptr;
         if (collector_.curWord)
             ++collector_.curWord->charLen;
         collector_.charPos += nBytes;
         endWord();
         return;
     }
+
+    // A diacritic over the letter before it, or a letter under the
+    // diacritic before it.
+    accent_take take;
+    if (uLen == 1 && accent_mark(u[0]) != 0 && accentOnLetterBefore(x1, y1, w1, h1, u[0], nBytes)) {
+        collector_.accentWord = nullptr;
+        collector_.charPos += nBytes;
+        return;
+    }
+    if (uLen == 1 && collector_.accentWord != nullptr && accent_base(u[0])) {
+        take = letterUnderAccent(x1, y1, w1, h1, u[0], nBytes);
+        if (take.collected) {
+            collector_.accentWord = nullptr;
+            collector_.lastCharOverlap = false;
+            collector_.charPos += nBytes;
+            return;
+        }
+        if (take.wordLeft) {
+            u = take.text;
+            uLen = take.len;
+        }
+    }
+    collector_.accentWord = nullptr;
 
     if (collector_.curWord && collector_.curWord->len > 0) {
         const TextWord& word = *collector_.curWord;
@@ -646,10 +740,130 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         const double h = h1 / uLen;
         for (int i = 0; i < uLen; ++i)
             word.addChar(x1 + i * w, y1 + i * h, w, h, u[i]);
+        // A diacritic with no letter under it yet: the next letter may
+        // come under it.
+        if (uLen == 1 && accent_mark(u[0]) != 0) {
+            collector_.accentWord = &word;
+            collector_.accentMiddle = along_line(word.rot, x1 + w1 / 2, y1 + h1 / 2);
+            collector_.accentBase = across_line(word.rot, x1, y1);
+        }
     }
     if (collector_.curWord)
         collector_.curWord->charLen += nBytes;
     collector_.charPos += nBytes;
+    // The letter that took the place of a diacritic's own word starts its
+    // word and takes over the bytes of the word that left, so the words
+    // before and after stay adjacent in the content.
+    if (take.wordLeft && collector_.curWord && collector_.curWord->len == take.len) {
+        collector_.curWord->charPos = take.charPos;
+        collector_.curWord->charLen += take.charLen;
+    }
+}
+
+bool TextPage::accentOnLetterBefore(double x1, double y1, double w1, double h1, Unicode accent, int nBytes)
+{
+    TextWord* current = collector_.curWord.get();
+    TextWord* word = current != nullptr && current->len > 0 ? current : collector_.lastFiled;
+    if (word == nullptr || word->len == 0)
+        return false;
+    const auto last = static_cast<std::size_t>(word->len - 1);
+    if (!accent_base(word->text[last]))
+        return false;
+    const int rot = word->rot;
+    const accent_fit fit{along_line(rot, x1 + w1 / 2, y1 + h1 / 2), word->edge[last], word->edge[last + 1],
+                         rise_over(rot, across_line(rot, x1, y1), word->base), word->fontSize};
+    if (!accent_over_letter(fit))
+        return false;
+    // The same accent drawn again over its letter (fake bold) leaves it as
+    // it is.
+    if (!accent_carried(word->text[last], accent_mark(accent)))
+        mark_last_letter(*word, accent_mark(accent));
+    word->charLen += nBytes;
+    // An empty current word starts after the diacritic's bytes.
+    if (word != current && current != nullptr)
+        current->charPos = collector_.charPos + nBytes;
+    return true;
+}
+
+TextPage::accent_take TextPage::letterUnderAccent(double x1, double y1, double w1, double h1, Unicode letter,
+                                                  int nBytes)
+{
+    accent_take take;
+    TextWord* word = collector_.accentWord;
+    TextWord* current = collector_.curWord.get();
+    const bool filed = word != current;
+    // A diacritic in a word filed already meets a letter drawn as the
+    // first of a word of the same rotation (the next string).
+    if (collector_.nest > 0 || (filed && current != nullptr && (current->len > 0 || current->rot != word->rot)))
+        return take;
+    const int rot = word->rot;
+    const double advance = along_line(rot, w1, h1);
+    if (rot <= 1 ? advance < 0 : advance > 0)
+        return take;
+    const double start = along_line(rot, x1, y1);
+    const accent_fit fit{collector_.accentMiddle, start, start + advance,
+                         rise_over(rot, collector_.accentBase, across_line(rot, x1, y1)), word->fontSize};
+    if (!accent_over_letter(fit))
+        return take;
+
+    const std::uint32_t mark = accent_mark(word->text[static_cast<std::size_t>(word->len - 1)]);
+    const std::uint32_t composed = compose_accent(letter, mark);
+    if (word->len > 1) {
+        // The letter takes the diacritic's place at the word's end.
+        replace_last(*word, x1, y1, w1, h1, composed != 0 ? composed : letter);
+        if (composed == 0)
+            mark_last_letter(*word, mark);
+        word->charLen += nBytes;
+        if (filed && current != nullptr)
+            current->charPos = collector_.charPos + nBytes;
+        take.collected = true;
+        return take;
+    }
+    // The diacritic was a word alone, begun where it was drawn (raised
+    // over a capital, or a string of its own): it leaves the page, and the
+    // letter is collected as any other.
+    if (filed && !unfileLast(word))
+        return take;
+    take.charPos = word->charPos;
+    take.charLen = word->charLen;
+    if (!filed)
+        collector_.curWord.reset();
+    take.wordLeft = true;
+    take.text[0] = composed != 0 ? composed : letter;
+    take.text[1] = mark;
+    take.len = composed != 0 ? 1 : 2;
+    return take;
+}
+
+bool TextPage::unfileLast(TextWord* word)
+{
+    if (word != collector_.lastFiled)
+        return false;
+    if (rawOrder) {
+        if (collector_.rawLastWord != word)
+            return false;
+        TextWord* prev = nullptr;
+        for (TextWord* w = collector_.rawWords; w != nullptr && w != word; w = w->next)
+            prev = w;
+        (prev != nullptr ? prev->next : collector_.rawWords) = nullptr;
+        collector_.rawLastWord = prev;
+    } else {
+        TextPool& pool = *collector_.pools[static_cast<std::size_t>(word->rot)];
+        const int idx = TextPool::getBaseIdx(word->base);
+        if (idx < pool.minBaseIdx || idx > pool.maxBaseIdx)
+            return false;
+        TextWord* prev = nullptr;
+        TextWord* w = pool.getPool(idx);
+        while (w != nullptr && w != word) {
+            prev = w;
+            w = w->next;
+        }
+        if (w == nullptr)
+            return false;
+        pool.removeWord(idx, prev, word);
+    }
+    collector_.lastFiled = nullptr;
+    return true;
 }
 
 void TextPage::endWord()
@@ -669,6 +883,7 @@ void TextPage::addWord(std::unique_ptr<TextWord> word)
         return;
     TK_CHECK(word->rot >= 0 && word->rot <= 3);
     TextWord* filed = arena_.adopt(std::move(word));
+    collector_.lastFiled = filed;
     if (rawOrder) {
         if (collector_.rawLastWord != nullptr)
             collector_.rawLastWord->next = filed;
