@@ -5,17 +5,12 @@
 // their headings, and a section label above the header row is a row of
 // its own.
 #include "pdf_fixture.h"
-#include "run_program.h"
+#include "xml_grid.h"
 #include "table_fixtures_headers.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -23,51 +18,9 @@ namespace fixtures = test_support::headers;
 
 namespace {
 
-using rows = std::vector<std::vector<std::string>>;
+using xml_grid::rows;
 
-// The grid rows of the document: per par element, the texts of its line
-// elements (each piece of the document is one line of the file).
-rows grid_rows(const std::string& xml)
-{
-    rows out;
-    std::istringstream in(xml);
-    std::string piece;
-    bool in_line = false;
-    while (std::getline(in, piece)) {
-        if (piece == "<par>")
-            out.emplace_back();
-        else if (piece == "<line>")
-            in_line = true, out.back().emplace_back();
-        else if (piece == "</line>")
-            in_line = false;
-        else if (in_line)
-            out.back().back() = piece;
-    }
-    return out;
-}
-
-class XmlTableHeaders : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("xml_table_headers_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    rows convert(const pdf_fixture::document& doc)
-    {
-        const fs::path pdf = folder_ / "table.pdf";
-        const fs::path xml = folder_ / "table.xml";
-        doc.save(pdf);
-        const auto result = test_support::run_program(QLNAGENT_PATH, {"--src=" + pdf.string(), "--dest=" + xml.string()});
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
-        std::ifstream file(xml, std::ios::binary);
-        return grid_rows({std::istreambuf_iterator<char>(file), {}});
-    }
-
-    fs::path folder_;
-};
+class XmlTableHeaders : public xml_grid::converting_test {};
 
 // A row label wrapped over two lines whose row's amounts stand halfway
 // between its baselines: one row, the label one cell of both lines,

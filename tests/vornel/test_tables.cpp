@@ -4,45 +4,21 @@
 // wrapped cell keeps its text, an amount drawn in pieces is one cell
 // "10 000", numbers show the decimals the page shows, and a header cell
 // of stacked lines is one cell.
-#include "book_file.h"
+#include "sheet_convert.h"
 
 #include "pdf_fixture.h"
-#include "run_program.h"
 #include "table_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-class SheetTables : public testing::Test {
+class SheetTables : public vnltest::converting_test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("sheet_tables_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    vnltest::read_sheet convert(const pdf_fixture::document& doc)
-    {
-        const fs::path pdf = folder_ / "table.pdf";
-        const fs::path xls = folder_ / "table.xls";
-        doc.save(pdf);
-        const auto result = test_support::run_program(VNLAGENT_PATH, {"--src=" + pdf.string(), "--dest=" + xls.string()});
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
-        auto sheets = vnltest::read_book(xls.string());
-        EXPECT_EQ(sheets.size(), 1u);
-        return sheets.empty() ? vnltest::read_sheet{} : sheets.front();
-    }
-
     // The cells of the row that holds `text`, left to right.
     static std::vector<const vnltest::read_cell*> row_of(const vnltest::read_sheet& sheet, const std::string& text)
     {
@@ -57,8 +33,6 @@ protected:
         }
         return {};
     }
-
-    fs::path folder_;
 };
 
 TEST_F(SheetTables, BodyRowsNoRuleSeparatesAreRowsBorderedOutside)

@@ -2,47 +2,23 @@
 // right-aligned amounts of a ruled group of columns each start in the
 // sheet column of their printed column, however wide, and two ruled tables
 // on one page keep their cells to their own columns.
-#include "book_file.h"
+#include "sheet_convert.h"
 
 #include "pdf_fixture.h"
-#include "run_program.h"
 #include "table_fixtures_columns.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-class SheetColumns : public testing::Test {
+class SheetColumns : public vnltest::converting_test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("sheet_columns_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    vnltest::read_sheet convert(const pdf_fixture::document& doc)
-    {
-        const fs::path pdf = folder_ / "table.pdf";
-        const fs::path xls = folder_ / "table.xls";
-        doc.save(pdf);
-        const auto result = test_support::run_program(VNLAGENT_PATH, {"--src=" + pdf.string(), "--dest=" + xls.string()});
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
-        auto sheets = vnltest::read_book(xls.string());
-        EXPECT_EQ(sheets.size(), 1u);
-        return sheets.empty() ? vnltest::read_sheet{} : sheets.front();
-    }
-
     // Per text, the sheet columns its cells start in.
     static std::map<std::string, std::set<int>> columns_of(const vnltest::read_sheet& sheet)
     {
@@ -52,8 +28,6 @@ protected:
                 found[cell.text].insert(place.second);
         return found;
     }
-
-    fs::path folder_;
 };
 
 // Four printed columns of amounts in two ruled groups, the widest amounts

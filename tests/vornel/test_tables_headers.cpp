@@ -4,18 +4,15 @@
 // stays with the counts, a group heading over several columns is a row of
 // its own above their headings, merged over their columns, and a section
 // label above the header row is a row of its own.
-#include "book_file.h"
+#include "sheet_convert.h"
 
 #include "pdf_fixture.h"
-#include "run_program.h"
 #include "table_fixtures_headers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -23,27 +20,8 @@ namespace fixtures = test_support::headers;
 
 namespace {
 
-class SheetTableHeaders : public testing::Test {
+class SheetTableHeaders : public vnltest::converting_test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("sheet_table_headers_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    vnltest::read_sheet convert(const pdf_fixture::document& doc)
-    {
-        const fs::path pdf = folder_ / "table.pdf";
-        const fs::path xls = folder_ / "table.xls";
-        doc.save(pdf);
-        const auto result = test_support::run_program(VNLAGENT_PATH, {"--src=" + pdf.string(), "--dest=" + xls.string()});
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
-        auto sheets = vnltest::read_book(xls.string());
-        EXPECT_EQ(sheets.size(), 1u);
-        return sheets.empty() ? vnltest::read_sheet{} : sheets.front();
-    }
-
     // The sheet row of the cell that holds `text` (-1: none).
     static int row_index(const vnltest::read_sheet& sheet, const std::string& text)
     {
@@ -63,8 +41,6 @@ protected:
                 texts.push_back(cell.text);
         return texts;
     }
-
-    fs::path folder_;
 };
 
 // A row label wrapped over two lines around its row's amounts: one cell

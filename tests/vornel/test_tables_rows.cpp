@@ -2,44 +2,20 @@
 // its row labels left of the frame: each label and its row's amounts are
 // one sheet row, every amount under its header word, the empty cells of a
 // column filled every second or third row left empty.
-#include "book_file.h"
+#include "sheet_convert.h"
 
 #include "pdf_fixture.h"
-#include "run_program.h"
 #include "table_fixtures_rows.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-class SheetColumnRuledRows : public testing::Test {
+class SheetColumnRuledRows : public vnltest::converting_test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("sheet_rows_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    vnltest::read_sheet convert(const pdf_fixture::document& doc)
-    {
-        const fs::path pdf = folder_ / "table.pdf";
-        const fs::path xls = folder_ / "table.xls";
-        doc.save(pdf);
-        const auto result = test_support::run_program(VNLAGENT_PATH, {"--src=" + pdf.string(), "--dest=" + xls.string()});
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
-        auto sheets = vnltest::read_book(xls.string());
-        EXPECT_EQ(sheets.size(), 1u);
-        return sheets.empty() ? vnltest::read_sheet{} : sheets.front();
-    }
-
     // Where the cell with `text` is: row and column, or -1, -1.
     static std::pair<int, int> place_of(const vnltest::read_sheet& sheet, const std::string& text)
     {
@@ -48,8 +24,6 @@ protected:
                 return place;
         return {-1, -1};
     }
-
-    fs::path folder_;
 };
 
 // An amount as the sheet holds it: its text, with its mark.

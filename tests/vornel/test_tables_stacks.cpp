@@ -1,43 +1,19 @@
 // VNLAGENT on tables of stacks: blocks of fixed-pitch text side by side
 // keep each label ("40 boxes") in one cell and each block's cells apart.
-#include "book_file.h"
+#include "sheet_convert.h"
 
 #include "pdf_fixture.h"
-#include "run_program.h"
 #include "table_fixtures_stacks.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
-class SheetStackTables : public testing::Test {
+class SheetStackTables : public vnltest::converting_test {
 protected:
-    void SetUp() override
-    {
-        folder_ = fs::temp_directory_path() / ("sheet_stack_tables_" + std::to_string(::getpid()));
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
-    vnltest::read_sheet convert(const pdf_fixture::document& doc)
-    {
-        const fs::path pdf = folder_ / "table.pdf";
-        const fs::path xls = folder_ / "table.xls";
-        doc.save(pdf);
-        const auto result = test_support::run_program(VNLAGENT_PATH, {"--src=" + pdf.string(), "--dest=" + xls.string()});
-        EXPECT_EQ(result.status, 0) << result.out << result.err;
-        auto sheets = vnltest::read_book(xls.string());
-        EXPECT_EQ(sheets.size(), 1u);
-        return sheets.empty() ? vnltest::read_sheet{} : sheets.front();
-    }
-
     // The texts of the row that holds `text`, left to right.
     static std::vector<std::string> row_of(const vnltest::read_sheet& sheet, const std::string& text)
     {
@@ -52,8 +28,6 @@ protected:
         }
         return {};
     }
-
-    fs::path folder_;
 };
 
 // Three blocks of Courier side by side: a label of two words one blank
