@@ -245,6 +245,10 @@ void unite_marks(std::vector<TextWord*>& words, int marks)
 // the dot leaders after it.
 constexpr double kSameRowBase = 0.5;
 constexpr double kOneBlankGap = 1.5;
+// A line set justified spreads its words wider than a blank: a mark is
+// carried along a line's words, and a stack of fewer than kFullStack words
+// follows, across gaps up to this many blanks.
+constexpr double kJustifiedGap = 2.0;
 constexpr double kDefaultStackBlank = 0.25;  // x size: a blank where the face gives none
 
 bool has_letter(const TextWord* word)
@@ -276,10 +280,18 @@ void join_stacks_a_blank_apart(std::vector<TextWord*>& words)
     };
     // A word of no stack one blank after a word of a line carries that
     // word's mark on, as the line builder will give it the line's mark.
-    const auto oneBlankAfter = [](const TextWord& a, const TextWord& b) {
+    const auto blanksAfter = [](const TextWord& a, const TextWord& b, double blanks) {
         const double blank = (a.spaceWidth > 0 ? a.spaceWidth : kDefaultStackBlank) * a.fontSize;
-        return b.xMin - a.xMax <= kOneBlankGap * blank;
+        return b.xMin - a.xMax <= blanks * blank;
     };
+    const auto oneBlankAfter = [&](const TextWord& a, const TextWord& b) { return blanksAfter(a, b, kOneBlankGap); };
+    const auto carriedOn = [&](const TextWord& a, const TextWord& b) {
+        return has_letter(&a) && has_letter(&b) ? blanksAfter(a, b, kJustifiedGap) : oneBlankAfter(a, b);
+    };
+    std::map<int, std::size_t> stackWords;
+    for (const TextWord* word : words)
+        if (word->groupMark != 0)
+            ++stackWords[word->groupMark];
     std::map<std::pair<int, int>, pair_rows> pairs;
     int carried = rows.empty() ? 0 : rows.front()->groupMark;
     for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
@@ -287,19 +299,16 @@ void join_stacks_a_blank_apart(std::vector<TextWord*>& words)
         const TextWord& b = *rows[i + 1];
         const bool sameRow = std::fabs(a.base - b.base) <= kSameRowBase;
         const int markOfA = carried;
-        carried = b.groupMark != 0 || !sameRow || !oneBlankAfter(a, b) ? b.groupMark : markOfA;
+        carried = b.groupMark != 0 || !sameRow || !carriedOn(a, b) ? b.groupMark : markOfA;
         if (markOfA == 0 || b.groupMark == 0 || markOfA == b.groupMark || a.cellId != b.cellId || !sameRow)
             continue;
         pair_rows& pair = pairs[{markOfA, b.groupMark}];
-        if (oneBlankAfter(a, b) && has_letter(&b))
+        const bool shortStack = stackWords[b.groupMark] < kFullStack;
+        if ((shortStack ? carriedOn(a, b) : oneBlankAfter(a, b)) && has_letter(&b))
             ++pair.close;
         else
             pair.wide = true;
     }
-    std::map<int, std::size_t> stackWords;
-    for (const TextWord* word : words)
-        if (word->groupMark != 0)
-            ++stackWords[word->groupMark];
     // A mark follows its chain to the stack that joins no other; a join
     // that would close a loop is not made.
     std::map<int, int> joined;  // the second stack's mark: the first one's

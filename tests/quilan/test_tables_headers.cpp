@@ -88,19 +88,24 @@ TEST_F(XmlTableHeaders, ASectionLabelAboveTheHeaderIsARowOfItsOwn)
 }
 
 // Every row's label wrapped over two lines (no two rows of amounts next to
-// each other): each label is one cell of both its lines.
+// each other), set flush left or justified: each label is one cell of both
+// its lines, the last word of a justified line on its line however often
+// it ends one at the same place.
 TEST_F(XmlTableHeaders, EveryRowsWrappedLabelIsOneCell)
 {
-    pdf_fixture::document doc;
-    fixtures::every_label_wrapped(doc.add_page(612, 792));
-    rows expected;
-    for (const auto& row : fixtures::kEveryLabelWrapped) {
-        std::string label = row.label[0];
-        if (row.label.size() > 1)
-            label += "  " + row.label[1];
-        expected.push_back({label, row.amounts[0], row.amounts[1]});
+    for (const bool justified : {false, true}) {
+        SCOPED_TRACE(justified ? "justified" : "flush left");
+        pdf_fixture::document doc;
+        fixtures::every_label_wrapped(doc.add_page(612, 792), justified);
+        rows expected;
+        for (const auto& row : fixtures::kEveryLabelWrapped) {
+            std::string label = row.label[0];
+            if (row.label.size() > 1)
+                label += "  " + row.label[1];
+            expected.push_back({label, row.amounts[0], row.amounts[1]});
+        }
+        EXPECT_EQ(convert(doc), expected);
     }
-    EXPECT_EQ(convert(doc), expected);
 }
 
 }  // namespace

@@ -186,14 +186,17 @@ inline void section_rows(pdf_fixture::page& p, double label_step)
 
 // A table whose every row label takes two lines: the first line's amounts
 // on its baseline, the second line starting in lowercase, so that no two
-// rows of amounts follow each other.
+// rows of amounts follow each other. `justified`: each first line is spread
+// to kJustifiedRight, as a label column set justified does, so that the
+// same word ending two first lines ("in") lies at the same place in both.
 //
 //     Item                                  Count   Weight
-//     Money spent on goods bought from         12     20.0
+//     Money spent on goods bought  from        12     20.0
 //     abroad
 //     Grants paid to local groups and to        7      1.5
 //     clubs
 inline constexpr double kWrappedLineStep = 10;
+inline constexpr double kJustifiedRight = 216;
 inline const std::vector<label_row> kEveryLabelWrapped = {
     {{"Item"}, {"Count", "Weight"}},
     {{"Money spent on goods bought from", "abroad"}, {"12", "20.0"}},
@@ -205,11 +208,38 @@ inline const std::vector<label_row> kEveryLabelWrapped = {
 };
 inline constexpr double kEveryLabelAmountRights[] = {280, 340};
 
-inline void every_label_wrapped(pdf_fixture::page& p)
+// The line's words spread so that the last one ends at `right`.
+inline void justified_line(pdf_fixture::page& p, double base, const std::string& line, double right)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : line + " ") {
+        if (c != ' ') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    double letters = 0;
+    for (const auto& w : words)
+        letters += helvetica_width(w);
+    const double gap = (right - kLabelLeft - letters) / static_cast<double>(words.size() - 1);
+    double x = kLabelLeft;
+    for (const auto& w : words) {
+        p.text(x, base, w, {.size = kSize});
+        x += helvetica_width(w) + gap;
+    }
+}
+
+inline void every_label_wrapped(pdf_fixture::page& p, bool justified = false)
 {
     double base = kTop;
     for (const label_row& row : kEveryLabelWrapped) {
-        p.text(kLabelLeft, base, row.label[0], {.size = kSize});
+        if (justified && row.label.size() > 1)
+            justified_line(p, base, row.label[0], kJustifiedRight);
+        else
+            p.text(kLabelLeft, base, row.label[0], {.size = kSize});
         if (row.label.size() > 1)
             p.text(kLabelLeft, base - kWrappedLineStep, row.label[1], {.size = kSize});
         for (std::size_t c = 0; c < row.amounts.size(); ++c)

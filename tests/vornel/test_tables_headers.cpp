@@ -125,20 +125,24 @@ TEST_F(SheetTableHeaders, ASectionLabelAboveTheHeaderIsARowOfItsOwn)
     EXPECT_EQ(row_of(sheet, header.front()), header);
 }
 
-// Every row's label wrapped over two lines: each label is one cell of
-// both its lines, beside its amounts.
+// Every row's label wrapped over two lines, set flush left or justified:
+// each label is one cell of both its lines, beside its amounts.
 TEST_F(SheetTableHeaders, EveryRowsWrappedLabelIsOneCell)
 {
-    pdf_fixture::document doc;
-    fixtures::every_label_wrapped(doc.add_page(612, 792));
-    const vnltest::read_sheet sheet = convert(doc);
-    for (const auto& row : fixtures::kEveryLabelWrapped) {
-        if (row.label.size() < 2)
-            continue;
-        const std::string label = row.label[0] + "  " + row.label[1];
-        EXPECT_EQ(row_of(sheet, label).size(), 3u) << label;
+    for (const bool justified : {false, true}) {
+        SCOPED_TRACE(justified ? "justified" : "flush left");
+        pdf_fixture::document doc;
+        fixtures::every_label_wrapped(doc.add_page(612, 792), justified);
+        const vnltest::read_sheet sheet = convert(doc);
+        for (const auto& row : fixtures::kEveryLabelWrapped) {
+            if (row.label.size() < 2)
+                continue;
+            const std::string label = row.label[0] + "  " + row.label[1];
+            EXPECT_EQ(row_of(sheet, label).size(), 3u) << label;
+        }
+        EXPECT_EQ(row_index(sheet, "abroad"), -1);
+        EXPECT_EQ(row_index(sheet, "in"), -1);
     }
-    EXPECT_EQ(row_index(sheet, "abroad"), -1);
 }
 
 }  // namespace
