@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iterator>
 #include <map>
+#include <set>
+#include <span>
 
 namespace pdfr {
 
@@ -76,10 +78,17 @@ struct baseline_rows {
     std::vector<TextLine*> by_base;  // the lines, top to bottom
     std::map<const TextLine*, std::size_t> row_of;
     std::vector<double> base;              // the row's first line's baseline
+    std::vector<std::size_t> first;        // the row's first line in by_base
     std::vector<std::vector<int>> columns;  // the region columns of its lines
     double body_step = 0;
 
     bool body_row(std::size_t r) const { return r < columns.size() && columns[r].size() >= 2; }
+    // The lines of row r, top to bottom.
+    std::span<TextLine* const> lines_of(std::size_t r) const
+    {
+        const std::size_t end = r + 1 < first.size() ? first[r + 1] : by_base.size();
+        return {by_base.data() + first[r], end - first[r]};
+    }
 };
 
 baseline_rows rows_of(const std::vector<TextLine*>& lines)
@@ -88,9 +97,11 @@ baseline_rows rows_of(const std::vector<TextLine*>& lines)
     rows.by_base = lines;
     std::stable_sort(rows.by_base.begin(), rows.by_base.end(),
                      [](const TextLine* a, const TextLine* b) { return a->base < b->base; });
-    for (TextLine* line : rows.by_base) {
+    for (std::size_t k = 0; k < rows.by_base.size(); ++k) {
+        TextLine* line = rows.by_base[k];
         if (rows.base.empty() || line->base - rows.base.back() > kRowStepFactor * base_size(*line)) {
             rows.base.push_back(line->base);
+            rows.first.push_back(k);
             rows.columns.emplace_back();
         }
         rows.row_of[line] = rows.base.size() - 1;
@@ -148,10 +159,8 @@ group_run headed_group(const baseline_rows& rows, const TextLine& heading)
     const std::size_t row = rows.row_of.at(&heading) + 1;
     if (row >= rows.base.size() || rows.columns[row - 1].size() != 1)
         return found;
-    std::vector<const TextLine*> next;
-    for (const TextLine* line : rows.by_base)
-        if (rows.row_of.at(line) == row)
-            next.push_back(line);
+    const std::span<TextLine* const> row_lines = rows.lines_of(row);
+    std::vector<const TextLine*> next(row_lines.begin(), row_lines.end());
     const double centre = (heading.xMin + heading.xMax) / 2;
     for (const TextLine* line : next)
         if (std::fabs(heading.xMin - line->xMin) <= kGroupEdgeSlack ||
@@ -378,14 +387,17 @@ std::vector<cell_line> placed_cells(const TextRegion& region, std::vector<TextLi
 
     sort_lines(lines, &TextLine::cmpYX);
     std::map<std::size_t, std::vector<TextLine*>> lifted;  // per row: the labels that go first in it
+    std::set<const TextLine*> beside_pair;
     for (TextLine* line : lines)
-        if (stack_above.count(line) == 0 && label_beside_pair(rows, *line))
+        if (stack_above.count(line) == 0 && label_beside_pair(rows, *line)) {
             lifted[rows.row_of.at(line) - 1].push_back(line);
+            beside_pair.insert(line);
+        }
     if (!lifted.empty()) {
         std::vector<TextLine*> ordered;
         for (TextLine* line : lines) {
             const std::size_t row = rows.row_of.at(line);
-            if (stack_above.count(line) == 0 && label_beside_pair(rows, *line))
+            if (beside_pair.count(line) != 0)
                 continue;
             const auto it = lifted.find(row);
             if (it != lifted.end()) {

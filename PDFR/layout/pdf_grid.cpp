@@ -169,6 +169,15 @@ double sizeOf(const TextLine& line)
     return size > 0 ? size : kNoSizeRows;
 }
 
+// A line of the column on the line's baseline (within kSharedBaseFactor x
+// its size).
+bool hasLineOnBaseline(const TextColumn& column, const TextLine& line)
+{
+    const double slack = kSharedBaseFactor * sizeOf(line);
+    return std::any_of(column.lines.begin(), column.lines.end(),
+                       [&](const TextLine* peer) { return std::abs(peer->base - line.base) <= slack; });
+}
+
 // Columns of running text set side by side: every column prose, and
 // fewer than kSharedBasePercent of the lines on a baseline of another
 // column.
@@ -184,20 +193,9 @@ bool isProseRegion(const TextRegion& region)
     for (const auto& column : region.columns) {
         for (const TextLine* line : column->lines) {
             ++lines;
-            const double slack = kSharedBaseFactor * sizeOf(*line);
-            bool found = false;
-            for (const auto& other : region.columns) {
-                if (other == column)
-                    continue;
-                for (const TextLine* peer : other->lines)
-                    if (std::abs(peer->base - line->base) <= slack) {
-                        found = true;
-                        break;
-                    }
-                if (found)
-                    break;
-            }
-            if (found)
+            if (std::any_of(region.columns.begin(), region.columns.end(), [&](const auto& other) {
+                    return other != column && hasLineOnBaseline(*other, *line);
+                }))
                 ++shared;
         }
     }
@@ -236,13 +234,8 @@ bool isNumberColumn(const TextColumn& column)
 
 bool sharesBaselines(const TextColumn& a, const TextColumn& b)
 {
-    std::size_t shared = 0;
-    for (const TextLine* line : a.lines) {
-        const double slack = kSharedBaseFactor * sizeOf(*line);
-        if (std::any_of(b.lines.begin(), b.lines.end(),
-                        [&](const TextLine* peer) { return std::abs(peer->base - line->base) <= slack; }))
-            ++shared;
-    }
+    const auto shared = static_cast<std::size_t>(
+        std::count_if(a.lines.begin(), a.lines.end(), [&](const TextLine* line) { return hasLineOnBaseline(b, *line); }));
     return shared * 100 >= static_cast<std::size_t>(kSharedBasePercent) * a.lines.size();
 }
 

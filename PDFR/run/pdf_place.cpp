@@ -138,12 +138,7 @@ place_result pdf_placement::place(int folder, const std::string& temporary, cons
         }
     }
     // The temporary may have been swapped between the test and the rename.
-    if (!pdf_name_holds(folder, name, id)) {
-        tk_trace(1, "%s was replaced before it was put in place", temporary.c_str());
-        undo();
-        return place_result::not_the_runs;
-    }
-    return place_result::placed;
+    return confirm(id);
 }
 
 place_result pdf_placement::place_if_free(int folder, const std::string& temporary, const std::string& name,
@@ -162,12 +157,16 @@ place_result pdf_placement::place_if_free(int folder, const std::string& tempora
     else
         return place_result::failed;
     // The link was made to whatever the temporary held at that moment.
-    if (!pdf_name_holds(folder, name, id)) {
-        tk_trace(1, "%s was replaced before it was put in place", temporary.c_str());
-        undo();
-        return place_result::not_the_runs;
-    }
-    return place_result::placed;
+    return confirm(id);
+}
+
+place_result pdf_placement::confirm(const pdf_file_id& id)
+{
+    if (pdf_name_holds(folder_, name_, id))
+        return place_result::placed;
+    tk_trace(1, "%s was replaced before it was put in place", temporary_.c_str());
+    undo();
+    return place_result::not_the_runs;
 }
 
 void pdf_placement::undo() noexcept

@@ -93,6 +93,8 @@ public:
 
 private:
     enum class kind { none, added, linked, exchanged, backed_up, overwritten };
+    // After the step: the name holds the run's file, or the step is undone.
+    place_result confirm(const pdf_file_id& id);
     int folder_ = -1;
     std::string temporary_;
     std::string name_;

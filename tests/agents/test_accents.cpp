@@ -7,6 +7,7 @@
 #include "folder_files.h"
 #include "pdf_fixture.h"
 #include "run_program.h"
+#include "utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -30,19 +31,7 @@ namespace {
 // data) and are left out of failure messages.
 constexpr std::size_t kShownTokenSize = 40;
 
-void append_utf8(std::string& out, std::uint32_t u)
-{
-    if (u < 0x80) {
-        out += static_cast<char>(u);
-    } else if (u < 0x800) {
-        out += static_cast<char>(0xC0 | (u >> 6));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (u >> 12));
-        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-}
+using test_support::append_utf8;
 
 // Latin-1 bytes (the cases' letters are all below 0x100) as UTF-8.
 std::string latin1_to_utf8(const std::string& bytes)

@@ -5,6 +5,7 @@
 
 #include "pdf_doc.h"
 #include "pdf_text.h"
+#include "utf8.h"
 #include "pdf_ulin.h"
 
 #include <poppler/GfxState.h>
@@ -56,16 +57,7 @@ inline std::string encode(const Unicode* text, int len)
     std::string out;
     for (int i = 0; i < len; ++i) {
         const Unicode u = text[i];
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
+        test_support::append_utf8(out, u);
     }
     return out;
 }

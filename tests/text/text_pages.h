@@ -6,6 +6,7 @@
 #include "pdf_fixture.h"
 #include "pdf_tdev.h"
 #include "pdf_text.h"
+#include "utf8.h"
 
 #include <poppler/PDFDoc.h>
 
@@ -27,16 +28,7 @@ inline std::string utf8(const pdfr::TextWord& word)
     std::string out;
     for (int i = 0; i < word.len; ++i) {
         const Unicode u = word.text[static_cast<std::size_t>(i)];
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
+        test_support::append_utf8(out, u);
     }
     return out;
 }
