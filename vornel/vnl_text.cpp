@@ -2,6 +2,8 @@
 
 #include "vnl_cp.h"
 
+#include "pdf_accent.h"
+
 #include "tk_trace.h"
 
 #include <charconv>
@@ -81,10 +83,20 @@ void appendCellText(std::string& text, Unicode code)
     if ((code & 0xFF00) != 0) {
         tk_trace(1, "kod16='%x' kod10='%d' left='%c' right='%c'\n", static_cast<unsigned>(code),
                  static_cast<int>(code), static_cast<int>((code >> 8) & 0xFF), static_cast<int>(code & 0xFF));
-        if (const char* plain = plain_form(code))
+        if (const char* plain = plain_form(code)) {
             text += plain;
-        else if (code <= 0x10FFFF && cp1252_has(code))
+        } else if (code <= 0x10FFFF && cp1252_has(code)) {
             append_utf8(text, code);
+        } else {
+            // A letter with an accent the code page lacks keeps the letter
+            // under it, as far down as the code page has one.
+            for (Unicode base = pdfr::accent_letter_under(code); base != 0; base = pdfr::accent_letter_under(base)) {
+                if (base < 0x80 || cp1252_has(base)) {
+                    append_utf8(text, base);
+                    break;
+                }
+            }
+        }
         return;
     }
     const unsigned b = code & 0xFF;

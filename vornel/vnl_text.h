@@ -18,7 +18,9 @@
 //    quotes U+201C, U+201D the quotation mark;
 //  - the ligatures U+FB00 to U+FB04 are spelled out;
 //  - any other code of 0x100 and above is kept when Windows-1252 has it
-//    (euro sign, bullet, ellipsis, em dash...) and gives nothing otherwise;
+//    (euro sign, bullet, ellipsis, em dash...); a letter with an accent
+//    that code page lacks gives the letter under the accent where it has
+//    that (e for e with tilde); anything else gives nothing;
 //  - below that (and for codes whose bits 8 to 15 are clear) the low byte
 //    decides: 11, 12 and 14 are the ligatures ff, fi and ffi of the old
 //    text fonts, 15 to 28 the bytes 44 to 57 (",-./0123456789"), any other

@@ -13,8 +13,8 @@
 //      little slack), its baseline at the letter's or up to one size
 //      above it (raised over a capital)
 //
-// The result is the letter's precomposed form where Latin-1 or Latin
-// Extended-A has one, else the letter followed by the combining mark.
+// The result is the letter's precomposed form where Unicode has one (as
+// NFC composes it), else the letter followed by the combining mark.
 #pragma once
 
 #include <cstdint>
@@ -33,9 +33,15 @@ std::uint32_t accent_mark(std::uint32_t u);
 bool accent_base(std::uint32_t u);
 
 // The precomposed letter of `base` under `mark` (a combining mark), or 0
-// when there is none in Latin-1 or Latin Extended-A. A dotless i or j
+// when Unicode composes none (a Latin, Greek or Cyrillic base). A dotless i or j
 // composes as i or j would.
 std::uint32_t compose_accent(std::uint32_t base, std::uint32_t mark);
+
+// The letter a precomposed letter is made of, less its last mark (e with
+// circumflex for e with circumflex and acute, e for e with tilde), or 0
+// for a code that is no such composition. A writer whose character set
+// lacks the letter keeps its base this way rather than nothing.
+std::uint32_t accent_letter_under(std::uint32_t composed);
 
 // The letter already carries the mark, precomposed: the same accent drawn
 // over it again is a duplicate (fake bold draws every glyph twice), not a

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <sstream>
@@ -69,9 +70,36 @@ std::string markup_text(const std::string& markup)
     return out;
 }
 
+// The group opening at `at` holds no text of the page: the font and
+// colour tables, the document's information and the destinations a reader
+// may skip ("{\*").
+bool skipped_group(const std::string& rtf, std::size_t at)
+{
+    for (const char* start : {"{\\fonttbl", "{\\colortbl", "{\\info", "{\\stylesheet", "{\\*"})
+        if (rtf.compare(at, std::strlen(start), start) == 0)
+            return true;
+    return false;
+}
+
+// Just past the group opening at `at` (escaped braces are no braces).
+std::size_t group_end(const std::string& rtf, std::size_t at)
+{
+    int depth = 0;
+    for (std::size_t i = at; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\')
+            ++i;
+        else if (rtf[i] == '{')
+            ++depth;
+        else if (rtf[i] == '}' && --depth == 0)
+            return i + 1;
+    }
+    return rtf.size();
+}
+
 // An RTF document's text: \'hh as its Windows-1252 (here Latin-1)
 // character, \uN as its character with the one fallback character after it
-// skipped, other control words and groups as blanks.
+// skipped, the tables and skippable destinations left out, the breaks (paragraph, line, tab, cell, row, section, page) as
+// blanks; other control words (formatting) and group braces are nothing.
 std::string rtf_text(const std::string& rtf)
 {
     std::string bytes;
@@ -82,6 +110,10 @@ std::string rtf_text(const std::string& rtf)
     };
     for (std::size_t i = 0; i < rtf.size();) {
         const char c = rtf[i];
+        if (c == '{' && skipped_group(rtf, i)) {
+            i = group_end(rtf, i);
+            continue;
+        }
         if (c == '{' || c == '}' || c == '\r' || c == '\n') {
             ++i;
             continue;
@@ -118,7 +150,8 @@ std::string rtf_text(const std::string& rtf)
         } else if (word.empty() && j < rtf.size()) {
             bytes += rtf[j];  // an escaped character: \\ \{ \}
             k = j + 1;
-        } else {
+        } else if (word == "par" || word == "line" || word == "tab" || word == "cell" || word == "row" ||
+                   word == "sect" || word == "page") {
             bytes += ' ';
         }
         i = k;
@@ -143,6 +176,7 @@ struct accent_agent {
     std::vector<std::string> options;  // beyond --src= and --dest=
     // The text the agent wrote, as UTF-8.
     std::string (*text)(const fs::path& destination);
+    bool inCodePage = false;  // writes Windows-1252 text only
     friend void PrintTo(const accent_agent& a, std::ostream* os) { *os << a.name; }
 };
 
@@ -171,7 +205,7 @@ std::string html_text(const fs::path& destination)
 
 const accent_agent kAccentAgents[] = {
     {"QLNAGENT", QLNAGENT_PATH, "doc.xml", {}, xml_text},
-    {"VNLAGENT", VNLAGENT_PATH, "book.xls", {}, book_text},
+    {"VNLAGENT", VNLAGENT_PATH, "book.xls", {}, book_text, true},
     {"DVKAGENT", DVKAGENT_PATH, "doc.rtf", {"--no_graph"}, rtf_file_text},
     {"SLKAGENT", SLKAGENT_PATH, "html", {}, html_text},
 };
@@ -185,11 +219,14 @@ protected:
         pdf_fixture::document doc;
         words_ = test_support::accent_page(doc);
         doc.save(folder_ / "accents.pdf");
+        pdf_fixture::document again;
+        codePageWords_ = test_support::accent_page(again, true);
     }
     static void TearDownTestSuite() { fs::remove_all(folder_); }
 
     static inline fs::path folder_;
     static inline std::vector<std::string> words_;
+    static inline std::vector<std::string> codePageWords_;
 };
 
 // Each word comes out whole and composed, the loose accents as drawn, in
@@ -212,7 +249,7 @@ TEST_P(AccentsDrawnApart, ComeOutComposedInTheirWords)
     // The page's words in their order, each a token of its own.
     std::string missing;
     auto at = tokens.begin();
-    for (const std::string& word : words_) {
+    for (const std::string& word : agent.inCodePage ? codePageWords_ : words_) {
         const auto found = std::find(at, tokens.end(), word);
         if (found == tokens.end())
             missing += " " + word;

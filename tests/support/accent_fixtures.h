@@ -32,6 +32,9 @@ struct accent_word {
     char accent;           // WinAnsi code of the spacing accent
     const char* after;     // the letters after it
     const char* expected;  // the word as UTF-8
+    // The word as a writer of Windows-1252 text keeps it: the letter under
+    // an accent the code page lacks. None: the same as expected.
+    const char* inCodePage = nullptr;
 };
 
 // Helvetica's advance widths, per mille of the size, of the glyphs the
@@ -40,12 +43,12 @@ inline double helvetica_width(char c)
 {
     switch (static_cast<unsigned char>(c)) {
     case 'O': return 778;
-    case 'C': return 722;
+    case 'C': case 'N': return 722;
     case 'B': case 'E': case 'K': case 'P': return 667;
     case 'F': case 'T': return 611;
     case 'r': return 333;
     case 'f': return 278;
-    case 's': return 500;
+    case 's': case 'y': return 500;
     case 0xA8: case 0xB4: case 0x60: return 333;  // dieresis, acute, grave
     case 0x5E: return 469;                        // asciicircum
     case 0x7E: return 584;                        // asciitilde
@@ -73,6 +76,7 @@ inline const std::vector<accent_word>& accent_words()
         {"capital", "", 'O', '\xA8', "sterreich", "\u00D6sterreich"},
         {"capital_inside", "K", 'E', '\xB4', "NIG", "K\u00C9NIG"},
         {"word_end", "Pr", 'u', '\xA8', "", "Pr\u00FC"},
+        {"beyond_latin1", "Nguy", 'e', '\x7E', "n", "Nguy\u1EBDn", "Nguyen"},
     };
     return words;
 }
@@ -158,8 +162,9 @@ inline void draw_accent_word(pdf_fixture::page& p, double x, double y, const acc
 
 // A letter page holding every case in every order, one word a line from
 // the top, then the words with loose accents; the words in the order they
-// stand on the page.
-inline std::vector<std::string> accent_page(pdf_fixture::document& doc)
+// stand on the page (as a writer of Windows-1252 text keeps them when
+// inCodePage is set).
+inline std::vector<std::string> accent_page(pdf_fixture::document& doc, bool inCodePage = false)
 {
     constexpr double kLeft = 72, kTop = 760, kStep = 18;
     pdf_fixture::page& p = doc.add_page(612, 792);
@@ -171,7 +176,7 @@ inline std::vector<std::string> accent_page(pdf_fixture::document& doc)
         for (const accent_word& w : accent_words()) {
             y -= kStep;
             draw_accent_word(p, kLeft, y, w, order);
-            words.emplace_back(w.expected);
+            words.emplace_back(inCodePage && w.inCodePage != nullptr ? w.inCodePage : w.expected);
         }
     }
     for (const std::string& loose : loose_accent_words()) {

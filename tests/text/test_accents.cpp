@@ -60,8 +60,13 @@ TEST(ComposeAccent, LatinLettersComposeWhereUnicodeHasTheLetter)
         {'Y', 0x0308, 0x0178}, {'I', 0x0307, 0x0130}, {'g', 0x0306, 0x011F}, {'u', 0x030A, 0x016F},
         // A dotless i or j composes as i or j.
         {0x0131, 0x0308, 0x00EF}, {0x0131, 0x0301, 0x00ED}, {0x0237, 0x0302, 0x0135},
-        // None in Latin-1 or Latin Extended-A: the mark follows the letter.
-        {'q', 0x0308, 0}, {'x', 0x0301, 0}, {0x00F6, 0x0304, 0}, {0x0237, 0x030C, 0}, {'o', 0x0360, 0},
+        // Beyond Latin-1 and Latin Extended-A, as NFC composes them: a caron
+        // over a dotless j, Vietnamese letters of two marks, Greek tonos,
+        // Cyrillic short i and yo.
+        {0x00F6, 0x0304, 0x022B}, {0x0237, 0x030C, 0x01F0}, {'e', 0x0303, 0x1EBD}, {0x00EA, 0x0301, 0x1EBF},
+        {'a', 0x030C, 0x01CE}, {0x03B1, 0x0301, 0x03AC}, {0x0438, 0x0306, 0x0439}, {0x0415, 0x0308, 0x0401},
+        // None in Unicode: the mark follows the letter.
+        {'q', 0x0308, 0}, {'x', 0x0301, 0}, {'o', 0x0360, 0}, {0x03B2, 0x0301, 0},
     };
     for (const compose_case& c : cases)
         EXPECT_EQ(pdfr::compose_accent(c.base, c.mark), c.composed) << std::hex << c.base << " " << c.mark;

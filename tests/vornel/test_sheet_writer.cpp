@@ -38,8 +38,12 @@ TEST(CellText, MapsCodesToWindows1252Text)
         // What Windows-1252 has is kept, in that code page's characters.
         {{0x20AC, 0x2022, 0x2026, 0x2014, 0x201E, 0x0152}, "\u20AC\u2022\u2026\u2014\u201E\u0152"},
         {{0xE9, 0xFF, 0xA0}, "\u00E9\u00FF\u00A0"},
-        // What it has not gives nothing.
+        // What it has not gives nothing ...
         {{0x4E2D, 0x0141, 0x1F600}, ""},
+        // ... but a letter with an accent keeps the letter under it that
+        // the code page has.
+        {{'N', 'g', 'u', 'y', 0x1EBD, 'n'}, "Nguyen"},
+        {{0x1EBF, 0x01CE, 0x0439}, "\u00EAa"},
         // The old text fonts' codes.
         {{11, 12, 14}, "fffiffi"},
         {{15, 16, 28}, ",-9"},
