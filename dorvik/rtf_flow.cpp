@@ -9,6 +9,7 @@
 #include "pdf_text.h"
 #include "tk_trace.h"
 
+#include <poppler/GfxFont.h>
 #include <poppler/Link.h>
 
 #include <algorithm>
@@ -59,7 +60,78 @@ bool ends_with_full_stop(const pdfr::TextLine& line)
     return false;
 }
 
+// A face of fixed pitch (the writer's Courier New and Lucida Console, or a
+// font the PDF marks so): every character, the blank too, one advance.
+bool fixed_pitch(const pdfr::TextWord& word)
+{
+    if (word.fontId == "f30" || word.fontId == "f31")
+        return true;
+    return word.font != nullptr && word.font->font != nullptr && word.font->font->isFixedWidth();
+}
+
+// The character pitch of a word of a fixed-pitch face (points), 0 where it
+// has no characters.
+double character_pitch(const pdfr::TextWord& word)
+{
+    return word.len > 0 ? (word.xMax - word.xMin) / word.len : 0;
+}
+
 }  // namespace
+
+bool rtf_page_writer::isListing(const pdfr::TextRegion& region)
+{
+    // Every word of one fixed-pitch face and size, and every piece of a
+    // line starting a whole number of character advances from the
+    // region's left edge: the pieces are a line of code (or typed text)
+    // whose gaps and indents are blanks, which only look like columns
+    // because the blanks of all lines stand on one grid.
+    double pitch = 0;
+    std::size_t pieces = 0;
+    for (const auto& column : region.columns) {
+        if (!column->regions.empty() || column->nested != nullptr)
+            return false;
+        for (const pdfr::TextLine* line : column->lines) {
+            for (const pdfr::TextWord* word = line->words; word != nullptr; word = word->next) {
+                if (!fixed_pitch(*word) || word->len == 0)
+                    return false;
+                const double p = character_pitch(*word);
+                if (pitch == 0)
+                    pitch = p;
+                else if (std::fabs(p - pitch) > kSamePitch * pitch)
+                    return false;
+            }
+            ++pieces;
+        }
+    }
+    if (!(pitch > 0) || pieces == 0)
+        return false;
+    for (const auto& column : region.columns) {
+        for (const pdfr::TextLine* line : column->lines) {
+            const double blanks = (line->xMin - region.xMin) / pitch;
+            if (std::fabs(blanks - std::round(blanks)) > kBlankShare)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool rtf_page_writer::cellsHoldTheirLines(const pdfr::TextRegion& region, double x, double textWidth)
+{
+    const double right = region.columns.empty() ? 0 : region.columns.back()->xMax - x;
+    const double scale = textWidth > 0 && right > textWidth ? textWidth / right : 1;
+    for (std::size_t c = 0; c < region.columns.size(); ++c) {
+        const double left = c > 0 ? cellRight(region, c - 1) : region.columns[c]->xMin;
+        const double width = (cellRight(region, c) - left) * scale;
+        for (const pdfr::TextLine* line : region.columns[c]->lines) {
+            const double measured = line->getWidth();
+            const double needed =
+                std::max(line->xMax - line->xMin, std::isfinite(measured) ? measured : 0.0) + kWrapSlack;
+            if (needed > width)
+                return false;
+        }
+    }
+    return true;
+}
 
 void rtf_page_writer::setPage(const pdfr::layout_profile& profile, double fontSize, int primaryRot)
 {
@@ -175,7 +247,12 @@ void rtf_page_writer::dumpRegion(std::string& out, const pdfr::TextRegion& regio
     const pdfr::layout_profile& profile = profile_ != nullptr ? *profile_ : pdfr::word_layout_profile(false);
     const double kind = pdfr::TextPage::getRegionKind(region, profile);
     if (kind != 0) {
-        dumpTable(out, region, runningY, leftEdge, rightEdge, tag, colours, marked_as_table(kind));
+        // A listing of code stays lines with their blanks, and a table
+        // whose cells would wrap a line the page holds on one is written
+        // as the rows of its lines.
+        const bool table = marked_as_table(kind) && !isListing(region) &&
+                           cellsHoldTheirLines(region, leftEdge, rightEdge - leftEdge);
+        dumpTable(out, region, runningY, leftEdge, rightEdge, tag, colours, table);
         return;
     }
     dumpColumns(out, region, runningY, leftEdge, rightEdge, tag, colours);

@@ -174,6 +174,12 @@ public:
     // what that lacks taken from the gap above the page's last region (a
     // footer after a full gap would go alone to a page of its own).
     static constexpr double kClosingSlackLines = 2;
+    // A listing (fixed-pitch text): words whose character pitches differ
+    // by at most this share are of one face and size, and a piece of a
+    // line starting within this share of a character advance from the
+    // region's grid of advances starts after whole blanks.
+    static constexpr double kSamePitch = 0.02;
+    static constexpr double kBlankShare = 0.2;
 
     // Writes the page's text (after its margins) in the exact arrangement
     // when physLayout is set; otherwise the flowing arrangement.
@@ -212,6 +218,14 @@ public:
     // A region of columns holding fewer rows than columns (no column has as
     // many lines as the region has columns, and none holds a region).
     static bool isFewRows(const pdfr::TextRegion& region);
+    // A region of fixed-pitch text whose pieces stand on the grid of its
+    // character advances: a listing of code or typed text, whose columns
+    // are only blanks lining up from line to line.
+    static bool isListing(const pdfr::TextRegion& region);
+    // Every line of the region's table fits in its cell (the table at x,
+    // narrowed to textWidth as dumpRowHeader narrows it) with the room
+    // the reader's face needs: a narrower cell would wrap the line.
+    static bool cellsHoldTheirLines(const pdfr::TextRegion& region, double x, double textWidth);
     // Empty paragraphs for the gap from top to bottom; their number.
     static int dumpVerticalGap(std::string& out, double top, double bottom);
     // The right edge of the cells of the region's column c: the middle of
