@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 using pdfr::laid_out_page;
@@ -76,17 +77,40 @@ double character_pitch(const pdfr::TextWord& word)
     return word.len > 0 ? (word.xMax - word.xMin) / word.len : 0;
 }
 
+// Characters that code holds and tables of figures and words hardly do.
+constexpr std::u32string_view kCodeSigns = U"=;{}#";
+constexpr std::u32string_view kCommentStarts[] = {U"//", U"/*"};
+
+// The piece holds a sign of code: an assignment, a brace, a statement's
+// end, a comment's start or a call ("f(x)").
+bool holds_code_sign(const pdfr::TextLine& line)
+{
+    const std::u32string text(line.text.begin(), line.text.end());
+    if (text.find_first_of(kCodeSigns) != std::u32string::npos)
+        return true;
+    for (const std::u32string_view start : kCommentStarts)
+        if (text.find(start) != std::u32string::npos)
+            return true;
+    for (std::size_t k = 1; k < text.size(); ++k)
+        if (text[k] == U'(' && text[k - 1] != U' ' && text.find(U')', k) != std::u32string::npos)
+            return true;
+    return false;
+}
+
 }  // namespace
 
 bool rtf_page_writer::isListing(const pdfr::TextRegion& region)
 {
-    // Every word of one fixed-pitch face and size, and every piece of a
-    // line starting a whole number of character advances from the
-    // region's left edge: the pieces are a line of code (or typed text)
-    // whose gaps and indents are blanks, which only look like columns
-    // because the blanks of all lines stand on one grid.
+    // Every word of one fixed-pitch face and size, every piece of a line
+    // starting a whole number of character advances from the region's
+    // left edge, and signs of code (assignments, brackets, comments) in
+    // many of the pieces: the pieces are lines of code whose gaps and
+    // indents are blanks, which only look like columns because the blanks
+    // of all lines stand on one grid. A typed table of figures has no such
+    // signs and stays a table.
     double pitch = 0;
     std::size_t pieces = 0;
+    std::size_t coded = 0;
     for (const auto& column : region.columns) {
         if (!column->regions.empty() || column->nested != nullptr)
             return false;
@@ -101,32 +125,16 @@ bool rtf_page_writer::isListing(const pdfr::TextRegion& region)
                     return false;
             }
             ++pieces;
+            if (holds_code_sign(*line))
+                ++coded;
         }
     }
-    if (!(pitch > 0) || pieces == 0)
+    if (!(pitch > 0) || pieces == 0 || coded < kCodeShare * pieces)
         return false;
     for (const auto& column : region.columns) {
         for (const pdfr::TextLine* line : column->lines) {
             const double blanks = (line->xMin - region.xMin) / pitch;
             if (std::fabs(blanks - std::round(blanks)) > kBlankShare)
-                return false;
-        }
-    }
-    return true;
-}
-
-bool rtf_page_writer::cellsHoldTheirLines(const pdfr::TextRegion& region, double x, double textWidth)
-{
-    const double right = region.columns.empty() ? 0 : region.columns.back()->xMax - x;
-    const double scale = textWidth > 0 && right > textWidth ? textWidth / right : 1;
-    for (std::size_t c = 0; c < region.columns.size(); ++c) {
-        const double left = c > 0 ? cellRight(region, c - 1) : region.columns[c]->xMin;
-        const double width = (cellRight(region, c) - left) * scale;
-        for (const pdfr::TextLine* line : region.columns[c]->lines) {
-            const double measured = line->getWidth();
-            const double needed =
-                std::max(line->xMax - line->xMin, std::isfinite(measured) ? measured : 0.0) + kWrapSlack;
-            if (needed > width)
                 return false;
         }
     }
@@ -247,11 +255,10 @@ void rtf_page_writer::dumpRegion(std::string& out, const pdfr::TextRegion& regio
     const pdfr::layout_profile& profile = profile_ != nullptr ? *profile_ : pdfr::word_layout_profile(false);
     const double kind = pdfr::TextPage::getRegionKind(region, profile);
     if (kind != 0) {
-        // A listing of code stays lines with their blanks, and a table
-        // whose cells would wrap a line the page holds on one is written
-        // as the rows of its lines.
-        const bool table = marked_as_table(kind) && !isListing(region) &&
-                           cellsHoldTheirLines(region, leftEdge, rightEdge - leftEdge);
+        // A listing of code stays lines with their blanks: as a table its
+        // cells end where the next line's piece starts, and the reader
+        // wraps every comment that runs past that.
+        const bool table = marked_as_table(kind) && !isListing(region);
         dumpTable(out, region, runningY, leftEdge, rightEdge, tag, colours, table);
         return;
     }

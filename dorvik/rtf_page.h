@@ -180,6 +180,8 @@ public:
     // region's grid of advances starts after whole blanks.
     static constexpr double kSamePitch = 0.02;
     static constexpr double kBlankShare = 0.2;
+    // ... and at least this share of its pieces hold a sign of code.
+    static constexpr double kCodeShare = 0.5;
 
     // Writes the page's text (after its margins) in the exact arrangement
     // when physLayout is set; otherwise the flowing arrangement.
@@ -222,10 +224,6 @@ public:
     // character advances: a listing of code or typed text, whose columns
     // are only blanks lining up from line to line.
     static bool isListing(const pdfr::TextRegion& region);
-    // Every line of the region's table fits in its cell (the table at x,
-    // narrowed to textWidth as dumpRowHeader narrows it) with the room
-    // the reader's face needs: a narrower cell would wrap the line.
-    static bool cellsHoldTheirLines(const pdfr::TextRegion& region, double x, double textWidth);
     // Empty paragraphs for the gap from top to bottom; their number.
     static int dumpVerticalGap(std::string& out, double top, double bottom);
     // The right edge of the cells of the region's column c: the middle of
