@@ -45,7 +45,8 @@
 // paragraphs with tab stops, no section. A grid region is a borderless
 // table (with tables on) or plain paragraphs; rows are at least their
 // height high, cells end in the middle of the gaps between columns and the
-// table is no wider than the text:
+// table is no wider than the text (a listing of code, whose columns are
+// only blanks of a fixed-pitch face lining up, stays paragraphs):
 //
 //   \trowd\trql\trgaph0\trrh<h>\trleft<x> LF (\clvertalb LF\cellx<x> LF)... \intbl LF
 //   <paragraphs> \cell LF ... \row LF ... \row\pard LF
@@ -221,8 +222,9 @@ public:
     // many lines as the region has columns, and none holds a region).
     static bool isFewRows(const pdfr::TextRegion& region);
     // A region of fixed-pitch text whose pieces stand on the grid of its
-    // character advances: a listing of code or typed text, whose columns
-    // are only blanks lining up from line to line.
+    // character advances and mostly hold signs of code: a listing, whose
+    // columns are only blanks lining up from line to line. It is written
+    // as lines with tab stops even where tables are on.
     static bool isListing(const pdfr::TextRegion& region);
     // Empty paragraphs for the gap from top to bottom; their number.
     static int dumpVerticalGap(std::string& out, double top, double bottom);
