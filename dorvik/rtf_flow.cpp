@@ -9,10 +9,12 @@
 #include "pdf_text.h"
 #include "tk_trace.h"
 
+#include <poppler/GfxFont.h>
 #include <poppler/Link.h>
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 using pdfr::laid_out_page;
@@ -59,7 +61,85 @@ bool ends_with_full_stop(const pdfr::TextLine& line)
     return false;
 }
 
+// A face of fixed pitch (the writer's Courier New and Lucida Console, or a
+// font the PDF marks so): every character, the blank too, one advance.
+bool fixed_pitch(const pdfr::TextWord& word)
+{
+    if (word.fontId == "f30" || word.fontId == "f31")
+        return true;
+    return word.font != nullptr && word.font->font != nullptr && word.font->font->isFixedWidth();
+}
+
+// The character pitch of a word of a fixed-pitch face (points), 0 where it
+// has no characters.
+double character_pitch(const pdfr::TextWord& word)
+{
+    return word.len > 0 ? (word.xMax - word.xMin) / word.len : 0;
+}
+
+// Characters that code holds and tables of figures and words hardly do.
+constexpr std::u32string_view kCodeSigns = U"=;{}#";
+constexpr std::u32string_view kCommentStarts[] = {U"//", U"/*"};
+
+// The piece holds a sign of code: an assignment, a brace, a statement's
+// end, a comment's start or a call ("f(x)").
+bool holds_code_sign(const pdfr::TextLine& line)
+{
+    const std::u32string text(line.text.begin(), line.text.end());
+    if (text.find_first_of(kCodeSigns) != std::u32string::npos)
+        return true;
+    for (const std::u32string_view start : kCommentStarts)
+        if (text.find(start) != std::u32string::npos)
+            return true;
+    for (std::size_t k = 1; k < text.size(); ++k)
+        if (text[k] == U'(' && text[k - 1] != U' ' && text.find(U')', k) != std::u32string::npos)
+            return true;
+    return false;
+}
+
 }  // namespace
+
+bool rtf_page_writer::isListing(const pdfr::TextRegion& region)
+{
+    // Every word of one fixed-pitch face and size, every piece of a line
+    // starting a whole number of character advances from the region's
+    // left edge, and signs of code (assignments, brackets, comments) in
+    // many of the pieces: the pieces are lines of code whose gaps and
+    // indents are blanks, which only look like columns because the blanks
+    // of all lines stand on one grid. A typed table of figures has no such
+    // signs and stays a table.
+    double pitch = 0;
+    std::size_t pieces = 0;
+    std::size_t coded = 0;
+    for (const auto& column : region.columns) {
+        if (!column->regions.empty() || column->nested != nullptr)
+            return false;
+        for (const pdfr::TextLine* line : column->lines) {
+            for (const pdfr::TextWord* word = line->words; word != nullptr; word = word->next) {
+                if (!fixed_pitch(*word) || word->len == 0)
+                    return false;
+                const double p = character_pitch(*word);
+                if (pitch == 0)
+                    pitch = p;
+                else if (std::fabs(p - pitch) > kSamePitch * pitch)
+                    return false;
+            }
+            ++pieces;
+            if (holds_code_sign(*line))
+                ++coded;
+        }
+    }
+    if (!(pitch > 0) || pieces == 0 || coded < kCodeShare * pieces)
+        return false;
+    for (const auto& column : region.columns) {
+        for (const pdfr::TextLine* line : column->lines) {
+            const double blanks = (line->xMin - region.xMin) / pitch;
+            if (std::fabs(blanks - std::round(blanks)) > kBlankShare)
+                return false;
+        }
+    }
+    return true;
+}
 
 void rtf_page_writer::setPage(const pdfr::layout_profile& profile, double fontSize, int primaryRot)
 {
@@ -175,7 +255,11 @@ void rtf_page_writer::dumpRegion(std::string& out, const pdfr::TextRegion& regio
     const pdfr::layout_profile& profile = profile_ != nullptr ? *profile_ : pdfr::word_layout_profile(false);
     const double kind = pdfr::TextPage::getRegionKind(region, profile);
     if (kind != 0) {
-        dumpTable(out, region, runningY, leftEdge, rightEdge, tag, colours, marked_as_table(kind));
+        // A listing of code stays lines with their blanks: as a table its
+        // cells end where the next line's piece starts, and the reader
+        // wraps every comment that runs past that.
+        const bool table = marked_as_table(kind) && !isListing(region);
+        dumpTable(out, region, runningY, leftEdge, rightEdge, tag, colours, table);
         return;
     }
     dumpColumns(out, region, runningY, leftEdge, rightEdge, tag, colours);

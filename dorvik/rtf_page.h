@@ -45,7 +45,8 @@
 // paragraphs with tab stops, no section. A grid region is a borderless
 // table (with tables on) or plain paragraphs; rows are at least their
 // height high, cells end in the middle of the gaps between columns and the
-// table is no wider than the text:
+// table is no wider than the text (a listing of code, whose columns are
+// only blanks of a fixed-pitch face lining up, stays paragraphs):
 //
 //   \trowd\trql\trgaph0\trrh<h>\trleft<x> LF (\clvertalb LF\cellx<x> LF)... \intbl LF
 //   <paragraphs> \cell LF ... \row LF ... \row\pard LF
@@ -174,6 +175,14 @@ public:
     // what that lacks taken from the gap above the page's last region (a
     // footer after a full gap would go alone to a page of its own).
     static constexpr double kClosingSlackLines = 2;
+    // A listing (fixed-pitch text): words whose character pitches differ
+    // by at most this share are of one face and size, and a piece of a
+    // line starting within this share of a character advance from the
+    // region's grid of advances starts after whole blanks.
+    static constexpr double kSamePitch = 0.02;
+    static constexpr double kBlankShare = 0.2;
+    // ... and at least this share of its pieces hold a sign of code.
+    static constexpr double kCodeShare = 0.5;
 
     // Writes the page's text (after its margins) in the exact arrangement
     // when physLayout is set; otherwise the flowing arrangement.
@@ -212,6 +221,11 @@ public:
     // A region of columns holding fewer rows than columns (no column has as
     // many lines as the region has columns, and none holds a region).
     static bool isFewRows(const pdfr::TextRegion& region);
+    // A region of fixed-pitch text whose pieces stand on the grid of its
+    // character advances and mostly hold signs of code: a listing, whose
+    // columns are only blanks lining up from line to line. It is written
+    // as lines with tab stops even where tables are on.
+    static bool isListing(const pdfr::TextRegion& region);
     // Empty paragraphs for the gap from top to bottom; their number.
     static int dumpVerticalGap(std::string& out, double top, double bottom);
     // The right edge of the cells of the region's column c: the middle of
