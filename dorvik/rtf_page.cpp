@@ -32,6 +32,10 @@ constexpr char kSymbolFontId[] = "f40";
 constexpr Unicode kFirstHighByte = 128;
 constexpr Unicode kLastByte = 255;
 constexpr double kTwipsPerPoint = 20;
+// The size (points) the measurer measures words at, as the layout does, and
+// its answers' unit (inches) in points.
+constexpr double kMeasureSize = 192;
+constexpr double kPointsPerInch = 72;
 // The empty paragraph that ends a page of frames.
 constexpr char kFrameAnchor[] = "\\pard\\par\r\n";
 
@@ -94,6 +98,20 @@ std::string plain_font_name(const pdfr::TextWord& word)
 double sign(double v)
 {
     return v < 0 ? -1.0 : 1.0;
+}
+
+// The blank the measurer counts after a line of more than one character:
+// one in its first word's face, at its size.
+double closing_blank(const pdfr::TextLine& line)
+{
+    const pdfr::TextWord* word = line.words;
+    if (line.len <= 1 || word == nullptr || !std::isfinite(word->fontSize) || !(word->fontSize > 0))
+        return 0;
+    pdfr::pdf_width_getter* widths = word->context().widths();
+    if (widths == nullptr)
+        return 0;
+    widths->set_font(word->faceName, static_cast<float>(kMeasureSize), word->bold != 0, word->italic != 0);
+    return widths->get_width(" ") * (word->fontSize / kMeasureSize) * kPointsPerInch;
 }
 
 // Lengthens the span start..end to `length`, at its end (forward) or at
@@ -223,7 +241,10 @@ void rtf_page_writer::dumpFrame(std::string& out, const pdfr::TextLine& line, do
 
 double rtf_page_writer::readerWidth(const pdfr::TextLine& line)
 {
-    double measured = line.getWidth();
+    // The measured width holds a blank after the line's text (the blank
+    // that keeps lines joined into a paragraph apart); at the end of a
+    // frame's or box's line it takes no room.
+    double measured = line.getWidth() - closing_blank(line);
     if (!std::isfinite(measured) || !(measured > 0))
         return 0;
     // The reader sets the text at the size written, whole half points.
