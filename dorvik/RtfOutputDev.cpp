@@ -36,6 +36,8 @@ constexpr char kColumnsStart[] = "\\cols";
 // LibreOffice start what follows the columns on a page of its own.
 constexpr char kPictureParagraph[] = "\\plain\\pard\\sl-20\\fs2 ";
 constexpr char kPictureParagraphEnd[] = "\\par\n\\sect\\sectd\\sbknone";
+// The mark that ends the picture's paragraph on a page without text.
+constexpr char kPictureMark[] = "\\par";
 
 // The position after the group that opens at `open`; npos when it does not
 // close. Escaped braces and backslashes are text.
@@ -221,8 +223,10 @@ void RtfOutputDev::place_picture(std::size_t text_start)
     // picture in a point-high paragraph before them, and the columns a
     // section of their own. A page without such a paragraph (a table
     // first, no text) has the picture in a paragraph of its own before the
-    // text.
+    // text; on a page without text that paragraph has its mark, or readers
+    // would anchor the picture in the next page's first paragraph.
     std::size_t at = page_.find_first_not_of("\r\n", text_start);
+    const bool textless = at == std::string::npos;
     const auto starts = [this, &at](std::string_view word) {
         if (at == std::string::npos || page_.compare(at, word.size(), word) != 0)
             return false;
@@ -254,7 +258,7 @@ void RtfOutputDev::place_picture(std::size_t text_start)
     if (paragraph_reset || (format_reset && properties_follow))
         page_.insert(at, picture_);
     else
-        page_.insert(text_start, picture_ + kParagraphReset + "\n");
+        page_.insert(text_start, picture_ + kParagraphReset + (textless ? kPictureMark : "") + "\n");
     picture_.clear();
 }
 

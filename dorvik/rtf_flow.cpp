@@ -34,6 +34,8 @@ constexpr char kTableSeparator[] = "\\plain\\sl-20\\fs2\\par\n";
 constexpr char kContinuousSection[] = "\\sect\\sectd\\sbknone";
 // Empty paragraphs never stand for more than this (points).
 constexpr double kMaxGap = 2 * 1583;
+// The paragraph that holds text boxes when no text follows them on the page.
+constexpr char kBoxAnchor[] = "\\pard\\par\n";
 
 bool marked_as_table(double kind)
 {
@@ -195,6 +197,14 @@ void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const r
         runningY = std::max(runningY, region->yMax);
         endParagraph(out);
     }
+    // Text boxes that no paragraph of text took up are in a paragraph of
+    // their own: without its mark, readers anchor them in the first
+    // paragraph after the section break, on the next page.
+    if (boxesUnanchored_) {
+        out += kBoxAnchor;
+        boxesUnanchored_ = false;
+        paragraphEnded_ = true;
+    }
     dropEmptySection(out);
 }
 
@@ -238,6 +248,7 @@ void rtf_page_writer::dumpRotated(std::string& out, const pdfr::TextRegion& regi
             rtf_close_link(runs, link);
             dumpBoxedLine(out, *line, runs);
             out += '\n';
+            boxesUnanchored_ = true;
         }
     }
 }
@@ -426,6 +437,7 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
         dumpLine(out, tag, colours, bullet, link_, line, !tabFollows, kFlowingBulletHalfPoints);
         sectionOpen_ = false;
         paragraphEnded_ = false;
+        boxesUnanchored_ = false;
         rtf_close_link(out, link_);
         out += "\r\n";
         walk.previous = &line;

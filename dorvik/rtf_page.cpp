@@ -31,6 +31,11 @@ constexpr double kBottomMarginShare = 0.2;   // of the space below the text
 constexpr char kSymbolFontId[] = "f40";
 constexpr Unicode kFirstHighByte = 128;
 constexpr Unicode kLastByte = 255;
+constexpr double kTwipsPerPoint = 20;
+// The size (points) the measurer measures words at, as the layout does, and
+// its answers' unit (inches) in points.
+constexpr double kMeasureSize = 192;
+constexpr double kPointsPerInch = 72;
 // The empty paragraph that ends a page of frames.
 constexpr char kFrameAnchor[] = "\\pard\\par\r\n";
 
@@ -93,6 +98,43 @@ std::string plain_font_name(const pdfr::TextWord& word)
 double sign(double v)
 {
     return v < 0 ? -1.0 : 1.0;
+}
+
+// The blank the measurer counts after a line of more than one character:
+// one in its first word's face, at its size.
+double closing_blank(const pdfr::TextLine& line)
+{
+    const pdfr::TextWord* word = line.words;
+    if (line.len <= 1 || word == nullptr || !std::isfinite(word->fontSize) || !(word->fontSize > 0))
+        return 0;
+    pdfr::pdf_width_getter* widths = word->context().widths();
+    if (widths == nullptr)
+        return 0;
+    widths->set_font(word->faceName, static_cast<float>(kMeasureSize), word->bold != 0, word->italic != 0);
+    return widths->get_width(" ") * (word->fontSize / kMeasureSize) * kPointsPerInch;
+}
+
+// Lengthens the span start..end to `length`, at its end (forward) or at
+// its start, then moves it back within 0..limit as far as it fits (no
+// limit where limit is 0).
+void lengthen(double& start, double& end, double length, bool forward, double limit)
+{
+    if (!(length > end - start))
+        return;
+    if (forward)
+        end = start + length;
+    else
+        start = end - length;
+    if (!(limit > 0))
+        return;
+    if (end > limit) {
+        start -= end - limit;
+        end = limit;
+    }
+    if (start < 0) {
+        end -= start;
+        start = 0;
+    }
 }
 
 void append_underlined(std::string& out, Unicode code, bool underlined)
@@ -182,27 +224,78 @@ void rtf_page_writer::dumpFrames(std::string& out, const pdfr::TextPage& page, c
 
 void rtf_page_writer::dumpFrame(std::string& out, const pdfr::TextLine& line, double pageWidth)
 {
+    // The room the line's text needs in the reader's face, as far as the
+    // measurer knows it: the reader sets a frame's text in the face it
+    // substitutes, and where the spacing correction cannot make up the
+    // difference, the text is wider than the line on the page. A frame
+    // that then reaches past the page's right edge is moved onto the page
+    // by the reader, whole.
     double width = std::fabs(line.xMax - line.xMin);
-    // A line whose spacing is left as the reader's face sets it gets the
-    // room that face needs, as far as the measurer knows it: a frame too
-    // narrow breaks the line, and its second part is hidden.
-    if (line.rot == 0 && spacingCorrection(line).empty()) {
-        const double measured = line.getWidth() * kMeasureSlack;
-        if (std::isfinite(measured) && measured > width)
-            width = measured;
-    }
+    if (line.rot == 0 || line.rot == 2)
+        width = std::max(width, readerWidth(line));
     const double height = std::fabs(line.yMax - line.yMin);
     const int frameWidth = rtf_int(std::min(width * 20 * kFrameWidening, pageWidth * 20));
     rtf_printf(out, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d \\li-5\\ri-15 ", rtf_twips(line.xMin),
                rtf_twips(line.yMin), frameWidth, rtf_twips(height));
 }
 
+double rtf_page_writer::readerWidth(const pdfr::TextLine& line)
+{
+    // The measured width holds a blank after the line's text (the blank
+    // that keeps lines joined into a paragraph apart); at the end of a
+    // frame's or box's line it takes no room.
+    double measured = line.getWidth() - closing_blank(line);
+    if (!std::isfinite(measured) || !(measured > 0))
+        return 0;
+    // The reader sets the text at the size written, whole half points.
+    double characters = 0;
+    double written = 0;
+    for (const pdfr::TextWord* word = line.words; word != nullptr; word = word->next) {
+        const double halfPoints = rtf_half_points(word->fontSize);
+        const double share = halfPoints > 0 && word->fontSize > 0 ? halfPoints / (2 * word->fontSize) : 1;
+        characters += word->len;
+        written += word->len * share;
+    }
+    if (characters > 0)
+        measured *= written / characters;
+    // The measurer takes the gap between two words without a blank
+    // between them across the page; the words of a vertical line follow
+    // each other down (rotation 1) or up (rotation 3) the page.
+    if (line.rot == 1 || line.rot == 3) {
+        for (const pdfr::TextWord* word = line.words; word != nullptr && word->next != nullptr; word = word->next) {
+            if (word->spaceAfter)
+                continue;
+            const pdfr::TextWord& next = *word->next;
+            const double across = next.xMin - word->xMax;
+            const double along = line.rot == 1 ? next.yMin - word->yMax : word->yMin - next.yMax;
+            if (std::isfinite(across) && std::isfinite(along))
+                measured += along - across;
+        }
+    }
+    int twips = 0;
+    const bool corrected = (line.rot == 0 || line.rot == 2) && spacingCorrectionTwips(line, twips);
+    const double width = measured * kMeasureSlack + (corrected ? line.len * twips / kTwipsPerPoint : 0);
+    return std::max(0.0, width);
+}
+
 void rtf_page_writer::dumpTextBox(std::string& out, const pdfr::TextLine& line)
 {
-    const double left = std::min(line.xMin, line.xMax);
-    const double right = std::max(line.xMin, line.xMax);
-    const double top = std::min(line.yMin, line.yMax);
-    const double bottom = std::max(line.yMin, line.yMax);
+    double left = std::min(line.xMin, line.xMax);
+    double right = std::max(line.xMin, line.xMax);
+    double top = std::min(line.yMin, line.yMax);
+    double bottom = std::max(line.yMin, line.yMax);
+    // The box grows the way its text flows (rotation 1 down the page,
+    // rotation 3 up it, upright text to the right), as far as the page
+    // lets it: beyond the page it grows back from the other end. Boxes
+    // are drawn unfilled, so a longer one hides nothing it reaches over.
+    const bool vertical = line.rot == 1 || line.rot == 3;
+    const double extent = vertical ? bottom - top : right - left;
+    const double length = std::max(extent, readerWidth(line)) * kFrameWidening;
+    const pdfr::TextPage* page = line.blk != nullptr ? line.blk->page : nullptr;
+    if (vertical)
+        lengthen(top, bottom, length, line.rot == 1, page != nullptr ? page->pageHeight : 0);
+    else
+        lengthen(left, right, length, true, page != nullptr ? page->pageWidth : 0);
     const int flow = line.rot == 1 ? kFlowDown : (line.rot == 3 ? kFlowUp : 0);
     rtf_printf(out, "{\\shp\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\n", rtf_twips(left), rtf_twips(top),
                rtf_twips(right), rtf_twips(bottom));
@@ -252,13 +345,33 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
 
 std::string rtf_page_writer::spacingCorrection(const pdfr::TextLine& line)
 {
-    for (const pdfr::TextWord* word = line.words; word != nullptr; word = word->next)
-        if (!measuredInItsFace(*word))
-            return {};
-    return spacingCorrectionOf(line);
+    int twips = 0;
+    if (!spacingCorrectionTwips(line, twips))
+        return {};
+    std::string out;
+    rtf_printf(out, "\\expndtw%d ", twips);
+    return out;
 }
 
 std::string rtf_page_writer::spacingCorrectionOf(const pdfr::TextLine& line)
+{
+    int twips = 0;
+    if (!spacingCorrectionTwipsOf(line, twips))
+        return {};
+    std::string out;
+    rtf_printf(out, "\\expndtw%d ", twips);
+    return out;
+}
+
+bool rtf_page_writer::spacingCorrectionTwips(const pdfr::TextLine& line, int& twips)
+{
+    for (const pdfr::TextWord* word = line.words; word != nullptr; word = word->next)
+        if (!measuredInItsFace(*word))
+            return false;
+    return spacingCorrectionTwipsOf(line, twips);
+}
+
+bool rtf_page_writer::spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips)
 {
     const double w = line.xMax - line.xMin;
     const double m = line.getWidth();
@@ -266,7 +379,7 @@ std::string rtf_page_writer::spacingCorrectionOf(const pdfr::TextLine& line)
     const double s = line.getAvgFontSize();
     // Nothing to compare with: no size, no characters or no measurement.
     if (!(s > 0) || !std::isfinite(s) || n <= 0 || !(m > 0) || !std::isfinite(m) || !std::isfinite(w))
-        return {};
+        return false;
     const double h = (w - m * kMeasureSlack) * kSpacingSteps / n;
     double c = h;
     if (std::fabs(h) / s > kSpacingKnee)
@@ -277,10 +390,8 @@ std::string rtf_page_writer::spacingCorrectionOf(const pdfr::TextLine& line)
     // character (c is four times the points per character): beyond it the
     // reader's letters touch.
     c = std::max(c, -kMaxCondense * s * kSpacingSteps);
-    const int value = c > 0 ? rtf_int(c * kExpandScale * kSpacingToTwips) : rtf_int(c * kSpacingToTwips);
-    std::string out;
-    rtf_printf(out, "\\expndtw%d ", value);
-    return out;
+    twips = c > 0 ? rtf_int(c * kExpandScale * kSpacingToTwips) : rtf_int(c * kSpacingToTwips);
+    return true;
 }
 
 void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_list& colours, bool& bulletPending,

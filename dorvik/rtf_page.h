@@ -107,7 +107,10 @@ public:
     static constexpr double kSpacingToTwips = 5;
     // The most a line is condensed: this share of its size per character.
     static constexpr double kMaxCondense = 0.03;
-    // A frame is this much wider than its line, for the reader's face.
+    // A frame is this much wider than its line, and a text box this much
+    // longer, as the line is drawn or as the reader sets it, whichever is
+    // the wider: a frame or box too narrow for the text breaks the line,
+    // and its second part is hidden.
     static constexpr double kFrameWidening = 1.05;
     // Character code left out of a line (a marker some documents carry).
     static constexpr unsigned kSkippedCode = 2;
@@ -254,16 +257,28 @@ public:
     // One character.
     static void dumpChar(std::string& out, Unicode code) { rtf_append_char(out, code); }
     // Opens the text box of a vertical line; the caller writes the runs and
-    // closes it (dumpBoxedLine).
+    // closes it (dumpBoxedLine). The box is as long as the line, or as its
+    // text in the reader where that is longer, with some room more
+    // (kFrameWidening), grown the way the text flows and kept on the line's
+    // page.
     static void dumpTextBox(std::string& out, const pdfr::TextLine& line);
     // The text box of a vertical line holding its runs, followed inside
     // the shape by the fallback paragraph of the same runs
     // ("{\shprslt{\pard\plain <runs>\par}}").
     static void dumpBoxedLine(std::string& out, const pdfr::TextLine& line, const std::string& runs);
     // Opens the frame of a horizontal line on a page `pageWidth` wide: as
-    // wide as the line (a little wider), or as its measured width where no
-    // spacing correction makes the reader's text as wide as the line.
+    // wide as the line, or as its text in the reader (readerWidth) where
+    // that is wider, with some room more (kFrameWidening); never wider than
+    // the page.
     static void dumpFrame(std::string& out, const pdfr::TextLine& line, double pageWidth);
+    // The length (points) the line's text takes in the reader along its
+    // direction: its words set at their written sizes in the installed
+    // faces the measurer takes for their faces (the ones readers substitute
+    // for them), allowed the measurement's slack, and condensed or widened
+    // by the spacing correction dumpLine writes for it (a condensing is
+    // capped, so a line drawn much tighter than its face stays longer in
+    // the reader). 0 where nothing is measured.
+    static double readerWidth(const pdfr::TextLine& line);
     // The colour index of a word's fill colour (channels 0..257).
     static int getColorIndex(int red, int green, int blue, const rtf_colour_list& colours)
     {
@@ -277,6 +292,10 @@ public:
     // The correction from the line's measured width, whatever face
     // measured it.
     static std::string spacingCorrectionOf(const pdfr::TextLine& line);
+    // The twips per character of the correction spacingCorrection writes
+    // (false where it writes none) and of spacingCorrectionOf's.
+    static bool spacingCorrectionTwips(const pdfr::TextLine& line, int& twips);
+    static bool spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips);
     // The word's measured width is its width in the reader: the PDF font
     // is the face the writer names (or one of its design) and the face is
     // measured in itself or in an installed family of the same widths.
@@ -370,6 +389,9 @@ private:
     // The flowing arrangement's state, carried from page to page.
     bool paragraphEnded_ = true;
     bool sectionOpen_ = true;
+    // Text boxes have been written that no paragraph of text has taken up
+    // since (they belong to the paragraph they are written in).
+    bool boxesUnanchored_ = false;
     bool noCrlf_ = false;
     const pdfr::layout_profile* profile_ = nullptr;
     double fontSize_ = 0;

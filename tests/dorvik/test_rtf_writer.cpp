@@ -395,22 +395,30 @@ TEST(RtfFrames, FrameOfAHorizontalLine)
 TEST(RtfFrames, TextBoxOfAVerticalLine)
 {
     made_lines made;
-    for (const auto& [rot, flow] : {std::pair{1, 3}, std::pair{3, 2}}) {
-        pdfr::TextLine* line = made.line({{.text = U"up", .x0 = 100, .x1 = 112}}, 106, rot);
+    // The box is 5% longer than the line, grown the way its text flows:
+    // down the page (rotation 1) or up it (rotation 3).
+    struct box_case {
+        int rot;
+        int flow;
+        const char* ends;
+    };
+    for (const box_case& c : {box_case{1, 3, "\\shptop4000\\shpright2240\\shpbottom8200"},
+                              box_case{3, 2, "\\shptop3800\\shpright2240\\shpbottom8000"}}) {
+        pdfr::TextLine* line = made.line({{.text = U"up", .x0 = 100, .x1 = 112}}, 106, c.rot);
         line->xMin = 112;
         line->xMax = 100;
         line->yMin = 400;
         line->yMax = 200;
         std::string out;
         rtf_page_writer::dumpTextBox(out, *line);
-        EXPECT_EQ(out, "{\\shp\\shpleft2000\\shptop4000\\shpright2240\\shpbottom8000\n"
+        EXPECT_EQ(out, std::string("{\\shp\\shpleft2000") + c.ends + "\n"
                        "\\shpz0\\shpfhdr0\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt0\n"
                        "{\\*\\shpinst {\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn shapeType}{\\sv 202}}\n"
                        "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv 0}}\n"
                        "{\\sp{\\sn dyTextTop}{\\sv 0}}{\\sp{\\sn dyTextBottom}{\\sv 0}}\n"
                        "{\\sp{\\sn fFilled}{\\sv 0}}\n"
                        "{\\sp{\\sn txflTextFlow}{\\sv " +
-                           std::to_string(flow) + "}}{\\shptxt ");
+                           std::to_string(c.flow) + "}}{\\shptxt ");
     }
 }
 
