@@ -31,6 +31,9 @@ constexpr double kBottomMarginShare = 0.2;   // of the space below the text
 constexpr char kSymbolFontId[] = "f40";
 constexpr Unicode kFirstHighByte = 128;
 constexpr Unicode kLastByte = 255;
+// The line and paragraph separators.
+constexpr Unicode kLineSeparator = 0x2028;
+constexpr Unicode kParagraphSeparator = 0x2029;
 // The empty paragraph that ends a page of frames.
 constexpr char kFrameAnchor[] = "\\pard\\par\r\n";
 
@@ -285,7 +288,7 @@ std::string rtf_page_writer::spacingCorrectionOf(const pdfr::TextLine& line)
 
 void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_list& colours, bool& bulletPending,
                                rtf_link& link, const pdfr::TextLine& line, bool separateShortLine,
-                               double bulletHalfPoints)
+                               double bulletHalfPoints, bool breaks)
 {
     const pdfr::TextWord* word = line.words;
     if (word == nullptr)
@@ -360,6 +363,14 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
             const Unicode code = word->text[static_cast<std::size_t>(i)];
             if (code == kSkippedCode)
                 continue;
+            if (code == kLineSeparator || code == kParagraphSeparator) {
+                if (breaks)
+                    out += code == kParagraphSeparator && !link.open ? "\\par " : "\\line ";
+                else if (lastWritten != ' ')
+                    put(' ', false);
+                lastWritten = ' ';
+                continue;
+            }
             put(code, underlined);
             lastWritten = code;
         }
