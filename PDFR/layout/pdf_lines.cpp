@@ -89,8 +89,8 @@ constexpr double kAmountsApart = 0.5;
 constexpr double kMinScriptShift = 0.7;
 
 // A script of another line: a word smaller than this share of the line's
-// first word's size belongs to the line of a larger word of the pool,
-// no further than kScriptNeighbourGap x that word's size from it along the
+// first word's size belongs to the line of a larger word of the pool off
+// the line's baseline window, no further than kScriptNeighbourGap x that word's size from it along the
 // line, whose letters (baseline to top) its box meets across more than the
 // first word's. A superscript of a line set close under another (or a
 // subscript of a line close above) has its baseline in both lines' windows,
@@ -375,8 +375,9 @@ double overlap_of(std::pair<double, double> a, std::pair<double, double> b)
 }
 
 // The word is a super- or subscript of a word still in the pool, not of
-// the line that starts with `first` (see kScriptSizeRatio).
-bool script_of_another_line(const TextPool& pool, const TextWord& first, const TextWord& word)
+// the line that starts with `first` and takes baselines within `window`
+// of its own (see kScriptSizeRatio).
+bool script_of_another_line(const TextPool& pool, const TextWord& first, double window, const TextWord& word)
 {
     if (!(word.fontSize < kScriptSizeRatio * first.fontSize))
         return false;
@@ -386,7 +387,8 @@ bool script_of_another_line(const TextPool& pool, const TextWord& first, const T
     const bucket_range range = buckets_of(pool, word.base - reach, word.base + reach);
     for (int idx = range.first; idx <= range.last; ++idx) {
         for (const TextWord* other = pool.getPool(idx); other != nullptr; other = other->next) {
-            if (other == &word || !(word.fontSize < kScriptSizeRatio * other->fontSize))
+            if (other == &word || !(word.fontSize < kScriptSizeRatio * other->fontSize) ||
+                std::fabs(other->base - first.base) <= window)
                 continue;
             const double gap = std::max(other->primaryDelta(&word), word.primaryDelta(other));
             if (gap <= kScriptNeighbourGap * other->fontSize && overlap_of(box, letters_across(*other)) > own)
@@ -413,7 +415,7 @@ void gather_line(TextPool& pool, TextLine& line, double size, double base, std::
             TextWord* prev = nullptr;
             for (TextWord* word = pool.getPool(idx); word != nullptr; prev = word, word = word->next) {
                 if (word->base < minBase || word->base > maxBase || word->cellId != last.cellId ||
-                    script_of_another_line(pool, *line.words, *word))
+                    script_of_another_line(pool, *line.words, window, *word))
                     continue;
                 const double gap = last.primaryDelta(word);
                 if (!marks_compatible(last, *word, gap, size, stacks))
