@@ -90,9 +90,9 @@ constexpr double kMinScriptShift = 0.7;
 
 // A script of another line: a word smaller than this share of the line's
 // first word's size belongs to the line of a larger word of the pool off
-// the line's baseline window, no further than kScriptNeighbourGap x that word's size from it along the
-// line, whose letters (baseline to top) its box meets across more than the
-// first word's. A superscript of a line set close under another (or a
+// the line's baseline window, no further than kScriptNeighbourGap x that
+// word's size from it along the line, whose letters (baseline to top) its
+// box meets across more than the first word's. A superscript of a line set close under another (or a
 // subscript of a line close above) has its baseline in both lines' windows,
 // but its own line's letters beside it.
 constexpr double kScriptSizeRatio = 0.85;
@@ -596,7 +596,9 @@ double blank_gap(const TextWord& a, const TextWord& b, double space)
 {
     if (!run_changes(a, b))
         return space;
-    const auto blank = [](const TextWord& w) { return (w.spaceWidth > 0 ? w.spaceWidth : kDefaultBlank) * w.fontSize; };
+    const auto blank = [](const TextWord& w) {
+        return (w.spaceWidth > 0 ? w.spaceWidth : kDefaultBlank) * w.fontSize;
+    };
     return std::max(space, kRunChangeBlank * std::min(blank(a), blank(b)));
 }
 
@@ -710,7 +712,8 @@ void TextLine::coalesce(const UnicodeMap* uMap, const layout_profile& profile)
             if (gap >= blank_gap(*w0, *w1, space)) {
                 w0->spaceAfter = true;
                 w0 = w1;
-            } else if (gap < space && w0->font == w1->font && std::fabs(w0->fontSize - w1->fontSize) < maxSizeDelta &&
+            } else if (gap < space && w0->font == w1->font &&
+                       std::fabs(w0->fontSize - w1->fontSize) < maxSizeDelta &&
                        w0->charPos + w0->charLen == w1->charPos) {
                 // w1 leaves the chain; its characters live on in w0.
                 w0->merge(*w1, profile.mergeTakesStyle);

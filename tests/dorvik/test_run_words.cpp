@@ -107,8 +107,9 @@ protected:
             const fs::path out = folder_ / (name + "_" + std::to_string(a) + ".doc");
             std::vector<std::string> args = {"--src=" + pdf.string(), "--dest=" + out.string(), "--no_graph"};
             args.insert(args.end(), kArrangements[a].begin(), kArrangements[a].end());
-            const auto r = run_program(DVKAGENT_PATH, args,
-                                       {{"HOME", folder_.string()}, {"XDG_CONFIG_HOME", (folder_ / "config").string()}});
+            const test_support::environment env = {{"HOME", folder_.string()},
+                                                   {"XDG_CONFIG_HOME", (folder_ / "config").string()}};
+            const auto r = run_program(DVKAGENT_PATH, args, env);
             EXPECT_EQ(r.status, 0) << r.err;
             found.push_back(text_of(read_file(out)));
         }
@@ -198,11 +199,17 @@ TEST_F(RunWords, ARunChangeAddsNoBlankAndAMarkerKeepsItsBlank)
     const run_case cases[] = {
         // Coloured punctuation set a tenth of an em or so after the digits.
         {"red decimals", kStop * kSize, {{"78", 2 * kDigit, 1.2, black}, {".84", kStop + 2 * kDigit, 0, red}}, "78.84"},
-        {"blue colon", kStop * kSize, {{"04", 2 * kDigit, 1.2, black}, {":", kStop, 0.6, blue}, {"44", 2 * kDigit, 0, black}}, "04:44"},
+        {"blue colon",
+         kStop * kSize,
+         {{"04", 2 * kDigit, 1.2, black}, {":", kStop, 0.6, blue}, {"44", 2 * kDigit, 0, black}},
+         "04:44"},
         // A red word a whole blank after the black one keeps its blank.
         {"red word", kStop * kSize, {{"78", 2 * kDigit, kStop * kSize, black}, {"points", 3, 0, red}}, "78 points"},
         // A raised marker right after a word, a blank, and the next word.
-        {"footnote marker", 0, {{"12", 2 * kDigit, kStop * kSize, raised}, {"Deaton argues", 6, 0, black}}, "Total12 Deaton"},
+        {"footnote marker",
+         0,
+         {{"12", 2 * kDigit, kStop * kSize, raised}, {"Deaton argues", 6, 0, black}},
+         "Total12 Deaton"},
     };
     for (const run_case& c : cases) {
         document doc;
