@@ -434,7 +434,7 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
         // marker wider, and the row's text to the next stop or line.
         const bool tabFollows = i + 1 < walk.lookAheadEnd && (primaryRot_ == 0 || primaryRot_ == 2) &&
                                 lines[i + 1]->xMin - line.xMax > kTabGap * lineSize(*lines[i + 1]);
-        dumpLine(out, tag, colours, bullet, link_, line, !tabFollows, kFlowingBulletHalfPoints);
+        dumpLine(out, tag, colours, bullet, link_, line, !tabFollows, kFlowingBulletHalfPoints, true);
         sectionOpen_ = false;
         paragraphEnded_ = false;
         boxesUnanchored_ = false;

@@ -36,6 +36,9 @@ constexpr double kTwipsPerPoint = 20;
 // its answers' unit (inches) in points.
 constexpr double kMeasureSize = 192;
 constexpr double kPointsPerInch = 72;
+// The line and paragraph separators.
+constexpr Unicode kLineSeparator = 0x2028;
+constexpr Unicode kParagraphSeparator = 0x2029;
 // The empty paragraph that ends a page of frames.
 constexpr char kFrameAnchor[] = "\\pard\\par\r\n";
 
@@ -396,7 +399,7 @@ bool rtf_page_writer::spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& 
 
 void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_list& colours, bool& bulletPending,
                                rtf_link& link, const pdfr::TextLine& line, bool separateShortLine,
-                               double bulletHalfPoints)
+                               double bulletHalfPoints, bool breaks)
 {
     const pdfr::TextWord* word = line.words;
     if (word == nullptr)
@@ -471,6 +474,14 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
             const Unicode code = word->text[static_cast<std::size_t>(i)];
             if (code == kSkippedCode)
                 continue;
+            if (code == kLineSeparator || code == kParagraphSeparator) {
+                if (breaks)
+                    out += code == kParagraphSeparator && !link.open ? "\\par " : "\\line ";
+                else if (lastWritten != ' ')
+                    put(' ', false);
+                lastWritten = ' ';
+                continue;
+            }
             put(code, underlined);
             lastWritten = code;
         }

@@ -250,10 +250,13 @@ public:
     // may stay open at the end of the line. A line of one character gets
     // its closing blank too when separateShortLine is set (paragraphs join
     // their lines). The bullet is bulletHalfPoints half points per point
-    // of the word's size.
+    // of the word's size. A line or paragraph separator (U+2028, U+2029)
+    // in the text is a line break ("\line") or a paragraph break ("\par",
+    // a line break inside a hyperlink) where breaks is set (the flowing
+    // paragraphs), else a blank: a frame or text box holds one line.
     static void dumpLine(std::string& out, TagWord tag, const rtf_colour_list& colours, bool& bulletPending,
                          rtf_link& link, const pdfr::TextLine& line, bool separateShortLine = false,
-                         double bulletHalfPoints = kBulletHalfPoints);
+                         double bulletHalfPoints = kBulletHalfPoints, bool breaks = false);
     // One character.
     static void dumpChar(std::string& out, Unicode code) { rtf_append_char(out, code); }
     // Opens the text box of a vertical line; the caller writes the runs and

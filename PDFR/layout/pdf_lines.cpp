@@ -88,12 +88,28 @@ constexpr double kAmountsApart = 0.5;
 // by less than the smaller size.
 constexpr double kMinScriptShift = 0.7;
 
+// A script of another line: a word smaller than this share of the line's
+// first word's size belongs to the line of a larger word of the pool off
+// the line's baseline window, no further than kScriptNeighbourGap x that
+// word's size from it along the line, whose letters (baseline to top) its
+// box meets across more than the first word's. A superscript of a line set close under another (or a
+// subscript of a line close above) has its baseline in both lines' windows,
+// but its own line's letters beside it.
+constexpr double kScriptSizeRatio = 0.85;
+constexpr double kScriptNeighbourGap = 0.5;
+
 // Spaces between words, x the line's first word's size: kTightSpace when
 // the line's spacing tells nothing, else kWideSpaceFactor x the narrowest
 // gap between its one-character words, at most the profile's cap (0.4 in
 // the shared layout) and never below kTightSpace.
 constexpr double kTightSpace = 0.1;
 constexpr double kWideSpaceFactor = 1.3;
+// Where the run changes from one word to the next (colour, font, size,
+// weight or slant) the producer places the second piece by itself: a gap
+// narrower than this share of a blank (the narrower of the two words' own,
+// kDefaultBlank x size where the face gives none) is that placement, not
+// a blank ("78" and a red ".84" read "78.84").
+constexpr double kRunChangeBlank = 0.5;
 // Words closer than a space merge when their sizes differ by less than
 // this (x the first word's size) and their content bytes are contiguous.
 constexpr double kMaxMergeSizeDelta = 0.05;
@@ -331,6 +347,57 @@ bool marks_compatible(const TextWord& a, const TextWord& b, double gap, double s
     return gap <= kCellColumnBlanks * blank;
 }
 
+// A word's extent across its line: its whole box, and its letters (from
+// the baseline to their top), low end first.
+std::pair<double, double> box_across(const TextWord& word)
+{
+    return word.rot == 0 || word.rot == 2 ? std::pair{word.yMin, word.yMax} : std::pair{word.xMin, word.xMax};
+}
+
+std::pair<double, double> letters_across(const TextWord& word)
+{
+    switch (word.rot) {
+    case 0:
+        return {word.yMin, word.base};
+    case 1:
+        return {word.base, word.xMax};
+    case 2:
+        return {word.base, word.yMax};
+    default:
+        return {word.xMin, word.base};
+    }
+}
+
+// How far two ranges overlap (0 when apart).
+double overlap_of(std::pair<double, double> a, std::pair<double, double> b)
+{
+    return std::max(0.0, std::min(a.second, b.second) - std::max(a.first, b.first));
+}
+
+// The word is a super- or subscript of a word still in the pool, not of
+// the line that starts with `first` and takes baselines within `window`
+// of its own (see kScriptSizeRatio).
+bool script_of_another_line(const TextPool& pool, const TextWord& first, double window, const TextWord& word)
+{
+    if (!(word.fontSize < kScriptSizeRatio * first.fontSize))
+        return false;
+    const auto box = box_across(word);
+    const double own = overlap_of(box, letters_across(first));
+    const double reach = word.fontSize / kScriptSizeRatio + first.fontSize;
+    const bucket_range range = buckets_of(pool, word.base - reach, word.base + reach);
+    for (int idx = range.first; idx <= range.last; ++idx) {
+        for (const TextWord* other = pool.getPool(idx); other != nullptr; other = other->next) {
+            if (other == &word || !(word.fontSize < kScriptSizeRatio * other->fontSize) ||
+                std::fabs(other->base - first.base) <= window)
+                continue;
+            const double gap = std::max(other->primaryDelta(&word), word.primaryDelta(other));
+            if (gap <= kScriptNeighbourGap * other->fontSize && overlap_of(box, letters_across(*other)) > own)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Moves the words that continue the line from the pool into it. size and
 // base are those of the line's first word.
 void gather_line(TextPool& pool, TextLine& line, double size, double base, std::span<const word_stack> stacks)
@@ -347,7 +414,8 @@ void gather_line(TextPool& pool, TextLine& line, double size, double base, std::
         for (int idx = range.first; idx <= range.last; ++idx) {
             TextWord* prev = nullptr;
             for (TextWord* word = pool.getPool(idx); word != nullptr; prev = word, word = word->next) {
-                if (word->base < minBase || word->base > maxBase || word->cellId != last.cellId)
+                if (word->base < minBase || word->base > maxBase || word->cellId != last.cellId ||
+                    script_of_another_line(pool, *line.words, window, *word))
                     continue;
                 const double gap = last.primaryDelta(word);
                 if (!marks_compatible(last, *word, gap, size, stacks))
@@ -515,6 +583,25 @@ double space_threshold(const TextWord& first, double maxWideSpace)
     return std::max(tight, std::min(kWideSpaceFactor * minSpace, maxWideSpace * first.fontSize));
 }
 
+bool run_changes(const TextWord& a, const TextWord& b)
+{
+    return a.font != b.font || std::fabs(a.fontSize - b.fontSize) >= kMaxMergeSizeDelta * a.fontSize ||
+           a.bold != b.bold || a.italic != b.italic || a.colorR != b.colorR || a.colorG != b.colorG ||
+           a.colorB != b.colorB;
+}
+
+// The gap from a to the next word b that makes a blank, the line's space
+// threshold being `space`.
+double blank_gap(const TextWord& a, const TextWord& b, double space)
+{
+    if (!run_changes(a, b))
+        return space;
+    const auto blank = [](const TextWord& w) {
+        return (w.spaceWidth > 0 ? w.spaceWidth : kDefaultBlank) * w.fontSize;
+    };
+    return std::max(space, kRunChangeBlank * std::min(blank(a), blank(b)));
+}
+
 int encoded_length(const UnicodeMap* uMap, Unicode u)
 {
     if (uMap == nullptr)
@@ -621,10 +708,12 @@ void TextLine::coalesce(const UnicodeMap* uMap, const layout_profile& profile)
         TextWord* w0 = words;
         TextWord* w1 = w0->next;
         while (w1 != nullptr) {
-            if (w0->primaryDelta(w1) >= space) {
+            const double gap = w0->primaryDelta(w1);
+            if (gap >= blank_gap(*w0, *w1, space)) {
                 w0->spaceAfter = true;
                 w0 = w1;
-            } else if (w0->font == w1->font && std::fabs(w0->fontSize - w1->fontSize) < maxSizeDelta &&
+            } else if (gap < space && w0->font == w1->font &&
+                       std::fabs(w0->fontSize - w1->fontSize) < maxSizeDelta &&
                        w0->charPos + w0->charLen == w1->charPos) {
                 // w1 leaves the chain; its characters live on in w0.
                 w0->merge(*w1, profile.mergeTakesStyle);

@@ -1,0 +1,259 @@
+// Words as the page spells them, through DVKAGENT in every arrangement:
+// superscripts stay in their own line (never inside a word of the line
+// above), a change of colour between touching pieces adds no blank, a
+// raised marker keeps the blank after it, and a paragraph or line separator
+// in the text parts its words. The document's text is read back by
+// dropping the RTF's control words and groups' braces.
+#include "pdf_fixture.h"
+#include "run_program.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+using test_support::run_program;
+
+namespace {
+
+// The arrangements: exact (frames), flowing as it comes, with tables and
+// with paragraphs joined.
+const std::vector<std::vector<std::string>> kArrangements = {
+    {"--mode=1"}, {}, {"--mode=2", "--tab"}, {"--mode=2", "--no_crlf"}};
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The text of an RTF document: control words dropped ("\par" and "\line"
+// a line end, "\tab" a blank), "\'hh" bytes and escaped signs kept, braces
+// and line ends of the file dropped, runs of blanks one blank.
+std::string text_of(const std::string& rtf)
+{
+    std::string text;
+    for (std::size_t i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '{' || c == '}' || c == '\r' || c == '\n')
+            continue;
+        if (c != '\\') {
+            if (!(c == ' ' && !text.empty() && (text.back() == ' ' || text.back() == '\n')))
+                text += c;
+            continue;
+        }
+        if (i + 1 >= rtf.size())
+            break;
+        const char next = rtf[i + 1];
+        if (next == '\'' && i + 3 < rtf.size()) {
+            text += static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+            continue;
+        }
+        if (!std::isalpha(static_cast<unsigned char>(next))) {
+            text += next;
+            ++i;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
+            ++end;
+        const std::string word = rtf.substr(i + 1, end - i - 1);
+        while (end < rtf.size() && (rtf[end] == '-' || std::isdigit(static_cast<unsigned char>(rtf[end]))))
+            ++end;
+        if (end < rtf.size() && rtf[end] == ' ')
+            ++end;
+        if (word == "par" || word == "line")
+            text += '\n';
+        else if (word == "tab" && !text.empty() && text.back() != ' ')
+            text += ' ';
+        i = end - 1;
+    }
+    return text;
+}
+
+// The text with every line end a blank, runs of blanks one blank.
+std::string flat(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        if (!((c == ' ' || c == '\n') && !out.empty() && out.back() == ' '))
+            out += c == '\n' ? ' ' : c;
+    return out;
+}
+
+class RunWords : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = fs::temp_directory_path() / ("dvkagent_run_words_" + std::to_string(::getpid()));
+        fs::create_directories(folder_);
+    }
+    static void TearDownTestSuite() { fs::remove_all(folder_); }
+
+    // The document's text in each arrangement.
+    static std::vector<std::string> texts(const pdf_fixture::document& doc, const std::string& name)
+    {
+        const fs::path pdf = folder_ / (name + ".pdf");
+        doc.save(pdf);
+        std::vector<std::string> found;
+        for (std::size_t a = 0; a < kArrangements.size(); ++a) {
+            const fs::path out = folder_ / (name + "_" + std::to_string(a) + ".doc");
+            std::vector<std::string> args = {"--src=" + pdf.string(), "--dest=" + out.string(), "--no_graph"};
+            args.insert(args.end(), kArrangements[a].begin(), kArrangements[a].end());
+            const test_support::environment env = {{"HOME", folder_.string()},
+                                                   {"XDG_CONFIG_HOME", (folder_ / "config").string()}};
+            const auto r = run_program(DVKAGENT_PATH, args, env);
+            EXPECT_EQ(r.status, 0) << r.err;
+            found.push_back(text_of(read_file(out)));
+        }
+        return found;
+    }
+
+    static inline fs::path folder_;
+};
+
+// ---- superscripts under a line of prose ---------------------------------------------
+
+TEST_F(RunWords, SuperscriptsStayInTheirOwnLine)
+{
+    // A line of prose, and under it "in the 3rd to 5th year" with "rd" and
+    // "th" raised and smaller (Courier: every glyph 0.6 em wide), the line
+    // step and the raise as shown; a third line below.
+    struct script_case {
+        double size, step, rise, scriptSize;
+    };
+    const script_case cases[] = {
+        {11, 1.1, 6, 6.5},   // raised more than half its size, under a close line
+        {11, 1.2, 6, 8},
+        {12, 1.1, 5, 6},
+        {9, 1.2, 5, 6.5},
+        {10, 1.25, 4.5, 7},
+        {11, 1.3, 4, 6.5},   // the usual case: always right
+    };
+    using namespace pdf_fixture;
+    for (const script_case& c : cases) {
+        const std::string name = "scripts_" + std::to_string(static_cast<int>(c.size * 10 + c.rise));
+        document doc;
+        page& p = doc.add_page(612, 792);
+        const text_style body{.face = font::courier, .size = c.size};
+        const text_style small{.face = font::courier, .size = c.scriptSize};
+        p.text(72, 700, "Students less absent from university over the years of study here", body);
+        const double y = 700 - c.size * c.step;
+        const double em = 0.6 * c.size;
+        const double scriptEm = 0.6 * c.scriptSize;
+        double x = 72;
+        p.text(x, y, "in the 3", body);
+        x += 8 * em;
+        p.text(x, y + c.rise, "rd", small);
+        x += 2 * scriptEm;
+        p.text(x, y, " to 5", body);
+        x += 5 * em;
+        p.text(x, y + c.rise, "th", small);
+        x += 2 * scriptEm;
+        p.text(x, y, " year of their study at the school", body);
+        p.text(72, y - c.size * c.step, "and a third line of prose below", body);
+        const auto found = texts(doc, name);
+        for (std::size_t a = 0; a < found.size(); ++a) {
+            const std::string text = flat(found[a]);
+            SCOPED_TRACE(name + " arrangement " + std::to_string(a));
+            EXPECT_NE(text.find("Students less absent from university over the years of study here"), std::string::npos)
+                << found[a];
+            EXPECT_NE(text.find("in the 3rd to 5th year of their study at the school"), std::string::npos) << found[a];
+        }
+    }
+}
+
+// ---- run changes and blanks ------------------------------------------------------
+
+TEST_F(RunWords, ARunChangeAddsNoBlankAndAMarkerKeepsItsBlank)
+{
+    // Helvetica at 11 points; each piece is a text object of its own, set
+    // its width (em of its size) and a gap (points) after the one before.
+    using namespace pdf_fixture;
+    constexpr double kSize = 11;
+    constexpr double kDigit = 0.556;
+    constexpr double kStop = 0.278;   // ".", ":" and the blank
+    struct piece {
+        const char* text;
+        double ems;
+        double gapAfter;
+        text_style style;
+    };
+    struct run_case {
+        const char* name;
+        double lead;   // points from "Total" to the first piece
+        std::vector<piece> pieces;
+        const char* read;   // as the text must read
+    };
+    const text_style black{.size = kSize};
+    const text_style red{.size = kSize, .colour = pdf_fixture::red};
+    const text_style blue{.size = kSize, .colour = pdf_fixture::blue};
+    const text_style raised{.size = 6.5};
+    const run_case cases[] = {
+        // Coloured punctuation set a tenth of an em or so after the digits.
+        {"red decimals", kStop * kSize, {{"78", 2 * kDigit, 1.2, black}, {".84", kStop + 2 * kDigit, 0, red}}, "78.84"},
+        {"blue colon",
+         kStop * kSize,
+         {{"04", 2 * kDigit, 1.2, black}, {":", kStop, 0.6, blue}, {"44", 2 * kDigit, 0, black}},
+         "04:44"},
+        // A red word a whole blank after the black one keeps its blank.
+        {"red word", kStop * kSize, {{"78", 2 * kDigit, kStop * kSize, black}, {"points", 3, 0, red}}, "78 points"},
+        // A raised marker right after a word, a blank, and the next word.
+        {"footnote marker",
+         0,
+         {{"12", 2 * kDigit, kStop * kSize, raised}, {"Deaton argues", 6, 0, black}},
+         "Total12 Deaton"},
+    };
+    for (const run_case& c : cases) {
+        document doc;
+        page& p = doc.add_page(612, 792);
+        p.text(72, 720, "A line of body text above the case", black);
+        p.text(72, 700, "Total", black);
+        constexpr double kTotal = 2.223;   // "Total", em
+        double x = 72 + kTotal * kSize + c.lead;
+        for (const piece& pc : c.pieces) {
+            p.text(x, pc.style.size < kSize ? 704 : 700, pc.text, pc.style);
+            x += pc.ems * pc.style.size + pc.gapAfter;
+        }
+        const std::string name = std::string("run_") + std::to_string(&c - cases);
+        const auto found = texts(doc, name);
+        for (std::size_t a = 0; a < found.size(); ++a)
+            EXPECT_NE(flat(found[a]).find(c.read), std::string::npos)
+                << c.name << " arrangement " << a << ": " << found[a];
+    }
+}
+
+// ---- separators --------------------------------------------------------------------
+
+TEST_F(RunWords, ParagraphAndLineSeparatorsPartTheirWords)
+{
+    // A figure label whose text holds U+2029 and U+2028 between words.
+    using namespace pdf_fixture;
+    document doc;
+    doc.add_page(612, 792)
+        .text(72, 720, "Figure 3: the trees compared")
+        .unicode_text(72, 700, U"Nested\u2029Tree", 10)
+        .unicode_text(200, 700, U"Flat\u2028List", 10);
+    const auto found = texts(doc, "separators");
+    for (std::size_t a = 0; a < found.size(); ++a) {
+        SCOPED_TRACE("arrangement " + std::to_string(a));
+        const std::string text = flat(found[a]);
+        EXPECT_NE(text.find("Nested Tree"), std::string::npos) << found[a];
+        EXPECT_NE(text.find("Flat List"), std::string::npos) << found[a];
+        // Flowing paragraphs break where the text does; a frame holds one
+        // line, so there the separator is a blank.
+        if (a == 0)
+            EXPECT_EQ(found[a].find("Nested\nTree"), std::string::npos);
+        else
+            EXPECT_NE(found[a].find("Nested\nTree"), std::string::npos);
+    }
+}
+
+}  // namespace
