@@ -403,7 +403,7 @@ TEST(RtfFrames, TextBoxOfAVerticalLine)
         line->yMax = 200;
         std::string out;
         rtf_page_writer::dumpTextBox(out, *line);
-        EXPECT_EQ(out, "{\\shp\\shpleft2000\\shptop4000\\shpright2240\\shpbottom8000\n"
+        EXPECT_EQ(out, "{\\*\\shp\\shpleft2000\\shptop4000\\shpright2240\\shpbottom8000\n"
                        "\\shpz0\\shpfhdr0\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt0\n"
                        "{\\*\\shpinst {\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn shapeType}{\\sv 202}}\n"
                        "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv 0}}\n"
