@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <string_view>
 
 using pdfr::kCannotWriteDestination;
 using pdfr::laid_out_page;
@@ -26,9 +28,9 @@ constexpr int kSectionMarginLift = 4;  // points above the previous top margin
 // the flowing page's first paragraph starts with it.
 constexpr char kParagraphReset[] = "\\pard";
 constexpr int kPointsPerInch = 72;
-// The start of a shape (a text box of rotated text) and of the columns of
-// a section.
-constexpr char kShapeStart[] = "{\\shp";
+// The start of a text box of rotated text and of the result that repeats
+// its text after it, and of the columns of a section.
+constexpr std::string_view kShapeStarts[] = {"{\\*\\shp", "{\\shprslt"};
 constexpr char kColumnsStart[] = "\\cols";
 // The point-high paragraph that holds the picture of a page whose text
 // starts with newspaper columns, and the break of the section that then
@@ -236,7 +238,11 @@ void RtfOutputDev::place_picture(std::size_t text_start)
         at = after;
         return true;
     };
-    while (at != std::string::npos && page_.compare(at, std::strlen(kShapeStart), kShapeStart) == 0) {
+    const auto at_shape = [&] {
+        return std::any_of(std::begin(kShapeStarts), std::end(kShapeStarts),
+                           [&](std::string_view start) { return page_.compare(at, start.size(), start) == 0; });
+    };
+    while (at != std::string::npos && at_shape()) {
         at = group_end(page_, at);
         if (at != std::string::npos)
             at = page_.find_first_not_of("\r\n", at);

@@ -232,24 +232,17 @@ void rtf_page_writer::dropEmptySection(std::string& out)
 
 void rtf_page_writer::dumpRotated(std::string& out, const pdfr::TextRegion& region, const rtf_colour_list& colours)
 {
-    for (const auto& column : region.columns) {
-        for (const pdfr::TextLine* line : column->lines) {
-            const pdfr::TextWord* first = line->words;
-            if (first == nullptr)
-                continue;
-            const int colour = getColorIndex(first->colorR, first->colorG, first->colorB, colours);
-            TagWord tag;
-            tag.set(first, colour);
-            std::string runs = tag.getTagWord(nullptr, colour);
-            bool bullet = false;
-            rtf_link link;
-            dumpLine(runs, tag, colours, bullet, link, *line);
-            // A link left open would leave the box's groups unbalanced.
-            rtf_close_link(runs, link);
-            dumpBoxedLine(out, *line, runs);
-            out += '\n';
-            boxesUnanchored_ = true;
-        }
+    // The region's columns are its blocks: their lines go in text boxes
+    // shared by a block and the blocks around it (a turned table's cells).
+    std::vector<const pdfr::TextLine*> lines;
+    for (const auto& column : region.columns)
+        for (const pdfr::TextLine* line : column->lines)
+            if (line->words != nullptr)
+                lines.push_back(line);
+    for (const auto& group : rotatedGroups(lines)) {
+        dumpBoxedLines(out, group, colours);
+        out += '\n';
+        boxesUnanchored_ = true;
     }
 }
 

@@ -39,6 +39,12 @@ constexpr double kPointsPerInch = 72;
 // The line and paragraph separators.
 constexpr Unicode kLineSeparator = 0x2028;
 constexpr Unicode kParagraphSeparator = 0x2029;
+// The text of a text box again after the shape, for readers that do not
+// draw shapes: LibreOffice draws the shape and skips this result, pandoc
+// and AbiWord skip the shape (it is marked as one to skip where unknown)
+// and read the result. AbiWord loses the rest of a document after the
+// second shape it reads a text of, whatever the shape's form.
+constexpr char kShapeResult[] = "{\\shprslt{\\pard\\plain ";
 // The empty paragraph that ends a page of frames.
 constexpr char kFrameAnchor[] = "\\pard\\par\r\n";
 
@@ -196,20 +202,27 @@ void rtf_page_writer::dump(std::string& out, laid_out_page& page, bool physLayou
 
 void rtf_page_writer::dumpFrames(std::string& out, const pdfr::TextPage& page, const rtf_colour_list& colours)
 {
+    // Vertical lines go in text boxes shared by the lines of a block and
+    // of the blocks around it, all written where the first of them comes.
+    std::vector<const pdfr::TextLine*> vertical;
+    for (const pdfr::TextFlow* flow = page.layout().flows; flow != nullptr; flow = flow->next)
+        for (const pdfr::TextBlock* block = flow->blocks; block != nullptr; block = block->next)
+            for (const pdfr::TextLine* line = block->lines; line != nullptr; line = line->next)
+                if (line->words != nullptr && line->words->vertKind != 0)
+                    vertical.push_back(line);
     for (const pdfr::TextFlow* flow = page.layout().flows; flow != nullptr; flow = flow->next) {
         for (const pdfr::TextBlock* block = flow->blocks; block != nullptr; block = block->next) {
             page.context().check_stop();
             for (const pdfr::TextLine* line = block->lines; line != nullptr; line = line->next) {
                 if (line->words == nullptr)
                     continue;
-                const bool vertical = line->words->vertKind != 0;
-                if (vertical) {
-                    std::string runs;
-                    bool bullet = false;
-                    dumpLine(runs, tag_, colours, bullet, link_, *line);
-                    rtf_close_link(runs, link_);
-                    dumpBoxedLine(out, *line, runs);
-                    out += "\r\n";
+                if (line->words->vertKind != 0) {
+                    rtf_close_link(out, link_);
+                    for (const auto& group : rotatedGroups(vertical)) {
+                        dumpBoxedLines(out, group, colours);
+                        out += "\r\n";
+                    }
+                    vertical.clear();
                     continue;
                 }
                 dumpFrame(out, *line, page.pageWidth);
@@ -281,7 +294,7 @@ double rtf_page_writer::readerWidth(const pdfr::TextLine& line)
     return std::max(0.0, width);
 }
 
-void rtf_page_writer::dumpTextBox(std::string& out, const pdfr::TextLine& line)
+rtf_page_writer::box_place rtf_page_writer::textBoxPlace(const pdfr::TextLine& line)
 {
     double left = std::min(line.xMin, line.xMax);
     double right = std::max(line.xMin, line.xMax);
@@ -299,9 +312,19 @@ void rtf_page_writer::dumpTextBox(std::string& out, const pdfr::TextLine& line)
         lengthen(top, bottom, length, line.rot == 1, page != nullptr ? page->pageHeight : 0);
     else
         lengthen(left, right, length, true, page != nullptr ? page->pageWidth : 0);
-    const int flow = line.rot == 1 ? kFlowDown : (line.rot == 3 ? kFlowUp : 0);
-    rtf_printf(out, "{\\shp\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\n", rtf_twips(left), rtf_twips(top),
-               rtf_twips(right), rtf_twips(bottom));
+    return {rtf_twips(left), rtf_twips(top), rtf_twips(right), rtf_twips(bottom)};
+}
+
+void rtf_page_writer::dumpTextBox(std::string& out, const pdfr::TextLine& line)
+{
+    openTextBox(out, textBoxPlace(line), line.rot);
+}
+
+void rtf_page_writer::openTextBox(std::string& out, const box_place& place, int rot)
+{
+    const int flow = rot == 1 ? kFlowDown : (rot == 3 ? kFlowUp : 0);
+    rtf_printf(out, "{\\*\\shp\\shpleft%d\\shptop%d\\shpright%d\\shpbottom%d\n", place.left, place.top, place.right,
+               place.bottom);
     out += "\\shpz0\\shpfhdr0\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt0\n"
            "{\\*\\shpinst {\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn shapeType}{\\sv 202}}\n"
            "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv 0}}\n"
@@ -310,16 +333,186 @@ void rtf_page_writer::dumpTextBox(std::string& out, const pdfr::TextLine& line)
     rtf_printf(out, "{\\sp{\\sn txflTextFlow}{\\sv %d}}{\\shptxt ", flow);
 }
 
-void rtf_page_writer::dumpBoxedLine(std::string& out, const pdfr::TextLine& line, const std::string& runs)
+namespace {
+
+// A rotated line in the terms of its own reading: `along` runs the way
+// its text is read, `across` the way its lines follow each other.
+struct reading_box {
+    double alongStart = 0, alongEnd = 0;
+    double acrossStart = 0, acrossEnd = 0;
+    double base = 0;
+    double size = 0;
+};
+
+reading_box reading_box_of(const pdfr::TextLine& line)
 {
-    dumpTextBox(out, line);
-    out += runs;
-    // Readers that skip the shape's instructions (pandoc, AbiWord) read
-    // the box's text from its result; those that draw the shape skip the
-    // result, so the text shows once either way.
-    out += "\\par}}{\\shprslt{\\pard\\plain ";
-    out += runs;
-    out += "\\par}}}";
+    reading_box box;
+    switch (line.rot) {
+    case 1:  // down the page, lines from right to left
+        box = {line.yMin, line.yMax, -line.xMax, -line.xMin, -line.base, 0};
+        break;
+    case 2:
+        box = {-line.xMax, -line.xMin, -line.yMax, -line.yMin, -line.base, 0};
+        break;
+    case 3:  // up the page, lines from left to right
+        box = {-line.yMax, -line.yMin, line.xMin, line.xMax, line.base, 0};
+        break;
+    default:
+        box = {line.xMin, line.xMax, line.yMin, line.yMax, line.base, 0};
+        break;
+    }
+    const double size = line.getAvgFontSize();
+    box.size = std::isfinite(size) && size > 0 ? size : box.acrossEnd - box.acrossStart;
+    return box;
+}
+
+std::size_t group_root(std::vector<std::size_t>& parent, std::size_t i)
+{
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
+}
+
+}  // namespace
+
+std::vector<std::vector<const pdfr::TextLine*>> rtf_page_writer::rotatedGroups(
+    const std::vector<const pdfr::TextLine*>& lines)
+{
+    const std::size_t n = lines.size();
+    std::vector<reading_box> boxes;
+    boxes.reserve(n);
+    for (const pdfr::TextLine* line : lines)
+        boxes.push_back(reading_box_of(*line));
+    std::vector<std::size_t> parent(n);
+    for (std::size_t i = 0; i < n; ++i)
+        parent[i] = i;
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const pdfr::TextLine& a = *lines[i];
+            const pdfr::TextLine& b = *lines[j];
+            if (a.rot != b.rot)
+                continue;
+            const reading_box& p = boxes[i];
+            const reading_box& q = boxes[j];
+            const double size = std::max(p.size, q.size);
+            const bool sameBlock = a.blk != nullptr && a.blk == b.blk;
+            const bool sameRow = std::fabs(p.base - q.base) < kSameBaseline * size;
+            const double gap = std::max(p.acrossStart, q.acrossStart) - std::min(p.acrossEnd, q.acrossEnd);
+            const bool overlapAlong = std::min(p.alongEnd, q.alongEnd) > std::max(p.alongStart, q.alongStart);
+            const bool stacked = overlapAlong && gap < kStackedGap * size;
+            if (sameBlock || sameRow || stacked)
+                parent[group_root(parent, i)] = group_root(parent, j);
+        }
+    }
+    std::vector<std::vector<const pdfr::TextLine*>> groups;
+    std::vector<std::vector<std::size_t>> members;
+    std::vector<std::size_t> groupOf(n, n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t root = group_root(parent, i);
+        if (groupOf[root] == n) {
+            groupOf[root] = members.size();
+            members.emplace_back();
+        }
+        members[groupOf[root]].push_back(i);
+    }
+    for (std::vector<std::size_t>& member : members) {
+        // Rows by baseline, then along each row.
+        std::stable_sort(member.begin(), member.end(),
+                         [&](std::size_t a, std::size_t b) { return boxes[a].base < boxes[b].base; });
+        std::vector<const pdfr::TextLine*> group;
+        for (std::size_t first = 0; first < member.size();) {
+            std::size_t end = first + 1;
+            while (end < member.size() &&
+                   boxes[member[end]].base - boxes[member[first]].base <
+                       kSameBaseline * std::max(boxes[member[first]].size, boxes[member[end]].size))
+                ++end;
+            std::stable_sort(member.begin() + static_cast<std::ptrdiff_t>(first),
+                             member.begin() + static_cast<std::ptrdiff_t>(end), [&](std::size_t a, std::size_t b) {
+                                 return boxes[a].alongStart < boxes[b].alongStart;
+                             });
+            for (std::size_t k = first; k < end; ++k)
+                group.push_back(lines[member[k]]);
+            first = end;
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
+}
+
+void rtf_page_writer::dumpBoxedLines(std::string& out, const std::vector<const pdfr::TextLine*>& group,
+                                     const rtf_colour_list& colours)
+{
+    if (group.empty())
+        return;
+    // The box: around the boxes its lines would get of their own.
+    box_place bounds = textBoxPlace(*group.front());
+    for (const pdfr::TextLine* line : group) {
+        const box_place b = textBoxPlace(*line);
+        bounds.left = std::min(bounds.left, b.left);
+        bounds.top = std::min(bounds.top, b.top);
+        bounds.right = std::max(bounds.right, b.right);
+        bounds.bottom = std::max(bounds.bottom, b.bottom);
+    }
+    openTextBox(out, bounds, group.front()->rot);
+
+    // Where the box's text starts along the lines (twips), the way the
+    // first line's text is read, and a line's place from there.
+    const pdfr::TextLine& first = *group.front();
+    const int boxStart = first.rot == 1   ? bounds.top
+                         : first.rot == 2 ? -bounds.right
+                         : first.rot == 3 ? -bounds.bottom
+                                          : bounds.left;
+    const auto along = [&](const reading_box& box) { return std::max(0, rtf_twips(box.alongStart) - boxStart); };
+    std::string rows;
+    double previousBase = 0;
+    for (std::size_t i = 0; i < group.size();) {
+        const reading_box head = reading_box_of(*group[i]);
+        std::size_t end = i + 1;
+        double across = head.acrossEnd - head.acrossStart;
+        while (end < group.size()) {
+            const reading_box next = reading_box_of(*group[end]);
+            if (next.base - head.base >= kSameBaseline * std::max(head.size, next.size))
+                break;
+            across = std::max(across, next.acrossEnd - next.acrossStart);
+            ++end;
+        }
+        // Each row as far from the one before as on the page; the first
+        // as high as its lines.
+        const double step = i == 0 ? across : head.base - previousBase;
+        previousBase = head.base;
+        rtf_printf(rows, "\\pard\\plain\\sl-%d\\slmult0\\li%d ", rtf_twips(std::max(step, 1.0)), along(head));
+        for (std::size_t k = i + 1; k < end; ++k)
+            rtf_printf(rows, "\\tx%d ", along(reading_box_of(*group[k])));
+        for (std::size_t k = i; k < end; ++k) {
+            const pdfr::TextLine& line = *group[k];
+            const pdfr::TextWord* word = line.words;
+            if (word == nullptr)
+                continue;
+            // A blank before the tab keeps the pieces apart in readers
+            // that set a tab without width (LibreOffice in a box whose
+            // text flows up).
+            if (k > i)
+                rows += rows.ends_with(' ') ? "\\tab " : " \\tab ";
+            const int colour = getColorIndex(word->colorR, word->colorG, word->colorB, colours);
+            TagWord tag;
+            tag.set(word, colour);
+            rows += tag.getTagWord(nullptr, colour);
+            bool bullet = false;
+            rtf_link link;
+            dumpLine(rows, tag, colours, bullet, link, line);
+            // A link left open would leave the box's groups unbalanced.
+            rtf_close_link(rows, link);
+        }
+        rows += "\\par\n";
+        i = end;
+    }
+    out += rows;
+    out += "}}}";
+    out += kShapeResult;
+    out += rows;
+    out += "}}";
 }
 
 bool rtf_page_writer::startsWithBullet(const pdfr::TextLine& line)

@@ -8,16 +8,20 @@
 //
 //   {\phpg\posx<x>\pvpg\posy<y>\absw<w>\absh<h> \li-5\ri-15 <runs>\par}CRLF
 //
-// and a line of vertical text in a text box whose text flows down
-// (rotation 1) or up (rotation 3):
+// and vertical lines in text boxes whose text flows down (rotation 1) or
+// up (rotation 3), one box for a block's lines and the blocks around it
+// (a turned table's cells), a paragraph a row of lines on one baseline,
+// its lines apart by tab stops:
 //
-//   {\shp\shpleft..\shpbottom..LF ... {\*\shpinst ...{\shptxt <runs>\par}}
-//    {\shprslt{\pard\plain <runs>\par}}}CRLF
+//   {\*\shp\shpleft..\shpbottom..LF ... {\*\shpinst ...{\shptxt <rows>}}}
+//   {\shprslt{\pard\plain <rows>}}CRLF
 //
 // The shape's text group stays inside its instance group: a reader that
 // meets it outside draws a bordered box and ignores the flow. Readers
-// that skip the instance group (pandoc, AbiWord) read the text from the
-// shape's result, which readers drawing the shape skip.
+// that do not know shapes (pandoc, AbiWord as far as it matters: it loses
+// the rest of the document after the second shape whose text it reads)
+// skip the shape and read the result after it, which readers drawing the
+// shape skip.
 //
 // A line's runs (dumpLine): a character-spacing correction that makes the
 // line as wide in the reader's face as it was on the PDF page, then word
@@ -51,7 +55,8 @@
 //   \trowd\trql\trgaph0\trrh<h>\trleft<x> LF (\clvertalb LF\cellx<x> LF)... \intbl LF
 //   <paragraphs> \cell LF ... \row LF ... \row\pard LF
 //
-// Rotated text goes in text boxes as in the exact arrangement. A section
+// Rotated text goes in text boxes as in the exact arrangement, the rotated
+// region's blocks (its columns) grouped as there. A section
 // opened after a region of columns that nothing follows on the page is
 // left out (readers would give it an empty line), and one opened right
 // after a table follows a point-high paragraph. A page leaves two lines
@@ -260,15 +265,36 @@ public:
     // One character.
     static void dumpChar(std::string& out, Unicode code) { rtf_append_char(out, code); }
     // Opens the text box of a vertical line; the caller writes the runs and
-    // closes it (dumpBoxedLine). The box is as long as the line, or as its
+    // closes it (dumpBoxedLines). The box is as long as the line, or as its
     // text in the reader where that is longer, with some room more
     // (kFrameWidening), grown the way the text flows and kept on the line's
     // page.
     static void dumpTextBox(std::string& out, const pdfr::TextLine& line);
-    // The text box of a vertical line holding its runs, followed inside
-    // the shape by the fallback paragraph of the same runs
-    // ("{\shprslt{\pard\plain <runs>\par}}").
-    static void dumpBoxedLine(std::string& out, const pdfr::TextLine& line, const std::string& runs);
+    // A text box's place on the page, in twips.
+    struct box_place {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    // The place of the text box of the line alone (as dumpTextBox opens it).
+    static box_place textBoxPlace(const pdfr::TextLine& line);
+    // Opens a text box at `place` whose text is read the way text of
+    // rotation `rot` is.
+    static void openTextBox(std::string& out, const box_place& place, int rot);
+    // The rotated lines (rotation 1 or 3, or vertical lines) that share a
+    // text box: the lines of one block, and blocks that sit on one
+    // baseline (a row of a turned table) or one above the other with
+    // little space between them. Each group in reading order: rows of
+    // lines on one baseline, the rows as the text's lines follow each
+    // other, each row's lines along it. Groups in the order of their first
+    // line in `lines`.
+    static std::vector<std::vector<const pdfr::TextLine*>> rotatedGroups(
+        const std::vector<const pdfr::TextLine*>& lines);
+    // One text box holding a group of rotated lines (rotatedGroups), a
+    // paragraph a row, the lines of a row apart by tab stops at their
+    // places along it, and after the shape the same rows as fallback
+    // paragraphs. The box covers the boxes its lines would get of their
+    // own (dumpTextBox).
+    static void dumpBoxedLines(std::string& out, const std::vector<const pdfr::TextLine*>& group,
+                               const rtf_colour_list& colours);
     // Opens the frame of a horizontal line on a page `pageWidth` wide: as
     // wide as the line, or as its text in the reader (readerWidth) where
     // that is wider, with some room more (kFrameWidening); never wider than
@@ -287,6 +313,11 @@ public:
     {
         return rtf_colour_index(red, green, blue, colours);
     }
+    // Rotated lines: a line this much of its size or less from another (across
+    // the lines) joins its box when the two overlap along the lines.
+    static constexpr double kStackedGap = 2;
+    // Lines whose baselines are this close (x size) share a row.
+    static constexpr double kSameBaseline = 0.3;
     // The line starts with a bullet glyph as a word of its own.
     static bool startsWithBullet(const pdfr::TextLine& line);
     // The "\expndtw%d " correction of a horizontal line; empty when none

@@ -19,7 +19,10 @@ The exact arrangement (--mode=1):
   positions          POSITION_FILES: the first word of each frame stands in
                      LibreOffice's page where it stands in the source
   rotated text       ROTATED_FILE: the rotated words are in text boxes, and
-                     in LibreOffice's and AbiWord's text
+                     in LibreOffice's and AbiWord's text; every text box
+                     is a shape that readers without shapes skip (AbiWord
+                     reads the whole document) followed by its text as
+                     the shape's result
   pictures           PICTURE_FILES: every page picture decodes to the page's
                      size at 150 dpi and matches Ghostscript's text-free
                      rendering; with --no_graph there is none
@@ -497,6 +500,8 @@ def layout(document):
                 page += 1
             continue
         head = item.head()
+        if head == "*" and len(item) > 1 and isinstance(item[1], tuple) and item[1][0] == "word":
+            head = item[1][1]   # a destination to skip where unknown: its name
         if head == "phpg":
             words = {t[1]: t[2] for t in item if isinstance(t, tuple) and t[0] == "word"}
             result.frames.append(Frame(page, words.get("posx", 0) / 20, words.get("posy", 0) / 20,
@@ -609,31 +614,22 @@ def read_pandoc(doc, work):
         coverage_note(doc, "pandoc", coverage(words(doc.reference, "drop"), words(f.read())))
 
 
-# A text box, up to its end (with its fallback paragraph, if any), and
-# its text.
-TEXT_BOX = re.compile(rb"\{\\shp\\shpleft.*?\{\\shptxt (.*?\\par\})\}"
-                      rb"(?:\}|\{\\shprslt\{\\pard\\plain .*?\\par\}\}\})", re.S)
-
-
-def without_text_boxes(data):
-    """The document with each text box's text set as a paragraph of its
-    own. AbiWord 3.0.5 loses everything that follows the second text box
-    of a document, whatever the boxes' form and with their fallback
-    paragraphs too (LibreOffice's own RTF with two text boxes fares no
-    better), so it reads this copy."""
-    return TEXT_BOX.sub(lambda m: b"{" + m.group(1), data)
+# A text box: a shape marked as a destination to skip where unknown
+# ({\\*\\shp ...}) holding its text, followed by the same text as the
+# shape's result ({\\shprslt ...}), which readers that draw the shape skip.
+# AbiWord 3.0.5 loses everything that follows the second shape whose text
+# it reads (whatever the shape's form, LibreOffice's own RTF too), so the
+# boxes are written for it to skip.
+TEXT_BOX = re.compile(rb"\{\\\*\\shp\\shpleft.*?\{\\shptxt .*?\}\}\}\{\\shprslt\{", re.S)
 
 
 def read_abiword(doc, work):
-    """AbiWord's text of the readers' document (with its text boxes as
-    paragraphs); None after a failure noted."""
+    """AbiWord's text of the readers' document; None after a failure
+    noted."""
     out = os.path.join(work, doc.stem + ".txt")
     home = os.path.join(work, doc.stem)
     os.makedirs(home)
-    source = os.path.join(work, doc.stem + ".rtf")
-    with open(doc.reader_rtf, "rb") as f, open(source, "wb") as copy:
-        copy.write(without_text_boxes(f.read()))
-    r = run(["abiword", "--to=txt", "-o", out, source], dict(os.environ, HOME=home))
+    r = run(["abiword", "--to=txt", "-o", out, doc.reader_rtf], dict(os.environ, HOME=home))
     if r.returncode != 0 or not os.path.isfile(out):
         doc.note("AbiWord", "refused it", [f"abiword ended with status {r.returncode}: {r.stderr[-300:]!r}"])
         return None
@@ -748,6 +744,11 @@ def check_rotated(doc, rtf_layout, office_pdf, abiword_text):
         missing = missing_words(source, theirs)
         if missing:
             problems.append(f"{len(missing)} rotated words not in {label}: {' '.join(missing[:8])}")
+    with open(doc.reader_rtf, "rb") as f:
+        formed = len(TEXT_BOX.findall(f.read()))
+    if formed != len(rtf_layout.text_boxes):
+        problems.append(f"{len(rtf_layout.text_boxes) - formed} of {len(rtf_layout.text_boxes)} text boxes not a shape "
+                        "to skip where unknown followed by its result")
     doc.note("rotated text", f"{sum(source.values())} rotated words, {len(rtf_layout.text_boxes)} text boxes", problems)
 
 

@@ -357,12 +357,13 @@ TEST_F(WordAgent, ExactLayoutPlacesEachLineInAFrame)
     ASSERT_NE(box, std::string::npos) << rtf;
     const auto text = rtf.find("Vertical", box);
     ASSERT_NE(text, std::string::npos);
-    // The shape's text, then its result: the same text as a paragraph for
-    // readers that skip the shape.
-    const auto result = rtf.find("\\par}}{\\shprslt{\\pard\\plain ", text);
-    EXPECT_EQ(result, rtf.find("\\par}", text));
+    // A shape that readers without shapes skip, its text, then after the
+    // shape its result: the same text as a paragraph for those readers.
+    EXPECT_LT(rtf.rfind("{\\*\\shp\\shpleft", box), box);
+    const auto result = rtf.find("\\par\n}}}{\\shprslt{\\pard\\plain ", text);
+    EXPECT_EQ(result, rtf.find("\\par", text));
     EXPECT_NE(rtf.find("Vertical", result), std::string::npos);
-    EXPECT_EQ(rtf.find("\\par}}}\r\n", result), rtf.find("\\par}", result + 1));
+    EXPECT_EQ(rtf.find("\\par\n}}\r\n", result), rtf.find("\\par\n", result + 1));
 }
 
 TEST_F(WordAgent, FlowingLayoutWritesColumnsOfParagraphs)
@@ -460,18 +461,20 @@ TEST_F(WordAgent, SignsAreEscapedBytesInEveryArrangement)
     }
 }
 
-// Vertical CJK text and a table turned a quarter: every line in a text box
-// whose text the box's result repeats for readers without shapes; nothing
-// of them is lost in any arrangement.
+// Vertical CJK text and a table turned a quarter: the lines in one text box
+// in reading order, a row of the table a paragraph, whose text the result
+// after the box repeats for readers without shapes; nothing of them is
+// lost in any arrangement.
 TEST_F(WordAgent, VerticalTextInTextBoxesWithFallbacksInEveryArrangement)
 {
     struct boxed_case {
         const char* file;
-        std::vector<std::string> texts;  // each line's text as written
+        std::vector<std::vector<std::string>> rows;  // each row's lines' text as written
     };
     const boxed_case cases[] = {
-        {"vertical.pdf", {"\\u32294\\'3f}{\\f63 \\u26360\\'3f}{\\f63 \\u12365\\'3f}{\\f63 \\u12398\\'3f}{\\f63 \\u34892"}},
-        {"turned.pdf", {"Cell00", "Cell01", "Cell02", "Cell10", "Cell11", "Cell12", "Cell20", "Cell21", "Cell22"}},
+        {"vertical.pdf", {{"\\u32294\\'3f}{\\f63 \\u26360\\'3f}{\\f63 \\u12365\\'3f}{\\f63 \\u12398\\'3f}{\\f63 \\u34892"}}},
+        {"turned.pdf",
+         {{"Cell00", "Cell01", "Cell02"}, {"Cell10", "Cell11", "Cell12"}, {"Cell20", "Cell21", "Cell22"}}},
     };
     for (const boxed_case& c : cases) {
         for (const auto& options : kArrangements) {
@@ -482,14 +485,26 @@ TEST_F(WordAgent, VerticalTextInTextBoxesWithFallbacksInEveryArrangement)
             const std::string rtf = read_file(work_ / "out.doc");
             const std::string name = std::string(c.file) + " " + arrangement_name(options);
             EXPECT_TRUE(groups_balance(rtf)) << name;
-            const std::size_t boxes = count_of(rtf, "{\\shp\\shpleft");
-            EXPECT_EQ(boxes, c.texts.size()) << name << rtf;
-            EXPECT_EQ(count_of(rtf, "}}{\\shprslt{\\pard\\plain "), boxes) << name;
-            for (const std::string& text : c.texts) {
-                const auto inside = rtf.find(text, rtf.find("{\\shptxt "));
-                ASSERT_NE(inside, std::string::npos) << name << ": " << text << "\n" << rtf;
-                EXPECT_EQ(count_of(rtf, text), 2u) << name << ": " << text;
+            EXPECT_EQ(count_of(rtf, "{\\*\\shp\\shpleft"), 1u) << name << rtf;
+            EXPECT_EQ(count_of(rtf, "\\par\n}}}{\\shprslt{\\pard\\plain "), 1u) << name;
+            const auto box = rtf.find("{\\shptxt ");
+            const auto result = rtf.find("{\\shprslt");
+            ASSERT_NE(box, std::string::npos) << name;
+            for (const auto start : {box, result}) {
+                std::size_t at = start;
+                for (const auto& row : c.rows) {
+                    const auto end = rtf.find("\\par\n", at);
+                    for (const std::string& text : row) {
+                        at = rtf.find(text, at);
+                        ASSERT_NE(at, std::string::npos) << name << ": " << text << "\n" << rtf;
+                        EXPECT_LT(at, end) << name << ": " << text << " in its row's paragraph";
+                    }
+                    at = end + 1;
+                }
             }
+            for (const auto& row : c.rows)
+                for (const std::string& text : row)
+                    EXPECT_EQ(count_of(rtf, text), 2u) << name << ": " << text;
         }
     }
 }

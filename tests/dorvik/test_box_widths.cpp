@@ -68,13 +68,13 @@ struct span {
 span holder_span(const std::string& page, const std::string& text, bool box)
 {
     const auto at = page.find(text);
-    const auto start = page.rfind(box ? "{\\shp\\shpleft" : "{\\phpg", at);
+    const auto start = page.rfind(box ? "{\\*\\shp\\shpleft" : "{\\phpg", at);
     if (at == std::string::npos || start == std::string::npos)
         return {};
     const std::string head = page.substr(start, at - start);
     std::smatch m;
     if (box) {
-        if (!std::regex_search(head, m, std::regex(R"(^\{\\shp\\shpleft-?\d+\\shptop(-?\d+)\\shpright-?\d+\\shpbottom(-?\d+)\n)")))
+        if (!std::regex_search(head, m, std::regex(R"(^\{\\\*\\shp\\shpleft-?\d+\\shptop(-?\d+)\\shpright-?\d+\\shpbottom(-?\d+)\n)")))
             return {};
         return {std::stoi(m[1]) / 20.0, std::stoi(m[2]) / 20.0};
     }

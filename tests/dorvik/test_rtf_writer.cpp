@@ -411,7 +411,7 @@ TEST(RtfFrames, TextBoxOfAVerticalLine)
         line->yMax = 200;
         std::string out;
         rtf_page_writer::dumpTextBox(out, *line);
-        EXPECT_EQ(out, std::string("{\\shp\\shpleft2000") + c.ends + "\n"
+        EXPECT_EQ(out, std::string("{\\*\\shp\\shpleft2000") + c.ends + "\n"
                        "\\shpz0\\shpfhdr0\\shpbxpage\\shpbypage\\shpwr3\\shpwrk0\\shpfblwtxt0\n"
                        "{\\*\\shpinst {\\sp{\\sn fLine}{\\sv 0}}{\\sp{\\sn shapeType}{\\sv 202}}\n"
                        "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv 0}}\n"
