@@ -140,8 +140,9 @@ TEST(RotatedBoxes, OneBoxHoldsTheRowsOfATurnedTable)
     std::string out;
     rtf_page_writer::dumpBoxedLines(out, groups.front(), rtf_colour_list{});
     EXPECT_EQ(count_of(out, "{\\*\\shp\\shpleft"), 1u) << out;
-    // Across 141..173, along 330..500 (twips).
-    EXPECT_EQ(out.find("{\\*\\shp\\shpleft2820\\shptop6600\\shpright3460\\shpbottom10000\n"), 0u) << out;
+    // Across 141..173, along 328..500 (twips): each cell's own box leaves
+    // some room more the way its text reads (up the page).
+    EXPECT_EQ(out.find("{\\*\\shp\\shpleft2820\\shptop6560\\shpright3460\\shpbottom10000\n"), 0u) << out;
     EXPECT_NE(out.find("{\\sp{\\sn txflTextFlow}{\\sv 2}}{\\shptxt "), std::string::npos);
     // The box's text from its bottom up: the second cell 130 points on.
     const auto shape_end = out.find("}}}{\\shprslt{\\pard\\plain ");
