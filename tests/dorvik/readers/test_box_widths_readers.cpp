@@ -4,6 +4,7 @@
 // that end a page of the flowing arrangement on that page; pandoc still
 // reads their words. Skipped where a reader is not installed.
 #include "pdf_fixture.h"
+#include "readers.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,9 @@
 
 namespace fs = std::filesystem;
 using test_support::run_program;
+using namespace dvk_readers;
 
 namespace {
-
-const char kSoffice[] = "/usr/bin/soffice";
-const char kPandoc[] = "/usr/bin/pandoc";
-const char kPdftotext[] = "/usr/bin/pdftotext";
 
 // The words (blank-separated) of page `page` of a PDF, and the page count
 // (pdftotext's text of a page past the last is empty).
@@ -126,10 +124,7 @@ protected:
             ASSERT_EQ(r.status, 0) << r.out << r.err;
             rtfs.push_back(rtf.string());
         }
-        std::vector<std::string> args = {"-env:UserInstallation=file://" + (folder_ / "profile").string(), "--headless",
-                                         "--convert-to", "pdf", "--outdir", (folder_ / "office").string()};
-        args.insert(args.end(), rtfs.begin(), rtfs.end());
-        run_program(kSoffice, args, {{"HOME", folder_.string()}});
+        office_convert(folder_, "pdf", rtfs);
         ready_ = true;
     }
     static void TearDownTestSuite()

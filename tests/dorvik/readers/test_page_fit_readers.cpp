@@ -3,6 +3,7 @@
 // comments), on as many pages as the PDF. Skipped where LibreOffice is not
 // installed.
 #include "pdf_fixture.h"
+#include "readers.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -18,12 +19,9 @@
 
 namespace fs = std::filesystem;
 using test_support::run_program;
+using namespace dvk_readers;
 
 namespace {
-
-const char kSoffice[] = "/usr/bin/soffice";
-const char kPdftotext[] = "/usr/bin/pdftotext";
-const char kPdfinfo[] = "/usr/bin/pdfinfo";
 
 // The code of the listing: settings with a comment each, the comments
 // lined up at one column as a programmer's editor lines them up.
@@ -37,12 +35,6 @@ const char* const kListing[] = {
     "    dropout   = 0.25       # share of the units dropped in training",
     "    seed      = 1234       # seed of the random number generator",
 };
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 int pages_of(const fs::path& pdf)
 {
@@ -101,11 +93,8 @@ protected:
                                                   "--dest=" + rtf.string(), "--tab"},
                                    {{"HOME", folder_.string()}});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        const std::string profile = "-env:UserInstallation=file://" + (folder_ / "profile").string();
         for (const char* format : {"pdf", "html"})
-            run_program(kSoffice, {profile, "--headless", "--convert-to", format, "--outdir",
-                                   (folder_ / "office").string(), rtf.string()},
-                        {{"HOME", folder_.string()}});
+            office_convert(folder_, format, {rtf.string()});
         ready_ = true;
     }
     static void TearDownTestSuite()

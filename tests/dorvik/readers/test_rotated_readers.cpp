@@ -2,6 +2,7 @@
 // pages given to LibreOffice (as PDF, read back with pdftotext), pandoc and
 // AbiWord (as text). Skipped where a reader is not installed.
 #include "pdf_fixture.h"
+#include "readers.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,9 @@
 
 namespace fs = std::filesystem;
 using test_support::run_program;
+using namespace dvk_readers;
 
 namespace {
-
-const char kSoffice[] = "/usr/bin/soffice";
-const char kAbiword[] = "/usr/bin/abiword";
-const char kPandoc[] = "/usr/bin/pandoc";
-const char kPdftotext[] = "/usr/bin/pdftotext";
-
-std::string read_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The text's words, blank-separated.
 std::vector<std::string> words_in(const std::string& text)
@@ -124,10 +115,7 @@ protected:
                                       (folder_ / (stem + ".pandoc.txt")).string(), rtf.string()});
             }
         }
-        std::vector<std::string> args = {"-env:UserInstallation=file://" + (folder_ / "profile").string(), "--headless",
-                                         "--convert-to", "pdf", "--outdir", (folder_ / "office").string()};
-        args.insert(args.end(), rtfs.begin(), rtfs.end());
-        run_program(kSoffice, args, {{"HOME", folder_.string()}});
+        office_convert(folder_, "pdf", rtfs);
         ready_ = true;
     }
     static void TearDownTestSuite()
