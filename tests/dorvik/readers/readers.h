@@ -5,6 +5,8 @@
 
 #include "run_program.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -37,5 +39,26 @@ inline void office_convert(const std::filesystem::path& folder, const std::strin
     args.insert(args.end(), documents.begin(), documents.end());
     test_support::run_program(kSoffice, args, {{"HOME", folder.string()}});
 }
+
+// A suite whose documents SetUpTestSuite makes and gives to the readers
+// in `folder_`, setting `ready_` when every reader it needs was there;
+// without them its tests are skipped. Each suite (Suite) has its own.
+template <class Suite>
+class reader_suite : public testing::Test {
+protected:
+    static void TearDownTestSuite()
+    {
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_);
+    }
+    void SetUp() override
+    {
+        if (!ready_)
+            GTEST_SKIP() << "needs " << Suite::kReaders << ", one of them not installed";
+    }
+
+    static inline std::filesystem::path folder_;
+    static inline bool ready_ = false;
+};
 
 }  // namespace dvk_readers

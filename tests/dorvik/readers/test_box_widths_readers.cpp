@@ -77,7 +77,10 @@ const line_case kLines[] = {
 const char* const kPageTexts[] = {"Upright words alone", "", "Upright words over a picture",
                                   "Plain text of the last page"};
 
-class BoxReaders : public testing::Test {
+class BoxReaders : public reader_suite<BoxReaders> {
+public:
+    static constexpr char kReaders[] = "LibreOffice, pandoc or pdftotext";
+
 protected:
     static void SetUpTestSuite()
     {
@@ -127,19 +130,6 @@ protected:
         office_convert(folder_, "pdf", rtfs);
         ready_ = true;
     }
-    static void TearDownTestSuite()
-    {
-        if (!folder_.empty())
-            fs::remove_all(folder_);
-    }
-    void SetUp() override
-    {
-        if (!ready_)
-            GTEST_SKIP() << "LibreOffice, pandoc or pdftotext is not installed";
-    }
-
-    static inline fs::path folder_;
-    static inline bool ready_ = false;
 };
 
 // Each line's words whole on its page: no "Hello" without "world", no "14"

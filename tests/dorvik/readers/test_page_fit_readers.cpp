@@ -55,7 +55,10 @@ std::vector<double> tops_of(const fs::path& pdf, const std::string& text)
     return tops;
 }
 
-class PageFitReaders : public testing::Test {
+class PageFitReaders : public reader_suite<PageFitReaders> {
+public:
+    static constexpr char kReaders[] = "LibreOffice or poppler's tools";
+
 protected:
     static void SetUpTestSuite()
     {
@@ -97,19 +100,6 @@ protected:
             office_convert(folder_, format, {rtf.string()});
         ready_ = true;
     }
-    static void TearDownTestSuite()
-    {
-        if (!folder_.empty())
-            fs::remove_all(folder_);
-    }
-    void SetUp() override
-    {
-        if (!ready_)
-            GTEST_SKIP() << "LibreOffice or poppler's tools are not installed";
-    }
-
-    static inline fs::path folder_;
-    static inline bool ready_ = false;
 };
 
 TEST_F(PageFitReaders, ListingUnderTablesStaysLinesOnThePdfsPages)

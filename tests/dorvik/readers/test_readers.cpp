@@ -50,7 +50,10 @@ const word_box* find_word(const std::vector<word_box>& words, const std::string&
     return nullptr;
 }
 
-class WordReaders : public testing::Test {
+class WordReaders : public reader_suite<WordReaders> {
+public:
+    static constexpr char kReaders[] = "LibreOffice, AbiWord or pdftotext";
+
 protected:
     static void SetUpTestSuite()
     {
@@ -91,19 +94,6 @@ protected:
         office_convert(folder_, "pdf", rtfs);
         ready_ = true;
     }
-    static void TearDownTestSuite()
-    {
-        if (!folder_.empty())
-            fs::remove_all(folder_);
-    }
-    void SetUp() override
-    {
-        if (!ready_)
-            GTEST_SKIP() << "LibreOffice, AbiWord or pdftotext is not installed";
-    }
-
-    static inline fs::path folder_;
-    static inline bool ready_ = false;
 };
 
 TEST_F(WordReaders, ColumnsReadInOrderAndStandSideBySide)

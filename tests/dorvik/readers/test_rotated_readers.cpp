@@ -58,7 +58,10 @@ const rotated_document kDocuments[] = {
      true},
 };
 
-class RotatedReaders : public testing::Test {
+class RotatedReaders : public reader_suite<RotatedReaders> {
+public:
+    static constexpr char kReaders[] = "LibreOffice, AbiWord, pandoc or pdftotext";
+
 protected:
     static void SetUpTestSuite()
     {
@@ -118,24 +121,11 @@ protected:
         office_convert(folder_, "pdf", rtfs);
         ready_ = true;
     }
-    static void TearDownTestSuite()
-    {
-        if (!folder_.empty())
-            fs::remove_all(folder_);
-    }
-    void SetUp() override
-    {
-        if (!ready_)
-            GTEST_SKIP() << "LibreOffice, AbiWord, pandoc or pdftotext is not installed";
-    }
 
     static std::string office_text(const std::string& stem)
     {
         return run_program(kPdftotext, {(folder_ / "office" / (stem + ".pdf")).string(), "-"}).out;
     }
-
-    static inline fs::path folder_;
-    static inline bool ready_ = false;
 };
 
 // Every word of every page in each reader, in both arrangements; AbiWord
