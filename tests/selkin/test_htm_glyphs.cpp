@@ -173,19 +173,19 @@ const glyph_case kUnreadable[] = {
 INSTANTIATE_TEST_SUITE_P(Unreadable, GlyphPlace, testing::ValuesIn(kUnreadable));
 
 const glyph_case kType3[] = {
-    // "signi", the ligature at code 12 without a character, "er": the
+    // "signi", the ligature at code 28 without a character, "er": the
     // ligature stays in the picture between the two parts of the word,
     // each at its place.
     {"ligature without a character",
-     "BT /GT 20 Tf 20 200 Td (signi\\014er) Tj ET",
+     "BT /GT 20 Tf 20 200 Td (signi\\034er) Tj ET",
      {"signi", "er"},
      {box_at(20 + 5 * kStep, 200)},
      {boxes_at(20, 200, 0, 4), boxes_at(20, 200, 6, 7)}},
-    {"ligature starting a word",
-     "BT /GT 20 Tf 20 200 Td (\\014nd) Tj ET",
-     {"nd"},
+    {"opening quote without a character",
+     "BT /GT 20 Tf 20 200 Td (\\020quoted) Tj ET",
+     {"quoted"},
      {box_at(20, 200)},
-     {boxes_at(20, 200, 1, 2)}},
+     {boxes_at(20, 200, 1, 6)}},
 };
 INSTANTIATE_TEST_SUITE_P(Type3, GlyphPlace, testing::ValuesIn(kType3));
 
@@ -202,12 +202,23 @@ std::vector<int> line_lefts(const std::string& html)
     return lefts;
 }
 
-// The two parts of a word around a glyph the picture shows start where
-// the page has them: the part after it right of the glyph's box.
-TEST(GlyphPlace, TextAfterAPictureGlyphStandsWhereThePageHasIt)
+// The text around a glyph the picture shows starts where the page has
+// it: the part after the glyph right of the glyph's box.
+TEST(GlyphPlace, TextBesideAPictureGlyphStandsWhereThePageHasIt)
 {
-    const std::string html = page_file(glyph_fixtures::page_pdf("BT /GT 20 Tf 20 200 Td (signi\\014er) Tj ET"));
-    EXPECT_EQ(line_lefts(html), (std::vector<int>{20, static_cast<int>(20 + 6 * kStep)})) << html;
+    struct placed {
+        const char* content;
+        std::vector<int> lefts;
+    };
+    const placed cases[] = {
+        {"BT /GT 20 Tf 20 200 Td (signi\\034er) Tj ET", {20, static_cast<int>(20 + 6 * kStep)}},
+        {"BT /GT 20 Tf 20 200 Td (\\020quoted) Tj ET", {static_cast<int>(20 + kStep)}},
+        {"BT /GB 20 Tf 40 200 Td <410342> Tj ET", {40, static_cast<int>(40 + 2 * kStep)}},
+    };
+    for (const placed& c : cases) {
+        const std::string html = page_file(glyph_fixtures::page_pdf(c.content));
+        EXPECT_EQ(line_lefts(html), c.lefts) << html;
+    }
 }
 
 // Helvetica's advances, per mille: B 667, o 556, l 222, d 556.

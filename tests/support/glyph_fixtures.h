@@ -12,17 +12,18 @@
 //   /F1  Helvetica, WinAnsiEncoding (readable text; not embedded)
 //   /GB  "GlyphBoxes", an embedded Type 1 font whose glyphs all have names
 //        of its own (kBoxGlyphs): codes 3 (g3), 17 (g17), 'A' (g5),
-//        'B' (g57600), 'C' (glyph12), 'D' (g462)
+//        'B' (g57600)
 //   /GT  a Type 3 font with the letters a-z and the blank under their
-//        standard names, and two glyphs with names of their own: the "fi"
-//        ligature at 12 (a12) and an opening quote at '\' (glyph92)
+//        standard names, and two glyphs with names of their own, at the
+//        codes TeX's T1 encoding gives them: the opening quote at 16 (a16)
+//        and the "fi" ligature at 28 (a28)
 //   /GC  a Type 0 font, Identity-H, of the Adobe-Identity collection, not
 //        embedded, without ToUnicode: its two-byte codes are glyph numbers
 //
-// The PDF library reads a name of one or two letters and a number as that
-// number's character: g3 gives U+0003, g57600 U+E100, g462 U+01CE; names
-// like glyph12 give no character. Streams are uncompressed; the same call
-// gives the same bytes.
+// The PDF library knows none of these names and takes each code for its
+// character: code 3 reads as U+0003, 'A' as "A" (whatever its name says),
+// and the Identity font's code 0x01CE as U+01CE. Streams are uncompressed;
+// the same call gives the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -46,11 +47,11 @@ struct named_glyph {
 };
 
 inline constexpr named_glyph kBoxGlyphs[] = {
-    {3, "g3"}, {17, "g17"}, {'A', "g5"}, {'B', "g57600"}, {'C', "glyph12"}, {'D', "g462"},
+    {3, "g3"}, {17, "g17"}, {'A', "g5"}, {'B', "g57600"},
 };
 
-inline constexpr unsigned char kLigatureFi = 12;
-inline constexpr unsigned char kOpeningQuote = '\\';
+inline constexpr unsigned char kOpeningQuote = 16;
+inline constexpr unsigned char kLigatureFi = 28;
 
 namespace detail {
 
@@ -271,10 +272,9 @@ inline int box_type3_font(objects& file)
                                             std::to_string(kBoxHeight) + " d1\n" + std::to_string(kBoxLeft) + " 0 " +
                                             std::to_string(kBoxWidth) + " " + std::to_string(kBoxHeight) + " re f\n");
     const int blank = file.add_stream("", std::to_string(kBlankAdvance) + " 0 0 0 0 0 d1\n");
-    std::string differences = " 12 /a12 32 /space";
-    std::string procs = " /a12 " + ref(box) + " /glyph92 " + ref(box) + " /space " + ref(blank);
-    std::vector<int> codes = {kLigatureFi, kOpeningQuote};
-    differences += " 92 /glyph92 97";
+    std::string differences = " 16 /a16 28 /a28 32 /space 97";
+    std::string procs = " /a16 " + ref(box) + " /a28 " + ref(box) + " /space " + ref(blank);
+    std::vector<int> codes = {kOpeningQuote, kLigatureFi};
     for (char c = 'a'; c <= 'z'; ++c) {
         differences += std::string(" /") + c;
         procs += std::string(" /") + c + " " + ref(box);
