@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -163,7 +165,8 @@ const glyph_case kUnreadable[] = {
      {box_at(40 + kStep, 200)},
      {box_at(40, 200), box_at(40 + 2 * kStep, 200)}},
     // The glyph numbers of a CID font without ToUnicode are no text
-    // (U+01CE, U+00E6, U+E100 as the library reads them).
+    // (U+01CE, U+00E6, U+E100 as the library reads them). The font is not
+    // embedded, and the library draws no such font: no ink to look for.
     {"glyph numbers of an Identity font",
      "BT /F1 20 Tf 20 250 Td (Total) Tj ET BT /GC 20 Tf 20 150 Td <01CE00E6E100> Tj ET",
      {"Total"},
