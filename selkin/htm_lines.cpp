@@ -2,13 +2,18 @@
 // become lines in page order. s is a font size in points.
 //
 //   doubles      a word drawn twice at one place (bold by overprinting)
-//                keeps one copy
+//                keeps one copy; a copy that paints nothing never takes
+//                the place of one that paints
 //   pieces       consecutive strings of one font and baseline that touch
-//                become one word
+//                become one word (painted or not, both alike)
 //   lines        each word joins the best-fitting line made so far (same
 //                baseline within 0.12 s, or boxes overlapping by 0.8); a
 //                gap wider than the font's minimum space at the smaller
-//                of the two words' sizes is a blank
+//                of the two words' sizes is a blank. A word drawn after a
+//                glyph that the picture shows (htm_glyph.h) starts a line
+//                of its own, placed where the page has it beside the
+//                picture's glyph, and no later phase joins it to the line
+//                before
 //   rows         lines sorted into rows (baselines within 0.6 s) by left
 //                edge; each line learns the free space left and right
 //   scripts      a one-word line beside a line of its band joins it: a
@@ -251,7 +256,8 @@ void TextPage::removeDoubles()
         const double s = size_of(first);
         for (std::size_t b = a + 1; b < words_.size() && words_[b]->xMin < first.xMin + kDoubleLeftShare * s;) {
             const TextWord& copy = *words_[b];
-            if (copy.text == first.text && std::fabs(copy.yMin - first.yMin) < kDoubleVerticalShare * s &&
+            if (copy.text == first.text && copy.invisible == first.invisible &&
+                std::fabs(copy.yMin - first.yMin) < kDoubleVerticalShare * s &&
                 std::fabs(copy.yMax - first.yMax) < kDoubleVerticalShare * s &&
                 std::fabs(copy.xMax - first.xMax) < kDoubleRightShare * s) {
                 words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(b));
@@ -277,7 +283,8 @@ void TextPage::joinPieces()
             for (std::size_t b = a + 1;
                  b < words_.size() && words_[b]->xMin < first.xMax + min_space_of(first.font) * s; ++b) {
                 const TextWord& piece = *words_[b];
-                if (!piece.vertical() && piece.font == first.font && std::fabs(size_of(piece) - s) < kPieceSizeTolerance &&
+                if (!piece.vertical() && piece.font == first.font && piece.invisible == first.invisible &&
+                    std::fabs(size_of(piece) - s) < kPieceSizeTolerance &&
                     std::fabs(piece.yBase - first.yBase) < kPieceBaseTolerance &&
                     piece.charPos == first.charPos + first.charLen) {
                     first.merge(piece);
@@ -301,7 +308,8 @@ double TextPage::lineFit(const TextLine& line, const TextWord& word, double& spa
     const TextWord& last = *line.words.back();
     const double s = line.getFontSize();
     const double dx = word.xMin - last.xMax;
-    if (dx < -kLineOverlapBack * s || linePassed(line, word) || word.vertical() || line.vertical())
+    if (dx < -kLineOverlapBack * s || linePassed(line, word) || word.vertical() || line.vertical() ||
+        word.afterPicture)
         return -1;
     const double sw = size_of(word);
     const bool sameBase = std::fabs(line.yBase - word.yBase) < kLineBaseShare * s && s < kLineSizeRatio * sw &&
@@ -452,7 +460,7 @@ bool place_script(TextLine& s, TextLine& c)
 
 bool takes_script(const TextLine& s, const TextLine& c)
 {
-    if (&s == &c || c.vertical())
+    if (&s == &c || c.vertical() || s.words.front()->afterPicture || c.words.front()->afterPicture)
         return false;
     const double s1 = s.getFontSize();
     const double s2 = c.getFontSize();
@@ -747,7 +755,8 @@ void TextPage::foldInnerBlocks()
                         break;
                     }
                     const double m = std::max(line->getFontSize(), prev->getFontSize());
-                    if (std::fabs(line->yBase - prev->yBase) < kFoldBaseShare * m && line->xMin + kFoldGap > prev->xMax) {
+                    if (std::fabs(line->yBase - prev->yBase) < kFoldBaseShare * m && line->xMin + kFoldGap > prev->xMax &&
+                        !line->words.front()->afterPicture) {
                         prev->fontSize = std::max(line->fontSize, prev->fontSize);
                         prev->merge(*line);
                         moved = true;

@@ -11,6 +11,10 @@
 // letter it stands over instead: the last letter of the word when it
 // comes after its letter, the letter drawn next under it when it comes
 // first (a word it made alone leaves the page then).
+// A glyph drawn again with the same text within a tenth of its size of
+// one collected before (a bold effect by overprinting, whole words or glyph
+// by glyph, in any pieces) is that glyph: the copy is passed over. A glyph
+// the page leaves to its picture (htm_glyph.h) ends its word.
 // Words go into the page's list when they end; the line builder orders
 // them by left edge, then top.
 #include "htm_text.h"
@@ -52,6 +56,11 @@ constexpr double kLeadingNudgeShare = 0.1;
 constexpr unsigned kDeleteCode = 127;
 constexpr code_point kSpace = 32;
 constexpr int kPaintlessRender = 3;          // render mode bits of text that paints nothing
+constexpr double kDuplicateShare = 0.1;      // x font size: a copy this close along and across is one glyph
+constexpr double kMarkRow = 1;               // points: the rows the collected glyphs are filed in
+constexpr std::int64_t kMarkKeyCodes = 0x200000;  // code points below this, in a row's key
+constexpr double kFarthestMark = 1e9;        // points: glyphs farther off are not compared
+constexpr std::int64_t kMostMarkRows = 64;   // rows a copy is looked for in (sizes up to 320 points)
 
 double horizontal_scale(GfxState* state)
 {
@@ -272,6 +281,8 @@ void TextPage::clear()
     blockArena_.clear();
     curFont_ = nullptr;
     fonts_.clear();
+    glyphMarks_.clear();
+    pictureBefore_ = false;
     lastCharWord_ = nullptr;
     accentWord_ = nullptr;
     charPos_ = 0;
@@ -402,6 +413,15 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         return;
     }
 
+    const code_point own = code;
+    const bool useCode = n == 0 || (n == 1 && u[0] < kSpace && u[0] < code);
+    const int count = useCode ? 1 : n;
+    std::u32string glyphText;
+    for (int j = 0; j < count; ++j)
+        glyphText.push_back(static_cast<char32_t>(useCode ? own : u[j]));
+    if (drawnBefore(tx, ty, curFontSize_, glyphText, (state->getRender() & kPaintlessRender) == kPaintlessRender))
+        return;
+
     // A diacritic over the letter before it, or a letter under the
     // diacritic before it, on a horizontal line.
     const bool flat = w >= 0 && std::fabs(h) <= w;
@@ -447,9 +467,9 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         w /= n;
         h /= n;
     }
-    const code_point own = code;
-    const bool useCode = n == 0 || (n == 1 && u[0] < kSpace && u[0] < code);
-    const int count = useCode ? 1 : n;
+    if (pictureBefore_ && curWord_->text.empty())
+        curWord_->afterPicture = true;
+    pictureBefore_ = false;
     if (take.wordLeft) {
         // The letter under a diacritic that was a word of its own starts
         // its word and takes over the counts of the word that left.
@@ -471,6 +491,40 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         accentWord_ = curWord_.get();
         accentMiddle_ = tx + w / 2;
     }
+}
+
+void TextPage::leaveToPicture()
+{
+    if (curWord_ && !curWord_->text.empty())
+        endWord();
+    ++charPos_;
+    lastCharWord_ = nullptr;
+    accentWord_ = nullptr;
+    pictureBefore_ = true;
+}
+
+bool TextPage::drawnBefore(double tx, double ty, double size, std::u32string_view text, bool invisible)
+{
+    const double near = kDuplicateShare * size;
+    if (text.empty() || !(near > 0) || !(std::fabs(ty) + near < kFarthestMark))
+        return false;
+    const auto key = [&text](std::int64_t row) { return row * kMarkKeyCodes + text.front() % kMarkKeyCodes; };
+    const auto first = static_cast<std::int64_t>(std::floor((ty - near) / kMarkRow));
+    const auto last = static_cast<std::int64_t>(std::floor((ty + near) / kMarkRow));
+    if (last - first > kMostMarkRows)
+        return false;
+    for (std::int64_t row = first; row <= last; ++row) {
+        const auto found = glyphMarks_.find(key(row));
+        if (found == glyphMarks_.end())
+            continue;
+        for (const glyph_mark& mark : found->second)
+            if (std::fabs(mark.x - tx) < near && std::fabs(mark.y - ty) < near && mark.text == text &&
+                mark.invisible == invisible)
+                return true;
+    }
+    glyphMarks_[key(static_cast<std::int64_t>(std::floor(ty / kMarkRow)))].push_back(
+        {tx, ty, std::u32string(text), invisible});
+    return false;
 }
 
 bool TextPage::accentOnLetterBefore(double tx, double ty, double w, code_point accent)

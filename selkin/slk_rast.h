@@ -1,13 +1,14 @@
 // slk_raster_dev: the HTML product's background pass. Its picture lies
 // behind the page's text lines, so it leaves out every glyph whose text
 // the page writes, Type 3 glyphs included; it keeps the characters the
-// page leaves out as vertical and Type 3 glyphs without text (no Unicode),
-// which only the picture can show. Drawings and images are drawn as the
-// switches say, filled rules thinner than a point a point across (see
-// htm_rule.h). Clipping is never left out, so what is drawn stays where
-// the page clips it.
+// page leaves out as vertical and the glyphs whose text the page does not
+// give (htm_glyph.h), in any font, which only the picture can show.
+// Drawings and images are drawn as the switches say, filled rules thinner
+// than a point a point across (see htm_rule.h). Clipping is never left
+// out, so what is drawn stays where the page clips it.
 #pragma once
 
+#include "htm_glyph.h"
 #include "htm_rule.h"
 #include "htm_vert.h"
 #include "slk_conv.h"
@@ -32,10 +33,17 @@ public:
     {
     }
 
+    void startPage(int page_number, GfxState* state, XRef* document_xref) override
+    {
+        glyphs_.clear();
+        pdf_guarded_raster_dev::startPage(page_number, state, document_xref);
+    }
+
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
                   CharCode code, int bytes, const Unicode* u, int u_len) override
     {
-        if (htm_advance_is_vertical(state->getCTM(), dx, dy, scale_))
+        if (htm_advance_is_vertical(state->getCTM(), dx, dy, scale_) ||
+            glyphs_.place(state->getFont(), code, u, u_len) == glyph_place::picture)
             pdfr::pdf_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
         else
             pdf_guarded_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
@@ -63,7 +71,8 @@ public:
     {
         double user_dx = 0, user_dy = 0;
         if (!string_ctms_.empty() && user_advance(state, dx, dy, user_dx, user_dy) &&
-            htm_writes_glyph(string_ctms_.back().data(), user_dx, user_dy, u, u_len, scale_))
+            !htm_advance_is_vertical(string_ctms_.back().data(), user_dx, user_dy, scale_) &&
+            glyphs_.place(state->getFont(), code, u, u_len) != glyph_place::picture)
             return true;
         return pdf_guarded_raster_dev::beginType3Char(state, x, y, dx, dy, code, u, u_len);
     }
@@ -178,6 +187,7 @@ private:
 
     const slk_settings& settings_;
     double scale_;  // device pixels a point
+    htm_glyph_judge glyphs_;  // which glyphs the page writes, as its text pass decides too
     std::vector<std::array<double, 6>> string_ctms_;  // of the string operators being drawn
 };
 
