@@ -724,12 +724,12 @@ line_spacing spacing_for(const TextLine& line, const std::vector<written_word>& 
     const double rest = slack - spacing.word * blanks;
     // The letters take the rest: all of it when the line, at its own size,
     // is narrower than the page (it is not grown), else as much as a size
-    // kept from an earlier line (within kFactorStep) leaves over; never
-    // condensed beyond kMostCondensing.
+    // kept from an earlier line (within kFactorStep) leaves over, a few
+    // hundredths of an em at most.
     const bool kept = std::fabs(rest) <= kFactorStep * pixelsPerPoint * width + kWidthTolerance;
     if (characters >= kFewestCondensed && std::fabs(rest) > kWidthTolerance &&
         ((rest > 0 && ownSize && condensing == 0) || kept))
-        spacing.letter = std::max(-kMostCondensing, condensing + rest / characters / linePixels);
+        spacing.letter = condensing + rest / characters / linePixels;
     return spacing;
 }
 
