@@ -3,9 +3,9 @@
 // the page writes, Type 3 glyphs included; it keeps the characters the
 // page leaves out as vertical and Type 3 glyphs without text (no Unicode),
 // which only the picture can show. Drawings and images are drawn as the
-// switches say, filled rules thinner than a point a point across (see
-// htm_rule.h). Clipping is never left out, so what is drawn stays where
-// the page clips it.
+// switches say, filled rules thinner than a point on the pixel of the page
+// a viewer fills for them (see htm_rule.h). Clipping is never left out, so
+// what is drawn stays where the page clips it.
 #pragma once
 
 #include "htm_rule.h"
@@ -16,6 +16,7 @@
 
 #include <poppler/GfxState.h>
 #include <poppler/OutputDev.h>
+#include <splash/SplashBitmap.h>
 
 #include <array>
 #include <cmath>
@@ -30,6 +31,24 @@ public:
     slk_raster_dev(SplashColorPtr paper, const slk_settings& settings, double scale)
         : pdf_guarded_raster_dev(paper, nullptr, pdfr::raster_text::glyph_free), settings_(settings), scale_(scale)
     {
+    }
+
+    // The page's pixels over the picture: a point of the page, and a pixel
+    // of it as the browser shows the picture (its width and height over
+    // the page's size in points rounded up, as the page file sizes it).
+    void startPage(int page_number, GfxState* state, XRef* document_xref) override
+    {
+        pdf_guarded_raster_dev::startPage(page_number, state, document_xref);
+        grid_ = {scale_, scale_, scale_};
+        const SplashBitmap* picture = getBitmap();
+        if (state == nullptr || picture == nullptr || !(scale_ > 0))
+            return;
+        const double shown_width = std::ceil(state->getPageWidth() / scale_ - kShownSizeSlack);
+        const double shown_height = std::ceil(state->getPageHeight() / scale_ - kShownSizeSlack);
+        if (shown_width > 0 && std::isfinite(shown_width))
+            grid_.shown_x = picture->getWidth() / shown_width;
+        if (shown_height > 0 && std::isfinite(shown_height))
+            grid_.shown_y = picture->getHeight() / shown_height;
     }
 
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
@@ -140,13 +159,13 @@ public:
     }
 
 private:
-    // Draws the state's path with its thin rules a point across (one pixel
-    // of the page at 100 %), then gives the state its own path back: the
-    // library may still clip with it.
+    // Draws the state's path with its thin rule on the pixel of the page
+    // a viewer fills for it (htm_rule.h), then gives the state its own
+    // path back: the library may still clip with it.
     template <class Draw>
     void with_thick_rules(GfxState* state, Draw draw)
     {
-        std::unique_ptr<GfxPath> wide = htm_thickened_rules(*state->getPath(), state->getCTM(), scale_);
+        std::unique_ptr<GfxPath> wide = htm_thickened_rules(*state->getPath(), state->getCTM(), grid_);
         if (!wide) {
             draw();
             return;
@@ -176,8 +195,13 @@ private:
         return std::isfinite(dx) && std::isfinite(dy);
     }
 
+    // Points the page's size in points may exceed a whole number by and
+    // still be that number (the picture's size divided back).
+    static constexpr double kShownSizeSlack = 1e-6;
+
     const slk_settings& settings_;
     double scale_;  // device pixels a point
+    htm_pixel_grid grid_{};
     std::vector<std::array<double, 6>> string_ctms_;  // of the string operators being drawn
 };
 
