@@ -8,8 +8,15 @@ namespace selkin {
 namespace {
 
 constexpr double kAxisSlack = 0.01;  // device units: corners this close share a side
-// An edge goes to the nearest pixel boundary, half a pixel to the next.
+// An edge goes to the nearest pixel boundary, half a pixel to the next;
+// a pixel's middle is half a pixel from its edge.
 constexpr double kPixelRounding = 0.5;
+// Pixels of the picture a rule of one page pixel fills across: the
+// picture has some two a page pixel.
+constexpr int kBandPixels = 2;
+// Most a rule's neighbouring page pixels may be filled, as shown: under
+// this even a black rule leaves them lighter than ink (grey 160 of 255).
+constexpr double kNeighbourShare = 0.35;
 
 struct point {
     double x, y;
@@ -40,20 +47,72 @@ bool device_rectangle(const GfxSubpath& sub, const double* ctm, std::array<point
     return true;
 }
 
+// One axis of the picture as the browser shows it: `picture` pixels of the
+// picture over `shown` pixels of the page. The browser halves a picture it
+// shows at under half its size (each two pixels of it one, their mean),
+// then sets each pixel of the page from the two halved pixels about its
+// middle, by their distance.
+struct shown_axis {
+    double picture = 0;
+    double shown = 0;
+
+    // How much of page pixel `page` the picture's pixels [from, from + count)
+    // fill, as the browser shows them (0 to 1).
+    double share(double page, double from, int count) const
+    {
+        const double halved = std::floor(picture / 2);
+        const double middle = (page + kPixelRounding) * halved / shown - kPixelRounding;
+        const double below = std::floor(middle);
+        const double weight = middle - below;
+        const auto filled = [&](double half) {
+            // The halved pixel's two pixels of the picture that the band fills.
+            double count_in = 0;
+            for (const double row : {2 * half, 2 * half + 1})
+                count_in += row >= from && row < from + count ? 1 : 0;
+            return count_in / 2;
+        };
+        return (1 - weight) * filled(below) + weight * filled(below + 1);
+    }
+};
+
+// The first pixel of the picture of the kBandPixels that, filled, show the
+// darkest on page pixel `page` while its neighbours stay under
+// kNeighbourShare (the darkest on it at all when no band leaves them so).
+double band_for(const shown_axis& axis, double page)
+{
+    const double halved = std::floor(axis.picture / 2);
+    const double middle = 2 * ((page + kPixelRounding) * halved / axis.shown - kPixelRounding) + 1;
+    double best = std::floor(middle) - 1;
+    double bestShare = -1;
+    bool bestClean = false;
+    for (double from = std::floor(middle) - kBandPixels; from <= std::floor(middle) + 1; ++from) {
+        const double own = axis.share(page, from, kBandPixels);
+        const bool clean = std::max(axis.share(page - 1, from, kBandPixels), axis.share(page + 1, from, kBandPixels)) <
+                           kNeighbourShare;
+        if ((clean && !bestClean) || (clean == bestClean && own > bestShare)) {
+            best = from;
+            bestShare = own;
+            bestClean = clean;
+        }
+    }
+    return best;
+}
+
 // The pixels a viewer drawing the page at 72 dpi fills for an edge pair
 // lo..hi (in points along one axis of device space): each edge rounded to
-// the nearest pixel boundary, one pixel when both round alike; given back
-// laid on the pixels of the page as shown (shown device units a pixel).
-bool snapped_to_pixels(double& lo, double& hi, double per_point, double shown)
+// the nearest pixel boundary, one pixel when both round alike. Given back
+// in the picture's pixels: from the band of the first pixel of the page
+// to that of the last, as band_for lays them.
+bool snapped_to_pixels(double& lo, double& hi, double per_point, const shown_axis& axis)
 {
     const double first = std::floor(lo / per_point + kPixelRounding);
     double last = std::floor(hi / per_point + kPixelRounding);
-    if (!std::isfinite(first) || !std::isfinite(last))
+    if (!std::isfinite(first) || !std::isfinite(last) || !(axis.shown > 0) || !(axis.picture >= 2 * kBandPixels))
         return false;
     if (last <= first)
         last = first + 1;
-    lo = first * shown;
-    hi = last * shown;
+    lo = band_for(axis, first);
+    hi = band_for(axis, last - 1) + kBandPixels;
     return true;
 }
 
@@ -62,8 +121,7 @@ bool snapped_to_pixels(double& lo, double& hi, double per_point, double shown)
 std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* ctm, const htm_pixel_grid& grid)
 {
     const double det = ctm[0] * ctm[3] - ctm[1] * ctm[2];
-    if (!(std::fabs(det) > 0) || !std::isfinite(det) || !(grid.point > 0) || !(grid.shown_x > 0) ||
-        !(grid.shown_y > 0))
+    if (!(std::fabs(det) > 0) || !std::isfinite(det) || !(grid.point > 0))
         return nullptr;
     // Only a rectangle alone is a rule to the viewer.
     if (path.getNumSubpaths() != 1)
@@ -85,7 +143,8 @@ std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* 
     // A side of no width paints nothing: it stays so.
     if (!(x1 - x0 > 0) || !(y1 - y0 > 0) || (x1 - x0 >= grid.point && y1 - y0 >= grid.point))
         return nullptr;
-    if (!snapped_to_pixels(x0, x1, grid.point, grid.shown_x) || !snapped_to_pixels(y0, y1, grid.point, grid.shown_y))
+    if (!snapped_to_pixels(x0, x1, grid.point, {grid.picture_width, grid.shown_width}) ||
+        !snapped_to_pixels(y0, y1, grid.point, {grid.picture_height, grid.shown_height}))
         return nullptr;
 
     // Device space back to the path's own.

@@ -33,22 +33,20 @@ public:
     {
     }
 
-    // The page's pixels over the picture: a point of the page, and a pixel
-    // of it as the browser shows the picture (its width and height over
-    // the page's size in points rounded up, as the page file sizes it).
+    // The page's pixels over the picture: a point of the page, the
+    // picture's size and the page's as the browser shows the picture (its
+    // size in points rounded up, as the page file sizes it).
     void startPage(int page_number, GfxState* state, XRef* document_xref) override
     {
         pdf_guarded_raster_dev::startPage(page_number, state, document_xref);
-        grid_ = {scale_, scale_, scale_};
+        grid_ = {scale_, 0, 0, 0, 0};
         const SplashBitmap* picture = getBitmap();
         if (state == nullptr || picture == nullptr || !(scale_ > 0))
             return;
-        const double shown_width = std::ceil(state->getPageWidth() / scale_ - kShownSizeSlack);
-        const double shown_height = std::ceil(state->getPageHeight() / scale_ - kShownSizeSlack);
-        if (shown_width > 0 && std::isfinite(shown_width))
-            grid_.shown_x = picture->getWidth() / shown_width;
-        if (shown_height > 0 && std::isfinite(shown_height))
-            grid_.shown_y = picture->getHeight() / shown_height;
+        grid_.picture_width = picture->getWidth();
+        grid_.picture_height = picture->getHeight();
+        grid_.shown_width = std::ceil(state->getPageWidth() / scale_ - kShownSizeSlack);
+        grid_.shown_height = std::ceil(state->getPageHeight() / scale_ - kShownSizeSlack);
     }
 
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
