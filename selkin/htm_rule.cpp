@@ -98,6 +98,18 @@ double band_for(const shown_axis& axis, double page)
     return best;
 }
 
+// The most of one pixel of the page at 72 dpi that the edges lo..hi (device
+// units, per_point a point) cover along their axis: 1 for a side a pixel
+// or wider.
+double viewer_share(double lo, double hi, double per_point)
+{
+    const double a = lo / per_point, b = hi / per_point;
+    if (b - a >= 1)
+        return 1;
+    const double pixel = std::floor(a);
+    return std::max(std::min(b, pixel + 1) - a, b - std::max(a, pixel + 1));
+}
+
 // The pixels a viewer drawing the page at 72 dpi fills for an edge pair
 // lo..hi (in points along one axis of device space): each edge rounded to
 // the nearest pixel boundary, one pixel when both round alike. Given back
@@ -118,48 +130,65 @@ bool snapped_to_pixels(double& lo, double& hi, double per_point, const shown_axi
 
 }  // namespace
 
-std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* ctm, const htm_pixel_grid& grid)
+std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* ctm, const htm_pixel_grid& grid,
+                                             double ink_share)
 {
     const double det = ctm[0] * ctm[3] - ctm[1] * ctm[2];
     if (!(std::fabs(det) > 0) || !std::isfinite(det) || !(grid.point > 0))
         return nullptr;
-    // Only a rectangle alone is a rule to the viewer.
-    if (path.getNumSubpaths() != 1)
-        return nullptr;
-    const GfxSubpath& sub = *path.getSubpath(0);
-    for (int i = 0; i < sub.getNumPoints(); ++i)
-        if (sub.getCurve(i))
-            return nullptr;
-    std::array<point, 4> c{};
-    if (!device_rectangle(sub, ctm, c))
-        return nullptr;
-    double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-    for (const point& q : c) {
-        x0 = std::min(x0, q.x);
-        x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y);
-        y1 = std::max(y1, q.y);
+    for (int s = 0; s < path.getNumSubpaths(); ++s) {
+        const GfxSubpath& sub = *path.getSubpath(s);
+        for (int i = 0; i < sub.getNumPoints(); ++i)
+            if (sub.getCurve(i))
+                return nullptr;
     }
-    // A side of no width paints nothing: it stays so.
-    if (!(x1 - x0 > 0) || !(y1 - y0 > 0) || (x1 - x0 >= grid.point && y1 - y0 >= grid.point))
-        return nullptr;
-    if (!snapped_to_pixels(x0, x1, grid.point, {grid.picture_width, grid.shown_width}) ||
-        !snapped_to_pixels(y0, y1, grid.point, {grid.picture_height, grid.shown_height}))
-        return nullptr;
-
     // Device space back to the path's own.
     const auto to_user = [&](double dx, double dy) {
         const double x = dx - ctm[4], y = dy - ctm[5];
         return point{(ctm[3] * x - ctm[2] * y) / det, (ctm[0] * y - ctm[1] * x) / det};
     };
-    const point a = to_user(x0, y0), b = to_user(x1, y0), d = to_user(x1, y1), e = to_user(x0, y1);
+    // The viewer rounds a rectangle alone to its pixels; one of several it
+    // draws as thin as it is, which shows as ink only where it fills
+    // enough of a pixel.
+    const bool alone = path.getNumSubpaths() == 1;
     auto result = std::make_unique<GfxPath>();
-    result->moveTo(a.x, a.y);
-    result->lineTo(b.x, b.y);
-    result->lineTo(d.x, d.y);
-    result->lineTo(e.x, e.y);
-    result->close();
-    return result;
+    bool widened = false;
+    for (int s = 0; s < path.getNumSubpaths(); ++s) {
+        const GfxSubpath& sub = *path.getSubpath(s);
+        std::array<point, 4> c{};
+        if (device_rectangle(sub, ctm, c)) {
+            double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+            for (const point& q : c) {
+                x0 = std::min(x0, q.x);
+                x1 = std::max(x1, q.x);
+                y0 = std::min(y0, q.y);
+                y1 = std::max(y1, q.y);
+            }
+            // A side of no width paints nothing: it stays so.
+            const bool thin = x1 - x0 > 0 && y1 - y0 > 0 && (x1 - x0 < grid.point || y1 - y0 < grid.point);
+            const bool shows = alone || viewer_share(x0, x1, grid.point) * viewer_share(y0, y1, grid.point) >= ink_share;
+            if (thin && shows && snapped_to_pixels(x0, x1, grid.point, {grid.picture_width, grid.shown_width}) &&
+                snapped_to_pixels(y0, y1, grid.point, {grid.picture_height, grid.shown_height})) {
+                const point a = to_user(x0, y0), b = to_user(x1, y0), d = to_user(x1, y1), e = to_user(x0, y1);
+                result->moveTo(a.x, a.y);
+                result->lineTo(b.x, b.y);
+                result->lineTo(d.x, d.y);
+                result->lineTo(e.x, e.y);
+                result->close();
+                widened = true;
+                continue;
+            }
+        }
+        const int count = sub.getNumPoints();
+        if (count == 0)
+            continue;
+        result->moveTo(sub.getX(0), sub.getY(0));
+        for (int i = 1; i < count; ++i)
+            result->lineTo(sub.getX(i), sub.getY(i));
+        if (sub.isClosed())
+            result->close();
+    }
+    return widened ? std::move(result) : nullptr;
 }
 
 }  // namespace selkin

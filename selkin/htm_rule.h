@@ -8,8 +8,8 @@
 // picture that the browser's scaling shows darkest on that pixel of the
 // page while it leaves its neighbours light: the rule stays dark, in place
 // and no wider than the viewer's line, on any rotation and crop box.
-// A path of several rectangles is drawn as it is: the viewer rounds only a
-// rectangle alone, and shows the others as light as they are.
+// The viewer rounds only a rectangle alone; of a path of several, it shows
+// as ink only those that fill enough of a pixel: only they are widened.
 #pragma once
 
 #include <poppler/GfxState.h>
@@ -27,13 +27,16 @@ struct htm_pixel_grid {
     double shown_height = 0;     // and down
 };
 
-// The path with its rectangle widened when it is a single axis-aligned
-// rectangle with a side under a point (and none of no width): its edges
-// rounded to the nearest pixel of the page at 72 dpi, a pixel when both
-// round to the same, and laid on the picture's pixels that show that
-// pixel of the page; ctm: the path's transformation to device space. Null when the path holds no such
-// rectangle, holds curves, or its transformation has no inverse (then the
-// path is drawn as it is).
-std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* ctm, const htm_pixel_grid& grid);
+// The path with its thin rectangles widened: axis-aligned, a side under a
+// point and none of no width, and either alone in the path or filling at
+// least ink_share of a pixel of the page at 72 dpi (the share at which the
+// viewer's grey for it reads as ink). Their edges are rounded to the
+// nearest pixel of the page at 72 dpi, a pixel when both round to the
+// same, and laid on the picture's pixels that show that pixel of the
+// page; ctm: the path's transformation to device space. Null when the path
+// holds no such rectangle, holds curves, or its transformation has no
+// inverse (then the path is drawn as it is).
+std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* ctm, const htm_pixel_grid& grid,
+                                             double ink_share);
 
 }  // namespace selkin

@@ -163,7 +163,13 @@ private:
     template <class Draw>
     void with_thick_rules(GfxState* state, Draw draw)
     {
-        std::unique_ptr<GfxPath> wide = htm_thickened_rules(*state->getPath(), state->getCTM(), grid_);
+        // The share of a pixel the fill colour must cover to read as ink.
+        GfxRGB rgb;
+        state->getFillRGB(&rgb);
+        const double darkness = kWhite * (1 - (kRedLight * colToDbl(rgb.r) + kGreenLight * colToDbl(rgb.g) +
+                                               kBlueLight * colToDbl(rgb.b)));
+        const double ink_share = darkness > 0 ? (kWhite - kInkGrey) / darkness : kNoShare;
+        std::unique_ptr<GfxPath> wide = htm_thickened_rules(*state->getPath(), state->getCTM(), grid_, ink_share);
         if (!wide) {
             draw();
             return;
@@ -196,6 +202,14 @@ private:
     // Points the page's size in points may exceed a whole number by and
     // still be that number (the picture's size divided back).
     static constexpr double kShownSizeSlack = 1e-6;
+    // A pixel reads as ink under this grey (of kWhite); a colour's grey
+    // weighs its components by their light.
+    static constexpr double kWhite = 255;
+    static constexpr double kInkGrey = 160;
+    static constexpr double kRedLight = 0.299;
+    static constexpr double kGreenLight = 0.587;
+    static constexpr double kBlueLight = 0.114;
+    static constexpr double kNoShare = 2;  // more than a whole pixel: never ink
 
     const slk_settings& settings_;
     double scale_;  // device pixels a point
