@@ -330,6 +330,8 @@ const rule_page kRulePages[] = {
     {"upright", 0, std::nullopt, ""},
     {"turned half a turn", 180, std::nullopt, ""},
     {"turned a quarter", 90, std::nullopt, ""},
+    {"turned half a turn, rules between pixels", 180, std::nullopt,
+     "30 260.2 120 0.4 re f 30 270.7 120 0.5 re f 30 280.45 120 0.5 re f 290.3 20 0.4 120 re f\n"},
     {"crop box offset", 0, pdf_fixture::box{10.3, 7.6, 280.5, 283.2}, ""},
     {"crop box offset, turned three quarters", 270, pdf_fixture::box{10.3, 7.6, 280.5, 283.2}, ""},
     // The viewer rounds only a rectangle alone: two in one path stay as light
