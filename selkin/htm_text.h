@@ -208,6 +208,9 @@ private:
     static bool linePassed(const TextLine& line, const TextWord& word);
     static bool blockFit(const TextBlock& block, const TextLine& line);
     TextLine* newLine(TextWord* word);
+    // Some of the glyph drawn at device (tx, ty) with device advance (w, h)
+    // in the current font lies on the page.
+    bool glyphShows(GfxState* state, double tx, double ty, double w, double h) const;
     // Diacritics drawn as glyphs of their own (pdf_accent.h), on
     // horizontal words: one drawn over the last letter of the current word
     // (or of the word filed last when the current one is empty) goes into

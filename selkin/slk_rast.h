@@ -4,8 +4,9 @@
 // page leaves out as vertical and the glyphs whose text the page does not
 // give (htm_glyph.h), in any font, which only the picture can show.
 // Drawings and images are drawn as the switches say, filled rules thinner
-// than a point a point across (see htm_rule.h). Clipping is never left
-// out, so what is drawn stays where the page clips it.
+// than a point on the pixel of the page a viewer fills for them (see
+// htm_rule.h). Clipping is never left out, so what is drawn stays where
+// the page clips it.
 #pragma once
 
 #include "htm_glyph.h"
@@ -17,6 +18,7 @@
 
 #include <poppler/GfxState.h>
 #include <poppler/OutputDev.h>
+#include <splash/SplashBitmap.h>
 
 #include <array>
 #include <cmath>
@@ -33,10 +35,21 @@ public:
     {
     }
 
+    // The page's pixels over the picture: a point of the page, the
+    // picture's size and the page's as the browser shows the picture (its
+    // size in points rounded up, as the page file sizes it).
     void startPage(int page_number, GfxState* state, XRef* document_xref) override
     {
         glyphs_.clear();
         pdf_guarded_raster_dev::startPage(page_number, state, document_xref);
+        grid_ = {scale_, 0, 0, 0, 0};
+        const SplashBitmap* picture = getBitmap();
+        if (state == nullptr || picture == nullptr || !(scale_ > 0))
+            return;
+        grid_.picture_width = picture->getWidth();
+        grid_.picture_height = picture->getHeight();
+        grid_.shown_width = std::ceil(state->getPageWidth() / scale_ - kShownSizeSlack);
+        grid_.shown_height = std::ceil(state->getPageHeight() / scale_ - kShownSizeSlack);
     }
 
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
@@ -149,13 +162,19 @@ public:
     }
 
 private:
-    // Draws the state's path with its thin rules a point across (one pixel
-    // of the page at 100 %), then gives the state its own path back: the
-    // library may still clip with it.
+    // Draws the state's path with its thin rule on the pixel of the page
+    // a viewer fills for it (htm_rule.h), then gives the state its own
+    // path back: the library may still clip with it.
     template <class Draw>
     void with_thick_rules(GfxState* state, Draw draw)
     {
-        std::unique_ptr<GfxPath> wide = htm_thickened_rules(*state->getPath(), state->getCTM(), scale_);
+        // The share of a pixel the fill colour must cover to read as ink.
+        GfxRGB rgb;
+        state->getFillRGB(&rgb);
+        const double darkness = kWhite * (1 - (kRedLight * colToDbl(rgb.r) + kGreenLight * colToDbl(rgb.g) +
+                                               kBlueLight * colToDbl(rgb.b)));
+        const double ink_share = darkness > 0 ? (kWhite - kInkGrey) / darkness : kNoShare;
+        std::unique_ptr<GfxPath> wide = htm_thickened_rules(*state->getPath(), state->getCTM(), grid_, ink_share);
         if (!wide) {
             draw();
             return;
@@ -185,9 +204,22 @@ private:
         return std::isfinite(dx) && std::isfinite(dy);
     }
 
+    // Points the page's size in points may exceed a whole number by and
+    // still be that number (the picture's size divided back).
+    static constexpr double kShownSizeSlack = 1e-6;
+    // A pixel reads as ink under this grey (of kWhite); a colour's grey
+    // weighs its components by their light.
+    static constexpr double kWhite = 255;
+    static constexpr double kInkGrey = 160;
+    static constexpr double kRedLight = 0.299;
+    static constexpr double kGreenLight = 0.587;
+    static constexpr double kBlueLight = 0.114;
+    static constexpr double kNoShare = 2;  // more than a whole pixel: never ink
+
     const slk_settings& settings_;
     double scale_;  // device pixels a point
     htm_glyph_judge glyphs_;  // which glyphs the page writes, as its text pass decides too
+    htm_pixel_grid grid_{};
     std::vector<std::array<double, 6>> string_ctms_;  // of the string operators being drawn
 };
 
