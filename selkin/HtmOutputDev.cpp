@@ -60,6 +60,7 @@ void HtmOutputDev::startPage(int pageNum, GfxState* state, XRef*)
     guarded([&] {
         tk_trace(2, "HtmOutputDev::startPage(%d)", pageNum);
         composed_ = false;
+        glyphs_.clear();
         text_.startPage(state);
         if (state != nullptr)
             std::copy_n(state->getCTM(), page_ctm_.size(), page_ctm_.begin());
@@ -101,10 +102,14 @@ void HtmOutputDev::drawChar(GfxState* state, double x, double y, double dx, doub
         const double tdx = dx * m[0] + dy * m[2];
         const double tdy = dx * m[1] + dy * m[3];
         tk_trace(1, "Transformed values: %f, %f", tdx, tdy);
-        if (!htm_advance_is_vertical(m, dx, dy))
-            text_.addChar(state, x, y, dx, dy, c, u, u != nullptr ? uLen : 0);
-        else
+        if (htm_advance_is_vertical(m, dx, dy)) {
             tk_trace(1, "Text is vertical");
+            return;
+        }
+        if (glyphs_.place(state->getFont(), c, u, uLen) == glyph_place::picture)
+            text_.leaveToPicture();
+        else
+            text_.addChar(state, x, y, dx, dy, c, u, uLen);
     });
 }
 

@@ -22,6 +22,7 @@
 // convertor puts them in place only when the run succeeds.
 #pragma once
 
+#include "htm_glyph.h"
 #include "htm_text.h"
 
 #include "pdf_pend.h"
@@ -99,6 +100,7 @@ private:
     std::string title_;
     pdfr::page_context& context_;
     TextPage text_;
+    htm_glyph_judge glyphs_;  // which glyphs are written, as the picture's pass decides too
     std::array<double, 6> page_ctm_{1, 0, 0, 1, 0, 0};
     std::string page_bytes_;  // the composed page's file
     double page_height_ = 0;  // of the composed page

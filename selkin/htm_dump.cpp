@@ -2,7 +2,8 @@
 //
 //   <div class="pos" id="_LEFT:TOP" style="top:TOP;left:LEFT">      line block
 //   <span id="_SIZE" style="... font-size:SIZEpx; color:#RRGGBB">   the line's style
-//     (a condensed line: "; letter-spacing:-0.042em" before the colour)
+//     (a condensed or spaced line: "; letter-spacing:-0.042em", a line
+//     spaced like the page: "; word-spacing:3.2px", before the colour)
 //   word <span style="font-weight:bold">word</span> <a href="URI">word</a>
 //   </span>
 //   </div>
@@ -15,7 +16,18 @@
 // fits, a squeezed line's f (below n) is pulled towards 1 by
 // ((1 - f)^3 - (1 - n)^3) x 1.02; the page context's size factor takes f
 // when it moves by more than 0.02, and every later size of the page is read
-// through it.
+// through it. No factor sets a line larger than its own size (f = n at
+// most): a line narrower on the screen than on the page is spaced out.
+// Characters the measuring face cannot measure (beyond Windows-1252) are
+// as wide as the page draws them.
+// Spacing (spacing_for), once the size is chosen: where the page's gaps
+// between words are wider than the blanks written, the blanks take the
+// difference as word spacing, so the last word ends where the page has it;
+// where they are narrower, the blanks narrow down to the page's gaps. A
+// line at its own size that is still short, and what a size kept from an
+// earlier line leaves over, go into letter spacing.
+// A right-to-left line's block is anchored at its right end
+// (line_block_ending_at), without the blanks at its two ends.
 // A line set in a face that stands in for the page's (the installed font is
 // neither the face written nor metric-compatible with it, or the face
 // written is not the PDF font's) whose text, without the short lines'
@@ -76,6 +88,7 @@ constexpr double kDefaultBodySize = 10;     // pixels
 constexpr code_point kFirstPrintable = 32;
 constexpr code_point kLastCodePoint = 0x10FFFF;
 constexpr code_point kSpace = 32;
+constexpr code_point kNoBreakSpace = 0xA0;
 // First characters that make a line a list item, when a blank follows:
 // the bullets and small squares and circles of lists, the private-use
 // bullets of the Symbol and Wingdings faces, and the codes of bullet
@@ -254,21 +267,47 @@ std::string href_of(std::string_view uri)
 
 // ---- widths -------------------------------------------------------------------
 
-double TextWord::getWidth() const
+namespace {
+
+// The width the screen gives the word's characters from..to (to not
+// included), in points at the word's own size.
+double width_of(const TextWord& word, std::size_t from, std::size_t to)
 {
+    const pdfr::page_context* context = word.context;
+    const double fontSize = word.fontSize;
+    const std::vector<code_point>& text = word.text;
+    const std::vector<double>& xRight = word.xRight;
     pdfr::pdf_width_getter* widths = context != nullptr ? context->widths() : nullptr;
     if (widths == nullptr || !(fontSize > 0) || !std::isfinite(fontSize))
         return 0;
+    // A character the face cannot measure (beyond the code page: CJK,
+    // Hebrew, Arabic, ligatures) takes its advance on the page: the
+    // browser draws it in a face that holds it, not as a question mark.
     std::string bytes;
-    for (const code_point c : text) {
-        const auto byte = tk_cp1252_byte(static_cast<char32_t>(c));
-        bytes += byte ? static_cast<char>(*byte) : '?';
+    double unmeasured = 0;
+    double edge = word.vertical() ? word.yMin : word.xMin;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = tk_cp1252_byte(static_cast<char32_t>(text[i]));
+        const double right = i < xRight.size() ? xRight[i] : edge;
+        const bool counted = i >= from && i < to;
+        if (counted && byte)
+            bytes += static_cast<char>(*byte);
+        else if (counted && right > edge && std::isfinite(right - edge))
+            unmeasured += right - edge;
+        edge = std::max(edge, right);
     }
     // At the very size the page writes: the browser sets fractional sizes
     // and advances as they are.
     auto& getter = *widths;
-    getter.set_font(face, static_cast<float>(fontSize), bold, italic);
-    return getter.get_exact_width(bytes) * kPointsPerInch;
+    getter.set_font(word.face, static_cast<float>(fontSize), word.bold, word.italic);
+    return (bytes.empty() ? 0 : getter.get_exact_width(bytes) * kPointsPerInch) + unmeasured;
+}
+
+}  // namespace
+
+double TextWord::getWidth() const
+{
+    return width_of(*this, 0, text.size());
 }
 
 double TextLine::getFilledWidth() const
@@ -456,8 +495,12 @@ std::string TagWord::getTagWord(const TextWord* word, int c) const
         add(" font-family:" + wordFamily);
     if (sizeDiffers)
         add(" font-size:" + sized + "px");
-    if (word == nullptr && letterSpacing < 0)
+    // Spacings that round to nothing are not written.
+    const auto nothing = [](const std::string& number) { return number.find_first_not_of("-0.") == std::string::npos; };
+    if (word == nullptr && !nothing(format_3f(letterSpacing)))
         add(" letter-spacing:" + format_3f(letterSpacing) + "em");
+    if (word == nullptr && !nothing(format_1f(wordSpacing)))
+        add(" word-spacing:" + format_1f(wordSpacing) + "px");
     if (colourDiffers)
         add(" color:" + hex_colour(c));
     return style + body;
@@ -489,9 +532,9 @@ bool has_writable_text(const TextWord& word, std::size_t from)
                        word.text.end(), writable);
 }
 
-// The factor that makes the line's measured width its PDF width; returns
-// the line's condensing in em (0 or negative) when it is set in a wider
-// face than the page's.
+// The factor that makes the line's measured width its PDF width, at most
+// the one that writes it at its own size; returns the line's condensing in
+// em (0 or negative) when it is set in a wider face than the page's.
 double compress_for(const TextLine& line, double pixelsPerPoint, pdfr::page_context& context)
 {
     const double measured = line.getFilledWidth() * pixelsPerPoint;
@@ -529,6 +572,9 @@ double compress_for(const TextLine& line, double pixelsPerPoint, pdfr::page_cont
         if (factor < fitting)
             factor += (std::pow(1 - factor, 3) - std::pow(1 - fitting, 3)) * kCompressionPull;
     }
+    // Never larger than the line's own size: a line narrower on the screen
+    // than on the page is spaced out instead (spacing_for).
+    factor = std::min(factor, fitting);
     if (std::isfinite(factor) && factor > 0 && std::fabs(context.size_factor() - factor) > kFactorStep)
         context.set_size_factor(factor);
     return std::isfinite(condensing) ? condensing : 0;
@@ -563,24 +609,138 @@ int line_top(const TextLine& line, double pixelsPerPoint, pdfr::page_context& co
     return std::isfinite(top) ? static_cast<int>(top) : fallback;
 }
 
+// The blanks a right-to-left line neither begins nor ends with: a word
+// processor leaves one at the logical end of a sentence, drawn left of it,
+// which would stand first in the line's reading order.
+bool end_blank(code_point c)
+{
+    return c == kSpace || c == kNoBreakSpace;
+}
+
+// Most of the line's letters are of a right-to-left script.
+bool right_to_left(const TextLine& line)
+{
+    int balance = 0;
+    for (const TextWord* word : line.words)
+        for (const code_point c : word->text)
+            balance += pdfr::letter_direction(c);
+    return balance < 0;
+}
+
+// One word as the line writes it: its place as drawn, whether a blank goes
+// before it, and the range of its characters written.
+struct written_word {
+    std::size_t word = 0;
+    bool blank = false;
+    std::size_t from = 0;
+    std::size_t to = 0;
+};
+
+// A font size as the page writes it, in CSS pixels to a tenth.
+double written_size(double points, double pixelsPerPoint)
+{
+    return std::round(pixelsPerPoint * points * 10) / 10;
+}
+
+// The width of a blank of the word's face at its own size, in points.
+double blank_width(const TextWord& word)
+{
+    pdfr::pdf_width_getter* widths = word.context != nullptr ? word.context->widths() : nullptr;
+    if (widths != nullptr && word.fontSize > 0 && std::isfinite(word.fontSize)) {
+        widths->set_font(word.face, static_cast<float>(word.fontSize), word.bold, word.italic);
+        return widths->get_exact_width(" ") * kPointsPerInch;
+    }
+    return word.spaceWidth * word.fontSize;
+}
+
+// The spacing of a line that ends short of its place on the page, once its
+// size is chosen: a line whose words the page spaces wider than the blanks
+// written gets the word spacing (CSS pixels) that puts its last word where
+// the page has it; a line written at its own size that is still narrower
+// than the page is spread by letter spacing (em) rather than grown.
+struct line_spacing {
+    double word = 0;
+    double letter = 0;
+};
+
+line_spacing spacing_for(const TextLine& line, const std::vector<written_word>& written, double target,
+                         double condensing, double pixelsPerPoint, const pdfr::page_context& context)
+{
+    line_spacing spacing{0, condensing};
+    const TextWord& first = *line.words.front();
+    const double lineSize = first.getFontSize() * first.sizeScale;
+    const double linePixels = written_size(lineSize, pixelsPerPoint);
+    if (first.vertical() || !(linePixels > 0) || !std::isfinite(target) || !(first.fontSize > 0))
+        return spacing;
+    // A blank as written: in the line's style, at its size.
+    const double blank = blank_width(first) / first.fontSize * linePixels;
+    double width = 0;
+    int blanks = 0;
+    int characters = 0;
+    for (const written_word& item : written) {
+        const TextWord& word = *line.words[item.word];
+        const double size = word.getFontSize() * word.sizeScale;
+        const double pixels = std::fabs(size - lineSize) > kSizeTolerance ? written_size(size, pixelsPerPoint)
+                                                                         : linePixels;
+        if (item.blank) {
+            width += blank;
+            ++blanks;
+            ++characters;
+        }
+        if (word.fontSize > 0)
+            width += width_of(word, item.from, item.to) / word.fontSize * pixels;
+        characters += static_cast<int>(std::count_if(word.text.begin() + static_cast<std::ptrdiff_t>(item.from),
+                                                     word.text.begin() + static_cast<std::ptrdiff_t>(item.to), writable));
+    }
+    width += condensing * linePixels * characters;
+    const double slack = target - width;
+    if (!std::isfinite(slack) || !(std::fabs(slack) > kWidthTolerance))
+        return spacing;
+
+    // What the page's gaps where blanks are written have beyond the blanks
+    // written (negative: less).
+    double gaps = 0;
+    int gapCount = 0;
+    for (std::size_t i = 0; i + 1 < line.words.size(); ++i)
+        if (line.words[i]->spaceAfter) {
+            gaps += line.words[i + 1]->xMin - line.words[i]->xMax;
+            ++gapCount;
+        }
+    const double room = blanks > 0 && gapCount > 0 ? (gaps / gapCount - blank) * blanks : 0;
+    // Written at its own size (the factor that leaves the measure as it
+    // is, or one the page writer would not move for it), the line's words
+    // are as wide as the screen makes them.
+    const bool ownSize = context.size_factor() > 1 / pixelsPerPoint - kFactorStep;
+    if (slack > 0 && room > kWidthTolerance) {
+        // At its own size the blanks take what the page's gaps have beyond
+        // them, the letters the rest; a line compressed to its width takes
+        // the whole of it in its blanks.
+        spacing.word = (ownSize ? std::min(slack, room) : slack) / blanks;
+    } else if (slack < 0 && room < -kWidthTolerance) {
+        // The page sets its words closer than blanks: they narrow, down to
+        // the page's gaps.
+        spacing.word = std::max(slack, room) / blanks;
+    }
+    const double rest = slack - spacing.word * blanks;
+    // The letters take the rest: all of it when the line, at its own size,
+    // is narrower than the page (it is not grown), else as much as a size
+    // kept from an earlier line (within kFactorStep) leaves over, a few
+    // hundredths of an em at most.
+    const bool kept = std::fabs(rest) <= kFactorStep * pixelsPerPoint * width + kWidthTolerance;
+    if (characters >= kFewestCondensed && std::fabs(rest) > kWidthTolerance &&
+        ((rest > 0 && ownSize && condensing == 0) || kept))
+        spacing.letter = condensing + rest / characters / linePixels;
+    return spacing;
+}
+
 void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPoint, pdfr::page_context& context)
 {
     const double condensing = compress_for(line, pixelsPerPoint, context);
     const TextWord& first = *line.words.front();
-    TagWord lineStyle(first, colour_of(first), pixelsPerPoint);
-    lineStyle.letterSpacing = condensing;
-    const std::string style = lineStyle.getTagWord(nullptr, lineStyle.colour);
-
-    const int left = static_cast<int>(line.xMin);
-    const int lineTop = top + line_top(line, pixelsPerPoint, context);
-    out += line_block(left, lineTop);
-    const bool spanOpen = !style.empty();
-    if (spanOpen)
-        out += "<span " + style + "\">\n";
-
     const bool bullet = !first.vertical() && first.text.size() == 1 && first.spaceAfter && line.words.size() > 1 &&
                         std::find(std::begin(kBullets), std::end(kBullets), first.text[0]) != std::end(kBullets);
-    bool blankPending = false;
+    const bool rightToLeft = !first.vertical() && right_to_left(line);
+
     // The words in reading order: right-to-left runs from their last word
     // drawn, each of their words from its last character (pdf_bidi.h); the
     // browser shows them from right to left again.
@@ -591,10 +751,40 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
         blanks.push_back(word->spaceAfter);
     }
     const std::vector<pdfr::reading_step> steps = pdfr::reading_steps(kinds, blanks);
-    std::vector<code_point> chars;
+
+    // What each word writes: a bullet's mark becomes a list item; a
+    // right-to-left line leaves out the blanks at its two ends as drawn,
+    // and its ink then spans leftEdge..rightEdge.
+    std::vector<std::size_t> from(line.words.size(), 0);
+    std::vector<std::size_t> to;
+    for (const TextWord* word : line.words)
+        to.push_back(word->text.size());
+    const bool bulletFrom = bullet && !steps.empty() && steps.front().word == 0;
+    if (bulletFrom)
+        from.front() = 1;
+    double leftEdge = line.xMin;
+    double rightEdge = line.xMax;
+    if (rightToLeft) {
+        const TextWord& leftmost = *line.words.front();
+        while (from.front() < to.front() && end_blank(leftmost.text[from.front()])) {
+            if (from.front() < leftmost.xRight.size())
+                leftEdge = leftmost.xRight[from.front()];
+            ++from.front();
+        }
+        const TextWord& rightmost = *line.words.back();
+        while (to.back() > from.back() && end_blank(rightmost.text[to.back() - 1])) {
+            --to.back();
+            rightEdge = to.back() == 0 ? rightmost.xMin
+                        : to.back() - 1 < rightmost.xRight.size() ? rightmost.xRight[to.back() - 1]
+                                                                  : rightEdge;
+        }
+    }
+
+    std::vector<written_word> written;
+    bool blankPending = false;
     for (std::size_t k = 0; k < steps.size(); ++k) {
-        const TextWord& word = *line.words[steps[k].word];
-        const bool marked = k == 0 && bullet && &word == &first;
+        const std::size_t index = steps[k].word;
+        const TextWord& word = *line.words[index];
         const bool blank = k > 0 && (steps[k].blank_before || blankPending);
         // A later word with nothing to show (a stray control glyph) adds
         // no empty element; the blank before it goes to the next word.
@@ -603,8 +793,32 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
             continue;
         }
         blankPending = false;
+        written.push_back({index, blank, std::min(from[index], to[index]), to[index]});
+    }
+
+    // A right-to-left line is anchored at its right edge, so that the
+    // browser's widths move its left end, which is where it runs out to.
+    const int left = static_cast<int>(line.xMin);
+    const int right = static_cast<int>(std::lround(std::isfinite(rightEdge) ? rightEdge : line.xMax));
+    const double target = rightToLeft ? right - leftEdge : line.xMax - left;
+    const line_spacing spacing = spacing_for(line, written, target, condensing, pixelsPerPoint, context);
+    TagWord lineStyle(first, colour_of(first), pixelsPerPoint);
+    lineStyle.letterSpacing = spacing.letter;
+    lineStyle.wordSpacing = spacing.word;
+    const std::string style = lineStyle.getTagWord(nullptr, lineStyle.colour);
+
+    const int lineTop = top + line_top(line, pixelsPerPoint, context);
+    out += rightToLeft ? line_block_ending_at(right, lineTop) : line_block(left, lineTop);
+    const bool spanOpen = !style.empty();
+    if (spanOpen)
+        out += "<span " + style + "\">\n";
+
+    std::vector<code_point> chars;
+    for (const written_word& item : written) {
+        const TextWord& word = *line.words[item.word];
+        const bool marked = bulletFrom && &item == &written.front();
         std::vector<std::string_view> closings;
-        if (blank)
+        if (item.blank)
             TextPage::dumpChar(out, kSpace);
         if (&word != &first) {
             const std::string wordStyle = lineStyle.getTagWord(&word, colour_of(word));
@@ -613,11 +827,10 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
                 closings.push_back("</span>");
             }
         }
-        const std::size_t from = marked ? 1 : 0;
         if (marked)
             out += "<li type=\"square\">";
         const std::string href = word.uri.empty() ? std::string() : href_of(word.uri);
-        if (!href.empty() && has_writable_text(word, from)) {
+        if (!href.empty() && has_writable_text(word, item.from)) {
             out += "<a href=\"" + href + "\">";
             closings.push_back("</a>");
         }
@@ -628,7 +841,8 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
             out += "<sup>";
             closings.push_back("</sup>");
         }
-        chars.assign(word.text.begin() + static_cast<std::ptrdiff_t>(std::min(from, word.text.size())), word.text.end());
+        chars.assign(word.text.begin() + static_cast<std::ptrdiff_t>(item.from),
+                     word.text.begin() + static_cast<std::ptrdiff_t>(item.to));
         pdfr::to_reading_order(chars.data(), chars.size());
         for (const code_point c : chars)
             TextPage::dumpChar(out, c);
@@ -706,6 +920,13 @@ std::string background_block(int top, int page, double width, double height)
            std::to_string(h) + ":" + std::to_string(w) + "\" src=\"page_" + number + ".jpg\" height=\"" +
            std::to_string(h) + "\" width=\"" + std::to_string(w) +
            "\" border=\"0\" usemap=\"#Map\"></img></div>\n";
+}
+
+std::string line_block_ending_at(int right, int top)
+{
+    // Moved back by its own width from its left edge.
+    return "<div class=\"pos\" id=\"_" + std::to_string(right) + ":" + std::to_string(top) + "\" style=\"top:" +
+           std::to_string(top) + ";left:" + std::to_string(right) + ";transform:translateX(-100%)\">\n";
 }
 
 std::string line_block(int left, int top)

@@ -30,9 +30,11 @@ public:
     std::string face;
     std::string family;  // the face with its generic family
     double pixelsPerPoint = 1;
-    // The line's condensing (letter-spacing in em, negative; 0: none),
-    // written in the line's style text.
+    // The line's letter-spacing in em (negative: condensed; 0: none) and
+    // word-spacing in CSS pixels (0: none), written in the line's style
+    // text.
     double letterSpacing = 0;
+    double wordSpacing = 0;
 };
 
 // True when the word's face stands in for another on the screen: the
@@ -64,6 +66,10 @@ std::string single_file_head(const page_head& head);
 std::string multi_file_head(const page_head& head);
 std::string background_block(int top, int page, double width, double height);
 std::string line_block(int left, int top);
+// The block of a line whose right end is anchored at `right` (a
+// right-to-left line): the zoom script places it as any other block, and
+// it reaches left from there.
+std::string line_block_ending_at(int right, int top);
 inline constexpr std::string_view kPageTail = "</nowrap></nobr>\n</body>\n</html>\n";
 
 // The mean font size of the page's words in pixels; 10 without words.

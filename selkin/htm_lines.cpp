@@ -2,18 +2,26 @@
 // become lines in page order. s is a font size in points.
 //
 //   doubles      a word drawn twice at one place (bold by overprinting)
-//                keeps one copy
+//                keeps one copy; a copy that paints nothing never takes
+//                the place of one that paints
 //   pieces       consecutive strings of one font and baseline that touch
-//                become one word
+//                become one word (painted or not, both alike)
 //   lines        each word joins the best-fitting line made so far (same
 //                baseline within 0.12 s, or boxes overlapping by 0.8); a
 //                gap wider than the font's minimum space at the smaller
-//                of the two words' sizes is a blank
+//                of the two words' sizes is a blank; words of clearly
+//                different sizes on clearly different baselines are not
+//                one line. A word drawn after a glyph that the picture
+//                shows (htm_glyph.h) starts a line of its own, placed
+//                where the page has it beside the picture's glyph, and no
+//                later phase joins it to the line before
 //   rows         lines sorted into rows (baselines within 0.6 s) by left
 //                edge; each line learns the free space left and right
 //   scripts      a one-word line beside a line of its band joins it: a
 //                superscript when raised by more than half its size, a
-//                subscript when set below the line in a smaller size
+//                subscript when set below the line in a smaller size; it
+//                goes where it stands among the line's words, with
+//                blanks where the page has gaps
 //   blocks       lines below each other that fit together form blocks
 //   inner blocks a block wholly inside another gives its lines to it
 //   page order   the blocks' lines sorted into rows again
@@ -49,6 +57,12 @@ constexpr double kLineOverlapBack = 0.5;     // x s: a word may start this far l
 constexpr double kLineBaseShare = 0.12;      // x s: same baseline
 constexpr double kLineSizeRatio = 1.4;
 constexpr double kLineOverlapShare = 0.8;    // of either height
+// Words of clearly different sizes on clearly different baselines are two
+// lines however their boxes overlap (small print over a title, two table
+// headers): sizes under this ratio, baselines further apart than
+// kApartBaseShare x the smaller size.
+constexpr double kApartSizeRatio = 0.7;
+constexpr double kApartBaseShare = 0.5;
 constexpr double kRowBaseShare = 0.6;        // x s: one row
 constexpr double kBandShare = 0.8;           // x s: a band below its start's baseline
 constexpr double kScriptSizeSum = 2.6;       // s1/s2 + s2/s1 below this
@@ -68,6 +82,13 @@ constexpr code_point kSpace = 32;
 double size_of(const TextWord& word)
 {
     return word.getFontSize();
+}
+
+// Sizes s1 and s2 on baselines base1 and base2 are of two lines.
+bool apart(double s1, double base1, double s2, double base2)
+{
+    const double smaller = std::min(s1, s2);
+    return smaller < kApartSizeRatio * std::max(s1, s2) && std::fabs(base1 - base2) > kApartBaseShare * smaller;
 }
 
 double max_space_of(const TextWord& word)
@@ -251,7 +272,8 @@ void TextPage::removeDoubles()
         const double s = size_of(first);
         for (std::size_t b = a + 1; b < words_.size() && words_[b]->xMin < first.xMin + kDoubleLeftShare * s;) {
             const TextWord& copy = *words_[b];
-            if (copy.text == first.text && std::fabs(copy.yMin - first.yMin) < kDoubleVerticalShare * s &&
+            if (copy.text == first.text && copy.invisible == first.invisible &&
+                std::fabs(copy.yMin - first.yMin) < kDoubleVerticalShare * s &&
                 std::fabs(copy.yMax - first.yMax) < kDoubleVerticalShare * s &&
                 std::fabs(copy.xMax - first.xMax) < kDoubleRightShare * s) {
                 words_.erase(words_.begin() + static_cast<std::ptrdiff_t>(b));
@@ -277,7 +299,8 @@ void TextPage::joinPieces()
             for (std::size_t b = a + 1;
                  b < words_.size() && words_[b]->xMin < first.xMax + min_space_of(first.font) * s; ++b) {
                 const TextWord& piece = *words_[b];
-                if (!piece.vertical() && piece.font == first.font && std::fabs(size_of(piece) - s) < kPieceSizeTolerance &&
+                if (!piece.vertical() && piece.font == first.font && piece.invisible == first.invisible &&
+                    std::fabs(size_of(piece) - s) < kPieceSizeTolerance &&
                     std::fabs(piece.yBase - first.yBase) < kPieceBaseTolerance &&
                     piece.charPos == first.charPos + first.charLen) {
                     first.merge(piece);
@@ -301,9 +324,12 @@ double TextPage::lineFit(const TextLine& line, const TextWord& word, double& spa
     const TextWord& last = *line.words.back();
     const double s = line.getFontSize();
     const double dx = word.xMin - last.xMax;
-    if (dx < -kLineOverlapBack * s || linePassed(line, word) || word.vertical() || line.vertical())
+    if (dx < -kLineOverlapBack * s || linePassed(line, word) || word.vertical() || line.vertical() ||
+        word.afterPicture)
         return -1;
     const double sw = size_of(word);
+    if (apart(s, line.yBase, sw, word.yBase))
+        return -1;
     const bool sameBase = std::fabs(line.yBase - word.yBase) < kLineBaseShare * s && s < kLineSizeRatio * sw &&
                           sw < kLineSizeRatio * s;
     if (!sameBase) {
@@ -418,6 +444,16 @@ void TextPage::findFreeSpace(std::vector<TextLine*>& rows) const
 
 namespace {
 
+// The gap from word a to word b (a before b) is a blank: wider than the
+// minimum space of the smaller of the two sizes (a footnote number before
+// its word, a heading's words in two sizes); the pieces of one word touch
+// or overlap.
+bool is_blank(const TextWord& a, const TextWord& b)
+{
+    const double gap = std::min(min_space_of(a.font) * a.fontSize, min_space_of(b.font) * b.fontSize);
+    return b.xMin - a.xMax > gap;
+}
+
 // Places the single word of line s among the words of line c; false when
 // it finds no place. Sets the word's script flags on the way.
 bool place_script(TextLine& s, TextLine& c)
@@ -436,23 +472,31 @@ bool place_script(TextLine& s, TextLine& c)
         if (word->subscript)
             s.yMax += kScriptBoxShare * s1;
         const TextWord& w = *c.words[k];
-        if (std::fabs(s.xMax - w.xMin) < kScriptNearShare * m) {
-            c.words.insert(c.words.begin() + static_cast<std::ptrdiff_t>(k), word);
-            return true;
-        }
-        if (std::fabs(s.xMin - w.xMax) < kScriptNearShare * m) {
-            c.words.insert(c.words.begin() + static_cast<std::ptrdiff_t>(k) + 1, word);
-            if (k + 1 == c.words.size() - 1)
-                c.xMax = std::max(c.xMax, s.xMax);
-            return true;
-        }
+        // The word goes where it stands: before w when it ends at w's
+        // start, after w when it starts at w's end and no later word starts
+        // before it (a marker after "word," where the comma is a word of
+        // its own follows the comma).
+        const bool before = std::fabs(s.xMax - w.xMin) < kScriptNearShare * m && s.xMin < w.xMin;
+        const bool after = !before && std::fabs(s.xMin - w.xMax) < kScriptNearShare * m &&
+                           !(k + 1 < c.words.size() && c.words[k + 1]->xMin < s.xMin);
+        if (!before && !after)
+            continue;
+        const std::size_t at = before ? k : k + 1;
+        c.words.insert(c.words.begin() + static_cast<std::ptrdiff_t>(at), word);
+        if (at + 1 == c.words.size())
+            c.xMax = std::max(c.xMax, s.xMax);
+        // The blanks around it are the page's gaps, as between any words.
+        if (at > 0)
+            c.words[at - 1]->spaceAfter = is_blank(*c.words[at - 1], *word);
+        word->spaceAfter = at + 1 < c.words.size() && is_blank(*word, *c.words[at + 1]);
+        return true;
     }
     return false;
 }
 
 bool takes_script(const TextLine& s, const TextLine& c)
 {
-    if (&s == &c || c.vertical())
+    if (&s == &c || c.vertical() || s.words.front()->afterPicture || c.words.front()->afterPicture)
         return false;
     const double s1 = s.getFontSize();
     const double s2 = c.getFontSize();
@@ -747,7 +791,9 @@ void TextPage::foldInnerBlocks()
                         break;
                     }
                     const double m = std::max(line->getFontSize(), prev->getFontSize());
-                    if (std::fabs(line->yBase - prev->yBase) < kFoldBaseShare * m && line->xMin + kFoldGap > prev->xMax) {
+                    if (std::fabs(line->yBase - prev->yBase) < kFoldBaseShare * m && line->xMin + kFoldGap > prev->xMax &&
+                        !line->words.front()->afterPicture &&
+                        !apart(line->getFontSize(), line->yBase, prev->getFontSize(), prev->yBase)) {
                         prev->fontSize = std::max(line->fontSize, prev->fontSize);
                         prev->merge(*line);
                         moved = true;

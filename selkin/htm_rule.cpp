@@ -8,6 +8,15 @@ namespace selkin {
 namespace {
 
 constexpr double kAxisSlack = 0.01;  // device units: corners this close share a side
+// An edge goes to the nearest pixel boundary, half a pixel to the next;
+// a pixel's middle is half a pixel from its edge.
+constexpr double kPixelRounding = 0.5;
+// Pixels of the picture a rule of one page pixel fills across: the
+// picture has some two a page pixel.
+constexpr int kBandPixels = 2;
+// Most a rule's neighbouring page pixels may be filled, as shown: under
+// this even a black rule leaves them lighter than ink (grey 160 of 255).
+constexpr double kNeighbourShare = 0.35;
 
 struct point {
     double x, y;
@@ -38,26 +47,114 @@ bool device_rectangle(const GfxSubpath& sub, const double* ctm, std::array<point
     return true;
 }
 
+// One axis of the picture as the browser shows it: `picture` pixels of the
+// picture over `shown` pixels of the page. The browser halves a picture it
+// shows at under half its size (each two pixels of it one, their mean),
+// then sets each pixel of the page from the two halved pixels about its
+// middle, by their distance.
+struct shown_axis {
+    double picture = 0;
+    double shown = 0;
+
+    // How much of page pixel `page` the picture's pixels [from, from + count)
+    // fill, as the browser shows them (0 to 1).
+    double share(double page, double from, int count) const
+    {
+        const double halved = std::floor(picture / 2);
+        const double middle = (page + kPixelRounding) * halved / shown - kPixelRounding;
+        const double below = std::floor(middle);
+        const double weight = middle - below;
+        const auto filled = [&](double half) {
+            // The halved pixel's two pixels of the picture that the band fills.
+            double count_in = 0;
+            for (const double row : {2 * half, 2 * half + 1})
+                count_in += row >= from && row < from + count ? 1 : 0;
+            return count_in / 2;
+        };
+        return (1 - weight) * filled(below) + weight * filled(below + 1);
+    }
+};
+
+// The first pixel of the picture of the kBandPixels that, filled, show the
+// darkest on page pixel `page` while its neighbours stay under
+// kNeighbourShare (the darkest on it at all when no band leaves them so).
+double band_for(const shown_axis& axis, double page)
+{
+    const double halved = std::floor(axis.picture / 2);
+    const double middle = 2 * ((page + kPixelRounding) * halved / axis.shown - kPixelRounding) + 1;
+    double best = std::floor(middle) - 1;
+    double bestShare = -1;
+    bool bestClean = false;
+    for (double from = std::floor(middle) - kBandPixels; from <= std::floor(middle) + 1; ++from) {
+        const double own = axis.share(page, from, kBandPixels);
+        const bool clean = std::max(axis.share(page - 1, from, kBandPixels), axis.share(page + 1, from, kBandPixels)) <
+                           kNeighbourShare;
+        if ((clean && !bestClean) || (clean == bestClean && own > bestShare)) {
+            best = from;
+            bestShare = own;
+            bestClean = clean;
+        }
+    }
+    return best;
+}
+
+// The most of one pixel of the page at 72 dpi that the edges lo..hi (device
+// units, per_point a point) cover along their axis: 1 for a side a pixel
+// or wider.
+double viewer_share(double lo, double hi, double per_point)
+{
+    const double a = lo / per_point, b = hi / per_point;
+    if (b - a >= 1)
+        return 1;
+    const double pixel = std::floor(a);
+    return std::max(std::min(b, pixel + 1) - a, b - std::max(a, pixel + 1));
+}
+
+// The pixels a viewer drawing the page at 72 dpi fills for an edge pair
+// lo..hi (in points along one axis of device space): each edge rounded to
+// the nearest pixel boundary, one pixel when both round alike. Given back
+// in the picture's pixels: from the band of the first pixel of the page
+// to that of the last, as band_for lays them.
+bool snapped_to_pixels(double& lo, double& hi, double per_point, const shown_axis& axis)
+{
+    const double first = std::floor(lo / per_point + kPixelRounding);
+    double last = std::floor(hi / per_point + kPixelRounding);
+    if (!std::isfinite(first) || !std::isfinite(last) || !(axis.shown > 0) || !(axis.picture >= 2 * kBandPixels))
+        return false;
+    if (last <= first)
+        last = first + 1;
+    lo = band_for(axis, first);
+    hi = band_for(axis, last - 1) + kBandPixels;
+    return true;
+}
+
 }  // namespace
 
-std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* ctm, double min_side)
+std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* ctm, const htm_pixel_grid& grid,
+                                             double ink_share)
 {
     const double det = ctm[0] * ctm[3] - ctm[1] * ctm[2];
-    if (!(std::fabs(det) > 0) || !std::isfinite(det) || !(min_side > 0))
+    if (!(std::fabs(det) > 0) || !std::isfinite(det) || !(grid.point > 0))
         return nullptr;
-    // Device space back to the path's own.
-    const auto to_user = [&](double dx, double dy) {
-        const double x = dx - ctm[4], y = dy - ctm[5];
-        return point{(ctm[3] * x - ctm[2] * y) / det, (ctm[0] * y - ctm[1] * x) / det};
-    };
-
-    auto result = std::make_unique<GfxPath>();
-    bool widened = false;
     for (int s = 0; s < path.getNumSubpaths(); ++s) {
         const GfxSubpath& sub = *path.getSubpath(s);
         for (int i = 0; i < sub.getNumPoints(); ++i)
             if (sub.getCurve(i))
                 return nullptr;
+    }
+    // Device space back to the path's own.
+    const auto to_user = [&](double dx, double dy) {
+        const double x = dx - ctm[4], y = dy - ctm[5];
+        return point{(ctm[3] * x - ctm[2] * y) / det, (ctm[0] * y - ctm[1] * x) / det};
+    };
+    // The viewer rounds a rectangle alone to its pixels; one of several it
+    // draws as thin as it is, which shows as ink only where it fills
+    // enough of a pixel.
+    const bool alone = path.getNumSubpaths() == 1;
+    auto result = std::make_unique<GfxPath>();
+    bool widened = false;
+    for (int s = 0; s < path.getNumSubpaths(); ++s) {
+        const GfxSubpath& sub = *path.getSubpath(s);
         std::array<point, 4> c{};
         if (device_rectangle(sub, ctm, c)) {
             double x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
@@ -68,19 +165,10 @@ std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* 
                 y1 = std::max(y1, q.y);
             }
             // A side of no width paints nothing: it stays so.
-            const bool thin_x = x1 - x0 > 0 && x1 - x0 < min_side;
-            const bool thin_y = y1 - y0 > 0 && y1 - y0 < min_side;
-            if (thin_x || thin_y) {
-                if (thin_x) {
-                    const double mid = (x0 + x1) / 2;
-                    x0 = mid - min_side / 2;
-                    x1 = mid + min_side / 2;
-                }
-                if (thin_y) {
-                    const double mid = (y0 + y1) / 2;
-                    y0 = mid - min_side / 2;
-                    y1 = mid + min_side / 2;
-                }
+            const bool thin = x1 - x0 > 0 && y1 - y0 > 0 && (x1 - x0 < grid.point || y1 - y0 < grid.point);
+            const bool shows = alone || viewer_share(x0, x1, grid.point) * viewer_share(y0, y1, grid.point) >= ink_share;
+            if (thin && shows && snapped_to_pixels(x0, x1, grid.point, {grid.picture_width, grid.shown_width}) &&
+                snapped_to_pixels(y0, y1, grid.point, {grid.picture_height, grid.shown_height})) {
                 const point a = to_user(x0, y0), b = to_user(x1, y0), d = to_user(x1, y1), e = to_user(x0, y1);
                 result->moveTo(a.x, a.y);
                 result->lineTo(b.x, b.y);

@@ -11,6 +11,10 @@
 // letter it stands over instead: the last letter of the word when it
 // comes after its letter, the letter drawn next under it when it comes
 // first (a word it made alone leaves the page then).
+// A glyph drawn again with the same text within a tenth of its size of
+// one collected before (a bold effect by overprinting, whole words or glyph
+// by glyph, in any pieces) is that glyph: the copy is passed over. A glyph
+// the page leaves to its picture (htm_glyph.h) ends its word.
 // Words go into the page's list when they end; the line builder orders
 // them by left edge, then top.
 #include "htm_text.h"
@@ -24,9 +28,16 @@
 #include <poppler/GfxFont.h>
 #include <poppler/GfxState.h>
 
+#include <goo/GooString.h>
+
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace selkin {
@@ -52,6 +63,11 @@ constexpr double kLeadingNudgeShare = 0.1;
 constexpr unsigned kDeleteCode = 127;
 constexpr code_point kSpace = 32;
 constexpr int kPaintlessRender = 3;          // render mode bits of text that paints nothing
+constexpr double kDuplicateShare = 0.1;      // x font size: a copy this close along and across is one glyph
+constexpr double kMarkRow = 1;               // points: the rows the collected glyphs are filed in
+constexpr std::int64_t kMarkKeyCodes = 0x200000;  // code points below this, in a row's key
+constexpr double kFarthestMark = 1e9;        // points: glyphs farther off are not compared
+constexpr std::int64_t kMostMarkRows = 64;   // rows a copy is looked for in (sizes up to 320 points)
 
 double horizontal_scale(GfxState* state)
 {
@@ -137,6 +153,155 @@ bool TextFontInfo::matches(GfxState* state) const
 
 // ---- faces ----------------------------------------------------------------
 
+namespace {
+
+constexpr std::string_view kSansSerifRowId = "f10";
+constexpr std::size_t kSubsetTagLength = 6;       // "ABCDEF+" before a subset's name
+constexpr std::size_t kShortestAbbreviation = 3;  // letters of a word that may stand for a longer one
+// Words of a font's name that say its weight is bold or heavier (compared
+// without case): the full names and the foundries' short ones ("Bd",
+// "Blk", "Medi" for the medium cut that is a regular face's bold).
+constexpr std::string_view kBoldWeightWords[] = {"bd",   "bold",     "blk",      "black",     "heavy",
+                                                 "demi", "semibold", "demibold", "extrabold", "medi"};
+
+std::string lower(std::string_view text)
+{
+    std::string out;
+    for (const char c : text)
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The font's PostScript name without a subset tag (its own name, else its
+// program's).
+std::string font_base_name(const GfxFont& font)
+{
+    std::string name;
+    if (const std::optional<std::string>& own = font.getName(); own.has_value())
+        name = *own;
+    else if (const GooString* program = font.getEmbeddedFontName())
+        name = program->toStr();
+    if (name.size() > kSubsetTagLength && name[kSubsetTagLength] == '+' &&
+        std::all_of(name.begin(), name.begin() + kSubsetTagLength, [](char c) { return c >= 'A' && c <= 'Z'; }))
+        name.erase(0, kSubsetTagLength + 1);
+    return name;
+}
+
+// The words of a name written together: a capital after a small letter or
+// a digit starts one, and so does the last capital of a run of capitals
+// before a small letter ("URWPalladioL" is URW, Palladio, L); blanks,
+// hyphens, commas and underscores part words too.
+std::vector<std::string> name_words(std::string_view name)
+{
+    std::vector<std::string> words;
+    std::string word;
+    const auto is_upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    const auto is_lower = [](char c) { return c >= 'a' && c <= 'z'; };
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == ' ' || c == '-' || c == ',' || c == '_') {
+            if (!word.empty())
+                words.push_back(std::move(word));
+            word.clear();
+            continue;
+        }
+        if (!word.empty() && is_upper(c)) {
+            const char before = word.back();
+            const bool after_small = is_lower(before) || (before >= '0' && before <= '9');
+            const bool ends_capitals = is_upper(before) && i + 1 < name.size() && is_lower(name[i + 1]);
+            if (after_small || ends_capitals) {
+                words.push_back(std::move(word));
+                word.clear();
+            }
+        }
+        word += c;
+    }
+    if (!word.empty())
+        words.push_back(std::move(word));
+    return words;
+}
+
+// The weight in the font's name (any word after its first: "Bd", "Black",
+// "SemiBold", "Medi") or in its descriptor (a weight of 600 or more, or
+// the force-bold flag) is bold.
+bool weight_is_bold(const GfxFont& font)
+{
+    if (font.isBold() || font.getWeight() >= GfxFont::W600)
+        return true;
+    const std::vector<std::string> words = name_words(font_base_name(font));
+    return std::any_of(words.begin() + (words.empty() ? 0 : 1), words.end(), [](const std::string& word) {
+        return std::find(std::begin(kBoldWeightWords), std::end(kBoldWeightWords), lower(word)) !=
+               std::end(kBoldWeightWords);
+    });
+}
+
+// The installed family whose every word the name's first words stand for,
+// whole or shortened to kShortestAbbreviation letters or more, most words
+// first ("NimbusRomNo9L" is Nimbus Roman); empty for none.
+std::string abbreviated_family(const std::vector<std::string>& words)
+{
+    std::string best;
+    std::size_t bestWords = 1;  // a family of one word is the name itself, which fontconfig was asked
+    for (const std::string& family : pdfr::pdf_width_getter::installed_families()) {
+        const std::vector<std::string> parts = name_words(family);
+        if (parts.size() <= bestWords || parts.size() > words.size())
+            continue;
+        bool stands = true;
+        for (std::size_t i = 0; i < parts.size() && stands; ++i) {
+            const std::string word = lower(words[i]);
+            const std::string part = lower(parts[i]);
+            stands = word == part || (word.size() >= kShortestAbbreviation && part.starts_with(word));
+        }
+        if (stands) {
+            best = family;
+            bestWords = parts.size();
+        }
+    }
+    return best;
+}
+
+// The generic family of a font's base name: what fontconfig's
+// configuration says of its family part (before a hyphen or comma), as
+// written and with blanks between its words, else of the installed family
+// it abbreviates; "sans-serif" when none says otherwise. Once per name.
+std::string_view generic_of_font(const std::string& base)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::string> known;
+    const std::lock_guard<std::mutex> held(lock);
+    if (const auto at = known.find(base); at != known.end())
+        return at->second;
+    const std::string family = base.substr(0, base.find_first_of("-,"));
+    const std::vector<std::string> words = name_words(family);
+    std::string spaced;
+    for (const std::string& word : words)
+        spaced += (spaced.empty() ? "" : " ") + word;
+    std::string generic;
+    for (const std::string& asked : {family, spaced, abbreviated_family(words)}) {
+        if (asked.empty())
+            continue;
+        generic = pdfr::pdf_width_getter::generic_of(asked);
+        if (generic == "serif" || generic == "monospace")
+            break;
+    }
+    return known.emplace(base, generic).first->second;
+}
+
+// The first row of the table in the generic family (serif: "f2", fixed
+// pitch: "f3"); `sans` for sans-serif or none.
+const pdfr::face_row* row_of_generic(std::string_view generic, const pdfr::face_row* sans)
+{
+    const char family = generic == "serif" ? '2' : generic == "monospace" ? '3' : '\0';
+    if (family == '\0')
+        return sans;
+    for (const pdfr::face_row& row : pdfr::html_face_table())
+        if (row.fontId.size() > 1 && row.fontId[1] == family)
+            return &row;
+    return sans;
+}
+
+}  // namespace
+
 std::string_view generic_family_of(std::string_view fontId)
 {
     const char family = fontId.size() > 1 ? fontId[1] : '1';
@@ -183,11 +348,20 @@ void TextWord::classify(const GfxFont* gfxFont)
 {
     const pdfr::face_choice choice =
         pdfr::classify_face(gfxFont, pdfr::html_face_table(), pdfr::face_style::keywords_only);
-    face = std::string(choice.row->faceName);
-    fontId = std::string(choice.row->fontId);
-    spaceWidth = choice.row->spaceFactor;
+    const pdfr::face_row* row = choice.row;
     bold = choice.bold != 0;
     italic = choice.italic != 0;
+    if (gfxFont != nullptr) {
+        // The sans-serif row reached by no keyword (nor by the flags, which
+        // choose the serif and fixed-pitch rows): the family fontconfig
+        // knows the font's base name in decides.
+        if (row->fontId == kSansSerifRowId && choice.sansSerif == 0)
+            row = row_of_generic(generic_of_font(font_base_name(*gfxFont)), row);
+        bold = bold || weight_is_bold(*gfxFont);
+    }
+    face = std::string(row->faceName);
+    fontId = std::string(row->fontId);
+    spaceWidth = row->spaceFactor;
     pdfr::pdf_width_getter* widths = context != nullptr ? context->widths() : nullptr;
     if (widths != nullptr && fontSize > 0 && std::isfinite(fontSize)) {
         auto& getter = *widths;
@@ -272,6 +446,8 @@ void TextPage::clear()
     blockArena_.clear();
     curFont_ = nullptr;
     fonts_.clear();
+    glyphMarks_.clear();
+    pictureBefore_ = false;
     lastCharWord_ = nullptr;
     accentWord_ = nullptr;
     charPos_ = 0;
@@ -356,8 +532,23 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
     if (!std::isfinite(tx) || !std::isfinite(ty))
         return;
 
+    // The advance without the spacing the string adds: the glyph's own.
+    double sp = state->getCharSpace();
+    if (code == kSpace)
+        sp += state->getWordSpace();
+    double sx = 0, sy = 0;
+    state->textTransformDelta(sp * state->getHorizScaling(), 0, &sx, &sy);
+    dx -= sx;
+    dy -= sy;
+    double w = 0, h = 0;
+    state->transformDelta(dx, dy, &w, &h);
+
+    // A glyph that shows on the page is kept wherever its origin lies (a
+    // word that starts just left of the crop box); only one wholly
+    // outside goes by the rules below.
+    const bool shows = glyphShows(state, tx, ty, w, h);
     // Above the page: a text line moved down by its leading may land on it.
-    if (ty < 0) {
+    if (!shows && ty < 0) {
         const double leading = state->getLeading();
         if (!(leading < 0))
             return;
@@ -376,23 +567,13 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
             y += leading;
         }
     }
-    if (tx < 0 || tx > pageWidth || ty > pageHeight)
+    if (!shows && (tx < 0 || tx > pageWidth || ty > pageHeight))
         return;
 
     if (!curWord_)
         beginWord(state, x, y);
     if (code == kDeleteCode)
         return;
-
-    double sp = state->getCharSpace();
-    if (code == kSpace)
-        sp += state->getWordSpace();
-    double sx = 0, sy = 0;
-    state->textTransformDelta(sp * state->getHorizScaling(), 0, &sx, &sy);
-    dx -= sx;
-    dy -= sy;
-    double w = 0, h = 0;
-    state->transformDelta(dx, dy, &w, &h);
 
     // A blank ends the word; some fonts map their blank glyph to a tab.
     if (n == 1 && (u[0] == kSpace || u[0] == kTab)) {
@@ -401,6 +582,15 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         endWord();
         return;
     }
+
+    const code_point own = code;
+    const bool useCode = n == 0 || (n == 1 && u[0] < kSpace && u[0] < code);
+    const int count = useCode ? 1 : n;
+    std::u32string glyphText;
+    for (int j = 0; j < count; ++j)
+        glyphText.push_back(static_cast<char32_t>(useCode ? own : u[j]));
+    if (drawnBefore(tx, ty, curFontSize_, glyphText, (state->getRender() & kPaintlessRender) == kPaintlessRender))
+        return;
 
     // A diacritic over the letter before it, or a letter under the
     // diacritic before it, on a horizontal line.
@@ -447,9 +637,9 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         w /= n;
         h /= n;
     }
-    const code_point own = code;
-    const bool useCode = n == 0 || (n == 1 && u[0] < kSpace && u[0] < code);
-    const int count = useCode ? 1 : n;
+    if (pictureBefore_ && curWord_->text.empty())
+        curWord_->afterPicture = true;
+    pictureBefore_ = false;
     if (take.wordLeft) {
         // The letter under a diacritic that was a word of its own starts
         // its word and takes over the counts of the word that left.
@@ -471,6 +661,69 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         accentWord_ = curWord_.get();
         accentMiddle_ = tx + w / 2;
     }
+}
+
+void TextPage::leaveToPicture()
+{
+    if (curWord_ && !curWord_->text.empty())
+        endWord();
+    ++charPos_;
+    lastCharWord_ = nullptr;
+    accentWord_ = nullptr;
+    pictureBefore_ = true;
+}
+
+bool TextPage::drawnBefore(double tx, double ty, double size, std::u32string_view text, bool invisible)
+{
+    const double near = kDuplicateShare * size;
+    if (text.empty() || !(near > 0) || !(std::fabs(ty) + near < kFarthestMark))
+        return false;
+    const auto key = [&text](std::int64_t row) { return row * kMarkKeyCodes + text.front() % kMarkKeyCodes; };
+    const auto first = static_cast<std::int64_t>(std::floor((ty - near) / kMarkRow));
+    const auto last = static_cast<std::int64_t>(std::floor((ty + near) / kMarkRow));
+    if (last - first > kMostMarkRows)
+        return false;
+    for (std::int64_t row = first; row <= last; ++row) {
+        const auto found = glyphMarks_.find(key(row));
+        if (found == glyphMarks_.end())
+            continue;
+        for (const glyph_mark& mark : found->second)
+            if (std::fabs(mark.x - tx) < near && std::fabs(mark.y - ty) < near && mark.text == text &&
+                mark.invisible == invisible)
+                return true;
+    }
+    glyphMarks_[key(static_cast<std::int64_t>(std::floor(ty / kMarkRow)))].push_back(
+        {tx, ty, std::u32string(text), invisible});
+    return false;
+}
+
+bool TextPage::glyphShows(GfxState* state, double tx, double ty, double w, double h) const
+{
+    // The glyph's box: its advance along the line, from its font's descent
+    // to its ascent across it (one em up the glyph, through the text and
+    // the page's matrices).
+    double ascent = kDefaultAscent;
+    double descent = kDefaultDescent;
+    if (curFont_ != nullptr && curFont_->gfxFont) {
+        ascent = curFont_->gfxFont->getAscent();
+        descent = curFont_->gfxFont->getDescent();
+    }
+    double upX = 0, upY = 0, ux = 0, uy = 0;
+    state->textTransformDelta(0, state->getFontSize(), &upX, &upY);
+    state->transformDelta(upX, upY, &ux, &uy);
+    double x0 = tx, x1 = tx, y0 = ty, y1 = ty;
+    for (const double along : {0.0, 1.0})
+        for (const double across : {descent, ascent}) {
+            const double x = tx + along * w + across * ux;
+            const double y = ty + along * h + across * uy;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+        return false;
+    return x1 > 0 && x0 < pageWidth && y1 > 0 && y0 < pageHeight;
 }
 
 bool TextPage::accentOnLetterBefore(double tx, double ty, double w, code_point accent)

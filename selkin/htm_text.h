@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 class GfxFont;
@@ -89,6 +90,7 @@ public:
     bool superscript = false;
     bool subscript = false;
     bool invisible = false;               // render mode 3 or 7: nothing painted
+    bool afterPicture = false;            // drawn after a glyph the picture shows: a line of its own
     std::string face = "Arial";
     std::string fontId = "f10";
     int rotation = 0;                     // 0 horizontal, 2 or 3 vertical
@@ -167,6 +169,10 @@ public:
     void addChar(GfxState* state, double x, double y, double dx, double dy, unsigned code, const code_point* u,
                  int n);
     void endWord();
+    // A glyph the page leaves to its picture (htm_glyph.h): it ends the
+    // word it stands in, so the text after it keeps its own place, and
+    // takes a character position.
+    void leaveToPicture();
     void addWord(std::unique_ptr<TextWord> word);
     // Gives the link's URI to the words that take a link over the box
     // (pdf_words_taking_link).
@@ -202,6 +208,9 @@ private:
     static bool linePassed(const TextLine& line, const TextWord& word);
     static bool blockFit(const TextBlock& block, const TextLine& line);
     TextLine* newLine(TextWord* word);
+    // Some of the glyph drawn at device (tx, ty) with device advance (w, h)
+    // in the current font lies on the page.
+    bool glyphShows(GfxState* state, double tx, double ty, double w, double h) const;
     // Diacritics drawn as glyphs of their own (pdf_accent.h), on
     // horizontal words: one drawn over the last letter of the current word
     // (or of the word filed last when the current one is empty) goes into
@@ -217,6 +226,10 @@ private:
         int charLen = 0;
     };
     accent_take letterUnderAccent(double tx, double ty, double w, code_point letter);
+    // The glyph (text, start on the baseline, size in points) was collected
+    // already within a tenth of its size, as a bold effect overprints it:
+    // true for such a copy; otherwise the glyph is remembered and false.
+    bool drawnBefore(double tx, double ty, double size, std::u32string_view text, bool invisible);
 
     pdfr::page_context& context_;
     std::unique_ptr<TextWord> curWord_;
@@ -239,6 +252,15 @@ private:
     double lastCharBase_ = 0;
     TextWord* accentWord_ = nullptr;
     double accentMiddle_ = 0;
+    bool pictureBefore_ = false;  // a glyph left to the picture came after the last collected one
+    // The glyphs collected on the page, by baseline row and first
+    // character (drawnBefore).
+    struct glyph_mark {
+        double x = 0, y = 0;
+        std::u32string text;
+        bool invisible = false;
+    };
+    std::unordered_map<std::int64_t, std::vector<glyph_mark>> glyphMarks_;
 };
 
 }  // namespace selkin

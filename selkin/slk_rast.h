@@ -1,13 +1,15 @@
 // slk_raster_dev: the HTML product's background pass. Its picture lies
 // behind the page's text lines, so it leaves out every glyph whose text
 // the page writes, Type 3 glyphs included; it keeps the characters the
-// page leaves out as vertical and Type 3 glyphs without text (no Unicode),
-// which only the picture can show. Drawings and images are drawn as the
-// switches say, filled rules thinner than a point a point across (see
+// page leaves out as vertical and the glyphs whose text the page does not
+// give (htm_glyph.h), in any font, which only the picture can show.
+// Drawings and images are drawn as the switches say, filled rules thinner
+// than a point on the pixel of the page a viewer fills for them (see
 // htm_rule.h). Clipping is never left out, so what is drawn stays where
 // the page clips it.
 #pragma once
 
+#include "htm_glyph.h"
 #include "htm_rule.h"
 #include "htm_vert.h"
 #include "slk_conv.h"
@@ -16,6 +18,7 @@
 
 #include <poppler/GfxState.h>
 #include <poppler/OutputDev.h>
+#include <splash/SplashBitmap.h>
 
 #include <array>
 #include <cmath>
@@ -32,10 +35,28 @@ public:
     {
     }
 
+    // The page's pixels over the picture: a point of the page, the
+    // picture's size and the page's as the browser shows the picture (its
+    // size in points rounded up, as the page file sizes it).
+    void startPage(int page_number, GfxState* state, XRef* document_xref) override
+    {
+        glyphs_.clear();
+        pdf_guarded_raster_dev::startPage(page_number, state, document_xref);
+        grid_ = {scale_, 0, 0, 0, 0};
+        const SplashBitmap* picture = getBitmap();
+        if (state == nullptr || picture == nullptr || !(scale_ > 0))
+            return;
+        grid_.picture_width = picture->getWidth();
+        grid_.picture_height = picture->getHeight();
+        grid_.shown_width = std::ceil(state->getPageWidth() / scale_ - kShownSizeSlack);
+        grid_.shown_height = std::ceil(state->getPageHeight() / scale_ - kShownSizeSlack);
+    }
+
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double origin_x, double origin_y,
                   CharCode code, int bytes, const Unicode* u, int u_len) override
     {
-        if (htm_advance_is_vertical(state->getCTM(), dx, dy, scale_))
+        if (htm_advance_is_vertical(state->getCTM(), dx, dy, scale_) ||
+            glyphs_.place(state->getFont(), code, u, u_len) == glyph_place::picture)
             pdfr::pdf_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
         else
             pdf_guarded_raster_dev::drawChar(state, x, y, dx, dy, origin_x, origin_y, code, bytes, u, u_len);
@@ -63,7 +84,8 @@ public:
     {
         double user_dx = 0, user_dy = 0;
         if (!string_ctms_.empty() && user_advance(state, dx, dy, user_dx, user_dy) &&
-            htm_writes_glyph(string_ctms_.back().data(), user_dx, user_dy, u, u_len, scale_))
+            !htm_advance_is_vertical(string_ctms_.back().data(), user_dx, user_dy, scale_) &&
+            glyphs_.place(state->getFont(), code, u, u_len) != glyph_place::picture)
             return true;
         return pdf_guarded_raster_dev::beginType3Char(state, x, y, dx, dy, code, u, u_len);
     }
@@ -140,13 +162,19 @@ public:
     }
 
 private:
-    // Draws the state's path with its thin rules a point across (one pixel
-    // of the page at 100 %), then gives the state its own path back: the
-    // library may still clip with it.
+    // Draws the state's path with its thin rule on the pixel of the page
+    // a viewer fills for it (htm_rule.h), then gives the state its own
+    // path back: the library may still clip with it.
     template <class Draw>
     void with_thick_rules(GfxState* state, Draw draw)
     {
-        std::unique_ptr<GfxPath> wide = htm_thickened_rules(*state->getPath(), state->getCTM(), scale_);
+        // The share of a pixel the fill colour must cover to read as ink.
+        GfxRGB rgb;
+        state->getFillRGB(&rgb);
+        const double darkness = kWhite * (1 - (kRedLight * colToDbl(rgb.r) + kGreenLight * colToDbl(rgb.g) +
+                                               kBlueLight * colToDbl(rgb.b)));
+        const double ink_share = darkness > 0 ? (kWhite - kInkGrey) / darkness : kNoShare;
+        std::unique_ptr<GfxPath> wide = htm_thickened_rules(*state->getPath(), state->getCTM(), grid_, ink_share);
         if (!wide) {
             draw();
             return;
@@ -176,8 +204,22 @@ private:
         return std::isfinite(dx) && std::isfinite(dy);
     }
 
+    // Points the page's size in points may exceed a whole number by and
+    // still be that number (the picture's size divided back).
+    static constexpr double kShownSizeSlack = 1e-6;
+    // A pixel reads as ink under this grey (of kWhite); a colour's grey
+    // weighs its components by their light.
+    static constexpr double kWhite = 255;
+    static constexpr double kInkGrey = 160;
+    static constexpr double kRedLight = 0.299;
+    static constexpr double kGreenLight = 0.587;
+    static constexpr double kBlueLight = 0.114;
+    static constexpr double kNoShare = 2;  // more than a whole pixel: never ink
+
     const slk_settings& settings_;
     double scale_;  // device pixels a point
+    htm_glyph_judge glyphs_;  // which glyphs the page writes, as its text pass decides too
+    htm_pixel_grid grid_{};
     std::vector<std::array<double, 6>> string_ctms_;  // of the string operators being drawn
 };
 

@@ -34,13 +34,16 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <bitset>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <tuple>
 #include <string_view>
@@ -445,6 +448,112 @@ std::string pdf_width_getter::family_of(const std::string& face)
         family = reinterpret_cast<const char*>(name);
     FcPatternDestroy(match);
     return family;
+}
+
+namespace {
+
+// The families fontconfig's configuration substitutes for a family name, in
+// its order, the name first.
+std::vector<std::string> substituted_families(const std::string& family)
+{
+    std::vector<std::string> families;
+    FcPattern* pattern = FcPatternCreate();
+    if (pattern == nullptr)
+        return families;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcChar8* name = nullptr;
+    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &name) == FcResultMatch; ++i)
+        if (name != nullptr)
+            families.emplace_back(reinterpret_cast<const char*>(name));
+    FcPatternDestroy(pattern);
+    return families;
+}
+
+// A family name as fontconfig compares them: without blanks, in lower case.
+std::string family_key(std::string_view family)
+{
+    std::string key;
+    for (const char c : family)
+        if (c != ' ')
+            key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+std::mutex& generic_lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+std::string pdf_width_getter::generic_of(const std::string& family)
+{
+    static const char* const kGenerics[] = {"serif", "sans-serif", "monospace"};
+    const std::lock_guard<std::mutex> held(generic_lock());
+    static std::map<std::string, std::string> known;
+    if (const auto at = known.find(family); at != known.end())
+        return at->second;
+    if (FcInit() != FcTrue)
+        return {};
+    // Each generic family's own list; a family in more than one tells none.
+    static const std::vector<std::map<std::string, bool>> lists = [] {
+        std::vector<std::map<std::string, bool>> made;
+        for (const char* generic : kGenerics) {
+            std::map<std::string, bool> members;
+            for (const std::string& member : substituted_families(generic))
+                members[family_key(member)] = true;
+            made.push_back(std::move(members));
+        }
+        return made;
+    }();
+    std::string generic;
+    const std::vector<std::string> families = substituted_families(family);
+    for (std::size_t i = 1; i < families.size() && generic.empty(); ++i) {
+        const std::string key = family_key(families[i]);
+        int in = 0;
+        const char* found = nullptr;
+        for (std::size_t g = 0; g < lists.size(); ++g)
+            if (lists[g].count(key) != 0) {
+                ++in;
+                found = kGenerics[g];
+            }
+        if (in == 1)
+            generic = found;
+    }
+    known.emplace(family, generic);
+    return generic;
+}
+
+const std::vector<std::string>& pdf_width_getter::installed_families()
+{
+    const std::lock_guard<std::mutex> held(generic_lock());
+    static const std::vector<std::string> families = [] {
+        std::vector<std::string> found;
+        if (FcInit() != FcTrue)
+            return found;
+        FcPattern* pattern = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+        FcFontSet* fonts = pattern != nullptr && objects != nullptr ? FcFontList(nullptr, pattern, objects) : nullptr;
+        if (fonts != nullptr) {
+            for (int f = 0; f < fonts->nfont; ++f) {
+                FcChar8* name = nullptr;
+                for (int i = 0; FcPatternGetString(fonts->fonts[f], FC_FAMILY, i, &name) == FcResultMatch; ++i)
+                    if (name != nullptr)
+                        found.emplace_back(reinterpret_cast<const char*>(name));
+            }
+            FcFontSetDestroy(fonts);
+        }
+        if (objects != nullptr)
+            FcObjectSetDestroy(objects);
+        if (pattern != nullptr)
+            FcPatternDestroy(pattern);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }();
+    return families;
 }
 
 const std::string& pdf_width_getter::measuring_family(const std::string& face)

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace pdfr {
 
@@ -37,6 +38,15 @@ public:
     // The installed family that measures a face name (fontconfig's match
     // for it, the regular cut); empty when none matches.
     static std::string family_of(const std::string& face);
+    // The generic family fontconfig's configuration files put a family name
+    // in ("serif", "sans-serif" or "monospace"): the first family of those
+    // three lists among the ones fontconfig substitutes for the name. A name
+    // it does not know gets its default, "sans-serif"; empty when fontconfig
+    // cannot be asked. Asked once per name for the process.
+    static std::string generic_of(const std::string& family);
+    // The families of the installed fonts, each name a font gives (once per
+    // process).
+    static const std::vector<std::string>& installed_families();
     // family_of, asked of fontconfig once per face for this measurer.
     const std::string& measuring_family(const std::string& face);
     // Screen pixels per point (the HTML writer's scale).

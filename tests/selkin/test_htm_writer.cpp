@@ -87,11 +87,12 @@ TEST(Compression, LineFontFollowsItsPdfWidth)
     // about 0.75, the factor of a line that fits, and it is written at its
     // size. A short line squeezed below 0.7 keeps 0.71 + (0.29^3 - 0.25^3) x
     // 1.02; a long one (d / w about 0.375) 0.375 + (0.625^3 - 0.25^3) x
-    // 1.02; a stretched one (about 1.125) grows.
+    // 1.02; a stretched one (about 1.125) keeps its size (it is spaced out,
+    // not grown).
     const squeeze_case cases[] = {
         {"short squeezed", "Hi there", 50, 11.4, 11.6},
         {"long squeezed", "Hello there, world", 50, 9.4, 10.8},
-        {"stretched", "Hello there, world", 150, 16.5, 19},
+        {"stretched", "Hello there, world", 150, 11.9, 12.1},
         {"as drawn", "Hello there, world", 100, 11.9, 12.1},
     };
     for (const auto& c : cases) {
