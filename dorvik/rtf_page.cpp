@@ -448,8 +448,8 @@ void rtf_page_writer::dumpBoxedLines(std::string& out, const std::vector<const p
         return;
     // The box: around the boxes its lines would get of their own.
     box_place bounds = textBoxPlace(*group.front());
-    for (const pdfr::TextLine* line : group) {
-        const box_place b = textBoxPlace(*line);
+    for (auto it = group.begin() + 1; it != group.end(); ++it) {
+        const box_place b = textBoxPlace(**it);
         bounds.left = std::min(bounds.left, b.left);
         bounds.top = std::min(bounds.top, b.top);
         bounds.right = std::max(bounds.right, b.right);

@@ -24,6 +24,7 @@
 #include "pdf_ulin.h"
 #include "pdf_wdth.h"
 #include "tk_excep.h"
+#include "../support/utf8.h"
 
 
 #include <poppler/Link.h>
@@ -56,24 +57,8 @@ const pdfr::layout_profile& profile()
 std::string utf8(const std::vector<Unicode>& text, int len)
 {
     std::string out;
-    for (int i = 0; i < len; ++i) {
-        const Unicode u = text[static_cast<std::size_t>(i)];
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (u >> 18));
-            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
+    for (int i = 0; i < len; ++i)
+        test_support::append_utf8(out, text[static_cast<std::size_t>(i)]);
     return out;
 }
 
