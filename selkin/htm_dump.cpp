@@ -81,6 +81,12 @@ constexpr double kSubstituteMargin = 0.03;
 // The most a line is condensed, in em a character; a line that needs more
 // takes the rest from its size.
 constexpr double kMostCondensing = 0.1;
+// A bullet line's list item: the browser draws the marker inside the item,
+// before its text, and the marker with its gap takes this many em of the
+// line's size and this many pixels more; the blank written after the
+// bullet starts the item's text and is not shown.
+constexpr double kMarkerEm = 1.3;
+constexpr double kMarkerPixels = 1;
 constexpr int kFewestCondensed = 2;  // characters: a single one is placed, not fitted
 constexpr double kSizeTolerance = 0.1;      // points: sizes this close are one size
 constexpr double kLineTopLift = 2;          // points a line block sits above its box, face unknown
@@ -575,7 +581,10 @@ double compress_for(const TextLine& line, double pixelsPerPoint, pdfr::page_cont
     // Never larger than the line's own size: a line narrower on the screen
     // than on the page is spaced out instead (spacing_for).
     factor = std::min(factor, fitting);
-    if (std::isfinite(factor) && factor > 0 && std::fabs(context.size_factor() - factor) > kFactorStep)
+    // A size kept from an earlier line must not leave a line condensed as
+    // far as it goes wider than the page: nothing else would narrow it.
+    const bool atMost = condensing <= -kMostCondensing && factor < context.size_factor();
+    if (std::isfinite(factor) && factor > 0 && (std::fabs(context.size_factor() - factor) > kFactorStep || atMost))
         context.set_size_factor(factor);
     return std::isfinite(condensing) ? condensing : 0;
 }
@@ -657,14 +666,16 @@ double blank_width(const TextWord& word)
 // size is chosen: a line whose words the page spaces wider than the blanks
 // written gets the word spacing (CSS pixels) that puts its last word where
 // the page has it; a line written at its own size that is still narrower
-// than the page is spread by letter spacing (em) rather than grown.
+// than the page is spread by letter spacing (em) rather than grown. A list
+// item's marker takes `marker` pixels before the text, in place of the
+// bullet and the gap after it.
 struct line_spacing {
     double word = 0;
     double letter = 0;
 };
 
 line_spacing spacing_for(const TextLine& line, const std::vector<written_word>& written, double target,
-                         double condensing, double pixelsPerPoint, const pdfr::page_context& context)
+                         double marker, double condensing, double pixelsPerPoint, const pdfr::page_context& context)
 {
     line_spacing spacing{0, condensing};
     const TextWord& first = *line.words.front();
@@ -674,7 +685,7 @@ line_spacing spacing_for(const TextLine& line, const std::vector<written_word>& 
         return spacing;
     // A blank as written: in the line's style, at its size.
     const double blank = blank_width(first) / first.fontSize * linePixels;
-    double width = 0;
+    double width = marker;
     int blanks = 0;
     int characters = 0;
     for (const written_word& item : written) {
@@ -682,7 +693,8 @@ line_spacing spacing_for(const TextLine& line, const std::vector<written_word>& 
         const double size = word.getFontSize() * word.sizeScale;
         const double pixels = std::fabs(size - lineSize) > kSizeTolerance ? written_size(size, pixelsPerPoint)
                                                                          : linePixels;
-        if (item.blank) {
+        // The blank that opens a list item's text is not shown.
+        if (item.blank && !(marker > 0 && characters == 0)) {
             width += blank;
             ++blanks;
             ++characters;
@@ -701,7 +713,7 @@ line_spacing spacing_for(const TextLine& line, const std::vector<written_word>& 
     // written (negative: less).
     double gaps = 0;
     int gapCount = 0;
-    for (std::size_t i = 0; i + 1 < line.words.size(); ++i)
+    for (std::size_t i = marker > 0 ? 1 : 0; i + 1 < line.words.size(); ++i)
         if (line.words[i]->spaceAfter) {
             gaps += line.words[i + 1]->xMin - line.words[i]->xMax;
             ++gapCount;
@@ -801,7 +813,10 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
     const int left = static_cast<int>(line.xMin);
     const int right = static_cast<int>(std::lround(std::isfinite(rightEdge) ? rightEdge : line.xMax));
     const double target = rightToLeft ? right - leftEdge : line.xMax - left;
-    const line_spacing spacing = spacing_for(line, written, target, condensing, pixelsPerPoint, context);
+    const double marker =
+        bulletFrom ? kMarkerEm * written_size(first.getFontSize() * first.sizeScale, pixelsPerPoint) + kMarkerPixels
+                   : 0;
+    const line_spacing spacing = spacing_for(line, written, target, marker, condensing, pixelsPerPoint, context);
     TagWord lineStyle(first, colour_of(first), pixelsPerPoint);
     lineStyle.letterSpacing = spacing.letter;
     lineStyle.wordSpacing = spacing.word;

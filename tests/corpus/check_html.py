@@ -22,6 +22,12 @@ independent readers:
               right: 95th percentile of |dy| between the
               centres of their boxes at most MAX_DY, of |dx| between their
               left edges at most MAX_DX (CSS px at zoom 100 are points)
+  line ends   on every page Chromium reads, the lines of justified
+              paragraphs (in `pdftotext -bbox-layout`'s blocks of prose,
+              the lines that end at the block's right edge, where most
+              do) with at least LINE_WORDS words: the right edge of the line's last word in Chromium
+              within MAX_LINE_END of the line's length of the page's
+              (KNOWN_LINE_ENDS names lines that miss it, with the reason)
   links       on every page Chromium reads, the distinct hrefs are the
               http, https, ftp and mailto URIs `pdfinfo -url` gives for
               the page, but those LINKS_OVER_NO_TEXT names (figures
@@ -97,6 +103,20 @@ POSITION_PAGES = (("eu-001.pdf", 1), ("scotus-transcript-p1.pdf", 1),
 PERCENTILE = 0.95
 MAX_DY = 4.0    # px, between the centres of a word's boxes
 MAX_DX = 16.0   # px, between their left edges
+
+# Lines of justified paragraphs: in a block of prose (no gap between words
+# as wide as the line is high), the lines ending within JUSTIFIED_SLACK
+# points of the block's right edge, when there are at least
+# JUSTIFIED_LINES of them and they are at least half the block's lines;
+# each of them of at least LINE_WORDS words must end within MAX_LINE_END
+# of its length of the page's end.
+JUSTIFIED_LINES = 3
+JUSTIFIED_SLACK = 1.0   # pt
+LINE_WORDS = 3
+MAX_LINE_END = 0.02
+# (file, page) to the lines (their first words) that may miss MAX_LINE_END,
+# and why.
+KNOWN_LINE_ENDS = {}
 
 LINK_SCHEMES = ("http", "https", "ftp", "mailto")
 # (file, page) to the URIs of links with no text under them, and why.
@@ -394,6 +414,80 @@ def check_positions(doc, page):
                                    f"95th percentile |dy| {p_dy:.1f} px, |dx| {p_dx:.1f} px", problems)
 
 
+LAYOUT_ITEM = re.compile(r'<(block|line|word) xMin="([-\d.]+)" yMin="([-\d.]+)" xMax="([-\d.]+)" '
+                         r'yMax="([-\d.]+)"[^>]*>(?:(.*?)</word>)?')
+
+
+def justified_lines(doc, page):
+    """The lines of the page's justified paragraphs, but their last: each a
+    list of its words (text, x_min, y_min, x_max, y_max) from `pdftotext
+    -bbox-layout`."""
+    r = run(["pdftotext", "-bbox-layout", "-q", "-enc", "UTF-8", "-f", str(page), "-l", str(page)]
+            + password_args(doc.password) + [doc.src, "-"])
+    blocks = []
+    for m in LAYOUT_ITEM.finditer(r.stdout.decode("utf-8", errors="replace")):
+        kind = m.group(1)
+        if kind == "block":
+            blocks.append([])
+        elif kind == "line" and blocks:
+            blocks[-1].append([])
+        elif kind == "word" and blocks and blocks[-1]:
+            blocks[-1][-1].append((normalise(html.unescape(m.group(6))), *map(float, m.groups()[1:5])))
+    result = []
+    for lines in blocks:
+        lines = [line for line in lines if line]
+        if not lines or not all(prose(line) for line in lines):
+            continue
+        edge = max(line[-1][3] for line in lines)
+        full = [line for line in lines if edge - line[-1][3] <= JUSTIFIED_SLACK]
+        if len(full) >= JUSTIFIED_LINES and len(full) * 2 >= len(lines):
+            result += [line for line in full if len(line) >= LINE_WORDS]
+    return result
+
+
+def prose(line):
+    """Whether a line's words stand as prose does, no gap between them as
+    wide as the line is high (a table's row has wider ones)."""
+    return all(b[1] - a[3] < b[4] - b[2] for a, b in zip(line, line[1:]))
+
+
+def line_end_in(line, ours):
+    """Our word (text, left, top, right, bottom) standing for the line's
+    last word: the same text, its middle within the line's height of the
+    reference's, the nearest one; None when there is none."""
+    text, _, top, right, bottom = line[-1]
+    middle, height = (top + bottom) / 2, bottom - top
+    candidates = [w for w in ours if w[0] == text and abs((w[2] + w[4]) / 2 - middle) <= height]
+    return min(candidates, key=lambda w: abs(w[3] - right) + abs((w[2] + w[4]) / 2 - middle), default=None)
+
+
+def check_line_ends(doc):
+    """The right ends of justified lines in Chromium against the page's."""
+    problems = []
+    checked = worst = 0
+    for page in doc.read:
+        report = doc.reports.get(page)
+        if not report or "words" not in report:
+            continue
+        lines = justified_lines(doc, page)
+        ours = [(normalise(w[0]), *w[1:]) for w in report["words"]]
+        known = KNOWN_LINE_ENDS.get((doc.name, page), ({}, None))[0]
+        for line in lines:
+            end = line_end_in(line, ours)
+            if end is None:
+                continue
+            length = line[-1][3] - line[0][1]
+            miss = (end[3] - line[-1][3]) / length if length > 0 else 0.0
+            checked += 1
+            worst = max(worst, abs(miss))
+            if abs(miss) > MAX_LINE_END and line[0][0] not in known:
+                problems.append(f"page {page}: the line \"{' '.join(w[0] for w in line)[:50]}\" ends "
+                                f"{miss * 100:+.1f}% of its length from the page's")
+    if checked:
+        doc.note("line ends", f"{checked - len(problems)} of {checked} justified lines end within "
+                              f"{MAX_LINE_END * 100:g}% of the page's, the furthest {worst * 100:.1f}%", problems[:8])
+
+
 def link_uris(doc):
     """Page number to the set of http/https/ftp/mailto URIs `pdfinfo -url`
     gives for it."""
@@ -446,7 +540,7 @@ def check_links(doc, uris):
 
 # ---- the run ------------------------------------------------------------------------------------
 
-CHECKS = ("html_page", "tidy", "Chromium", "words", "positions", "links")
+CHECKS = ("html_page", "tidy", "Chromium", "words", "positions", "line", "links")
 
 
 def order(note):
@@ -506,6 +600,7 @@ def main():
             for name, page in POSITION_PAGES:
                 if name == d.name:
                     check_positions(d, page)
+            check_line_ends(d)
             check_links(d, link_uris(d))
 
         list(pool.map(finish_document, converted))

@@ -77,6 +77,25 @@ std::string page_of(const pdf_fixture::document& doc)
     return convert(doc, fresh_folder("page" + std::to_string(++run))).at(0);
 }
 
+std::string page_of_bytes(const std::string& pdf, const std::string& name)
+{
+    const auto folder = fresh_folder("bytes-" + name);
+    const auto source = folder / "fixture.pdf";
+    pdf_fixture::write_file(source, pdf);
+    pdf_global_params params;
+    const auto doc = pdf_open_document(source.string(), std::nullopt, std::nullopt);
+    {
+        pdfr::pdf_width_getter widths;
+        pdfr::page_context context(pdfr::shared_layout_profile(), nullptr, &widths);
+        selkin::HtmOutputDev device(source.string(), context, {folder.string(), false, 1});
+        doc->displayPage(&device, 1, 72, 72, 0, false, true, false);
+        device.rethrow_pending();
+        device.htmEndPage();
+        device.finish();
+    }
+    return read_file(folder / "page_001.html");
+}
+
 std::vector<std::string> line_texts(const std::string& html)
 {
     std::vector<std::string> lines;

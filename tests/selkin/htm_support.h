@@ -28,6 +28,10 @@ std::vector<std::string> convert(const pdf_fixture::document& doc, const std::fi
 // The page file of a one-page document.
 std::string page_of(const pdf_fixture::document& doc);
 
+// The page file of a one-page PDF given as bytes, written as the convertor
+// writes it (the page as its crop box shows it); `name` names its folder.
+std::string page_of_bytes(const std::string& pdf, const std::string& name);
+
 // The text of a page file between its tags, references left as written,
 // one line per line block.
 std::vector<std::string> line_texts(const std::string& html);

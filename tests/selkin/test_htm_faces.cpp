@@ -36,27 +36,6 @@ namespace {
 constexpr double kPageWidth = 612;
 constexpr double kPageHeight = 792;
 
-// The page file of a one-page PDF given as bytes, written as the convertor
-// writes it (the page as its crop box shows it).
-std::string page_of_bytes(const std::string& pdf, const std::string& name)
-{
-    const auto folder = htm_test::fresh_folder("faces-" + name);
-    const auto source = folder / "fixture.pdf";
-    pdf_fixture::write_file(source, pdf);
-    pdf_global_params params;
-    const auto doc = pdf_open_document(source.string(), std::nullopt, std::nullopt);
-    {
-        pdfr::pdf_width_getter widths;
-        pdfr::page_context context(pdfr::shared_layout_profile(), nullptr, &widths);
-        selkin::HtmOutputDev device(source.string(), context, {folder.string(), false, 1});
-        doc->displayPage(&device, 1, 72, 72, 0, false, true, false);
-        device.rethrow_pending();
-        device.htmEndPage();
-        device.finish();
-    }
-    return htm_test::read_file(folder / "page_001.html");
-}
-
 // ---- faces --------------------------------------------------------------------------
 
 struct face_case {
@@ -76,7 +55,7 @@ class NamedFace : public testing::TestWithParam<face_case> {};
 TEST_P(NamedFace, IsWrittenInItsFamilyAndWeight)
 {
     const face_case& c = GetParam();
-    const std::string html = page_of_bytes(
+    const std::string html = htm_test::page_of_bytes(
         test_support::named_face_page(kPageWidth, kPageHeight, {c.font}, {{0, 72, 700, 12, "Words of the face"}}),
         c.name);
     EXPECT_NE(html.find(std::string("font-family:") + c.family + ","), std::string::npos) << html;
@@ -142,7 +121,7 @@ TEST_P(CropEdge, KeepsTextWhoseGlyphsShow)
     auto& p = doc.add_page(kPageWidth, kPageHeight);
     p.crop_box({100, 100, 400, 500});
     GetParam().draw(p);
-    const std::string html = page_of_bytes(doc.bytes(), "edge");
+    const std::string html = htm_test::page_of_bytes(doc.bytes(), "edge");
     EXPECT_EQ(html.find(GetParam().word) != std::string::npos, GetParam().kept) << html;
 }
 

@@ -3,6 +3,7 @@
 // spaced rather than grown, words of clearly different sizes on different
 // baselines stay lines of their own, footnote markers keep their place and
 // blanks, and right-to-left lines are anchored at their right edge.
+#include "face_fixtures.h"
 #include "htm_support.h"
 
 #include <gtest/gtest.h>
@@ -199,6 +200,26 @@ const lines_case kLines[] = {
      {"see[4] and more"}},
 };
 INSTANTIATE_TEST_SUITE_P(Pages, Lines, testing::ValuesIn(kLines));
+
+// Lines in a face that the screen's stands in for, far wider than the
+// page's (no Garamond here: the page's widths are Times's), condensed as
+// far as they go: a line that needs a slightly smaller size than the line
+// before takes it, or it would end past the page's end.
+TEST(CondensedLines, TakeTheSizeTheyNeed)
+{
+    const std::string text = "Separate living quarters are those in which the occupants live";
+    const std::string content = "BT /N0 10 Tf -0.9 Tc 1.5 Tw 72 700 Td (" + text + ") Tj ET\n"
+                                "BT /N0 10 Tf -0.95 Tc 1.55 Tw 72 688 Td (" + text + ") Tj ET\n";
+    const std::string html = htm_test::page_of_bytes(
+        test_support::named_face_page(kPageWidth, kPageHeight, {{"Garamond", test_support::kSerifFlags}}, {}, content),
+        "condensed");
+    const std::size_t second = html.find("<span id=", html.find("<span id=") + 1);
+    ASSERT_NE(second, std::string::npos) << html;
+    const double first_size = style_number(html, "font-size:");
+    const double second_size = style_number(html.substr(second), "font-size:");
+    EXPECT_LE(style_number(html, "letter-spacing:"), -0.1) << html;
+    EXPECT_LT(second_size, first_size) << html;
+}
 
 // A right-to-left line in a cell, set flush with the cell's right side, its
 // sentence ending in a no-break space drawn left of it: anchored at its right

@@ -94,14 +94,14 @@ void spread(pdf_fixture::page& p, double gap)
 }
 
 const ends_case kEnds[] = {
-    // 40 characters 6 points wide and seven gaps.
-    {"justified paragraph line", [](pdf_fixture::page& p) { spread(p, 10); }, 72, 72 + 40 * 6 + 7 * 10},
+    // 39 characters 6 points wide and seven gaps.
+    {"justified paragraph line", [](pdf_fixture::page& p) { spread(p, 10); }, 72, 72 + 39 * 6 + 7 * 10},
     {"blanks widened by the word spacing operator",
      [](pdf_fixture::page& p) {
          p.text(72, 600, "x", {.face = pdf_fixture::font::courier, .size = 10});
          p.raw_content("BT /F8 10 Tf 5 Tw 72 700 Td (Justified lines keep the width of their column) Tj ET");
      },
-     72, 72 + 47 * 6 + 7 * 5},
+     72, 72 + 46 * 6 + 7 * 5},
     // Eight letters of Helvetica (5.223 em at 12 points) and seven gaps
     // of 1.5 points: the screen sets the word narrower than the page.
     {"letters drawn apart",
@@ -110,6 +110,28 @@ const ends_case kEnds[] = {
          p.raw_content("BT /F0 12 Tf 1.5 Tc 72 700 Td (HEADINGS) Tj ET");
      },
      72, 72 + 12 * 5.223 + 7 * 1.5},
+    // A list item of a justified list: a bullet, then Courier words spread
+    // from 86 to the column's end. The browser's marker stands for the
+    // bullet; the words must still end where the page ends them.
+    {"justified list item",
+     [](pdf_fixture::page& p) {
+         p.text(72, 700, "\xB7", {.face = pdf_fixture::font::symbol, .size = 10});
+         double x = 86;
+         for (const char* word : {"Justified", "items", "keep", "the", "width", "of", "their", "column"}) {
+             p.text(x, 700, word, {.face = pdf_fixture::font::courier, .size = 10});
+             x += 6 * std::string(word).size() + 10;
+         }
+     },
+     86, 86 + 39 * 6 + 7 * 10, false},
+    // A list item a blank apart, its bullet 14 points left of its text (the
+    // text 405.264 points of Times at 12 points).
+    {"list item",
+     [](pdf_fixture::page& p) {
+         p.text(72, 700, "\xB7", {.face = pdf_fixture::font::symbol, .size = 12});
+         p.text(86, 700, "make educational content more relevant to the modern world taking into account the",
+                {.face = pdf_fixture::font::times_roman, .size = 12});
+     },
+     86, 491.264, false},
     // A right-to-left line flush with a cell's right side (the cell runs to
     // 520), its sentence ending in a no-break space drawn left of it: each
     // character of the font is an em wide, the words 3 points apart.
