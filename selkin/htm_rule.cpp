@@ -17,6 +17,8 @@ constexpr int kBandPixels = 2;
 // Most a rule's neighbouring page pixels may be filled, as shown: under
 // this even a black rule leaves them lighter than ink (grey 160 of 255).
 constexpr double kNeighbourShare = 0.35;
+// The viewer's anti-aliasing samples this many rows (and columns) a pixel.
+constexpr double kViewerSamples = 4;
 
 struct point {
     double x, y;
@@ -98,16 +100,23 @@ double band_for(const shown_axis& axis, double page)
     return best;
 }
 
-// The most of one pixel of the page at 72 dpi that the edges lo..hi (device
-// units, per_point a point) cover along their axis: 1 for a side a pixel
-// or wider.
+// The most of one pixel of the page at 72 dpi that the viewer counts the
+// edges lo..hi (device units, per_point a point) as covering along their
+// axis: it samples kViewerSamples rows a pixel and counts every row from
+// the one holding lo to the one holding hi. 1 for a side a pixel or wider.
 double viewer_share(double lo, double hi, double per_point)
 {
     const double a = lo / per_point, b = hi / per_point;
     if (b - a >= 1)
         return 1;
-    const double pixel = std::floor(a);
-    return std::max(std::min(b, pixel + 1) - a, b - std::max(a, pixel + 1));
+    const double first = std::floor(a * kViewerSamples), last = std::floor(b * kViewerSamples);
+    double most = 0;
+    for (double pixel = std::floor(a); pixel <= std::floor(b); ++pixel) {
+        const double from = std::max(first, pixel * kViewerSamples);
+        const double to = std::min(last, (pixel + 1) * kViewerSamples - 1);
+        most = std::max(most, (to - from + 1) / kViewerSamples);
+    }
+    return std::min(most, 1.0);
 }
 
 // The pixels a viewer drawing the page at 72 dpi fills for an edge pair
@@ -128,6 +137,36 @@ bool snapped_to_pixels(double& lo, double& hi, double per_point, const shown_axi
     return true;
 }
 
+// Device space back to the path's own, through a transformation with an
+// inverse (det its determinant).
+point to_user(const double* ctm, double det, double dx, double dy)
+{
+    const double x = dx - ctm[4], y = dy - ctm[5];
+    return point{(ctm[3] * x - ctm[2] * y) / det, (ctm[0] * y - ctm[1] * x) / det};
+}
+
+void add_rectangle(GfxPath& result, const double* ctm, double det, double x0, double x1, double y0, double y1)
+{
+    const point a = to_user(ctm, det, x0, y0), b = to_user(ctm, det, x1, y0), d = to_user(ctm, det, x1, y1),
+                e = to_user(ctm, det, x0, y1);
+    result.moveTo(a.x, a.y);
+    result.lineTo(b.x, b.y);
+    result.lineTo(d.x, d.y);
+    result.lineTo(e.x, e.y);
+    result.close();
+}
+
+bool has_curves(const GfxPath& path)
+{
+    for (int s = 0; s < path.getNumSubpaths(); ++s) {
+        const GfxSubpath& sub = *path.getSubpath(s);
+        for (int i = 0; i < sub.getNumPoints(); ++i)
+            if (sub.getCurve(i))
+                return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* ctm, const htm_pixel_grid& grid,
@@ -136,17 +175,8 @@ std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* 
     const double det = ctm[0] * ctm[3] - ctm[1] * ctm[2];
     if (!(std::fabs(det) > 0) || !std::isfinite(det) || !(grid.point > 0))
         return nullptr;
-    for (int s = 0; s < path.getNumSubpaths(); ++s) {
-        const GfxSubpath& sub = *path.getSubpath(s);
-        for (int i = 0; i < sub.getNumPoints(); ++i)
-            if (sub.getCurve(i))
-                return nullptr;
-    }
-    // Device space back to the path's own.
-    const auto to_user = [&](double dx, double dy) {
-        const double x = dx - ctm[4], y = dy - ctm[5];
-        return point{(ctm[3] * x - ctm[2] * y) / det, (ctm[0] * y - ctm[1] * x) / det};
-    };
+    if (has_curves(path))
+        return nullptr;
     // The viewer rounds a rectangle alone to its pixels; one of several it
     // draws as thin as it is, which shows as ink only where it fills
     // enough of a pixel.
@@ -169,12 +199,7 @@ std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* 
             const bool shows = alone || viewer_share(x0, x1, grid.point) * viewer_share(y0, y1, grid.point) >= ink_share;
             if (thin && shows && snapped_to_pixels(x0, x1, grid.point, {grid.picture_width, grid.shown_width}) &&
                 snapped_to_pixels(y0, y1, grid.point, {grid.picture_height, grid.shown_height})) {
-                const point a = to_user(x0, y0), b = to_user(x1, y0), d = to_user(x1, y1), e = to_user(x0, y1);
-                result->moveTo(a.x, a.y);
-                result->lineTo(b.x, b.y);
-                result->lineTo(d.x, d.y);
-                result->lineTo(e.x, e.y);
-                result->close();
+                add_rectangle(*result, ctm, det, x0, x1, y0, y1);
                 widened = true;
                 continue;
             }
@@ -189,6 +214,58 @@ std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* 
             result->close();
     }
     return widened ? std::move(result) : nullptr;
+}
+
+std::unique_ptr<GfxPath> htm_stroked_rules(const GfxPath& path, const double* ctm, double line_width,
+                                           bool butt_ends, const htm_pixel_grid& grid)
+{
+    const double det = ctm[0] * ctm[3] - ctm[1] * ctm[2];
+    if (!(std::fabs(det) > 0) || !std::isfinite(det) || !(grid.point > 0) || !(line_width >= 0) ||
+        line_width >= grid.point || has_curves(path))
+        return nullptr;
+    const double half = line_width / 2;
+    auto result = std::make_unique<GfxPath>();
+    bool painted = false;
+    for (int s = 0; s < path.getNumSubpaths(); ++s) {
+        const GfxSubpath& sub = *path.getSubpath(s);
+        const int count = sub.getNumPoints();
+        // The closing segment of a closed subpath is stroked too.
+        const int segments = sub.isClosed() ? count : count - 1;
+        for (int i = 0; i < segments; ++i) {
+            const int j = (i + 1) % count;
+            const double ax = ctm[0] * sub.getX(i) + ctm[2] * sub.getY(i) + ctm[4];
+            const double ay = ctm[1] * sub.getX(i) + ctm[3] * sub.getY(i) + ctm[5];
+            const double bx = ctm[0] * sub.getX(j) + ctm[2] * sub.getY(j) + ctm[4];
+            const double by = ctm[1] * sub.getX(j) + ctm[3] * sub.getY(j) + ctm[5];
+            const bool across = std::fabs(ay - by) <= kAxisSlack, down = std::fabs(ax - bx) <= kAxisSlack;
+            if (across && down)
+                continue;  // no length: a butt-ended line of none paints nothing
+            if (!across && !down)
+                return nullptr;
+            // Along the line, a butt end stops where the line does; a join
+            // or another end reaches half the width further.
+            const bool open = !sub.isClosed();
+            const double reach_a = open && butt_ends && i == 0 ? 0 : half;
+            const double reach_b = open && butt_ends && i == segments - 1 ? 0 : half;
+            double x0 = across ? std::min(ax - reach_a, bx - reach_b) : std::min(ax, bx) - half;
+            double x1 = across ? std::max(ax + reach_a, bx + reach_b) : std::max(ax, bx) + half;
+            double y0 = down ? std::min(ay - reach_a, by - reach_b) : std::min(ay, by) - half;
+            double y1 = down ? std::max(ay + reach_a, by + reach_b) : std::max(ay, by) + half;
+            // The thinnest line is drawn on the pixel that holds it.
+            if (!(line_width > 0)) {
+                double& lo = across ? y0 : x0;
+                double& hi = across ? y1 : x1;
+                lo = std::floor(lo / grid.point) * grid.point;
+                hi = lo + grid.point;
+            }
+            if (!snapped_to_pixels(x0, x1, grid.point, {grid.picture_width, grid.shown_width}) ||
+                !snapped_to_pixels(y0, y1, grid.point, {grid.picture_height, grid.shown_height}))
+                return nullptr;
+            add_rectangle(*result, ctm, det, x0, x1, y0, y1);
+            painted = true;
+        }
+    }
+    return painted ? std::move(result) : nullptr;
 }
 
 }  // namespace selkin

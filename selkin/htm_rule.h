@@ -10,6 +10,8 @@
 // and no wider than the viewer's line, on any rotation and crop box.
 // The viewer rounds only a rectangle alone; of a path of several, it shows
 // as ink only those that fill enough of a pixel: only they are widened.
+// A stroked line thinner than a point is drawn as the rectangles it covers,
+// each a rule alone.
 #pragma once
 
 #include <poppler/GfxState.h>
@@ -29,8 +31,9 @@ struct htm_pixel_grid {
 
 // The path with its thin rectangles widened: axis-aligned, a side under a
 // point and none of no width, and either alone in the path or filling at
-// least ink_share of a pixel of the page at 72 dpi (the share at which the
-// viewer's grey for it reads as ink). Their edges are rounded to the
+// least ink_share of a pixel of the page at 72 dpi as the viewer samples
+// it (four rows or columns a pixel, every one the rectangle touches: the
+// share at which the viewer's grey for it reads as ink). Their edges are rounded to the
 // nearest pixel of the page at 72 dpi, a pixel when both round to the
 // same, and laid on the picture's pixels that show that pixel of the
 // page; ctm: the path's transformation to device space. Null when the path
@@ -38,5 +41,18 @@ struct htm_pixel_grid {
 // inverse (then the path is drawn as it is).
 std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* ctm, const htm_pixel_grid& grid,
                                              double ink_share);
+
+// The rectangles a thin stroke paints, laid on the pixels of the page a
+// viewer fills for them: a viewer draws a line narrower than a pixel one
+// pixel across, wherever it lies, and a line of no width on the pixel
+// that holds it. Each straight segment of the path, in device space
+// either across or down, becomes the rectangle its line covers (half the
+// line's width to either side, and as far beyond its ends at joins and at
+// ends that are not butt ends, so that corners close), snapped as a rule
+// alone (htm_thickened_rules); line_width in device units. Null when the
+// line is a point or wider, a segment runs aslant, the path has curves, or
+// its transformation has no inverse (then the stroke is drawn as it is).
+std::unique_ptr<GfxPath> htm_stroked_rules(const GfxPath& path, const double* ctm, double line_width,
+                                           bool butt_ends, const htm_pixel_grid& grid);
 
 }  // namespace selkin

@@ -18,7 +18,9 @@
 
 #include <poppler/GfxState.h>
 #include <poppler/OutputDev.h>
+#include <splash/Splash.h>
 #include <splash/SplashBitmap.h>
+#include <splash/SplashPattern.h>
 
 #include <array>
 #include <cmath>
@@ -90,10 +92,41 @@ public:
         return pdf_guarded_raster_dev::beginType3Char(state, x, y, dx, dy, code, u, u_len);
     }
 
+    // A solid line thinner than a point, across or down, is painted as the
+    // rectangles a viewer fills for it (htm_stroked_rules), in the line's
+    // colour and opacity.
     void stroke(GfxState* state) override
     {
-        if (settings_.convert_graphics)
+        if (!settings_.convert_graphics)
+            return;
+        double dash_start = 0;
+        std::unique_ptr<GfxPath> rules;
+        if (state->getLineDash(&dash_start).empty() && !state->getStrokeColorSpace()->isNonMarking() &&
+            !state->getFillColorSpace()->isNonMarking() && getSplash() != nullptr)
+            rules = htm_stroked_rules(*state->getPath(), state->getCTM(), state->getTransformedLineWidth(),
+                                      state->getLineCap() == 0, grid_);
+        if (!rules) {
             pdf_guarded_raster_dev::stroke(state);
+            return;
+        }
+        Splash& painter = *getSplash();
+        struct restore {
+            GfxState* state;
+            GfxPath* path;
+            Splash& painter;
+            SplashPattern* pattern;
+            SplashCoord alpha;
+            ~restore()
+            {
+                state->setPath(path);
+                painter.setFillPattern(pattern);
+                painter.setFillAlpha(alpha);
+            }
+        } own{state, state->getPath()->copy(), painter, painter.getFillPattern()->copy(), painter.getFillAlpha()};
+        painter.setFillPattern(painter.getStrokePattern()->copy());
+        painter.setFillAlpha(painter.getStrokeAlpha());
+        state->setPath(rules.release());
+        pdf_guarded_raster_dev::fill(state);
     }
     void fill(GfxState* state) override
     {
@@ -168,12 +201,14 @@ private:
     template <class Draw>
     void with_thick_rules(GfxState* state, Draw draw)
     {
-        // The share of a pixel the fill colour must cover to read as ink.
+        // The share of a pixel the fill colour must cover to read as ink:
+        // the viewer shows a pixel covered by a share s as s^kViewerGamma
+        // of the colour.
         GfxRGB rgb;
         state->getFillRGB(&rgb);
         const double darkness = kWhite * (1 - (kRedLight * colToDbl(rgb.r) + kGreenLight * colToDbl(rgb.g) +
                                                kBlueLight * colToDbl(rgb.b)));
-        const double ink_share = darkness > 0 ? (kWhite - kInkGrey) / darkness : kNoShare;
+        const double ink_share = darkness > 0 ? std::pow((kWhite - kInkGrey) / darkness, 1 / kViewerGamma) : kNoShare;
         std::unique_ptr<GfxPath> wide = htm_thickened_rules(*state->getPath(), state->getCTM(), grid_, ink_share);
         if (!wide) {
             draw();
@@ -215,6 +250,9 @@ private:
     static constexpr double kGreenLight = 0.587;
     static constexpr double kBlueLight = 0.114;
     static constexpr double kNoShare = 2;  // more than a whole pixel: never ink
+    // The viewer's anti-aliasing shows a pixel a shape covers in part
+    // darker by this power of the share it covers.
+    static constexpr double kViewerGamma = 1.5;
 
     const slk_settings& settings_;
     double scale_;  // device pixels a point

@@ -48,7 +48,11 @@ written are test_slkagent.cpp's.
               share of the reference's dark pixels (grey < DARK) with ink
               of the shot within NEAR pixels (recall) and the reverse
               (precision) at least MIN_RECALL and MIN_PRECISION, both
-              cropped to the smaller size
+              cropped to the smaller size; with TESSALY_ALL_PAGES=1
+              every page of every document is shot as well, and the
+              means of recall and precision over all pages shot must
+              reach MIN_RECALL and MIN_PRECISION (each page's figures
+              printed)
   rules       RULES_PAGE: every thin horizontal run of ink of the
               reference at least RULE_LENGTH long shows in the shot within
               NEAR rows over RULE_COVER of its length, as dark as the
@@ -178,6 +182,8 @@ SCREENSHOT_PAGES = (("eu-001.pdf", 1), ("us-030.pdf", 1), ("scotus-transcript-p1
                     ("reportlab-userguide.pdf", 6))
 RULES_PAGE = ("eu-001.pdf", 1)
 HEADERS_PAGE = ("vertical_header.pdf", 1)
+# Every page of the corpus is shot too (see ink).
+ALL_PAGES = os.environ.get("TESSALY_ALL_PAGES") == "1"
 DARK = 160             # grey below this is ink
 NEAR = 2               # px: ink this close counts
 MIN_RECALL = 0.95
@@ -773,7 +779,31 @@ class Shot(Notes):
     page_file: str = ""    # the frame set's page_N.html
     reference: str = ""
     png: bytes = b""
+    figures: tuple = ()    # ink recall and precision
     lines: list = dataclasses.field(default_factory=list)
+
+
+@dataclasses.dataclass
+class Corpus(Notes):
+    lines: list = dataclasses.field(default_factory=list)
+
+
+def judge_means(shots, corpus):
+    """The means of ink recall and precision over every page shot."""
+    figures = [s.figures for s in shots if s.figures]
+    if not figures:
+        corpus.note("ink", "no page shot", ["no page of the corpus was shot"])
+        return
+    recall = sum(f[0] for f in figures) / len(figures)
+    precision = sum(f[1] for f in figures) / len(figures)
+    problems = []
+    if recall < MIN_RECALL:
+        problems.append(f"mean ink recall {recall:.3f} below {MIN_RECALL}")
+    if precision < MIN_PRECISION:
+        problems.append(f"mean ink precision {precision:.3f} below {MIN_PRECISION}")
+    lowest = sorted(shots, key=lambda s: min(s.figures) if s.figures else 1)[:5]
+    corpus.note("ink", f"mean recall {recall:.3f}, precision {precision:.3f} over {len(figures)} pages; lowest: " +
+                ", ".join(f"{s.doc.name} p{s.page} {s.figures[0]:.3f}/{s.figures[1]:.3f}" for s in lowest), problems)
 
 
 def prepare_shot(shot, work):
@@ -821,6 +851,7 @@ def judge_shot(shot, enforce_ink):
     image, reference = same_size(Image.open(io.BytesIO(shot.png)), Image.open(shot.reference))
     ours, theirs = ink(image), ink(reference)
     recall, precision = share_near(theirs, ours), share_near(ours, theirs)
+    shot.figures = (recall, precision)
     problems = []
     if enforce_ink:
         if recall < MIN_RECALL:
@@ -873,6 +904,7 @@ def open_corpus(corpus, pool):
 class Outcome:
     sessions: list = dataclasses.field(default_factory=list)   # Steps
     shots: list = dataclasses.field(default_factory=list)      # Shot
+    corpus: Notes = None     # the means over every page shot
     converted: float = 0     # seconds of the conversions
     browsed: float = 0       # seconds of Chromium
 
@@ -880,9 +912,12 @@ class Outcome:
 def run_checks(tool, docs, work, pool):
     """Every check; the documents' own lines go to them."""
     started = time.monotonic()
-    outcome = Outcome()
+    outcome = Outcome(corpus=Corpus())
     by_name = {d.name: d for d in docs}
     outcome.shots = [Shot(by_name[n], p) for n, p in SCREENSHOT_PAGES + (HEADERS_PAGE,) if n in by_name]
+    if ALL_PAGES:
+        listed = {(s.doc.name, s.page) for s in outcome.shots}
+        outcome.shots += [Shot(d, n) for d in docs for n in range(1, len(d.pages) + 1) if (d.name, n) not in listed]
 
     # The largest documents first: the run ends with the small ones.
     list(pool.map(lambda d: convert_document(tool, d, work), sorted(docs, key=lambda d: -len(d.pages))))
@@ -900,6 +935,8 @@ def run_checks(tool, docs, work, pool):
     for shot in ready:
         if shot.png:
             judge_shot(shot, (shot.doc.name, shot.page) in SCREENSHOT_PAGES)
+    if ALL_PAGES:
+        judge_means([s for s in ready if s.png], outcome.corpus)
     if lists:
         lists.result()
     return outcome
@@ -945,6 +982,7 @@ def main():
         report(f"{BROWSER_DOCUMENT} {steps.label}", steps.lines)
     for shot in outcome.shots:
         report(shot.doc.name, shot.lines)
+    report("corpus", outcome.corpus.lines)
     opened = {d.name for d in docs}
     for name in sorted({BROWSER_DOCUMENT, LIST_DOCUMENT} | {n for n, _ in SCREENSHOT_PAGES + (HEADERS_PAGE,)}):
         if name not in opened and selected(name):

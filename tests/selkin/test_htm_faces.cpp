@@ -237,7 +237,7 @@ struct rule_page {
     const char* name;
     int rotation;
     std::optional<pdf_fixture::box> crop;
-    const char* extra;  // more operators
+    std::string extra;  // more operators
 };
 
 std::ostream& operator<<(std::ostream& out, const rule_page& c)
@@ -261,19 +261,61 @@ std::string rule_operators()
     return ops;
 }
 
+// The rules of rule_operators as lines stroked across and down, 0.1 to
+// 0.9 points wide (butt ended: each paints the rectangle of its rule);
+// lines of no width (the thinnest the viewer draws); and boxes stroked
+// 0.34 points wide (a table's cells).
+std::string stroke_operators()
+{
+    std::string ops = "0 G\n";
+    char buffer[128];
+    for (int k = 0; k < 10; ++k) {
+        const double across = 0.1 + 0.08 * k;
+        const double y = 40 + 20 * k + 0.1 * k + across / 2;
+        std::snprintf(buffer, sizeof buffer, "%.3f w 30 %.3f m 150 %.3f l S\n", across, y, y);
+        ops += buffer;
+        const double x = 160 + 12 * k + 0.1 * k + across / 2;
+        std::snprintf(buffer, sizeof buffer, "%.3f w %.3f 160 m %.3f 280 l S\n", across, x, x);
+        ops += buffer;
+        std::snprintf(buffer, sizeof buffer, "0 w 30 %.3f m 150 %.3f l S\n", 48.37 + 20 * k, 48.37 + 20 * k);
+        ops += buffer;
+    }
+    ops += "0.34 w\n";
+    for (int k = 0; k < 4; ++k) {
+        std::snprintf(buffer, sizeof buffer, "q 1 0 0 1 %.2f %.2f cm 0 0 m 0 15 l 54 15 l 54 0 l h S Q\n",
+                      160.73 + 30 * k, 20.95 + 30 * k);
+        ops += buffer;
+    }
+    return ops;
+}
+
+// Rules 0.47 points across, several in one path, at every tenth of a
+// point along their pixel (no edge on a quarter pixel, where the viewer's
+// sampling goes either way): the viewer shows some as ink, some lighter.
+std::string shared_path_operators()
+{
+    std::string ops = "0 g\n";
+    char buffer[96];
+    for (int k = 0; k < 10; ++k) {
+        std::snprintf(buffer, sizeof buffer, "170 %.3f 110 0.47 re %.3f 250 0.47 40 re\n", 20.013 + 12 * k + 0.1 * k,
+                      30.013 + 11 * k + 0.1 * k);
+        ops += buffer;
+    }
+    return ops + "f\n";
+}
+
 class ThinRules : public testing::TestWithParam<rule_page> {};
 
 // Every pixel of the page as shown is ink exactly where the viewer's is
 // (grey under kDark), or within kGreySlack of the viewer's grey.
-TEST_P(ThinRules, FillTheViewersPixels)
+void expect_viewers_pixels(const rule_page& c, const std::string& operators)
 {
-    const rule_page& c = GetParam();
     pdf_fixture::document doc;
     auto& p = doc.add_page(kRuleSide, kRuleSide);
     p.rotate(c.rotation);
     if (c.crop)
         p.crop_box(*c.crop);
-    p.raw_content(rule_operators() + c.extra);
+    p.raw_content(operators + c.extra);
     const rendered r = render(doc);
     const int width = std::min(r.reference.width, r.ours.width);
     const int height = std::min(r.reference.height, r.ours.height);
@@ -305,6 +347,11 @@ TEST_P(ThinRules, FillTheViewersPixels)
     EXPECT_EQ(wrong, 0) << "first at " << first;
 }
 
+TEST_P(ThinRules, FillTheViewersPixels)
+{
+    expect_viewers_pixels(GetParam(), rule_operators());
+}
+
 const rule_page kRulePages[] = {
     {"upright", 0, std::nullopt, ""},
     {"turned half a turn", 180, std::nullopt, ""},
@@ -318,5 +365,96 @@ const rule_page kRulePages[] = {
     {"two rules in one path", 0, std::nullopt, "30 250.3 120 0.3 re 30 260.3 120 0.3 re f\n"},
 };
 INSTANTIATE_TEST_SUITE_P(Pages, ThinRules, testing::ValuesIn(kRulePages));
+
+// The same pages with thin stroked lines and boxes in place of the filled
+// rules, and with several rules in one path.
+class ThinStrokes : public ThinRules {};
+
+// Every pixel the viewer shows as ink is ink as shown, and nothing as
+// shown more than a pixel from the viewer's ink is darker than
+// `stray_grey` (at some phases of the picture's pixels over the page's, a
+// neighbour of a rule comes out a shade darker than kDark).
+void expect_ink_within_a_pixel(const rule_page& c, const std::string& operators, double stray_grey, int min_inked)
+{
+    pdf_fixture::document doc;
+    auto& p = doc.add_page(kRuleSide, kRuleSide);
+    p.rotate(c.rotation);
+    if (c.crop)
+        p.crop_box(*c.crop);
+    p.raw_content(operators + c.extra);
+    const rendered r = render(doc);
+    const int width = std::min(r.reference.width, r.ours.width);
+    const int height = std::min(r.reference.height, r.ours.height);
+    const auto viewer_ink = [&](int x, int y) {
+        return x >= 0 && y >= 0 && x < width && y < height && r.reference.at(x, y) < kDark;
+    };
+    const auto ink_near = [&](const grey_picture& picture, int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int px = x + dx, py = y + dy;
+                if (px >= 0 && py >= 0 && px < width && py < height && picture.at(px, py) < kDark)
+                    return true;
+            }
+        return false;
+    };
+    int inked = 0, lost = 0, stray = 0;
+    std::string first;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            // The ends of the viewer's lines may come out lighter (see
+            // FillTheViewersPixels).
+            const bool across = !viewer_ink(x, y - 1) || !viewer_ink(x, y + 1);
+            const bool along = !viewer_ink(x - 1, y) || !viewer_ink(x + 1, y);
+            if (viewer_ink(x, y) && across && along)
+                continue;
+            const bool theirs = r.reference.at(x, y) < kDark;
+            const bool ours = r.ours.at(x, y) < kDark;
+            const bool stray_here = r.ours.at(x, y) < stray_grey && !ink_near(r.reference, x, y);
+            inked += theirs ? 1 : 0;
+            const bool wrong = (theirs && !ours) || stray_here;
+            lost += theirs && !ours ? 1 : 0;
+            stray += stray_here ? 1 : 0;
+            if (wrong && lost + stray <= 8)
+                first += "(" + std::to_string(x) + ", " + std::to_string(y) + "): viewer " +
+                         std::to_string(r.reference.at(x, y)) + ", ours " + std::to_string(r.ours.at(x, y)) + "; ";
+        }
+    EXPECT_GT(inked, min_inked);
+    EXPECT_EQ(lost, 0) << "first at " << first;
+    EXPECT_EQ(stray, 0) << "first at " << first;
+}
+
+TEST_P(ThinStrokes, ShowAsDarkAsTheViewersWithinAPixel)
+{
+    expect_ink_within_a_pixel(GetParam(), stroke_operators(), kDark, 2000);
+}
+
+// Rules of one path are widened where the viewer shows them as ink; those
+// it shows lighter are drawn as they are, which the browser's scaling
+// shows a little darker than the viewer but never as dark as a widened
+// rule.
+constexpr double kAsDrawnGrey = 128;
+
+class SharedPathRules : public ThinRules {};
+
+TEST_P(SharedPathRules, AreWidenedWhereTheViewerShowsInk)
+{
+    expect_ink_within_a_pixel(GetParam(), shared_path_operators(), kAsDrawnGrey, 200);
+}
+
+const rule_page kSharedPages[] = {
+    {"upright", 0, std::nullopt, ""},
+    {"turned half a turn", 180, std::nullopt, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Pages, SharedPathRules, testing::ValuesIn(kSharedPages));
+
+const rule_page kStrokePages[] = {
+    {"stroked, upright", 0, std::nullopt, ""},
+    {"stroked, turned half a turn", 180, std::nullopt, ""},
+    {"stroked, turned a quarter", 90, std::nullopt, ""},
+    // (Offsets that put no edge on a half pixel, where the viewer's
+    // rounding goes either way.)
+    {"stroked, crop box offset", 0, pdf_fixture::box{10.33, 7.61, 280.5, 283.2}, ""},
+};
+INSTANTIATE_TEST_SUITE_P(Pages, ThinStrokes, testing::ValuesIn(kStrokePages));
 
 }  // namespace
