@@ -8,6 +8,7 @@ namespace selkin {
 namespace {
 
 constexpr double kAxisSlack = 0.01;  // device units: corners this close share a side
+constexpr double kPointSlack = 1e-6;  // share of a point: a line this much over a point is a point wide
 // An edge goes to the nearest pixel boundary, half a pixel to the next;
 // a pixel's middle is half a pixel from its edge.
 constexpr double kPixelRounding = 0.5;
@@ -221,7 +222,7 @@ std::unique_ptr<GfxPath> htm_stroked_rules(const GfxPath& path, const double* ct
 {
     const double det = ctm[0] * ctm[3] - ctm[1] * ctm[2];
     if (!(std::fabs(det) > 0) || !std::isfinite(det) || !(grid.point > 0) || !(line_width >= 0) ||
-        line_width >= grid.point || has_curves(path))
+        line_width > grid.point * (1 + kPointSlack) || has_curves(path))
         return nullptr;
     const double half = line_width / 2;
     auto result = std::make_unique<GfxPath>();

@@ -43,14 +43,14 @@ std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* 
                                              double ink_share);
 
 // The rectangles a thin stroke paints, laid on the pixels of the page a
-// viewer fills for them: a viewer draws a line narrower than a pixel one
-// pixel across, wherever it lies, and a line of no width on the pixel
+// viewer fills for them: a viewer draws a line a pixel wide or narrower
+// one pixel across, wherever it lies, and a line of no width on the pixel
 // that holds it. Each straight segment of the path, in device space
 // either across or down, becomes the rectangle its line covers (half the
 // line's width to either side, and as far beyond its ends at joins and at
 // ends that are not butt ends, so that corners close), snapped as a rule
 // alone (htm_thickened_rules); line_width in device units. Null when the
-// line is a point or wider, a segment runs aslant, the path has curves, or
+// line is wider than a point, a segment runs aslant, the path has curves, or
 // its transformation has no inverse (then the stroke is drawn as it is).
 std::unique_ptr<GfxPath> htm_stroked_rules(const GfxPath& path, const double* ctm, double line_width,
                                            bool butt_ends, const htm_pixel_grid& grid);
