@@ -27,7 +27,6 @@ independent readers:
               the lines that end at the block's right edge, where most
               do) with at least LINE_WORDS words: the right edge of the line's last word in Chromium
               within MAX_LINE_END of the line's length of the page's
-              (KNOWN_LINE_ENDS names lines that miss it, with the reason)
   links       on every page Chromium reads, the distinct hrefs are the
               http, https, ftp and mailto URIs `pdfinfo -url` gives for
               the page, but those LINKS_OVER_NO_TEXT names (figures
@@ -114,9 +113,6 @@ JUSTIFIED_LINES = 3
 JUSTIFIED_SLACK = 1.0   # pt
 LINE_WORDS = 3
 MAX_LINE_END = 0.02
-# (file, page) to the lines (their first words) that may miss MAX_LINE_END,
-# and why.
-KNOWN_LINE_ENDS = {}
 
 LINK_SCHEMES = ("http", "https", "ftp", "mailto")
 # (file, page) to the URIs of links with no text under them, and why.
@@ -471,7 +467,6 @@ def check_line_ends(doc):
             continue
         lines = justified_lines(doc, page)
         ours = [(normalise(w[0]), *w[1:]) for w in report["words"]]
-        known = KNOWN_LINE_ENDS.get((doc.name, page), ({}, None))[0]
         for line in lines:
             end = line_end_in(line, ours)
             if end is None:
@@ -480,7 +475,7 @@ def check_line_ends(doc):
             miss = (end[3] - line[-1][3]) / length if length > 0 else 0.0
             checked += 1
             worst = max(worst, abs(miss))
-            if abs(miss) > MAX_LINE_END and line[0][0] not in known:
+            if abs(miss) > MAX_LINE_END:
                 problems.append(f"page {page}: the line \"{' '.join(w[0] for w in line)[:50]}\" ends "
                                 f"{miss * 100:+.1f}% of its length from the page's")
     if checked:

@@ -246,36 +246,45 @@ std::ostream& operator<<(std::ostream& out, const rule_page& c)
 }
 
 // Ten horizontal and ten vertical rules, 0.1 to 0.9 points across, each a
-// tenth of a point further along its pixel than the one before.
+// tenth of a point further along its pixel than the one before: rule k's
+// bottom edge (horizontal), left edge (vertical) and width.
+struct rule_place {
+    double bottom, left, across;
+};
+
+rule_place rule_k(int k)
+{
+    return {40 + 20 * k + 0.1 * k, 160 + 12 * k + 0.1 * k, 0.1 + 0.08 * k};
+}
+
 std::string rule_operators()
 {
     std::string ops = "0 g\n";
     char buffer[96];
     for (int k = 0; k < 10; ++k) {
-        const double across = 0.1 + 0.08 * k;
-        std::snprintf(buffer, sizeof buffer, "30 %.2f 120 %.2f re f\n", 40 + 20 * k + 0.1 * k, across);
+        const rule_place r = rule_k(k);
+        std::snprintf(buffer, sizeof buffer, "30 %.2f 120 %.2f re f\n", r.bottom, r.across);
         ops += buffer;
-        std::snprintf(buffer, sizeof buffer, "%.2f 160 %.2f 120 re f\n", 160 + 12 * k + 0.1 * k, across);
+        std::snprintf(buffer, sizeof buffer, "%.2f 160 %.2f 120 re f\n", r.left, r.across);
         ops += buffer;
     }
     return ops;
 }
 
-// The rules of rule_operators as lines stroked across and down, 0.1 to
-// 0.9 points wide (butt ended: each paints the rectangle of its rule);
-// lines of no width (the thinnest the viewer draws); and boxes stroked
-// 0.34 points wide (a table's cells).
+// The rules of rule_operators as lines stroked across and down (butt
+// ended: each paints the rectangle of its rule); lines of no width (the
+// thinnest the viewer draws); and boxes stroked 0.34 points wide (a
+// table's cells).
 std::string stroke_operators()
 {
     std::string ops = "0 G\n";
     char buffer[128];
     for (int k = 0; k < 10; ++k) {
-        const double across = 0.1 + 0.08 * k;
-        const double y = 40 + 20 * k + 0.1 * k + across / 2;
-        std::snprintf(buffer, sizeof buffer, "%.3f w 30 %.3f m 150 %.3f l S\n", across, y, y);
+        const rule_place r = rule_k(k);
+        const double y = r.bottom + r.across / 2, x = r.left + r.across / 2;
+        std::snprintf(buffer, sizeof buffer, "%.3f w 30 %.3f m 150 %.3f l S\n", r.across, y, y);
         ops += buffer;
-        const double x = 160 + 12 * k + 0.1 * k + across / 2;
-        std::snprintf(buffer, sizeof buffer, "%.3f w %.3f 160 m %.3f 280 l S\n", across, x, x);
+        std::snprintf(buffer, sizeof buffer, "%.3f w %.3f 160 m %.3f 280 l S\n", r.across, x, x);
         ops += buffer;
         std::snprintf(buffer, sizeof buffer, "0 w 30 %.3f m 150 %.3f l S\n", 48.37 + 20 * k, 48.37 + 20 * k);
         ops += buffer;
@@ -306,9 +315,10 @@ std::string shared_path_operators()
 
 class ThinRules : public testing::TestWithParam<rule_page> {};
 
-// Every pixel of the page as shown is ink exactly where the viewer's is
-// (grey under kDark), or within kGreySlack of the viewer's grey.
-void expect_viewers_pixels(const rule_page& c, const std::string& operators)
+// The rule page of `c` drawn by `operators` (and the page's own extra
+// ones), by the viewer and as the page file shows it; both cropped to the
+// smaller size.
+rendered render_rules(const rule_page& c, const std::string& operators)
 {
     pdf_fixture::document doc;
     auto& p = doc.add_page(kRuleSide, kRuleSide);
@@ -316,22 +326,45 @@ void expect_viewers_pixels(const rule_page& c, const std::string& operators)
     if (c.crop)
         p.crop_box(*c.crop);
     p.raw_content(operators + c.extra);
-    const rendered r = render(doc);
+    rendered r = render(doc);
     const int width = std::min(r.reference.width, r.ours.width);
     const int height = std::min(r.reference.height, r.ours.height);
-    const auto viewer_ink = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height && r.reference.at(x, y) < kDark;
-    };
+    for (grey_picture* picture : {&r.reference, &r.ours}) {
+        grey_picture cropped{width, height, {}};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                cropped.grey.push_back(picture->at(x, y));
+        *picture = std::move(cropped);
+    }
+    return r;
+}
+
+bool ink_at(const grey_picture& picture, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < picture.width && y < picture.height && picture.at(x, y) < kDark;
+}
+
+// The ends of the viewer's rules (ink with paper beside it both across and
+// along) are shown as their two axes' shares multiply: they may come out
+// lighter.
+bool rule_end(const grey_picture& viewer, int x, int y)
+{
+    const bool across = !ink_at(viewer, x, y - 1) || !ink_at(viewer, x, y + 1);
+    const bool along = !ink_at(viewer, x - 1, y) || !ink_at(viewer, x + 1, y);
+    return ink_at(viewer, x, y) && across && along;
+}
+
+// Every pixel of the page as shown is ink exactly where the viewer's is
+// (grey under kDark), or within kGreySlack of the viewer's grey.
+void expect_viewers_pixels(const rule_page& c, const std::string& operators)
+{
+    const rendered r = render_rules(c, operators);
+    const int width = r.reference.width, height = r.reference.height;
     int inked = 0, wrong = 0;
     std::string first;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            // The ends of the viewer's rules (ink with paper beside it both
-            // across and along) are shown as their two axes' shares
-            // multiply: they may come out lighter.
-            const bool across = !viewer_ink(x, y - 1) || !viewer_ink(x, y + 1);
-            const bool along = !viewer_ink(x - 1, y) || !viewer_ink(x + 1, y);
-            if (viewer_ink(x, y) && across && along)
+            if (rule_end(r.reference, x, y))
                 continue;
             const bool theirs = r.reference.at(x, y) < kDark;
             const bool ours = r.ours.at(x, y) < kDark;
@@ -376,36 +409,20 @@ class ThinStrokes : public ThinRules {};
 // neighbour of a rule comes out a shade darker than kDark).
 void expect_ink_within_a_pixel(const rule_page& c, const std::string& operators, double stray_grey, int min_inked)
 {
-    pdf_fixture::document doc;
-    auto& p = doc.add_page(kRuleSide, kRuleSide);
-    p.rotate(c.rotation);
-    if (c.crop)
-        p.crop_box(*c.crop);
-    p.raw_content(operators + c.extra);
-    const rendered r = render(doc);
-    const int width = std::min(r.reference.width, r.ours.width);
-    const int height = std::min(r.reference.height, r.ours.height);
-    const auto viewer_ink = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < width && y < height && r.reference.at(x, y) < kDark;
-    };
+    const rendered r = render_rules(c, operators);
+    const int width = r.reference.width, height = r.reference.height;
     const auto ink_near = [&](const grey_picture& picture, int x, int y) {
         for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
-                const int px = x + dx, py = y + dy;
-                if (px >= 0 && py >= 0 && px < width && py < height && picture.at(px, py) < kDark)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (ink_at(picture, x + dx, y + dy))
                     return true;
-            }
         return false;
     };
     int inked = 0, lost = 0, stray = 0;
     std::string first;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            // The ends of the viewer's lines may come out lighter (see
-            // FillTheViewersPixels).
-            const bool across = !viewer_ink(x, y - 1) || !viewer_ink(x, y + 1);
-            const bool along = !viewer_ink(x - 1, y) || !viewer_ink(x + 1, y);
-            if (viewer_ink(x, y) && across && along)
+            if (rule_end(r.reference, x, y))
                 continue;
             const bool theirs = r.reference.at(x, y) < kDark;
             const bool ours = r.ours.at(x, y) < kDark;
