@@ -937,17 +937,26 @@ std::string background_block(int top, int page, double width, double height)
            "\" border=\"0\" usemap=\"#Map\"></img></div>\n";
 }
 
+namespace {
+
+// A line's block at (left, top), its style ending in `more`.
+std::string positioned_block(int left, int top, std::string_view more)
+{
+    return "<div class=\"pos\" id=\"_" + std::to_string(left) + ":" + std::to_string(top) + "\" style=\"top:" +
+           std::to_string(top) + ";left:" + std::to_string(left) + std::string(more) + "\">\n";
+}
+
+}  // namespace
+
 std::string line_block_ending_at(int right, int top)
 {
     // Moved back by its own width from its left edge.
-    return "<div class=\"pos\" id=\"_" + std::to_string(right) + ":" + std::to_string(top) + "\" style=\"top:" +
-           std::to_string(top) + ";left:" + std::to_string(right) + ";transform:translateX(-100%)\">\n";
+    return positioned_block(right, top, ";transform:translateX(-100%)");
 }
 
 std::string line_block(int left, int top)
 {
-    return "<div class=\"pos\" id=\"_" + std::to_string(left) + ":" + std::to_string(top) + "\" style=\"top:" +
-           std::to_string(top) + ";left:" + std::to_string(left) + "\">\n";
+    return positioned_block(left, top, "");
 }
 
 }  // namespace selkin

@@ -25,6 +25,12 @@ struct point {
     double x, y;
 };
 
+// The path's point through the path's transformation to device space.
+point to_device(const double* ctm, double x, double y)
+{
+    return {ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]};
+}
+
 // The subpath's corners in device space when it is an axis-aligned
 // rectangle (four points, or five closing on the first); otherwise none.
 // The caller has left out paths with curves.
@@ -34,10 +40,8 @@ bool device_rectangle(const GfxSubpath& sub, const double* ctm, std::array<point
     if (count < 4 || count > 5)
         return false;
     std::array<point, 5> p{};
-    for (int i = 0; i < count; ++i) {
-        const double x = sub.getX(i), y = sub.getY(i);
-        p[static_cast<std::size_t>(i)] = {ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]};
-    }
+    for (int i = 0; i < count; ++i)
+        p[static_cast<std::size_t>(i)] = to_device(ctm, sub.getX(i), sub.getY(i));
     if (count == 5 && (std::fabs(p[4].x - p[0].x) > kAxisSlack || std::fabs(p[4].y - p[0].y) > kAxisSlack))
         return false;
     for (std::size_t i = 0; i < 4; ++i) {
@@ -146,6 +150,14 @@ point to_user(const double* ctm, double det, double dx, double dy)
     return point{(ctm[3] * x - ctm[2] * y) / det, (ctm[0] * y - ctm[1] * x) / det};
 }
 
+// Both axes of the rectangle x0..x1, y0..y1 (device units) snapped as
+// snapped_to_pixels lays them on the grid's picture.
+bool snapped_rectangle(double& x0, double& x1, double& y0, double& y1, const htm_pixel_grid& grid)
+{
+    return snapped_to_pixels(x0, x1, grid.point, {grid.picture_width, grid.shown_width}) &&
+           snapped_to_pixels(y0, y1, grid.point, {grid.picture_height, grid.shown_height});
+}
+
 void add_rectangle(GfxPath& result, const double* ctm, double det, double x0, double x1, double y0, double y1)
 {
     const point a = to_user(ctm, det, x0, y0), b = to_user(ctm, det, x1, y0), d = to_user(ctm, det, x1, y1),
@@ -198,8 +210,7 @@ std::unique_ptr<GfxPath> htm_thickened_rules(const GfxPath& path, const double* 
             // A side of no width paints nothing: it stays so.
             const bool thin = x1 - x0 > 0 && y1 - y0 > 0 && (x1 - x0 < grid.point || y1 - y0 < grid.point);
             const bool shows = alone || viewer_share(x0, x1, grid.point) * viewer_share(y0, y1, grid.point) >= ink_share;
-            if (thin && shows && snapped_to_pixels(x0, x1, grid.point, {grid.picture_width, grid.shown_width}) &&
-                snapped_to_pixels(y0, y1, grid.point, {grid.picture_height, grid.shown_height})) {
+            if (thin && shows && snapped_rectangle(x0, x1, y0, y1, grid)) {
                 add_rectangle(*result, ctm, det, x0, x1, y0, y1);
                 widened = true;
                 continue;
@@ -234,10 +245,8 @@ std::unique_ptr<GfxPath> htm_stroked_rules(const GfxPath& path, const double* ct
         const int segments = sub.isClosed() ? count : count - 1;
         for (int i = 0; i < segments; ++i) {
             const int j = (i + 1) % count;
-            const double ax = ctm[0] * sub.getX(i) + ctm[2] * sub.getY(i) + ctm[4];
-            const double ay = ctm[1] * sub.getX(i) + ctm[3] * sub.getY(i) + ctm[5];
-            const double bx = ctm[0] * sub.getX(j) + ctm[2] * sub.getY(j) + ctm[4];
-            const double by = ctm[1] * sub.getX(j) + ctm[3] * sub.getY(j) + ctm[5];
+            const auto [ax, ay] = to_device(ctm, sub.getX(i), sub.getY(i));
+            const auto [bx, by] = to_device(ctm, sub.getX(j), sub.getY(j));
             const bool across = std::fabs(ay - by) <= kAxisSlack, down = std::fabs(ax - bx) <= kAxisSlack;
             if (across && down)
                 continue;  // no length: a butt-ended line of none paints nothing
@@ -259,8 +268,7 @@ std::unique_ptr<GfxPath> htm_stroked_rules(const GfxPath& path, const double* ct
                 lo = std::floor(lo / grid.point) * grid.point;
                 hi = lo + grid.point;
             }
-            if (!snapped_to_pixels(x0, x1, grid.point, {grid.picture_width, grid.shown_width}) ||
-                !snapped_to_pixels(y0, y1, grid.point, {grid.picture_height, grid.shown_height}))
+            if (!snapped_rectangle(x0, x1, y0, y1, grid))
                 return nullptr;
             add_rectangle(*result, ctm, det, x0, x1, y0, y1);
             painted = true;

@@ -99,6 +99,9 @@ public:
     {
         if (!settings_.convert_graphics)
             return;
+        // The rules are painted by the library's fill, which paints nothing
+        // where the fill colour space marks nothing: such a line is
+        // stroked as it is.
         double dash_start = 0;
         std::unique_ptr<GfxPath> rules;
         if (state->getLineDash(&dash_start).empty() && !state->getStrokeColorSpace()->isNonMarking() &&
@@ -109,24 +112,22 @@ public:
             pdf_guarded_raster_dev::stroke(state);
             return;
         }
+        // Filled in the stroke's paint: the painter's fill paint is lent
+        // and given back.
         Splash& painter = *getSplash();
         struct restore {
-            GfxState* state;
-            GfxPath* path;
             Splash& painter;
             SplashPattern* pattern;
             SplashCoord alpha;
             ~restore()
             {
-                state->setPath(path);
                 painter.setFillPattern(pattern);
                 painter.setFillAlpha(alpha);
             }
-        } own{state, state->getPath()->copy(), painter, painter.getFillPattern()->copy(), painter.getFillAlpha()};
+        } own{painter, painter.getFillPattern()->copy(), painter.getFillAlpha()};
         painter.setFillPattern(painter.getStrokePattern()->copy());
         painter.setFillAlpha(painter.getStrokeAlpha());
-        state->setPath(rules.release());
-        pdf_guarded_raster_dev::fill(state);
+        with_path(state, std::move(rules), [&] { pdf_guarded_raster_dev::fill(state); });
     }
     void fill(GfxState* state) override
     {
@@ -195,9 +196,8 @@ public:
     }
 
 private:
-    // Draws the state's path with its thin rule on the pixel of the page
-    // a viewer fills for it (htm_rule.h), then gives the state its own
-    // path back: the library may still clip with it.
+    // Draws the state's path with its thin rules on the pixel of the page
+    // a viewer fills for them (htm_rule.h).
     template <class Draw>
     void with_thick_rules(GfxState* state, Draw draw)
     {
@@ -214,12 +214,20 @@ private:
             draw();
             return;
         }
+        with_path(state, std::move(wide), draw);
+    }
+
+    // Draws with `path` as the state's path, then gives the state its own
+    // path back: the library may still clip with it.
+    template <class Draw>
+    static void with_path(GfxState* state, std::unique_ptr<GfxPath> path, Draw draw)
+    {
         struct restore {
             GfxState* state;
             GfxPath* path;
             ~restore() { state->setPath(path); }
         } own{state, state->getPath()->copy()};
-        state->setPath(wide.release());
+        state->setPath(path.release());
         draw();
     }
 
