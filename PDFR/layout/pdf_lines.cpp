@@ -92,9 +92,9 @@ constexpr double kMinScriptShift = 0.7;
 // first word's size belongs to the line of a larger word of the pool off
 // the line's baseline window, no further than kScriptNeighbourGap x that
 // word's size from it along the line, whose letters (baseline to top) its
-// box meets across more than the first word's. A superscript of a line set close under another (or a
-// subscript of a line close above) has its baseline in both lines' windows,
-// but its own line's letters beside it.
+// box meets across more than the first word's. A superscript of a line set
+// close under another (or a subscript of a line close above) has its
+// baseline in both lines' windows, but its own line's letters beside it.
 constexpr double kScriptSizeRatio = 0.85;
 constexpr double kScriptNeighbourGap = 0.5;
 

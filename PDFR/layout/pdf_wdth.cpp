@@ -45,6 +45,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <string_view>
 #include <utility>
@@ -498,12 +499,12 @@ std::string pdf_width_getter::generic_of(const std::string& family)
     if (FcInit() != FcTrue)
         return {};
     // Each generic family's own list; a family in more than one tells none.
-    static const std::vector<std::map<std::string, bool>> lists = [] {
-        std::vector<std::map<std::string, bool>> made;
+    static const std::vector<std::set<std::string>> lists = [] {
+        std::vector<std::set<std::string>> made;
         for (const char* generic : kGenerics) {
-            std::map<std::string, bool> members;
+            std::set<std::string> members;
             for (const std::string& member : substituted_families(generic))
-                members[family_key(member)] = true;
+                members.insert(family_key(member));
             made.push_back(std::move(members));
         }
         return made;
