@@ -10,6 +10,7 @@
 
 #include <spawn.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
@@ -18,6 +19,51 @@
 namespace test_support {
 
 namespace {
+
+// A program's arguments as exec takes them, the program first.
+class child_arguments {
+public:
+    child_arguments(const std::string& program, const std::vector<std::string>& arguments) : strings_(arguments)
+    {
+        strings_.insert(strings_.begin(), program);
+        for (std::string& a : strings_)
+            pointers_.push_back(a.data());
+        pointers_.push_back(nullptr);
+    }
+    char* const* data() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> strings_;
+    std::vector<char*> pointers_;
+};
+
+// The test's own environment (the sanitizers' options among it) with
+// `variables` set or replaced, as exec takes it.
+class child_environment {
+public:
+    explicit child_environment(const environment& variables)
+    {
+        for (const auto& [name, value] : variables)
+            settings_.push_back(name + "=" + value);
+        for (char** v = environ; *v != nullptr; ++v) {
+            const std::string_view variable(*v);
+            const bool replaced = std::any_of(variables.begin(), variables.end(), [&](const auto& set) {
+                return variable.size() > set.first.size() && variable.starts_with(set.first) &&
+                       variable[set.first.size()] == '=';
+            });
+            if (!replaced)
+                settings_.emplace_back(variable);
+        }
+        for (std::string& v : settings_)
+            pointers_.push_back(v.data());
+        pointers_.push_back(nullptr);
+    }
+    char* const* data() { return pointers_.data(); }
+
+private:
+    std::vector<std::string> settings_;
+    std::vector<char*> pointers_;
+};
 
 // In the child, before the program starts: its folder, its file-size
 // limit (an ignored signal stays ignored across exec) and its processor
@@ -50,28 +96,33 @@ program_result run_program(const std::string& program, const std::vector<std::st
 program_result run_program(const std::string& program, const std::vector<std::string>& arguments,
                            const run_options& options)
 {
+    // Everything the child needs is made here: the test may run programs
+    // from several threads, and a child of a process with threads may only
+    // make system calls until it starts the program (a lock another thread
+    // held at the fork, such as the allocator's, stays held in the child).
+    child_arguments argv(program, arguments);
+    child_environment envp(options.variables);
     int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+    if (pipe2(out_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
+    if (pipe2(err_pipe, O_CLOEXEC) != 0) {
+        close(out_pipe[0]);
+        close(out_pipe[1]);
+        throw std::runtime_error("pipe failed");
+    }
     const pid_t child = fork();
     if (child < 0)
         throw std::runtime_error("fork failed");
     if (child == 0) {
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        close(out_pipe[0]);
-        close(err_pipe[0]);
+        // dup2 leaves the copies open across exec; the pipes themselves
+        // close there, here and in any other child.
+        if (dup2(out_pipe[1], 1) < 0 || dup2(err_pipe[1], 2) < 0)
+            _exit(127);
         const int null_in = open("/dev/null", O_RDONLY);
-        dup2(null_in, 0);
-        for (const auto& [name, value] : options.variables)
-            setenv(name.c_str(), value.c_str(), 1);
+        if (null_in < 0 || dup2(null_in, 0) < 0)
+            _exit(127);
         apply_in_child(options);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : arguments)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(out_pipe[1]);
@@ -107,29 +158,8 @@ program_result run_program(const std::string& program, const std::vector<std::st
 int start_program(const std::string& program, const std::vector<std::string>& arguments,
                   const environment& variables, const std::filesystem::path& out, const std::filesystem::path& err)
 {
-    std::vector<std::string> args = arguments;
-    args.insert(args.begin(), program);
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    std::vector<std::string> settings;
-    for (const auto& [name, value] : variables)
-        settings.push_back(name + "=" + value);
-    for (char** v = environ; *v != nullptr; ++v) {
-        const std::string_view variable(*v);
-        bool replaced = false;
-        for (const auto& [name, value] : variables)
-            replaced = replaced || (variable.starts_with(name) && variable.size() > name.size() &&
-                                    variable[name.size()] == '=');
-        if (!replaced)
-            settings.emplace_back(variable);
-    }
-    std::vector<char*> envp;
-    for (std::string& v : settings)
-        envp.push_back(v.data());
-    envp.push_back(nullptr);
+    child_arguments argv(program, arguments);
+    child_environment envp(variables);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
