@@ -15,21 +15,24 @@
 #include <cstring>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 namespace test_support {
 
 namespace {
 
-// A program's arguments as exec takes them, the program first.
-class child_arguments {
+// Strings as exec takes them: pointers to each, then a null pointer.
+class exec_list {
 public:
-    child_arguments(const std::string& program, const std::vector<std::string>& arguments) : strings_(arguments)
+    explicit exec_list(std::vector<std::string> strings) : strings_(std::move(strings))
     {
-        strings_.insert(strings_.begin(), program);
-        for (std::string& a : strings_)
-            pointers_.push_back(a.data());
+        for (std::string& s : strings_)
+            pointers_.push_back(s.data());
         pointers_.push_back(nullptr);
     }
+    // The pointers point into this object's strings.
+    exec_list(const exec_list&) = delete;
+    exec_list& operator=(const exec_list&) = delete;
     char* const* data() { return pointers_.data(); }
 
 private:
@@ -37,33 +40,32 @@ private:
     std::vector<char*> pointers_;
 };
 
-// The test's own environment (the sanitizers' options among it) with
-// `variables` set or replaced, as exec takes it.
-class child_environment {
-public:
-    explicit child_environment(const environment& variables)
-    {
-        for (const auto& [name, value] : variables)
-            settings_.push_back(name + "=" + value);
-        for (char** v = environ; *v != nullptr; ++v) {
-            const std::string_view variable(*v);
-            const bool replaced = std::any_of(variables.begin(), variables.end(), [&](const auto& set) {
-                return variable.size() > set.first.size() && variable.starts_with(set.first) &&
-                       variable[set.first.size()] == '=';
-            });
-            if (!replaced)
-                settings_.emplace_back(variable);
-        }
-        for (std::string& v : settings_)
-            pointers_.push_back(v.data());
-        pointers_.push_back(nullptr);
-    }
-    char* const* data() { return pointers_.data(); }
+// A program's arguments, the program first.
+exec_list child_arguments(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> strings = {program};
+    strings.insert(strings.end(), arguments.begin(), arguments.end());
+    return exec_list(std::move(strings));
+}
 
-private:
-    std::vector<std::string> settings_;
-    std::vector<char*> pointers_;
-};
+// The test's own environment (the sanitizers' options among it) with
+// `variables` set or replaced.
+exec_list child_environment(const environment& variables)
+{
+    std::vector<std::string> settings;
+    for (const auto& [name, value] : variables)
+        settings.push_back(name + "=" + value);
+    for (char** v = environ; *v != nullptr; ++v) {
+        const std::string_view variable(*v);
+        const bool replaced = std::any_of(variables.begin(), variables.end(), [&](const auto& set) {
+            return variable.size() > set.first.size() && variable.starts_with(set.first) &&
+                   variable[set.first.size()] == '=';
+        });
+        if (!replaced)
+            settings.emplace_back(variable);
+    }
+    return exec_list(std::move(settings));
+}
 
 // In the child, before the program starts: its folder, its file-size
 // limit (an ignored signal stays ignored across exec) and its processor
@@ -100,8 +102,8 @@ program_result run_program(const std::string& program, const std::vector<std::st
     // from several threads, and a child of a process with threads may only
     // make system calls until it starts the program (a lock another thread
     // held at the fork, such as the allocator's, stays held in the child).
-    child_arguments argv(program, arguments);
-    child_environment envp(options.variables);
+    exec_list argv = child_arguments(program, arguments);
+    exec_list envp = child_environment(options.variables);
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe failed");
@@ -158,8 +160,8 @@ program_result run_program(const std::string& program, const std::vector<std::st
 int start_program(const std::string& program, const std::vector<std::string>& arguments,
                   const environment& variables, const std::filesystem::path& out, const std::filesystem::path& err)
 {
-    child_arguments argv(program, arguments);
-    child_environment envp(variables);
+    exec_list argv = child_arguments(program, arguments);
+    exec_list envp = child_environment(variables);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
