@@ -146,6 +146,14 @@ void lengthen(double& start, double& end, double length, bool forward, double li
     }
 }
 
+// The control that spaces a run's characters by `twips` each.
+std::string expansion_control(int twips)
+{
+    std::string out;
+    rtf_printf(out, "\\expndtw%d ", twips);
+    return out;
+}
+
 void append_underlined(std::string& out, Unicode code, bool underlined)
 {
     if (underlined)
@@ -542,21 +550,13 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
 std::string rtf_page_writer::spacingCorrection(const pdfr::TextLine& line)
 {
     int twips = 0;
-    if (!spacingCorrectionTwips(line, twips))
-        return {};
-    std::string out;
-    rtf_printf(out, "\\expndtw%d ", twips);
-    return out;
+    return spacingCorrectionTwips(line, twips) ? expansion_control(twips) : std::string();
 }
 
 std::string rtf_page_writer::spacingCorrectionOf(const pdfr::TextLine& line)
 {
     int twips = 0;
-    if (!spacingCorrectionTwipsOf(line, twips))
-        return {};
-    std::string out;
-    rtf_printf(out, "\\expndtw%d ", twips);
-    return out;
+    return spacingCorrectionTwipsOf(line, twips) ? expansion_control(twips) : std::string();
 }
 
 bool rtf_page_writer::spacingCorrectionTwips(const pdfr::TextLine& line, int& twips)
