@@ -26,8 +26,9 @@
 // the same call gives the same bytes.
 #pragma once
 
+#include "pdf_fixture_syntax.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,12 +56,8 @@ inline constexpr unsigned char kLigatureFi = 28;
 
 namespace detail {
 
-inline std::string num(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
+using pdf_fixture::syntax::number;
+using pdf_fixture::syntax::ref;
 
 // ---- Type 1 font program ----------------------------------------------------
 
@@ -200,32 +197,12 @@ public:
 
     std::string file(int root) const
     {
-        std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-        std::vector<std::size_t> offsets;
-        for (std::size_t i = 0; i < bodies_.size(); ++i) {
-            offsets.push_back(out.size());
-            out += std::to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
-        }
-        const std::size_t xref = out.size();
-        out += "xref\n0 " + std::to_string(bodies_.size() + 1) + "\n0000000000 65535 f \n";
-        for (const std::size_t offset : offsets) {
-            char entry[32];
-            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
-            out += entry;
-        }
-        out += "trailer\n<< /Size " + std::to_string(bodies_.size() + 1) + " /Root " + std::to_string(root) +
-               " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-        return out;
+        return pdf_fixture::syntax::file_of(bodies_, "/Root " + ref(root));
     }
 
 private:
     std::vector<std::string> bodies_;
 };
-
-inline std::string ref(int number)
-{
-    return std::to_string(number) + " 0 R";
-}
 
 // Widths of codes first..last: kAdvance for the listed codes, else blank.
 template <class Codes>
@@ -318,8 +295,8 @@ inline std::string page_pdf(std::string_view content)
     const int contents = file.add_stream("", std::string(content));
     file.set(catalog, "<< /Type /Catalog /Pages " + ref(pages) + " >>");
     file.set(pages, "<< /Type /Pages /Kids [" + ref(page) + "] /Count 1 >>");
-    file.set(page, "<< /Type /Page /Parent " + ref(pages) + " /MediaBox [0 0 " + num(kPageSide) + " " +
-                       num(kPageSide) + "] /Resources << /Font << /F1 " + ref(helvetica) + " /GB " + ref(boxes) +
+    file.set(page, "<< /Type /Page /Parent " + ref(pages) + " /MediaBox [0 0 " + number(kPageSide) + " " +
+                       number(kPageSide) + "] /Resources << /Font << /F1 " + ref(helvetica) + " /GB " + ref(boxes) +
                        " /GT " + ref(type3) + " /GC " + ref(cid) + " >> >> /Contents " + ref(contents) + " >>");
     return file.file(catalog);
 }

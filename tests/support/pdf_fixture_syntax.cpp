@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace pdf_fixture::syntax {
@@ -55,6 +56,26 @@ std::string number(std::size_t value) {
 
 std::string ref(int object_number) {
     return std::to_string(object_number) + " 0 R";
+}
+
+std::string file_of(const std::vector<std::string>& bodies, std::string_view trailer_entries) {
+    std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+    std::vector<std::size_t> offsets;
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const std::size_t xref_offset = out.size();
+    out += "xref\n0 " + number(bodies.size() + 1) + "\n";
+    out += "0000000000 65535 f \n";
+    for (std::size_t offset : offsets) {
+        std::array<char, 24> entry{};
+        std::snprintf(entry.data(), entry.size(), "%010zu 00000 n \n", offset);
+        out += entry.data();
+    }
+    out += "trailer\n<< /Size " + number(bodies.size() + 1) + " " + std::string(trailer_entries) +
+           " >>\nstartxref\n" + number(xref_offset) + "\n%%EOF\n";
+    return out;
 }
 
 std::string rect_array(box area) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pdf_fixture::syntax {
 
@@ -28,6 +29,10 @@ std::string number(std::size_t value);
 std::string ref(int object_number);           // "12 0 R"
 std::string rect_array(box area);             // "[x0 y0 x1 y1]"
 std::string colour_operands(rgb colour);      // "r g b"
+
+// A whole file: the header, `bodies` as objects 1, 2, ... in that order, the
+// cross-reference table and the trailer (its /Size, then `trailer_entries`).
+std::string file_of(const std::vector<std::string>& bodies, std::string_view trailer_entries);
 
 // Code points of UTF-8 text; throws std::invalid_argument when malformed.
 std::u32string decode_utf8(std::string_view text);

@@ -80,23 +80,7 @@ public:
     }
 
     std::string finish(std::string_view trailer_entries) const {
-        std::string out = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-        std::vector<std::size_t> offsets;
-        for (std::size_t i = 0; i < bodies_.size(); ++i) {
-            offsets.push_back(out.size());
-            out += std::to_string(i + 1) + " 0 obj\n" + bodies_[i] + "\nendobj\n";
-        }
-        const std::size_t xref_offset = out.size();
-        out += "xref\n0 " + number(bodies_.size() + 1) + "\n";
-        out += "0000000000 65535 f \n";
-        for (std::size_t offset : offsets) {
-            std::array<char, 24> entry{};
-            std::snprintf(entry.data(), entry.size(), "%010zu 00000 n \n", offset);
-            out += entry.data();
-        }
-        out += "trailer\n<< /Size " + number(bodies_.size() + 1) + " " + std::string(trailer_entries) +
-               " >>\nstartxref\n" + number(xref_offset) + "\n%%EOF\n";
-        return out;
+        return file_of(bodies_, trailer_entries);
     }
 
 private:
