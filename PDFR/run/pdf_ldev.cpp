@@ -1,6 +1,7 @@
 #include "pdf_ldev.h"
 
 #include "pdf_grast.h"
+#include "pdf_pict.h"
 #include "pdf_ulin.h"
 #include "tk_trace.h"
 
@@ -57,6 +58,7 @@ void pdf_layout_device::startPage(int pageNum, GfxState* state, XRef* xref)
     });
     // The text page starts in any case, so a failed page leaves no words
     // of the page before.
+    page_started_ = true;
     pdf_text_device::startPage(pageNum, state, xref);
 }
 
@@ -131,12 +133,19 @@ void pdf_layout_device::lay_out_page()
 void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,
                           double render_dpi, bool (*abort_check)(void* data), void* abort_data)
 {
+    const auto stopped = [&] { return abort_check != nullptr && abort_check(abort_data); };
     raster.forget_page();
+    device.forget_page_start();
     doc.displayPage(&raster, page, render_dpi, render_dpi, 0, false, true, false, abort_check, abort_data);
     raster.rethrow_pending();
+    if (stopped())
+        return;
     doc.displayPage(&device, page, pdf_text_device::kTextDpi, pdf_text_device::kTextDpi, 0, false, true, true,
                     abort_check, abort_data);
     device.rethrow_pending();
+    if (stopped())
+        return;
+    pdf_require_page_drawn(page, device.page_started());
     if (device.context().profile().links) {
         doc.processLinks(&device, page);
         device.rethrow_pending();

@@ -107,6 +107,10 @@ public:
 
     int pages_ended() const { return pages_ended_; }
     const layout_device_settings& settings() const { return settings_; }
+    // The library started the page last drawn into the device (a page it
+    // cannot load never starts).
+    bool page_started() const { return page_started_; }
+    void forget_page_start() { page_started_ = false; }
 
 protected:
     virtual void write_page(laid_out_page& page) = 0;
@@ -114,6 +118,7 @@ protected:
 private:
     layout_device_settings settings_;
     int pages_ended_ = 0;
+    bool page_started_ = false;
 };
 
 // Draws one page of a layout run: at render_dpi into the raster device,
@@ -121,7 +126,10 @@ private:
 // resolution into the device, then (when the context's profile asks for
 // links) the library's link pass. An error met inside any of them is raised
 // once it has returned. abort_check, when given, is the library's abort
-// callback for a long page.
+// callback for a long page; a stop it reports after the raster pass leaves
+// the page there. A page the library never starts (it cannot load it: a
+// pages tree that loops, a page object it rejects) raises the damaged
+// page's tk_exception, unless a stop cut the drawing short.
 void pdf_draw_layout_page(PDFDoc& doc, pdfr::pdf_guarded_raster_dev& raster, pdf_layout_device& device, int page,
                           double render_dpi, bool (*abort_check)(void* data) = nullptr, void* abort_data = nullptr);
 

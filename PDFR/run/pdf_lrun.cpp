@@ -40,8 +40,8 @@ bool pdf_run_layout(const std::string& source, const std::string& password, conv
         if (runner.stop_requested())
             return;
         tk_trace(2, "Right after processing page #%d", page);
-        // A page the library could not draw has no raster and no rules:
-        // its text still goes to the device.
+        // A page too large for a picture at the render resolution has a
+        // one-pixel raster: its text still goes to the device.
         SplashBitmap* picture = raster.page_bitmap();
         if (options.paint_unused_rules && picture != nullptr)
             processor.undo_lines(picture);

@@ -8,7 +8,8 @@
 //             processor) and the product's device (made with the context),
 //             in this order; a device whose destination did not open ends
 //             the run before any page
-//   pages     each listed page drawn twice (pdf_draw_layout_page), the
+//   pages     each listed page drawn twice (pdf_draw_layout_page; a page
+//             the library never starts ends the run as damaged), the
 //             rules nobody took painted back into the page raster when the
 //             product wants its picture, the product's own step on the
 //             raster, then the device's page end

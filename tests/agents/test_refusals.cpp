@@ -129,7 +129,16 @@ protected:
         // short of its /Length, or its /Length reaches past its end.
         const std::string pages = two.bytes();
         write_file(folder_ / "looping_tree.pdf", damage::looping_page_tree(pages));
+        write_file(folder_ / "kid_not_a_page.pdf", damage::kid_not_a_page(pages, 1));
         write_file(folder_ / "no_content_stream.pdf", damage::contents_not_a_stream(pages, 1));
+        // The same damage to a document of one page: the library loads
+        // none.
+        document one;
+        one.add_page(612, 792).text(72, 700, "Page 1", {.size = 24});
+        const std::string only_page = one.bytes();
+        write_file(folder_ / "one_looping_tree.pdf", damage::looping_page_tree(only_page));
+        write_file(folder_ / "one_kid_not_a_page.pdf", damage::kid_not_a_page(only_page, 0));
+        write_file(folder_ / "one_no_content_stream.pdf", damage::contents_not_a_stream(only_page, 0));
         write_file(folder_ / "cut_content.pdf", damage::cut_content(pages, 0, "ge 1) Tj"));
         write_file(folder_ / "lying_length.pdf", damage::lying_content_length(pages, 0, 5000));
 
@@ -284,14 +293,13 @@ TEST_F(AgentRun, PictureAgentStopsAtAPageTooLargeForTheMemory)
 }
 
 // Every agent on documents whose pages tree or page objects are damaged.
-// The library loads no page 2 of a pages tree that loops or of a page whose
-// /Contents is no stream: the agents that draw each page (the picture, the
-// word-processor and HTML agents, whose pictures need it, and the text
-// agent) stop there with one message; the spreadsheet and XML agents lay
-// out the text of the pages the library loads and convert, as they do a
-// page the pages tree only counts. A content stream cut short, or whose
-// /Length lies, is read as far as the library finds it: every agent
-// converts.
+// The library loads no page 2 of a pages tree that loops, whose kid is no
+// page object, or of a page whose /Contents is no stream, and so never
+// starts drawing it: every agent stops there with one message (the
+// word-processor agent keeps page 1 as a closed document, the picture and
+// HTML agents the pictures new in their folder). A content stream cut
+// short, or whose /Length lies, is read as far as the library finds it:
+// every agent converts.
 struct damaged_document {
     const char* name;
     const char* source;
@@ -299,25 +307,40 @@ struct damaged_document {
     friend void PrintTo(const damaged_document& c, std::ostream* os) { *os << c.name; }
 };
 
+// One agent with its destination, as an earlier run left it: a file, or
+// for the agents that write a folder of pages one earlier file inside it
+// under the name this run gives page 1.
 struct drawing_agent {
     const char* name;
     const char* program;
-    const char* destination;  // in the test's folder
-    bool stops_at_an_undrawable_page;
+    const char* destination;    // in the test's folder
+    const char* earlier_file;   // in the test's folder
     friend void PrintTo(const drawing_agent& c, std::ostream* os) { *os << c.name; }
 };
 
 const damaged_document kDamagedDocuments[] = {
     {"pages_tree_loops", "looping_tree.pdf", 2},
+    {"kid_not_a_page", "kid_not_a_page.pdf", 2},
     {"contents_not_a_stream", "no_content_stream.pdf", 2},
+    {"page_not_in_the_tree", "phantom_page.pdf", 3},
     {"content_cut_short", "cut_content.pdf", 0},
     {"content_length_lies", "lying_length.pdf", 0},
 };
 
+// The damage above to the only page of a document.
+const damaged_document kDamagedOnlyPages[] = {
+    {"pages_tree_loops", "one_looping_tree.pdf", 1},
+    {"kid_not_a_page", "one_kid_not_a_page.pdf", 1},
+    {"contents_not_a_stream", "one_no_content_stream.pdf", 1},
+};
+
 const drawing_agent kAllAgents[] = {
-    {"VNLAGENT", VNLAGENT_PATH, "out/book.xls", false}, {"QLNAGENT", QLNAGENT_PATH, "out/doc.xml", false},
-    {"FNKAGENT", FNKAGENT_PATH, "out/doc.txt", true},   {"DVKAGENT", DVKAGENT_PATH, "out/doc.rtf", true},
-    {"AMBAGENT", AMBAGENT_PATH, "out", true},           {"SLKAGENT", SLKAGENT_PATH, "out", true},
+    {"VNLAGENT", VNLAGENT_PATH, "out/book.xls", "out/book.xls"},
+    {"QLNAGENT", QLNAGENT_PATH, "out/doc.xml", "out/doc.xml"},
+    {"FNKAGENT", FNKAGENT_PATH, "out/doc.txt", "out/doc.txt"},
+    {"DVKAGENT", DVKAGENT_PATH, "out/doc.rtf", "out/doc.rtf"},
+    {"AMBAGENT", AMBAGENT_PATH, "out", "out/page0001.bmp"},
+    {"SLKAGENT", SLKAGENT_PATH, "out", "out/page_001.html"},
 };
 
 class DamagedDocument : public AgentRun,
@@ -328,7 +351,7 @@ TEST_P(DamagedDocument, StopsAtAPageTheLibraryCannotLoadOrConverts)
     const auto& [agent, document] = GetParam();
     fs::create_directories(work_ / "out");
     const auto r = run(agent.program, {src(document.source), "--dest=" + (work_ / agent.destination).string()});
-    if (document.undrawable_page != 0 && agent.stops_at_an_undrawable_page) {
+    if (document.undrawable_page != 0) {
         EXPECT_EQ(r.status, kFailureStatus);
         EXPECT_EQ(r.out, "Error:\nPage " + std::to_string(document.undrawable_page) +
                              " cannot be drawn: the document is damaged.\n");
@@ -343,8 +366,33 @@ INSTANTIATE_TEST_SUITE_P(AllAgents, DamagedDocument,
                          testing::Combine(testing::ValuesIn(kAllAgents), testing::ValuesIn(kDamagedDocuments)),
                          agent_tests::pair_name());
 
-// The spreadsheet agent lays out text and needs no page picture: the same
-// documents convert, with the text of the pages that are there.
+// The same damage to the only page of a document, over the destination of
+// an earlier run: every agent ends with the message and leaves the earlier
+// file as it was, and nothing beside it.
+class DamagedOnlyPage : public AgentRun,
+                        public testing::WithParamInterface<std::tuple<drawing_agent, damaged_document>> {};
+
+TEST_P(DamagedOnlyPage, KeepsTheEarlierDestination)
+{
+    const auto& [agent, document] = GetParam();
+    const fs::path earlier = work_ / agent.earlier_file;
+    fs::create_directories(earlier.parent_path());
+    pdf_fixture::write_file(earlier, kOldBytes);
+
+    const auto r = run(agent.program, {src(document.source), "--dest=" + (work_ / agent.destination).string()});
+    EXPECT_EQ(r.status, kFailureStatus) << r.out << r.err;
+    EXPECT_EQ(r.out, "Error:\nPage 1 cannot be drawn: the document is damaged.\n");
+    EXPECT_EQ(read_file(earlier), kOldBytes);
+    EXPECT_EQ(names_in(earlier.parent_path()), std::vector<std::string>{earlier.filename().string()})
+        << listing(names_in(earlier.parent_path()));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllAgents, DamagedOnlyPage,
+                         testing::Combine(testing::ValuesIn(kAllAgents), testing::ValuesIn(kDamagedOnlyPages)),
+                         agent_tests::pair_name());
+
+// The spreadsheet agent lays out text and needs no page picture: a page
+// too large to be drawn at 150 dpi converts, with the text of every page.
 struct drawable_case {
     const char* name;
     const char* source;
@@ -369,19 +417,20 @@ TEST_P(SheetAgentOnUndrawablePages, ConvertsTheTextOfTheGoodPages)
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, SheetAgentOnUndrawablePages,
-                         testing::Values(drawable_case{"phantom_page", "phantom_page.pdf", {"Page 1", "Page 2"}},
-                                         drawable_case{"huge_page", "huge_page.pdf", {"Page 1", "Page 2"}}),
+                         testing::Values(drawable_case{"huge_page", "huge_page.pdf", {"Page 1", "Page 2"}}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The word processor needs each page's picture: it stops at the first page
 // it cannot draw, and the document keeps the pages before it, closed.
-// Without pictures the text of every page is converted.
+// Without pictures the text of a page too large for its picture is
+// converted; a page the library never starts stops the run all the same.
 struct undrawable_case {
     const char* name;
     const char* source;
     const char* message;
     std::vector<std::string> kept;
     std::vector<std::string> lost;
+    bool converts_without_pictures;
     friend void PrintTo(const undrawable_case& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -403,7 +452,13 @@ TEST_P(WordAgentOnUndrawablePages, KeepsThePagesBeforeTheFirstItCannotDraw)
     EXPECT_EQ(names_in(work_), std::vector<std::string>{"doc.rtf"}) << listing(names_in(work_));
 
     const auto text_only = run(DVKAGENT_PATH, {src(c.source), "--dest=" + rtf.string(), "--mode=1", "--no_graph"});
-    EXPECT_EQ(text_only.status, 0) << text_only.out << text_only.err;
+    if (c.converts_without_pictures) {
+        EXPECT_EQ(text_only.status, 0) << text_only.out << text_only.err;
+    } else {
+        EXPECT_EQ(text_only.status, kFailureStatus);
+        // After the notice of each page converted without its picture.
+        EXPECT_TRUE(text_only.out.ends_with(c.message)) << text_only.out;
+    }
     const std::string all = read_file(rtf);
     for (const std::string& text : c.kept)
         EXPECT_NE(all.find(text), std::string::npos) << text;
@@ -412,10 +467,11 @@ TEST_P(WordAgentOnUndrawablePages, KeepsThePagesBeforeTheFirstItCannotDraw)
 INSTANTIATE_TEST_SUITE_P(
     Documents, WordAgentOnUndrawablePages,
     testing::Values(undrawable_case{"phantom_page", "phantom_page.pdf",
-                                    "Error:\nPage 3 cannot be drawn: the document is damaged.\n", {"Page 1", "Page 2"}, {}},
+                                    "Error:\nPage 3 cannot be drawn: the document is damaged.\n", {"Page 1", "Page 2"}, {},
+                                    false},
                     undrawable_case{"huge_page", "huge_page.pdf",
                                     "Error:\nPage 2 cannot be drawn: it is too large for the memory at 150 dpi.\n",
-                                    {"Page 1"}, {"Page 2"}}),
+                                    {"Page 1"}, {"Page 2"}, true}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

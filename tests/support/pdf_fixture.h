@@ -232,6 +232,10 @@ std::string garbage(std::size_t size, std::uint32_t seed = 1);
 // unchanged. Readers load the pages before it and cannot load the last page.
 std::string looping_page_tree(std::string_view pdf);
 
+// The page tree's kid of the page is its content stream, which is no page object: readers
+// pass over it and cannot load the page.
+std::string kid_not_a_page(std::string_view pdf, std::size_t page_index);
+
 // The page's /Contents is a number where a stream belongs: readers reject the page object,
 // so the page cannot be loaded.
 std::string contents_not_a_stream(std::string_view pdf, std::size_t page_index);

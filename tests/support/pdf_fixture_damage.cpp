@@ -1,6 +1,7 @@
 // Damaged files for error tests: cut short, cross-reference table off target, noise, and
-// fixture documents written again with one object damaged (a pages tree that loops, a page
-// whose contents are no stream, a content stream cut short or whose /Length lies).
+// fixture documents written again with one object damaged (a pages tree that loops, a kid
+// that is no page, a page whose contents are no stream, a content stream cut short or
+// whose /Length lies).
 #include "pdf_fixture.h"
 
 #include <algorithm>
@@ -237,6 +238,20 @@ std::string looping_page_tree(std::string_view pdf) {
     std::string& tree = file.body(root);
     const std::size_t open = tree.find("/Kids [") + 7;
     tree.replace(open, tree.find(']', open) - open, listed);
+    return file.text();
+}
+
+std::string kid_not_a_page(std::string_view pdf, std::size_t page_index) {
+    object_file file(pdf);
+    const std::string page = std::to_string(file.page(page_index)) + " 0 R";
+    const std::string stream = std::to_string(reference_after(file.body(file.page(page_index)), "/Contents")) + " 0 R";
+    std::string& tree = file.body(file.page_tree());
+    const std::size_t open = tree.find("/Kids [") + 7;
+    const std::size_t close = tree.find(']', open);
+    std::string listed = " " + tree.substr(open, close - open) + " ";
+    const std::size_t at = listed.find(" " + page + " ");
+    listed.replace(at + 1, page.size(), stream);
+    tree.replace(open, close - open, listed.substr(1, listed.size() - 2));
     return file.text();
 }
 
