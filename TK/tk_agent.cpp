@@ -14,6 +14,8 @@ const char kPasswordPrefix[] = "--pswd=";
 // The status of a process ended by a signal, less the signal's number.
 constexpr int kSignalStatusBase = 128;
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signal of the grace's end (alarm), held with the stop signals.
+constexpr int kGraceSignal = SIGALRM;
 
 // What the signal handler touches must be lock-free atomics: a handler may
 // run between any two instructions of the code it interrupted.
@@ -41,15 +43,28 @@ extern "C" void on_stop_signal(int signal_number)
     // its next check and winds down. Any further one finds nothing worth
     // waiting for.
     int none = 0;
-    if (g_stop_signal.compare_exchange_strong(none, signal_number) && g_at_once_sections.load() == 0)
+    if (g_stop_signal.compare_exchange_strong(none, signal_number) && g_at_once_sections.load() == 0) {
+        ::alarm(tk_agent_stop_grace_seconds);
         return;
+    }
+    end_at_once();
+}
+
+// No stop check came within the grace after the first signal.
+extern "C" void on_grace_over(int)
+{
     end_at_once();
 }
 } // namespace
 
 int tk_agent_stop_signal() noexcept
 {
-    return g_stop_signal.load();
+    const int stopped_by = g_stop_signal.load();
+    // A check that sees the stop: the run is winding down, and gets its
+    // grace anew for the next step.
+    if (stopped_by != 0)
+        ::alarm(tk_agent_stop_grace_seconds);
+    return stopped_by;
 }
 
 int tk_agent_signal_status(int signal_number) noexcept
@@ -71,6 +86,11 @@ void tk_catch_stop_signals()
     action.sa_flags = SA_RESTART;
     for (const int signal_number : kStopSignals)
         ::sigaction(signal_number, &action, nullptr);
+    struct sigaction grace {};
+    grace.sa_handler = on_grace_over;
+    sigemptyset(&grace.sa_mask);
+    grace.sa_flags = SA_RESTART;
+    ::sigaction(kGraceSignal, &grace, nullptr);
 }
 
 // ---- the registry of temporary files ------------------------------------------
@@ -205,6 +225,7 @@ tk_stop_signals_held::tk_stop_signals_held() noexcept
     sigemptyset(&stops);
     for (const int signal_number : kStopSignals)
         sigaddset(&stops, signal_number);
+    sigaddset(&stops, kGraceSignal);
     ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
 }
 

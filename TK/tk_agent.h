@@ -75,14 +75,24 @@ void tk_read_agent_command_line(int argc, const char* const* argv, const tk_agen
 // while none did. Every tk_runnable's stop request includes it, so a run
 // stops inside the page it is on (the drawing and the layout's long loops
 // ask it); writers that keep no run (the page-set files) ask it themselves
-// before they replace anything.
+// before they replace anything. Asking is the run's stop check: after a
+// stop, each one gives the run its grace anew (tk_catch_stop_signals).
 int tk_agent_stop_signal() noexcept;
 // The exit status of an agent stopped by a signal: 128 and its number.
 int tk_agent_signal_status(int signal_number) noexcept;
+// How long a run may go on after the first stop signal without meeting a
+// stop check before it ends as a second signal ends it: the PDF library can
+// be stuck inside one call (a stream that inflates for minutes, a loop in a
+// damaged document) where no check comes. Each check that sees the stop
+// starts the grace again, so a run that winds down by itself is left to.
+inline constexpr unsigned tk_agent_stop_grace_seconds = 2;
+
 // Catches SIGINT, SIGTERM and SIGHUP. The first one is only recorded, and
 // the run winds down by itself; a second one ends the agent at once: the
 // handler removes every name of tk_agent_temporaries() and exits with the
-// first signal's status.
+// first signal's status. A run that meets no stop check for the grace
+// after the first signal (the PDF library stuck inside one call) is ended
+// the same way, by SIGALRM, which the agents use for nothing else.
 void tk_catch_stop_signals();
 
 // The names of the temporary files a process made in named places (beside
@@ -145,13 +155,13 @@ tk_temporary_registry& tk_agent_temporaries() noexcept;
 // files, the second stop signal removes those left empty.
 tk_temporary_registry& tk_agent_created_folders() noexcept;
 
-// While one lives, the calling thread takes no stop signal: one that comes
-// waits until the hold ends. Code that makes a temporary file and
-// registers it, or renames or removes one and forgets it, holds the
-// signals for those few calls, so that a second signal's handler never
-// meets a file made but not registered yet, nor removes a name that
-// another run may take once it is free. (The agents make their files on
-// one thread, the one the signals go to.)
+// While one lives, the calling thread takes no stop signal (nor the end of
+// the grace after one): one that comes waits until the hold ends. Code
+// that makes a temporary file and registers it, or renames or removes one
+// and forgets it, holds the signals for those few calls, so that a second
+// signal's handler never meets a file made but not registered yet, nor
+// removes a name that another run may take once it is free. (The agents
+// make their files on one thread, the one the signals go to.)
 class tk_stop_signals_held {
 public:
     tk_stop_signals_held() noexcept;

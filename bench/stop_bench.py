@@ -12,10 +12,18 @@ is the agent's figure. Every run must end with status 143 and leave no
 temporary file. Then one run gets two signals, the second right after the
 first: the lag of the second is the time from it to the end.
 
-Target: every lag under 2 s (on an idle core).
+Then each agent runs on a page where the PDF library is stuck inside one
+call for good (make_stuckpage: a form whose fields name each other), and
+SIGTERM goes to it STUCK_PAUSE after the run is under way: no stop check
+comes, so the agent ends once the grace after the first signal is over;
+the lag from the signal to the end is measured the same way.
 
-usage: stop_bench.py BUILD MAKE_GRIDPAGE [--at=SECONDS,...] [--only=NAME,...]
+Target: every lag on the grid under 2 s, on the stuck page under 3 s (the
+2 s grace and the end), on an idle core.
+
+usage: stop_bench.py BUILD MAKE_GRIDPAGE [MAKE_STUCKPAGE] [--at=SECONDS,...] [--only=NAME,...]
        BUILD is a CMake build folder (its agents at vornel/VNLAGENT, ...);
+       MAKE_STUCKPAGE defaults to make_stuckpage beside MAKE_GRIDPAGE;
        NAME as printed (VNLAGENT, DVKAGENT --mode=1, ...).
 """
 import os
@@ -28,6 +36,9 @@ import time
 import benchlib
 
 LAG_TARGET = 2.0           # seconds from a signal to the agent's end
+STUCK_LAG_TARGET = 3.0     # seconds, on the page where the library is stuck
+STUCK_PAUSE = 0.3          # seconds from the run under way to the signal
+STUCK_CAP = 30             # seconds: an agent still running then is killed
 SHARES_OF_RUN = (0.15, 0.45, 0.75)
 WHOLE_RUN_CAP = 30         # seconds
 SECOND_SIGNAL_PAUSE = 0.001  # seconds between the two signals
@@ -146,17 +157,52 @@ def stopped_run(agent, pdf, work, at, second=False):
     return ended - signalled, problems
 
 
+def stuck_run(agent, pdf, work):
+    """Signals the agent STUCK_PAUSE after it is under way on the page where
+    the library is stuck; the lag of the signal and what went wrong."""
+    run = Run(agent, pdf, work)
+    run.start()
+    if run.wait_under_way() is None:
+        return None, ["ended before it was under way"]
+    time.sleep(STUCK_PAUSE)
+    signalled = run.signal()
+    if signalled is None:
+        return None, ["ended by itself"]
+    while True:
+        pid, wait_status = os.waitpid(run.pid, os.WNOHANG)
+        if pid == run.pid:
+            break
+        if time.perf_counter() - signalled > STUCK_CAP:
+            os.kill(run.pid, signal.SIGKILL)
+            os.waitpid(run.pid, 0)
+            return STUCK_CAP, [f"still running {STUCK_CAP} s after the signal (killed)"]
+        time.sleep(POLL)
+    ended = time.perf_counter()
+    status = os.waitstatus_to_exitcode(wait_status)
+    left = temporaries(run.work, run.mark)
+    problems = []
+    if status != STATUS_OF_SIGTERM:
+        problems.append(f"status {status}")
+    if left:
+        problems.append("left " + ", ".join(os.path.basename(p) for p in left))
+    return ended - signalled, problems
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     flags = dict(a[2:].split("=", 1) for a in sys.argv[1:] if a.startswith("--") and "=" in a)
-    if len(args) != 2:
+    if len(args) not in (2, 3):
         sys.exit(__doc__)
     build, make = os.path.abspath(args[0]), os.path.abspath(args[1])
+    make_stuck = os.path.abspath(args[2]) if len(args) == 3 else os.path.join(os.path.dirname(make),
+                                                                               "make_stuckpage")
     at = [float(s) for s in flags["at"].split(",")] if "at" in flags else None
     only = set(flags["only"].split(",")) if "only" in flags else None
     work = tempfile.mkdtemp(prefix="stop-bench-")
     pdf = os.path.join(work, "grid.pdf")
     benchlib.run_quietly([make, pdf])
+    stuck_pdf = os.path.join(work, "stuck.pdf")
+    benchlib.run_quietly([make_stuck, stuck_pdf])
     met = True
     for name, path, options, destination, mark, by_folder in AGENTS:
         if only is not None and name not in only:
@@ -189,8 +235,18 @@ def main():
         print(f"{head}; SIGTERM at {signalled_at} s from the start: lag {shown} s, largest {worst:.3f} s; "
               f"a second SIGTERM: lag {second_shown}" + (f"; WRONG: {'; '.join(problems)}" if problems else ""),
               flush=True)
+    for name, path, options, destination, mark, by_folder in AGENTS:
+        if only is not None and name not in only:
+            continue
+        agent = (name, os.path.join(build, path), options, destination, mark, by_folder)
+        lag, problems = stuck_run(agent, stuck_pdf, os.path.join(work, "out"))
+        met = met and lag is not None and lag < STUCK_LAG_TARGET and not problems
+        shown = "none" if lag is None else f"{lag:.3f} s"
+        print(f"{name}, the library stuck: one SIGTERM, lag {shown}" +
+              (f"; WRONG: {'; '.join(problems)}" if problems else ""), flush=True)
     shutil.rmtree(work, ignore_errors=True)
-    print(f"target: every lag under {LAG_TARGET} s: {'met' if met else 'NOT met'}")
+    print(f"target: every lag under {LAG_TARGET} s on the grid, under {STUCK_LAG_TARGET} s with the library "
+          f"stuck: {'met' if met else 'NOT met'}")
     sys.exit(0 if met else 1)
 
 

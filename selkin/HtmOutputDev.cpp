@@ -131,28 +131,37 @@ void HtmOutputDev::processLink(AnnotLink* link)
 
 void HtmOutputDev::write_file(const std::string& name, const char* mode, const std::string& bytes) const
 {
-    // The messages name the file and the system's cause.
+    // The messages name the file and the cause the system gave for the
+    // first call that failed, kept before later calls change errno.
     const std::string shown = (std::filesystem::path(settings_.folder) / name).string();
-    const auto failure = [&shown](const char* message) {
-        return std::string(message) + "\n" + shown + ": " + std::strerror(errno != 0 ? errno : EIO);
+    int cause = 0;
+    const auto succeeded = [&cause](bool done) {
+        if (!done && cause == 0)
+            cause = errno != 0 ? errno : EIO;
+        return done;
+    };
+    const auto failure = [&shown, &cause](const char* message) {
+        return std::string(message) + "\n" + shown + ": " + std::strerror(cause != 0 ? cause : EIO);
     };
     errno = 0;
     if (settings_.stage == nullptr) {
         std::FILE* file = std::fopen(shown.c_str(), mode);
-        if (file == nullptr)
+        if (!succeeded(file != nullptr))
             throw tk_exception(failure(kCannotOpenDestination), tk_level::error);
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        if (std::fclose(file) != 0 || !written)
+        const bool written = succeeded(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+        const bool closed = succeeded(std::fclose(file) == 0);
+        if (!written || !closed)
             throw tk_exception(failure(kCannotWriteDestination), tk_level::error);
         return;
     }
     // Staged: written through the stream of the temporary the stage made,
     // the single file appended to page after page through the same one.
     std::FILE* file = settings_.stage->stream(name, settings_.single_file);
-    if (file == nullptr)
+    if (!succeeded(file != nullptr))
         throw tk_exception(failure(kCannotOpenDestination), tk_level::error);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool kept = settings_.single_file ? std::fflush(file) == 0 : settings_.stage->finish(name);
+    const bool written = succeeded(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+    const bool kept =
+        succeeded(settings_.single_file ? std::fflush(file) == 0 : settings_.stage->finish(name));
     if (!written || !kept)
         throw tk_exception(failure(kCannotWriteDestination), tk_level::error);
 }

@@ -22,10 +22,14 @@
 #include "jpeg_wr.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstddef>
+#include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -52,10 +56,18 @@ void keep_message(j_common_ptr cinfo)
     (*cinfo->err->format_message)(cinfo, error_manager(cinfo).message);
 }
 
-// Keeps the reason and goes back to compress_raster.
+// Keeps the reason and goes back to compress_raster. A write the file
+// refused is told by the system's cause (the library's own text guesses
+// "out of disk space" for every failed write), which the failed call has
+// just left in errno.
 void escape_on_error(j_common_ptr cinfo)
 {
-    keep_message(cinfo);
+    const int cause = errno;
+    if (cinfo->err->msg_code == JERR_FILE_WRITE && cause != 0) {
+        std::snprintf(error_manager(cinfo).message, JMSG_LENGTH_MAX, "%s", std::strerror(cause));
+    } else {
+        keep_message(cinfo);
+    }
     std::longjmp(error_manager(cinfo).escape, 1);
 }
 
@@ -175,6 +187,7 @@ int write_jpeg(int width, int height, int maxval, int format,
         return -1;
     }
     ErrorManager errors;
+    errno = 0;  // a failed write's cause is read from it
     const int result = compress_raster(width, height, maxval, rows, stride, file, errors);
     if (message != nullptr)
         *message = errors.message;

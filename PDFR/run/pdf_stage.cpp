@@ -189,12 +189,18 @@ bool pdf_stage::close_stream(staged& file)
         errno = file.write_error;
         return file.write_error == 0;
     }
+    // A stream whose earlier write failed is flushed once more: the write
+    // fails again and gives the system's cause, which the failed call's
+    // caller may not have kept.
+    const bool failed_before = std::ferror(file.stream) != 0;
     errno = 0;
-    int error = std::ferror(file.stream) != 0 ? (errno != 0 ? errno : EIO) : 0;
-    if (std::fflush(file.stream) != 0 && error == 0)
+    int error = 0;
+    if (std::fflush(file.stream) != 0)
         error = errno != 0 ? errno : EIO;
     if (std::fclose(file.stream) != 0 && error == 0)
         error = errno != 0 ? errno : EIO;
+    if (failed_before && error == 0)
+        error = EIO;
     file.stream = nullptr;
     file.write_error = error;
     errno = error;

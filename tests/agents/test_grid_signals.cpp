@@ -1,6 +1,7 @@
 // Every agent stopped by signals on the heaviest page of the tests, a ruled
 // grid of 300 x 300 cells with a digit in each, which takes the agents
-// seconds to draw and lay out (and the text product's library minutes):
+// seconds to draw and lay out (and the text product's library minutes), and
+// on a page where the PDF library is stuck for good:
 // the first signal ends the run inside the page, with the signal's status,
 // before the page reaches its writer (no page file or picture is staged,
 // no text is written); a second signal ends it at once, with the signal's
@@ -10,6 +11,7 @@
 #include "grid_page.h"
 #include "pdf_fixture.h"
 #include "run_program.h"
+#include "stuck_page.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,11 @@ constexpr auto kEndDeadline = std::chrono::minutes(5);
 constexpr auto kPollPause = std::chrono::milliseconds(2);
 const char kOldBytes[] = "bytes of an earlier run";
 const char kEarlierFile[] = "earlier.txt";  // in a page-set agent's folder
+// The document on which the PDF library is stuck inside the page's drawing.
+const char kStuckSource[] = "fields.pdf";
+// Long enough for a run that is under way to be inside the drawing (a
+// signal that comes sooner is met by a stop check, with the same outcome).
+constexpr auto kIntoTheDrawing = std::chrono::milliseconds(300);
 
 // How the run shows it is under way.
 enum class under_way {
@@ -131,6 +138,7 @@ protected:
         suite_ = fs::temp_directory_path() / ("grid_signals_" + std::to_string(::getpid()));
         fs::create_directories(suite_);
         test_support::ruled_grid_document().save(suite_ / "grid.pdf");
+        pdf_fixture::write_file(suite_ / kStuckSource, test_support::stuck_page_bytes());
     }
     static void TearDownTestSuite() { fs::remove_all(suite_); }
 
@@ -160,12 +168,13 @@ protected:
     {
         return into_new_folder_ ? work_ / "new" / "levels" / GetParam().destination : work_ / GetParam().destination;
     }
+    fs::path source() const { return suite_ / source_; }
     // Where the temporary files and the page's output go.
     fs::path written_folder() const { return GetParam().folder ? destination() : work_; }
 
     pid_t start() const
     {
-        std::vector<std::string> args = {"--src=" + (suite_ / "grid.pdf").string(), "--dest=" + destination().string()};
+        std::vector<std::string> args = {"--src=" + source().string(), "--dest=" + destination().string()};
         args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
         // A home of the case's own; both streams in one file.
         return test_support::start_program(
@@ -188,7 +197,7 @@ protected:
         std::error_code ignored;
         for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
             std::error_code unreadable;
-            if (fs::read_symlink(fd.path(), unreadable) == suite_ / "grid.pdf")
+            if (fs::read_symlink(fd.path(), unreadable) == source())
                 return true;
         }
         return false;
@@ -258,6 +267,7 @@ protected:
         const pid_t pid = start();
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(wait_under_way(pid)) << read_file(home_ / "out.txt");
+        std::this_thread::sleep_for(pause_under_way_);
         for (const int number : signals) {
             ::kill(pid, number);
             wait_taken(pid, number);
@@ -289,6 +299,9 @@ protected:
     fs::path home_;
     // The page-set agents' folder and a level above it are made by the run.
     bool into_new_folder_ = false;
+    const char* source_ = "grid.pdf";
+    // From the moment the run is under way to the first signal.
+    std::chrono::milliseconds pause_under_way_{0};
 };
 
 TEST_P(GridSignals, TheFirstSignalEndsTheRunInsideThePage)
@@ -338,6 +351,45 @@ std::vector<grid_agent> page_set_agents()
 }
 
 INSTANTIATE_TEST_SUITE_P(PageSetAgents, GridSignalsIntoNewFolders, testing::ValuesIn(page_set_agents()),
+                         agent_tests::case_name());
+
+// The PDF library stuck inside one call where no stop check comes (the
+// drawing of a page whose form's fields name each other): one signal ends
+// every agent after the grace that follows it, as a second signal would:
+// the signal's status, no temporary file, the destination as it was, the
+// folders made for the run gone.
+class StuckLibrarySignals : public GridSignals {
+protected:
+    void SetUp() override
+    {
+        source_ = kStuckSource;
+        pause_under_way_ = kIntoTheDrawing;
+        GridSignals::SetUp();
+    }
+};
+
+TEST_P(StuckLibrarySignals, OneSignalEndsTheRun)
+{
+    stop_with({SIGTERM});
+}
+
+INSTANTIATE_TEST_SUITE_P(Agents, StuckLibrarySignals, testing::ValuesIn(kGridAgents), agent_tests::case_name());
+
+class StuckLibrarySignalsIntoNewFolders : public StuckLibrarySignals {
+protected:
+    void SetUp() override
+    {
+        into_new_folder_ = true;
+        StuckLibrarySignals::SetUp();
+    }
+};
+
+TEST_P(StuckLibrarySignalsIntoNewFolders, OneSignalLeavesNoFolder)
+{
+    stop_with({SIGTERM});
+}
+
+INSTANTIATE_TEST_SUITE_P(PageSetAgents, StuckLibrarySignalsIntoNewFolders, testing::ValuesIn(page_set_agents()),
                          agent_tests::case_name());
 
 }  // namespace

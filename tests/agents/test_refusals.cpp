@@ -51,6 +51,14 @@ constexpr std::uint64_t kFileSizeLimit = 20 * 1024;  // bytes
 // The word processor compresses each page picture into a temporary file
 // first (some 60 kB for a page without drawings) and writes it as hex.
 constexpr std::uint64_t kPictureFileSizeLimit = 300 * 1024;  // bytes
+// The small page of many lines: its picture (drawn without the glyphs)
+// takes a few kilobytes, the HTML agent's page file more than this limit.
+constexpr std::uint64_t kPageFileSizeLimit = 10 * 1024;  // bytes
+constexpr double kSmallPageSide = 200;   // points
+constexpr int kSmallPageLines = 60;
+constexpr double kSmallTextSize = 2;     // points
+constexpr double kSmallLineAdvance = 3;  // points
+constexpr int kSquaresAcross = 64;       // pixels of the picture page's image
 constexpr int kPagesOfText = 12;
 constexpr int kLinesPerPage = 50;
 constexpr double kTextSize = 9;         // points
@@ -66,6 +74,7 @@ const char kCannotWrite[] =
     "there is enough room on the disk.\n";
 const char kCannotStoreGraphics[] =
     "Error:\nCannot create file to store graphics. Make sure you have full access to the destination directory.\n";
+const char kCannotWritePage[] = "Error:\nCannot write destination file\n";
 // The picture writer's own report of a failed write.
 const char kBmpWriteFailed[] = "\nBMP_24_WRITE - Fatal error!\n  Could not write the output file.\n";
 
@@ -159,6 +168,24 @@ protected:
                         {.face = font::courier, .size = kTextSize});
         }
         text.save(folder_ / "text.pdf");
+
+        document small;
+        page& lines = small.add_page(kSmallPageSide, kSmallPageSide);
+        for (int l = 0; l < kSmallPageLines; ++l)
+            lines.text(kSmallTextSize, kSmallPageSide - (l + 1) * kSmallLineAdvance,
+                       "line " + std::to_string(l + 1) + " of many words on a small page",
+                       {.size = kSmallTextSize});
+        small.save(folder_ / "small_page.pdf");
+
+        // A page of one word over a picture of coloured squares, which no
+        // JPEG holds in a few kilobytes.
+        document picture;
+        rgb_image squares = rgb_image::filled(kSquaresAcross, kSquaresAcross, white);
+        for (int y = 0; y < kSquaresAcross; ++y)
+            for (int x = 0; x < kSquaresAcross; ++x)
+                squares.set(x, y, {(x * 37 % 11) / 10.0, (y * 53 % 7) / 6.0, ((x + y) % 5) / 4.0});
+        picture.add_page(612, 792).image({0, 0, 612, 792}, squares).text(72, 700, "Page 1", {.size = 24});
+        picture.save(folder_ / "picture_page.pdf");
     }
     static void TearDownTestSuite() { fs::remove_all(folder_); }
 
@@ -246,31 +273,68 @@ INSTANTIATE_TEST_SUITE_P(AllAgents, SourceAsDestination,
 
 // ---- honest writes ----------------------------------------------------------------------
 
-class FileSizeLimit : public AgentRun, public testing::WithParamInterface<agent_case> {};
+// A write under a file-size limit: each agent where it writes first, and
+// the word-processor and HTML agents also where their page pictures go.
+// The message names the file (where the agent names one) and the cause as
+// the system gives it; the earlier file stays and no temporary is left.
+struct limit_case {
+    const char* name;
+    const char* program;
+    const char* source;
+    const char* destination;   // in the test's folder
+    const char* earlier_file;  // in the test's folder
+    const char* cannot_write_out;
+    const char* named_file;    // in the test's folder; none: the cause alone
+    const char* cannot_write_err;
+    std::uint64_t file_size_limit;
+    friend void PrintTo(const limit_case& c, std::ostream* os) { *os << c.name; }
+};
+
+const char kCannotStorePictureTemporary[] =
+    "Error:\nCannot create temporary file to store graphics. Make sure you have full access to the Windows "
+    "temporary directory.\n";
+
+std::vector<limit_case> limit_cases()
+{
+    std::vector<limit_case> cases;
+    for (const agent_case& agent : kAgents)
+        cases.push_back({agent.name, agent.program, "text.pdf", agent.destination, agent.first_output,
+                         agent.cannot_write_out, agent.first_output, agent.cannot_write_err, agent.file_size_limit});
+    cases.push_back({"DVKAGENT_picture", DVKAGENT_PATH, "text.pdf", "out/doc.rtf", "out/doc.rtf",
+                     kCannotStorePictureTemporary, nullptr, "", kFileSizeLimit});
+    cases.push_back({"SLKAGENT_picture", SLKAGENT_PATH, "picture_page.pdf", "out", "out/page_001.jpg",
+                     kCannotStoreGraphics, "out/page_001.jpg", "", kPageFileSizeLimit});
+    cases.push_back({"SLKAGENT_page", SLKAGENT_PATH, "small_page.pdf", "out", "out/page_001.html", kCannotWritePage,
+                     "out/page_001.html", "", kPageFileSizeLimit});
+    return cases;
+}
+
+class FileSizeLimit : public AgentRun, public testing::WithParamInterface<limit_case> {};
 
 TEST_P(FileSizeLimit, FailedWriteKeepsTheOldDestinationAndLeavesNoTemporaryFile)
 {
-    const agent_case& agent = GetParam();
-    const fs::path old_file = work_ / agent.first_output;
+    const limit_case& c = GetParam();
+    const fs::path old_file = work_ / c.earlier_file;
     fs::create_directories(old_file.parent_path());
     pdf_fixture::write_file(old_file, kOldBytes);
     const fs::path folder = old_file.parent_path();
-    options_.file_size_limit = agent.file_size_limit;
+    options_.file_size_limit = c.file_size_limit;
 
-    const auto r = run(agent.program, {src("text.pdf"), "--dest=" + (work_ / agent.destination).string()});
+    const auto r = run(c.program, {src(c.source), "--dest=" + (work_ / c.destination).string()});
     EXPECT_EQ(r.status, kFailureStatus);
-    // The message ends with the file written first and the system's cause.
-    std::string told = agent.cannot_write_out;
-    told.insert(told.size() - 1, " " + (work_ / agent.first_output).string() + ": " + std::strerror(EFBIG));
+    // The message ends with the file and the system's cause.
+    std::string told = c.cannot_write_out;
+    const std::string named = c.named_file != nullptr ? (work_ / c.named_file).string() + ": " : "";
+    told.insert(told.size() - 1, " " + named + std::strerror(EFBIG));
     EXPECT_EQ(r.out, told);
-    expect_error_stream(r.err, agent.cannot_write_err);
+    expect_error_stream(r.err, c.cannot_write_err);
     EXPECT_EQ(read_file(old_file), kOldBytes);
     // The temporary file (name.part~ and six characters) is gone with the
     // failed write.
     EXPECT_EQ(names_in(folder), std::vector<std::string>{old_file.filename().string()}) << listing(names_in(folder));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllAgents, FileSizeLimit, testing::ValuesIn(kAgents), agent_tests::case_name());
+INSTANTIATE_TEST_SUITE_P(AllAgents, FileSizeLimit, testing::ValuesIn(limit_cases()), agent_tests::case_name());
 
 // ---- pages the library cannot draw --------------------------------------------------------
 

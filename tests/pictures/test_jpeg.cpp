@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -259,7 +261,9 @@ TEST(JpegWriter, HeaderShowsTheFixedSettings)
     EXPECT_EQ(huffman_tables, 4);
 }
 
-TEST(JpegWriter, FailedWriteReturnsWithTheLibraryMessage)
+// A write the file refuses is told by the system's cause, not by the
+// library's guess.
+TEST(JpegWriter, FailedWriteReturnsWithTheSystemsCause)
 {
     File full(std::fopen("/dev/full", "wb"));
     if (!full)
@@ -270,7 +274,7 @@ TEST(JpegWriter, FailedWriteReturnsWithTheLibraryMessage)
     testing::internal::CaptureStderr();
     EXPECT_NE(write_jpeg(1, 1, kMaxval, kRawRgbFormat, raster.data(), full.get(), &message), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_NE(message.find("write"), std::string::npos) << message;
+    EXPECT_EQ(message, std::strerror(ENOSPC));
 
     // The failure leaves nothing behind that spoils the next picture.
     EXPECT_EQ(decode(compress(1, 1, kMaxval, raster), 3).width, 1);

@@ -251,6 +251,12 @@ std::string cut_content(std::string_view pdf, std::size_t page_index, std::strin
 // longer than the data). Readers find the stream's end by its keyword.
 std::string lying_content_length(std::string_view pdf, std::size_t page_index, std::size_t length);
 
+// An interactive form of `count` fields added to the document, each field's /Kids all the
+// others and its /Parent the next: readers that build the form's tree without a guard
+// against such loops walk every order of the fields (count! of them) before the page is
+// drawn, which at a dozen fields takes longer than anyone waits.
+std::string fields_naming_each_other(std::string_view pdf, std::size_t count);
+
 }  // namespace damage
 
 // Writes `bytes` to `path`; throws std::runtime_error on failure.

@@ -1,7 +1,7 @@
 // Damaged files for error tests: cut short, cross-reference table off target, noise, and
 // fixture documents written again with one object damaged (a pages tree that loops, a kid
 // that is no page, a page whose contents are no stream, a content stream cut short or
-// whose /Length lies).
+// whose /Length lies, form fields that name each other).
 #include "pdf_fixture.h"
 
 #include <algorithm>
@@ -252,6 +252,30 @@ std::string kid_not_a_page(std::string_view pdf, std::size_t page_index) {
     const std::size_t at = listed.find(" " + page + " ");
     listed.replace(at + 1, page.size(), stream);
     tree.replace(open, close - open, listed.substr(1, listed.size() - 2));
+    return file.text();
+}
+
+std::string fields_naming_each_other(std::string_view pdf, std::size_t count) {
+    object_file file(pdf);
+    const std::size_t first = file.bodies.size() + 1;
+    const auto fields_but = [&](std::size_t left_out) {
+        std::string listed;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i != left_out) {
+                listed += (listed.empty() ? "" : " ") + std::to_string(first + i) + " 0 R";
+            }
+        }
+        return listed;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        file.bodies.push_back("<< /T (f" + std::to_string(i) + ") /Parent " +
+                              std::to_string(first + (i + 1) % count) + " 0 R /Kids [" + fields_but(i) + "] >>");
+    }
+    std::string& catalog = file.body(1);
+    if (!catalog.starts_with("<< ")) {
+        not_a_fixture("the catalog is not a dictionary of the writer");
+    }
+    catalog.insert(3, "/AcroForm << /Fields [" + fields_but(count) + "] >> ");
     return file.text();
 }
 

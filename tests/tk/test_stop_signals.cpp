@@ -3,12 +3,14 @@
 // walk; and, in forked children that install the agents' handlers, the
 // first signal only recorded, a second one ending the process at once with
 // the first one's status and the registered files gone, a section in
-// which even the first signal ends it so, and a hold that keeps the
-// signals waiting while a temporary file is made and registered.
+// which even the first signal ends it so, a hold that keeps the signals
+// waiting while a temporary file is made and registered, and the grace
+// after the first signal that ends a run meeting no stop check.
 #include "tk_agent.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include <ostream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -29,6 +32,14 @@ constexpr int kSignalStatusBase = 128;
 // Exit statuses of a child that went on where it should have ended.
 constexpr int kRanOn = 3;
 constexpr int kFirstSignalEndedNothing = 4;
+// The exit status of a child that wound down by itself after a stop.
+constexpr int kWoundDown = 5;
+// How long the children below play a run that meets no stop check, or
+// one that meets checks as it winds down: well past the grace, so that
+// only the grace can end the one and only the checks keep the other.
+constexpr auto kPastTheGrace = std::chrono::seconds(tk_agent_stop_grace_seconds) * 3 / 2;
+constexpr auto kBetweenChecks = std::chrono::milliseconds(10);
+constexpr auto kStuckFor = kPastTheGrace * 8;
 
 // A folder of the test's own, removed afterwards.
 class TemporaryFiles : public testing::Test {
@@ -273,6 +284,67 @@ TEST_F(StopSignals, AHeldSignalWaitsForTheHoldToEnd)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kSignalStatusBase + SIGINT);
     EXPECT_FALSE(exists(part));
+}
+
+// A run stuck where no stop check comes (the PDF library inside one
+// call) is ended after the first signal's grace as a second signal ends it:
+// the first one's status, its temporaries and the folders it made gone.
+// A run that meets its checks as it winds down is left to end by itself,
+// however long it takes; a hold keeps the grace's end waiting as it keeps
+// a signal.
+TEST_F(StopSignals, TheGraceEndsARunThatMeetsNoStopCheck)
+{
+    const std::string part = make_file("stuck.part~AbC123");
+    const fs::path made = folder_ / "made";
+    fs::create_directories(made);
+    int status = status_of_child([&] {
+        tk_catch_stop_signals();
+        tk_agent_temporaries().add(part);
+        tk_agent_created_folders().add(made.string());
+        std::raise(SIGTERM);
+        // Stuck: never asks (for long enough that only the grace ends it
+        // in time).
+        std::this_thread::sleep_for(kStuckFor);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal it should catch";
+    EXPECT_EQ(WEXITSTATUS(status), kSignalStatusBase + SIGTERM);
+    EXPECT_FALSE(exists(part));
+    EXPECT_FALSE(exists(made.string()));
+
+    const std::string winding = make_file("winding.part~AbC123");
+    status = status_of_child([&] {
+        tk_catch_stop_signals();
+        tk_agent_temporaries().add(winding);
+        std::raise(SIGINT);
+        const auto until = std::chrono::steady_clock::now() + kPastTheGrace;
+        while (std::chrono::steady_clock::now() < until) {
+            if (tk_agent_stop_signal() != SIGINT)
+                ::_exit(kFirstSignalEndedNothing);
+            std::this_thread::sleep_for(kBetweenChecks);
+        }
+        ::_exit(kWoundDown);
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kWoundDown);
+    EXPECT_TRUE(exists(winding));
+
+    const std::string held_part = make_file("held.part~AbC123");
+    status = status_of_child([&] {
+        tk_catch_stop_signals();
+        tk_agent_temporaries().add(held_part);
+        std::raise(SIGHUP);
+        {
+            // The grace runs out while held: its end waits for the hold.
+            const tk_stop_signals_held held;
+            std::this_thread::sleep_for(kPastTheGrace);
+            if (!fs::exists(held_part))
+                ::_exit(kFirstSignalEndedNothing);
+        }
+        // Not reached: the end of the grace comes as the hold ends.
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kSignalStatusBase + SIGHUP);
+    EXPECT_FALSE(exists(held_part));
 }
 
 }  // namespace
