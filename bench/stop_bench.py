@@ -115,10 +115,29 @@ class Run:
         os.kill(self.pid, signal.SIGTERM)
         return time.perf_counter()
 
-    def end(self):
-        """(seconds at the end, exit status, temporaries left)."""
-        _, status = os.waitpid(self.pid, 0)
-        return time.perf_counter(), os.waitstatus_to_exitcode(status), temporaries(self.work, self.mark)
+    def end(self, cap=None):
+        """(seconds at the end, exit status, temporaries left); None when the
+        agent still runs `cap` seconds from now (it is killed then)."""
+        deadline = None if cap is None else time.perf_counter() + cap
+        while True:
+            pid, status = os.waitpid(self.pid, 0 if deadline is None else os.WNOHANG)
+            if pid == self.pid:
+                return time.perf_counter(), os.waitstatus_to_exitcode(status), temporaries(self.work, self.mark)
+            if time.perf_counter() > deadline:
+                os.kill(self.pid, signal.SIGKILL)
+                os.waitpid(self.pid, 0)
+                return None
+            time.sleep(POLL)
+
+
+def problems_of(status, left):
+    """What is wrong with a stopped run's end."""
+    problems = []
+    if status != STATUS_OF_SIGTERM:
+        problems.append(f"status {status}")
+    if left:
+        problems.append("left " + ", ".join(os.path.basename(p) for p in left))
+    return problems
 
 
 def whole_run(agent, pdf, work):
@@ -149,12 +168,7 @@ def stopped_run(agent, pdf, work, at, second=False):
     if signalled is None:
         return None, []  # the page was done before the signal
     ended, status, left = run.end()
-    problems = []
-    if status != STATUS_OF_SIGTERM:
-        problems.append(f"status {status}")
-    if left:
-        problems.append("left " + ", ".join(os.path.basename(p) for p in left))
-    return ended - signalled, problems
+    return ended - signalled, problems_of(status, left)
 
 
 def stuck_run(agent, pdf, work):
@@ -168,24 +182,11 @@ def stuck_run(agent, pdf, work):
     signalled = run.signal()
     if signalled is None:
         return None, ["ended by itself"]
-    while True:
-        pid, wait_status = os.waitpid(run.pid, os.WNOHANG)
-        if pid == run.pid:
-            break
-        if time.perf_counter() - signalled > STUCK_CAP:
-            os.kill(run.pid, signal.SIGKILL)
-            os.waitpid(run.pid, 0)
-            return STUCK_CAP, [f"still running {STUCK_CAP} s after the signal (killed)"]
-        time.sleep(POLL)
-    ended = time.perf_counter()
-    status = os.waitstatus_to_exitcode(wait_status)
-    left = temporaries(run.work, run.mark)
-    problems = []
-    if status != STATUS_OF_SIGTERM:
-        problems.append(f"status {status}")
-    if left:
-        problems.append("left " + ", ".join(os.path.basename(p) for p in left))
-    return ended - signalled, problems
+    end = run.end(cap=STUCK_CAP)
+    if end is None:
+        return STUCK_CAP, [f"still running {STUCK_CAP} s after the signal (killed)"]
+    ended, status, left = end
+    return ended - signalled, problems_of(status, left)
 
 
 def main():
