@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -54,9 +53,8 @@ constexpr double kMinSpaceOfAverage = 0.3;    // x average glyph width
 constexpr double kMaxSpaceOfAverage = 2.0;
 constexpr double kDefaultAscent = 0.95;       // x font size, without a PDF font
 constexpr double kDefaultDescent = -0.35;
-constexpr double kGenericMWidth = 0.6;        // Type 3 sizes: width of "m", of a letter
-constexpr double kGenericLetterWidth = 0.5;
-constexpr double kGenericGlyphWidth = 0.5;
+constexpr double kTypicalAdvance = 0.5;       // em: a text face's median advance
+constexpr double kEmAgreement = 2;            // x: Type 3 advances this close to it are in em
 constexpr int kMaxLeadingSteps = 1000;        // text lines looked back above the page
 constexpr int kLeadingStepsBeforeNudge = 15;
 constexpr double kLeadingNudgeShare = 0.1;
@@ -78,42 +76,39 @@ double horizontal_scale(GfxState* state)
     return scale;
 }
 
-// A Type 3 font's size says little about its glyphs: scale it by a typical
-// glyph's width against a generic one, then by the font matrix's aspect.
+// A Type 3 font's em is a unit of text space, as every other font's: the
+// size the text state gives (font size, text matrix and the page's
+// transform together), drawn through the font matrix's shape, its height
+// across the baseline against its width along it. The matrix's scale says
+// nothing of the em: TeX's bitmap fonts draw on a grid of about 83 units to
+// the em under [0.01204 0 0 0.01204], others on 1000 units under 0.001.
+// Only glyphs the matrix leaves on another scale than text space (in device
+// pixels under a matrix of 1, say) show it, in their advances: where the
+// median advance is further than kEmAgreement from a text face's, the em is
+// what the advances make it.
 double type3_size(const GfxFont& gfxFont, double size)
 {
+    std::vector<double> advances;
     if (const auto* font8 = dynamic_cast<const Gfx8BitFont*>(&gfxFont)) {
-        double mWidth = 0, letterWidth = 0, anyWidth = 0;
-        bool letterFound = false, anyFound = false;
         for (int code = 0; code < 256; ++code) {
-            const char* name = font8->getCharName(code);
-            if (name == nullptr)
-                continue;
+            // In text space: the library applies the font matrix.
             const double width = font8->getWidth(static_cast<unsigned char>(code));
-            if (std::strcmp(name, "m") == 0)
-                mWidth = width;
-            const bool oneLetter = name[0] != '\0' && name[1] == '\0' &&
-                                   ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-            if (oneLetter && !letterFound) {
-                letterFound = true;
-                letterWidth = width;
-            }
-            if (width > 0 && !anyFound) {
-                anyFound = true;
-                anyWidth = width;
-            }
+            if (font8->getCharName(code) != nullptr && width > 0 && std::isfinite(width))
+                advances.push_back(width);
         }
-        if (mWidth > 0)
-            size = size * mWidth / kGenericMWidth;
-        else if (letterWidth > 0)
-            size = size * letterWidth / kGenericLetterWidth;
-        else if (anyWidth > 0)
-            size = size * anyWidth / kGenericGlyphWidth;
+    }
+    double em = 1;
+    if (!advances.empty()) {
+        const auto middle = advances.begin() + static_cast<std::ptrdiff_t>(advances.size() / 2);
+        std::nth_element(advances.begin(), middle, advances.end());
+        const double ems = *middle / kTypicalAdvance;
+        if (ems > kEmAgreement || ems < 1 / kEmAgreement)
+            em = ems;
     }
     const double* fm = gfxFont.getFontMatrix();
-    if (fm[0] != 0)
-        size *= std::fabs(fm[3] / fm[0]);
-    return size;
+    const double along = fm[0] * fm[0] + fm[1] * fm[1];
+    const double shape = along > 0 ? std::fabs(fm[0] * fm[3] - fm[1] * fm[2]) / along : 1;
+    return size * em * (std::isfinite(shape) && shape > 0 ? shape : 1);
 }
 
 }  // namespace
