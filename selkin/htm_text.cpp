@@ -22,6 +22,7 @@
 #include "pdf_accent.h"
 #include "pdf_face.h"
 #include "pdf_link.h"
+#include "pdf_type3.h"
 #include "pdf_wdth.h"
 #include "tk_trace.h"
 
@@ -53,8 +54,6 @@ constexpr double kMinSpaceOfAverage = 0.3;    // x average glyph width
 constexpr double kMaxSpaceOfAverage = 2.0;
 constexpr double kDefaultAscent = 0.95;       // x font size, without a PDF font
 constexpr double kDefaultDescent = -0.35;
-constexpr double kTypicalAdvance = 0.5;       // em: a text face's median advance
-constexpr double kEmAgreement = 2;            // x: Type 3 advances this close to it are in em
 constexpr int kMaxLeadingSteps = 1000;        // text lines looked back above the page
 constexpr int kLeadingStepsBeforeNudge = 15;
 constexpr double kLeadingNudgeShare = 0.1;
@@ -74,41 +73,6 @@ double horizontal_scale(GfxState* state)
     if (std::fabs(tm[0]) > kScaleTolerance && std::fabs(tm[3]) > kScaleTolerance)
         scale = std::fabs(tm[0]) * scale / std::fabs(tm[3]);
     return scale;
-}
-
-// A Type 3 font's em is a unit of text space, as every other font's: the
-// size the text state gives (font size, text matrix and the page's
-// transform together), drawn through the font matrix's shape, its height
-// across the baseline against its width along it. The matrix's scale says
-// nothing of the em: TeX's bitmap fonts draw on a grid of about 83 units to
-// the em under [0.01204 0 0 0.01204], others on 1000 units under 0.001.
-// Only glyphs the matrix leaves on another scale than text space (in device
-// pixels under a matrix of 1, say) show it, in their advances: where the
-// median advance is further than kEmAgreement from a text face's, the em is
-// what the advances make it.
-double type3_size(const GfxFont& gfxFont, double size)
-{
-    std::vector<double> advances;
-    if (const auto* font8 = dynamic_cast<const Gfx8BitFont*>(&gfxFont)) {
-        for (int code = 0; code < 256; ++code) {
-            // In text space: the library applies the font matrix.
-            const double width = font8->getWidth(static_cast<unsigned char>(code));
-            if (font8->getCharName(code) != nullptr && width > 0 && std::isfinite(width))
-                advances.push_back(width);
-        }
-    }
-    double em = 1;
-    if (!advances.empty()) {
-        const auto middle = advances.begin() + static_cast<std::ptrdiff_t>(advances.size() / 2);
-        std::nth_element(advances.begin(), middle, advances.end());
-        const double ems = *middle / kTypicalAdvance;
-        if (ems > kEmAgreement || ems < 1 / kEmAgreement)
-            em = ems;
-    }
-    const double* fm = gfxFont.getFontMatrix();
-    const double along = fm[0] * fm[0] + fm[1] * fm[1];
-    const double shape = along > 0 ? std::fabs(fm[0] * fm[3] - fm[1] * fm[2]) / along : 1;
-    return size * em * (std::isfinite(shape) && shape > 0 ? shape : 1);
 }
 
 }  // namespace
@@ -475,7 +439,7 @@ void TextPage::updateFont(GfxState* state)
     curFontSize_ = state->getTransformedFontSize();
     const GfxFont* gfxFont = state->getFont().get();
     if (gfxFont != nullptr && gfxFont->getType() == fontType3)
-        curFontSize_ = type3_size(*gfxFont, curFontSize_);
+        curFontSize_ = pdfr::pdf_type3_size(*gfxFont, curFontSize_);
 }
 
 void TextPage::beginWord(GfxState* state, double x, double y)

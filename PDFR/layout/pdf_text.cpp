@@ -36,6 +36,7 @@
 #include "pdf_text.h"
 
 #include "pdf_accent.h"
+#include "pdf_type3.h"
 #include "pdf_ulin.h"
 #include "tk_excep.h"
 #include "tk_trace.h"
@@ -46,7 +47,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace pdfr {
 
@@ -62,52 +62,6 @@ constexpr double kMaxBaseShift = 0.5;         // points of baseline a word may d
 // Vertical extent of a word without a font, x font size.
 constexpr double kDefaultAscent = 0.95;
 constexpr double kDefaultDescent = -0.35;
-
-// Type 3 fonts carry no usable size: a generic width of the letter "m",
-// of any letter and of any glyph, as a fraction of the em.
-constexpr double kGenericMWidth = 0.6;
-constexpr double kGenericLetterWidth = 0.5;
-constexpr double kGenericGlyphWidth = 0.5;
-
-
-// A Type 3 font's size says nothing about its glyphs: scale it by the width
-// of a typical glyph against a generic width, then by the font matrix's
-// aspect.
-double type3_font_size(const GfxFont& gfxFont, double size)
-{
-    const auto* font8 = dynamic_cast<const Gfx8BitFont*>(&gfxFont);
-    if (font8 != nullptr) {
-        int mCode = -1;
-        int letterCode = -1;
-        int anyCode = -1;
-        for (int code = 0; code < 256; ++code) {
-            const char* name = font8->getCharName(code);
-            if (name == nullptr)
-                continue;
-            const bool one_letter = name[0] != '\0' && name[1] == '\0' &&
-                                    ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-            if (mCode < 0 && std::strcmp(name, "m") == 0)
-                mCode = code;
-            if (letterCode < 0 && one_letter)
-                letterCode = code;
-            if (anyCode < 0 && font8->getWidth(static_cast<unsigned char>(code)) > 0)
-                anyCode = code;
-        }
-        auto width_of = [font8](int code) {
-            return code < 0 ? 0.0 : font8->getWidth(static_cast<unsigned char>(code));
-        };
-        if (width_of(mCode) > 0)
-            size *= width_of(mCode) / kGenericMWidth;
-        else if (width_of(letterCode) > 0)
-            size *= width_of(letterCode) / kGenericLetterWidth;
-        else if (width_of(anyCode) > 0)
-            size *= width_of(anyCode) / kGenericGlyphWidth;
-    }
-    const double* fm = gfxFont.getFontMatrix();
-    if (fm[0] != 0)
-        size *= std::fabs(fm[3] / fm[0]);
-    return size;
-}
 
 // A position's coordinate along rotation rot's lines, and across them.
 double along_line(int rot, double x, double y)
@@ -561,7 +515,7 @@ void TextPage::updateFont(GfxState* state)
     collector_.curFontSize = state->getTransformedFontSize();
     const GfxFont* gfxFont = state->getFont().get();
     if (gfxFont != nullptr && gfxFont->getType() == fontType3)
-        collector_.curFontSize = type3_font_size(*gfxFont, collector_.curFontSize);
+        collector_.curFontSize = pdf_type3_size(*gfxFont, collector_.curFontSize);
 }
 
 void TextPage::beginWord(GfxState* state, double x, double y)

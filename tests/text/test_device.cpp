@@ -5,6 +5,7 @@
 #include "pdf_ulin.h"
 #include "pdf_wdth.h"
 #include "text_pages.h"
+#include "type3_fixtures.h"
 #include "tk_excep.h"
 
 #include <poppler/Link.h>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +32,9 @@ using text_test::find_word;
 
 constexpr double kLetterWidth = 612;
 constexpr double kLetterHeight = 792;
+// Points: the size of 10 point type in a Type 3 font, as collected.
+constexpr double kType3SmallestSize = 9;
+constexpr double kType3LargestSize = 12;
 
 // The device collects in a page context of the shared profile; the plain
 // fixture's has neither a width measurer nor rules, the fixtures below
@@ -325,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Angles, Rotation,
                          testing::Values(rotation_case{0, 0, 0}, rotation_case{90, 3, 2}, rotation_case{180, 2, 0},
                                          rotation_case{270, 1, 3}));
 
-TEST_F(TextDevice, Type3SizeComesFromTheWidthOfItsM)
+TEST_F(TextDevice, Type3SizeIsTheSizeItIsShownAt)
 {
     document doc;
     doc.add_page(kLetterWidth, kLetterHeight).type3_text(72, 600, "AB", 10);
@@ -333,8 +338,9 @@ TEST_F(TextDevice, Type3SizeComesFromTheWidthOfItsM)
     const auto* w = find_word(page(), "AB");
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->rot, 0);
-    // The "m" advances one em against a generic 0.6.
-    EXPECT_NEAR(w->fontSize, 10 / 0.6, 1e-9);
+    // Its glyphs are drawn in text space (squares of 0.8 em advancing one
+    // em, whatever their names): an "m" a full em wide takes nothing off.
+    EXPECT_NEAR(w->fontSize, 10, 1e-9);
 }
 
 TEST_F(RuledTextDevice, RuleUnderAWordMarksItUnderlined)
@@ -447,5 +453,33 @@ TEST_F(TextDevice, MissingLinkIsAnInternalError)
 {
     EXPECT_THROW(device_.drawLink(nullptr), tk_mail_assertion);
 }
+
+// Words in a Type 3 font take the size of their type on the page, whatever
+// the scale of the font's matrix (TeX's bitmap fonts on a grid of about 83
+// units to the em, a 100-unit and a 1000-unit font, a slanted matrix, glyphs
+// left in device pixels): 10 point type is 10 points, and the words of each
+// line are the page's words.
+class Type3Words : public TextDevice, public testing::WithParamInterface<type3_fixtures::font_shape> {};
+
+TEST_P(Type3Words, TakeTheSizeOfTheirType)
+{
+    collect(type3_fixtures::page_pdf(GetParam()));
+    const auto words = text_test::pooled_words(page());
+    ASSERT_FALSE(words.empty());
+    for (const auto* w : words) {
+        EXPECT_GE(w->fontSize, kType3SmallestSize) << text_test::utf8(*w);
+        EXPECT_LE(w->fontSize, kType3LargestSize) << text_test::utf8(*w);
+    }
+    std::istringstream first_line(type3_fixtures::kLines[0]);
+    std::vector<std::string> expected;
+    for (std::string word; first_line >> word;)
+        expected.push_back(word);
+    EXPECT_EQ(texts_on(kLetterHeight - type3_fixtures::kFirstBaseline), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, Type3Words, testing::ValuesIn(type3_fixtures::kShapes),
+                         [](const testing::TestParamInfo<type3_fixtures::font_shape>& shape) {
+                             return std::string(shape.param.name);
+                         });
 
 }  // namespace
