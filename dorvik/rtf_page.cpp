@@ -449,77 +449,156 @@ std::vector<std::vector<const pdfr::TextLine*>> rtf_page_writer::rotatedGroups(
     return groups;
 }
 
+rtf_page_writer::box_place rtf_page_writer::lineBoxPlace(const pdfr::TextLine& line)
+{
+    box_place place = textBoxPlace(line);
+    if (line.rot != 1 && line.rot != 3)
+        return place;
+    // The box is as deep as the line and starts across where the reader
+    // puts the line's baseline where the page has it: the glyphs of
+    // rotation 1 stand right of their baseline and its lines follow each
+    // other leftwards, those of rotation 3 the other way.
+    const int depth = std::max(rtf_twips(std::fabs(line.xMax - line.xMin)), kMinLineDepth);
+    const int ascent = rtf_int(depth * kExactAscent);
+    if (line.rot == 1) {
+        place.right = rtf_twips(line.base) + ascent;
+        place.left = place.right - depth;
+    } else {
+        place.left = rtf_twips(line.base) - ascent;
+        place.right = place.left + depth;
+    }
+    return place;
+}
+
+namespace {
+
+// The rows of a group of rotated lines: [first, end) of each row.
+std::vector<std::pair<std::size_t, std::size_t>> rows_of(const std::vector<const pdfr::TextLine*>& group)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> rows;
+    for (std::size_t i = 0; i < group.size();) {
+        const reading_box head = reading_box_of(*group[i]);
+        std::size_t end = i + 1;
+        while (end < group.size()) {
+            const reading_box next = reading_box_of(*group[end]);
+            if (next.base - head.base >= rtf_page_writer::kSameBaseline * std::max(head.size, next.size))
+                break;
+            ++end;
+        }
+        rows.emplace_back(i, end);
+        i = end;
+    }
+    return rows;
+}
+
+// A line's runs in a box of its own or in a row: its format stated in full
+// (a box starts without one), and a link closed at its end (a link left
+// open would leave the box's groups unbalanced).
+void append_boxed_line(std::string& out, const pdfr::TextLine& line, const rtf_colour_list& colours)
+{
+    const pdfr::TextWord* word = line.words;
+    if (word == nullptr)
+        return;
+    const int colour = rtf_page_writer::getColorIndex(word->colorR, word->colorG, word->colorB, colours);
+    TagWord tag;
+    tag.set(word, colour);
+    out += tag.getTagWord(nullptr, colour);
+    bool bullet = false;
+    rtf_link link;
+    rtf_page_writer::dumpLine(out, tag, colours, bullet, link, line);
+    rtf_close_link(out, link);
+}
+
+}  // namespace
+
 void rtf_page_writer::dumpBoxedLines(std::string& out, const std::vector<const pdfr::TextLine*>& group,
                                      const rtf_colour_list& colours)
 {
     if (group.empty())
         return;
-    // The box: around the boxes its lines would get of their own.
-    box_place bounds = textBoxPlace(*group.front());
+    const auto rows = rows_of(group);
+    const bool tabbed = std::any_of(rows.begin(), rows.end(), [](const auto& row) { return row.second - row.first > 1; });
+
+    // The rows as paragraphs, each as far from the one before as on the
+    // page, the first as deep as its lines, the lines of a row apart by
+    // tab stops at their places along it from `boxStart` (twips, the way
+    // the first line's text is read).
+    const auto paragraphs = [&](int boxStart) {
+        const auto along = [&](const reading_box& box) { return std::max(0, rtf_twips(box.alongStart) - boxStart); };
+        std::string text;
+        double previousBase = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto [first, end] = rows[r];
+            const reading_box head = reading_box_of(*group[first]);
+            double across = head.acrossEnd - head.acrossStart;
+            for (std::size_t k = first + 1; k < end; ++k) {
+                const reading_box next = reading_box_of(*group[k]);
+                across = std::max(across, next.acrossEnd - next.acrossStart);
+            }
+            const double step = r == 0 ? across : head.base - previousBase;
+            previousBase = head.base;
+            rtf_printf(text, "\\pard\\plain\\sl-%d\\slmult0\\li%d ", rtf_twips(std::max(step, 1.0)), along(head));
+            for (std::size_t k = first + 1; k < end; ++k)
+                rtf_printf(text, "\\tx%d ", along(reading_box_of(*group[k])));
+            for (std::size_t k = first; k < end; ++k) {
+                if (group[k]->words == nullptr)
+                    continue;
+                // A blank before the tab keeps the pieces apart in readers
+                // that set a tab without width.
+                if (k > first)
+                    text += text.ends_with(' ') ? "\\tab " : " \\tab ";
+                append_boxed_line(text, *group[k], colours);
+            }
+            text += "\\par\n";
+        }
+        return text;
+    };
+    const pdfr::TextLine& first = *group.front();
+    const auto startOf = [&](const box_place& place) {
+        return first.rot == 1 ? place.top : first.rot == 2 ? -place.right : first.rot == 3 ? -place.bottom : place.left;
+    };
+
+    if (tabbed) {
+        // Readers set the tab stops of a turned box badly (LibreOffice
+        // gives them no width where the text flows up, and sets a line with
+        // a tab off its place across where it flows down): each line has a
+        // box of its own, one line deep, and the rows follow the boxes once,
+        // for readers without shapes.
+        for (const pdfr::TextLine* line : group) {
+            if (line->words == nullptr)
+                continue;
+            const box_place place = lineBoxPlace(*line);
+            openTextBox(out, place, line->rot);
+            rtf_printf(out, "\\pard\\plain\\sl-%d\\slmult0 ", std::max(rtf_twips(std::fabs(line->xMax - line->xMin)), kMinLineDepth));
+            append_boxed_line(out, *line, colours);
+            out += "\\par\n}}}";
+        }
+        out += kShapeResult;
+        out += paragraphs(startOf(textBoxPlace(first)));
+        out += "}}";
+        return;
+    }
+
+    // One box around the boxes its lines would get of their own, its first
+    // row's baseline where the page has it.
+    box_place bounds = lineBoxPlace(first);
     for (auto it = group.begin() + 1; it != group.end(); ++it) {
-        const box_place b = textBoxPlace(**it);
+        const box_place b = lineBoxPlace(**it);
         bounds.left = std::min(bounds.left, b.left);
         bounds.top = std::min(bounds.top, b.top);
         bounds.right = std::max(bounds.right, b.right);
         bounds.bottom = std::max(bounds.bottom, b.bottom);
     }
-    openTextBox(out, bounds, group.front()->rot);
-
-    // Where the box's text starts along the lines (twips), the way the
-    // first line's text is read, and a line's place from there.
-    const pdfr::TextLine& first = *group.front();
-    const int boxStart = first.rot == 1   ? bounds.top
-                         : first.rot == 2 ? -bounds.right
-                         : first.rot == 3 ? -bounds.bottom
-                                          : bounds.left;
-    const auto along = [&](const reading_box& box) { return std::max(0, rtf_twips(box.alongStart) - boxStart); };
-    std::string rows;
-    double previousBase = 0;
-    for (std::size_t i = 0; i < group.size();) {
-        const reading_box head = reading_box_of(*group[i]);
-        std::size_t end = i + 1;
-        double across = head.acrossEnd - head.acrossStart;
-        while (end < group.size()) {
-            const reading_box next = reading_box_of(*group[end]);
-            if (next.base - head.base >= kSameBaseline * std::max(head.size, next.size))
-                break;
-            across = std::max(across, next.acrossEnd - next.acrossStart);
-            ++end;
-        }
-        // Each row as far from the one before as on the page; the first
-        // as high as its lines.
-        const double step = i == 0 ? across : head.base - previousBase;
-        previousBase = head.base;
-        rtf_printf(rows, "\\pard\\plain\\sl-%d\\slmult0\\li%d ", rtf_twips(std::max(step, 1.0)), along(head));
-        for (std::size_t k = i + 1; k < end; ++k)
-            rtf_printf(rows, "\\tx%d ", along(reading_box_of(*group[k])));
-        for (std::size_t k = i; k < end; ++k) {
-            const pdfr::TextLine& line = *group[k];
-            const pdfr::TextWord* word = line.words;
-            if (word == nullptr)
-                continue;
-            // A blank before the tab keeps the pieces apart in readers
-            // that set a tab without width (LibreOffice in a box whose
-            // text flows up).
-            if (k > i)
-                rows += rows.ends_with(' ') ? "\\tab " : " \\tab ";
-            const int colour = getColorIndex(word->colorR, word->colorG, word->colorB, colours);
-            TagWord tag;
-            tag.set(word, colour);
-            rows += tag.getTagWord(nullptr, colour);
-            bool bullet = false;
-            rtf_link link;
-            dumpLine(rows, tag, colours, bullet, link, line);
-            // A link left open would leave the box's groups unbalanced.
-            rtf_close_link(rows, link);
-        }
-        rows += "\\par\n";
-        i = end;
-    }
-    out += rows;
+    if (first.rot == 1)
+        bounds.right = lineBoxPlace(first).right;
+    else if (first.rot == 3)
+        bounds.left = lineBoxPlace(first).left;
+    openTextBox(out, bounds, first.rot);
+    const std::string rows_text = paragraphs(startOf(bounds));
+    out += rows_text;
     out += "}}}";
     out += kShapeResult;
-    out += rows;
+    out += rows_text;
     out += "}}";
 }
 

@@ -10,11 +10,19 @@
 //
 // and vertical lines in text boxes whose text flows down (rotation 1) or
 // up (rotation 3), one box for a block's lines and the blocks around it
-// (a turned table's cells), a paragraph a row of lines on one baseline,
-// its lines apart by tab stops:
+// that stand one above the other, a paragraph a line:
 //
 //   {\*\shp\shpleft..\shpbottom..LF ... {\*\shpinst ...{\shptxt <rows>}}}
 //   {\shprslt{\pard\plain <rows>}}CRLF
+//
+// and a box for each line where the lines of a row would need tab stops
+// (a turned table's cells), the rows with their tab stops after the last:
+//
+//   {\*\shp...{\shptxt <line>}}}{\*\shp...{\shptxt <line>}}}...
+//   {\shprslt{\pard\plain <rows>}}CRLF
+//
+// A line of exact height h is set with its baseline 4/5 h from its top,
+// so each box starts across where that puts the baseline at its place.
 //
 // The shape's text group stays inside its instance group: a reader that
 // meets it outside draws a bordered box and ignores the flow. Readers
@@ -276,6 +284,16 @@ public:
     };
     // The place of the text box of the line alone (as dumpTextBox opens it).
     static box_place textBoxPlace(const pdfr::TextLine& line);
+    // Readers set a line of exact height h with its baseline this share
+    // of h from its top (LibreOffice as Word), turned lines too.
+    static constexpr double kExactAscent = 0.8;
+    // Twips: the least depth of a turned line.
+    static constexpr int kMinLineDepth = 20;
+    // The box of a rotated line that holds it alone as a paragraph of
+    // exact height, the line's depth: along as textBoxPlace, across one
+    // line deep, placed so that the reader sets the baseline where the page
+    // has it (kExactAscent).
+    static box_place lineBoxPlace(const pdfr::TextLine& line);
     // Opens a text box at `place` whose text is read the way text of
     // rotation `rot` is.
     static void openTextBox(std::string& out, const box_place& place, int rot);
@@ -288,11 +306,13 @@ public:
     // line in `lines`.
     static std::vector<std::vector<const pdfr::TextLine*>> rotatedGroups(
         const std::vector<const pdfr::TextLine*>& lines);
-    // One text box holding a group of rotated lines (rotatedGroups), a
-    // paragraph a row, the lines of a row apart by tab stops at their
-    // places along it, and after the shape the same rows as fallback
-    // paragraphs. The box covers the boxes its lines would get of their
-    // own (dumpTextBox).
+    // A group of rotated lines (rotatedGroups) in text boxes, and after
+    // the shapes the group's rows as fallback paragraphs, a paragraph a
+    // row, the lines of a row apart by tab stops at their places along it.
+    // A group of rows of one line each is one box around the boxes its
+    // lines would get of their own (lineBoxPlace), a paragraph a row; a
+    // group whose rows need tab stops has a box for each line, as readers
+    // set the tab stops of a turned box badly.
     static void dumpBoxedLines(std::string& out, const std::vector<const pdfr::TextLine*>& group,
                                const rtf_colour_list& colours);
     // Opens the frame of a horizontal line on a page `pageWidth` wide: as
