@@ -143,6 +143,88 @@ bool rtf_page_writer::isListing(const pdfr::TextRegion& region)
     return true;
 }
 
+namespace {
+
+// The words' boxes across their line overlap.
+bool overlap_across(const pdfr::TextWord& a, const pdfr::TextWord& b)
+{
+    return std::min(a.yMax, b.yMax) > std::max(a.yMin, b.yMin);
+}
+
+// The word before (or after) a line of scripts: a clearly larger word of
+// another line, close to it along, on a baseline a little lower or higher.
+bool beside_script(const pdfr::TextWord& script, const pdfr::TextWord& other, double gap)
+{
+    const double shift = std::fabs(script.base - other.base);
+    return script.rot == other.rot && script.fontSize < rtf_page_writer::kScriptSize * other.fontSize &&
+           gap >= -rtf_page_writer::kScriptOverlap * script.fontSize &&
+           gap <= rtf_page_writer::kScriptReach * other.fontSize && shift > rtf_page_writer::kMinScriptShift &&
+           shift < std::min(script.fontSize, other.fontSize) && overlap_across(script, other);
+}
+
+int truncated(double points)
+{
+    return rtf_int(points);
+}
+
+}  // namespace
+
+void rtf_page_writer::raiseScriptLines(const std::vector<pdfr::TextLine*>& lines)
+{
+    for (pdfr::TextLine* line : lines) {
+        if (line->words == nullptr || (line->rot != 0 && line->rot != 2))
+            continue;
+        bool scripted = false;
+        const pdfr::TextWord* last = line->words;
+        for (const pdfr::TextWord* w = line->words; w != nullptr; w = w->next) {
+            scripted = scripted || w->supOffset != 0 || w->subOffset != 0;
+            last = w;
+        }
+        if (scripted)
+            continue;
+        // The nearest larger word that ends just before the line's first
+        // word, else that starts just after its last.
+        const pdfr::TextWord& first = *line->words;
+        const pdfr::TextWord* before = nullptr;
+        const pdfr::TextWord* after = nullptr;
+        double beforeGap = 0, afterGap = 0;
+        for (const pdfr::TextLine* other : lines) {
+            if (other == line || other->rot != line->rot)
+                continue;
+            for (const pdfr::TextWord* w = other->words; w != nullptr; w = w->next) {
+                const double gapBefore = w->primaryDelta(&first);
+                if (beside_script(first, *w, gapBefore) && (before == nullptr || std::fabs(gapBefore) < std::fabs(beforeGap))) {
+                    before = w;
+                    beforeGap = gapBefore;
+                }
+                const double gapAfter = last->primaryDelta(w);
+                if (beside_script(*last, *w, gapAfter) && (after == nullptr || std::fabs(gapAfter) < std::fabs(afterGap))) {
+                    after = w;
+                    afterGap = gapAfter;
+                }
+            }
+        }
+        const pdfr::TextWord* big = before != nullptr ? before : after;
+        const pdfr::TextWord* small = before != nullptr ? &first : last;
+        if (big == nullptr)
+            continue;
+        // As the layout measures a script within its line: the rise of its
+        // top (or the fall of its foot) below the larger word's, plus the
+        // difference of their sizes; down the page, so that a line turned
+        // upside down reads it the other way (rtf_raise).
+        const double sizeDelta = big->fontSize - small->fontSize;
+        int up = 0, dn = 0;
+        if (small->yMin < big->yMin)
+            up = truncated(big->yMin + sizeDelta - small->yMin);
+        else if (small->yMax > big->yMax)
+            dn = truncated(small->yMax + sizeDelta - big->yMax);
+        for (pdfr::TextWord* w = line->words; w != nullptr; w = w->next) {
+            w->supOffset = up;
+            w->subOffset = dn;
+        }
+    }
+}
+
 void rtf_page_writer::setPage(const pdfr::layout_profile& profile, double fontSize, int primaryRot)
 {
     profile_ = &profile;
@@ -170,6 +252,14 @@ void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const r
                                   const page_margins& margins)
 {
     setPage(page.page.profile(), page.page.layout().lastFontSize, page.page.layout().primaryRot);
+    {
+        std::vector<pdfr::TextLine*> lines;
+        for (const pdfr::TextFlow* flow = page.page.layout().flows; flow != nullptr; flow = flow->next)
+            for (const pdfr::TextBlock* block = flow->blocks; block != nullptr; block = block->next)
+                for (pdfr::TextLine* line = block->lines; line != nullptr; line = line->next)
+                    lines.push_back(line);
+        raiseScriptLines(lines);
+    }
     double runningY = margins.top;
     const double leftEdge = margins.left;
     const double rightEdge = page.page.pageWidth - margins.right;

@@ -735,10 +735,20 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
         if (!target.empty() && !link.open)
             rtf_open_link(out, link, target, tag);
 
-        out += tag.getTagWord(word, getColorIndex(word->colorR, word->colorG, word->colorB, colours));
+        // The blank before a word raised or lowered against the text before
+        // it belongs to that text: inside the word's run readers take it
+        // for part of the script (pandoc drops it, joining the words).
         const bool underlined = word->ruleUnderlined != 0 && word->vertKind == 0;
+        const bool blank = k == 0 ? blankFirst : steps[k].blank_before;
+        const bool scriptStarts = (rtf_raise(*word) != 0 && rtf_raise(*word) != tag.up) ||
+                                  (rtf_lower(*word) != 0 && rtf_lower(*word) != tag.dn);
+        if (blank && scriptStarts) {
+            put(' ', underlined);
+            lastWritten = ' ';
+        }
+        out += tag.getTagWord(word, getColorIndex(word->colorR, word->colorG, word->colorB, colours));
         symbolRun = word->fontId == kSymbolFontId;
-        if (k == 0 ? blankFirst : steps[k].blank_before) {
+        if (blank && !scriptStarts) {
             put(' ', underlined);
             lastWritten = ' ';
         }
@@ -758,6 +768,13 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
             lastWritten = code;
         }
     }
-    if (lastWritten != ' ' && (line.len > 1 || (separateShortLine && line.len == 1)))
+    if (lastWritten != ' ' && (line.len > 1 || (separateShortLine && line.len == 1))) {
+        // The closing blank after the script's end, as the blank after a
+        // script within the line.
+        if (tag.up != 0)
+            out += "\\up0 ";
+        if (tag.dn != 0)
+            out += "\\dn0 ";
         put(' ', false);
+    }
 }

@@ -242,6 +242,22 @@ public:
     // columns are only blanks lining up from line to line. It is written
     // as lines with tab stops even where tables are on.
     static bool isListing(const pdfr::TextRegion& region);
+    // Lines of a super- or subscript alone (a marker after a link that the
+    // layout set apart from its word) raised or lowered against the larger
+    // word beside them on another line, as the layout raises a script
+    // within its line; lines holding a script of their own are left as
+    // they are. In the flowing arrangement a piece of a row is written in
+    // the row's line, where its own place is lost.
+    static void raiseScriptLines(const std::vector<pdfr::TextLine*>& lines);
+    // A script is smaller than this share of the word beside it, starts no
+    // further from its end than kScriptReach x that word's size (and
+    // overlaps it no more than kScriptOverlap x its own size), and stands
+    // more than kMinScriptShift points above or below its baseline, less
+    // than the smaller size.
+    static constexpr double kScriptSize = 0.85;
+    static constexpr double kScriptReach = 0.5;
+    static constexpr double kScriptOverlap = 0.5;
+    static constexpr double kMinScriptShift = 0.7;
     // Empty paragraphs for the gap from top to bottom; their number.
     static int dumpVerticalGap(std::string& out, double top, double bottom);
     // The right edge of the cells of the region's column c: the middle of
