@@ -399,8 +399,13 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
     out += '\n';
 
     const double top = runningY;
+    // The columns start together in the reader: each gives up the slack of
+    // the page's last region above its first line, or the one that did
+    // would start that much higher than the others.
+    const double slack = closingSlack_;
     for (std::size_t i = 0; i < n; ++i) {
         const pdfr::TextColumn& column = *region.columns[i];
+        closingSlack_ = slack;
         if (i > 0) {
             endParagraph(out);
             out += "\\column\n";

@@ -146,11 +146,14 @@ void lengthen(double& start, double& end, double length, bool forward, double li
     }
 }
 
-// The control that spaces a run's characters by `twips` each.
-std::string expansion_control(int twips)
+// The controls that space a run's characters by `twips` each and set its
+// letters `scale` per cent as wide (none where they keep their width).
+std::string expansion_control(int twips, int scale)
 {
     std::string out;
     rtf_printf(out, "\\expndtw%d ", twips);
+    if (scale < rtf_page_writer::kFullScale)
+        rtf_printf(out, "\\charscalex%d ", scale);
     return out;
 }
 
@@ -297,8 +300,10 @@ double rtf_page_writer::readerWidth(const pdfr::TextLine& line)
         }
     }
     int twips = 0;
-    const bool corrected = (line.rot == 0 || line.rot == 2) && spacingCorrectionTwips(line, twips);
-    const double width = measured * kMeasureSlack + (corrected ? line.len * twips / kTwipsPerPoint : 0);
+    int scale = kFullScale;
+    const bool corrected = (line.rot == 0 || line.rot == 2) && spacingCorrectionTwips(line, twips, &scale);
+    const double width = measured * kMeasureSlack * (corrected ? scale / double(kFullScale) : 1) +
+                         (corrected ? line.len * twips / kTwipsPerPoint : 0);
     return std::max(0.0, width);
 }
 
@@ -629,25 +634,29 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
 std::string rtf_page_writer::spacingCorrection(const pdfr::TextLine& line)
 {
     int twips = 0;
-    return spacingCorrectionTwips(line, twips) ? expansion_control(twips) : std::string();
+    int scale = kFullScale;
+    return spacingCorrectionTwips(line, twips, &scale) ? expansion_control(twips, scale) : std::string();
 }
 
 std::string rtf_page_writer::spacingCorrectionOf(const pdfr::TextLine& line)
 {
     int twips = 0;
-    return spacingCorrectionTwipsOf(line, twips) ? expansion_control(twips) : std::string();
+    int scale = kFullScale;
+    return spacingCorrectionTwipsOf(line, twips, &scale) ? expansion_control(twips, scale) : std::string();
 }
 
-bool rtf_page_writer::spacingCorrectionTwips(const pdfr::TextLine& line, int& twips)
+bool rtf_page_writer::spacingCorrectionTwips(const pdfr::TextLine& line, int& twips, int* scale)
 {
     for (const pdfr::TextWord* word = line.words; word != nullptr; word = word->next)
         if (!measuredInItsFace(*word))
             return false;
-    return spacingCorrectionTwipsOf(line, twips);
+    return spacingCorrectionTwipsOf(line, twips, scale);
 }
 
-bool rtf_page_writer::spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips)
+bool rtf_page_writer::spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips, int* scale)
 {
+    if (scale != nullptr)
+        *scale = kFullScale;
     const double w = line.xMax - line.xMin;
     const double m = line.getWidth();
     const int n = line.len;
@@ -663,9 +672,21 @@ bool rtf_page_writer::spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& 
         c = sign(c) * kShortLineCap;
     // A line is never condensed by more than a small share of its size per
     // character (c is four times the points per character): beyond it the
-    // reader's letters touch.
-    c = std::max(c, -kMaxCondense * s * kSpacingSteps);
+    // reader's letters touch. The rest is taken up by narrower letters: a
+    // line set in a condensed face, or drawn narrower than its face, keeps
+    // its width (at the reader's wider letters it would wrap, and a page
+    // of such lines run over).
+    const double most = -kMaxCondense * s * kSpacingSteps;
+    const bool capped = c < most;
+    c = std::max(c, most);
     twips = c > 0 ? rtf_int(c * kExpandScale * kSpacingToTwips) : rtf_int(c * kSpacingToTwips);
+    if (capped && scale != nullptr) {
+        // The measured width holds the blank after the line, which the
+        // line on the page does not.
+        const double share = (w - n * twips / kTwipsPerPoint) / ((m - closing_blank(line)) * kMeasureSlack);
+        if (std::isfinite(share))
+            *scale = std::clamp(rtf_int(share * kFullScale), kMinScale, kFullScale);
+    }
     return true;
 }
 

@@ -118,8 +118,12 @@ public:
     static constexpr int kShortLineLength = 5;       // characters
     static constexpr double kExpandScale = 0.25;     // a widening is written a quarter as strong
     static constexpr double kSpacingToTwips = 5;
-    // The most a line is condensed: this share of its size per character.
+    // The most a line is condensed: this share of its size per character;
+    // beyond it its letters are set narrower ("\charscalex", per cent of
+    // their width), down to kMinScale.
     static constexpr double kMaxCondense = 0.03;
+    static constexpr int kFullScale = 100;
+    static constexpr int kMinScale = 50;
     // A frame is this much wider than its line, and a text box this much
     // longer, as the line is drawn or as the reader sets it, whichever is
     // the wider: a frame or box too narrow for the text breaks the line,
@@ -356,16 +360,19 @@ public:
     static constexpr double kSameBaseline = 0.3;
     // The line starts with a bullet glyph as a word of its own.
     static bool startsWithBullet(const pdfr::TextLine& line);
-    // The "\expndtw%d " correction of a horizontal line; empty when none
-    // can be computed or its widths are not known (measuredInItsFace).
+    // The "\expndtw%d " correction of a horizontal line, and after it
+    // "\charscalex%d " where the line is narrower than the most condensing
+    // makes it; empty when none can be computed or its widths are not
+    // known (measuredInItsFace).
     static std::string spacingCorrection(const pdfr::TextLine& line);
     // The correction from the line's measured width, whatever face
     // measured it.
     static std::string spacingCorrectionOf(const pdfr::TextLine& line);
     // The twips per character of the correction spacingCorrection writes
-    // (false where it writes none) and of spacingCorrectionOf's.
-    static bool spacingCorrectionTwips(const pdfr::TextLine& line, int& twips);
-    static bool spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips);
+    // (false where it writes none) and of spacingCorrectionOf's, and the
+    // letters' scale in per cent (kFullScale where they keep their width).
+    static bool spacingCorrectionTwips(const pdfr::TextLine& line, int& twips, int* scale = nullptr);
+    static bool spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips, int* scale = nullptr);
     // The word's measured width is its width in the reader: the PDF font
     // is the face the writer names (or one of its design) and the face is
     // measured in itself or in an installed family of the same widths.

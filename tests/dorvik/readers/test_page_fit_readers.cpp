@@ -1,13 +1,17 @@
 // Flowing pages as LibreOffice lays them out: a listing of code under
 // --tab stays lines of text (no table whose narrow cells wrap its
-// comments), on as many pages as the PDF. Skipped where LibreOffice is not
-// installed.
+// comments), on as many pages as the PDF; pages full to their foot under
+// a running head set in a condensed face take no more pages than the PDF,
+// and neither does a real report of that kind (a table twin, where the
+// shared documents are beside the checkout). Skipped where LibreOffice is
+// not installed.
 #include "pdf_fixture.h"
 #include "readers.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +59,45 @@ std::vector<double> tops_of(const fs::path& pdf, const std::string& text)
     return tops;
 }
 
+// Three pages of two columns of Helvetica prose that fill them to the
+// page number at the foot, under a running head in a band: a line in a
+// face much narrower than Helvetica (drawn at 45 and 64 per cent of its
+// width), "ANNUAL ... 2015" at the left and a bold title at the right.
+void foot_line_pages(const fs::path& pdf)
+{
+    using namespace pdf_fixture;
+    const char* const words[] = {"report", "of",  "the", "survey",   "data", "and",   "its",  "results", "were",
+                                 "reviewed", "by", "staff", "in", "each", "region", "for", "quality"};
+    document doc;
+    int w = 0;
+    for (int n = 1; n <= 3; ++n) {
+        page& p = doc.add_page(612, 792);
+        p.text(54, 697.3, "Summary of the year", {.face = font::helvetica_bold, .size = 9});
+        // The fonts named F0 and F1 are Helvetica and Helvetica-Bold.
+        p.raw_content("q BT /F0 10 Tf 45 Tz 59.76 750.94 Td (ANNUAL STATISTICAL REPORT OF THE NATIONAL AGENCY FOR "
+                      "2015) Tj ET Q\n"
+                      "q BT /F1 19 Tf 64 Tz 356.5 744.94 Td (TRANSPORTATION SAFETY DATABOOK) Tj ET Q\n");
+        for (const double x : {54.0, 321.0}) {
+            for (double y = x < 100 ? 685.4 : 697.3; y > 30; y -= 11.9) {
+                std::string line;
+                while (line.size() < 55) {
+                    line += words[(w * 7 + w / 3) % std::size(words)];
+                    line += ' ';
+                    ++w;
+                }
+                line.pop_back();
+                p.text(x, y, line, {.size = 9});
+            }
+        }
+        p.text(556.8, 16.12, "A-" + std::to_string(n), {.size = 12});
+    }
+    doc.save(pdf);
+}
+
+// The report whose twin shows pages that overflowed: two columns under a
+// running head in a condensed face, full to the page number at the foot.
+const fs::path kTwin = fs::path(TESSALY_TWINS_DIR) / "us-020.pdf";
+
 class PageFitReaders : public reader_suite<PageFitReaders> {
 public:
     static constexpr char kReaders[] = "LibreOffice or poppler's tools";
@@ -91,13 +134,24 @@ protected:
         }
         listing.save(folder_ / "listing.pdf");
 
-        const fs::path rtf = folder_ / "listing.doc";
-        const auto r = run_program(DVKAGENT_PATH, {"--src=" + (folder_ / "listing.pdf").string(),
-                                                  "--dest=" + rtf.string(), "--tab"},
-                                   {{"HOME", folder_.string()}});
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
-        for (const char* format : {"pdf", "html"})
-            office_convert(folder_, format, {rtf.string()});
+        foot_line_pages(folder_ / "foot.pdf");
+
+        const auto convert = [](const fs::path& pdf, const std::string& name, const std::string& option) {
+            const fs::path rtf = folder_ / (name + ".doc");
+            std::vector<std::string> args = {"--src=" + pdf.string(), "--dest=" + rtf.string()};
+            if (!option.empty())
+                args.push_back(option);
+            const auto r = run_program(DVKAGENT_PATH, args, {{"HOME", folder_.string()}});
+            EXPECT_EQ(r.status, 0) << r.out << r.err;
+            return rtf.string();
+        };
+        const std::string listingRtf = convert(folder_ / "listing.pdf", "listing", "--tab");
+        std::vector<std::string> rtfs = {listingRtf, convert(folder_ / "foot.pdf", "foot", ""),
+                                         convert(folder_ / "foot.pdf", "foot-tab", "--tab")};
+        if (fs::exists(kTwin))
+            rtfs.push_back(convert(kTwin, "twin", ""));
+        office_convert(folder_, "pdf", rtfs);
+        office_convert(folder_, "html", {listingRtf});
         ready_ = true;
     }
 };
@@ -119,6 +173,31 @@ TEST_F(PageFitReaders, ListingUnderTablesStaysLinesOnThePdfsPages)
         ASSERT_FALSE(names.empty() || ends.empty()) << name;
         EXPECT_NEAR(names.front(), ends.front(), 1) << name << " ... " << last;
     }
+}
+
+// The running head takes one line in the reader as on the page, and every
+// page's text its page.
+TEST_F(PageFitReaders, PagesFullToTheirFootStayOnThePdfsPages)
+{
+    for (const char* name : {"foot", "foot-tab"})
+        EXPECT_EQ(pages_of(folder_ / "office" / (std::string(name) + ".pdf")), pages_of(folder_ / "foot.pdf"))
+            << name;
+}
+
+// The twin in LibreOffice: its pages on the PDF's, and on its first page
+// the two columns start level, as on the page.
+TEST_F(PageFitReaders, AReportOfTwoColumnsUnderACondensedHeadStaysOnThePdfsPages)
+{
+    if (!fs::exists(kTwin))
+        GTEST_SKIP() << "needs " << kTwin << " (the table twins beside the checkout)";
+    const fs::path office = folder_ / "office" / "twin.pdf";
+    EXPECT_EQ(pages_of(office), pages_of(kTwin));
+    // The first lines of the columns: the topmost of the words that start
+    // them (as the twin spells them).
+    const auto left = tops_of(office, "udogp");
+    const auto right = tops_of(office, "eqbf");
+    ASSERT_FALSE(left.empty() || right.empty());
+    EXPECT_NEAR(*std::min_element(left.begin(), left.end()), *std::min_element(right.begin(), right.end()), 1);
 }
 
 }  // namespace
