@@ -506,8 +506,7 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                                 line.xMax > walk.gx1;
         if (groupStart) {
             openRow(out, walk, lines, i, s, step, f, bullet);
-        } else if ((primaryRot_ == 0 || primaryRot_ == 2) && previous != nullptr &&
-                   line.xMin - previous->xMax > kTabGap * s) {
+        } else if ((primaryRot_ == 0 || primaryRot_ == 2) && previous != nullptr && tabBefore(*previous, line)) {
             // Another piece of the row, after a tab.
             if (!walk.stopsInHeader)
                 rtf_printf(out, "\\tx%d ", tabStop(line, walk.gx1, leftEdge));
@@ -520,8 +519,8 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
         // a marker that a tab parts from the rest of its row: the blank
         // would only push the tab past its stop where the reader sets the
         // marker wider, and the row's text to the next stop or line.
-        const bool tabFollows = i + 1 < walk.lookAheadEnd && (primaryRot_ == 0 || primaryRot_ == 2) &&
-                                lines[i + 1]->xMin - line.xMax > kTabGap * lineSize(*lines[i + 1]);
+        const bool tabFollows =
+            i + 1 < walk.lookAheadEnd && (primaryRot_ == 0 || primaryRot_ == 2) && tabBefore(line, *lines[i + 1]);
         dumpLine(out, tag, colours, bullet, link_, line, !tabFollows, kFlowingBulletHalfPoints, true);
         sectionOpen_ = false;
         paragraphEnded_ = false;
@@ -744,6 +743,26 @@ double rtf_page_writer::bulletOvershoot(const pdfr::TextLine& line)
     return std::max(0.0, reader - (glyph->xMax - glyph->xMin));
 }
 
+bool rtf_page_writer::blankApart(const pdfr::TextLine& previous, const pdfr::TextLine& piece)
+{
+    const pdfr::TextWord* last = previous.words;
+    while (last != nullptr && last->next != nullptr)
+        last = last->next;
+    const pdfr::TextWord* first = piece.words;
+    if (last == nullptr || first == nullptr || !fixed_pitch(*last) || !fixed_pitch(*first))
+        return false;
+    const double pitch = character_pitch(*last);
+    if (!(pitch > 0) || std::fabs(character_pitch(*first) - pitch) > kSamePitch * pitch ||
+        std::fabs(first->fontSize - last->fontSize) > kSamePitch * last->fontSize)
+        return false;
+    return piece.xMin - previous.xMax <= (1 + kBlankShare) * pitch;
+}
+
+bool rtf_page_writer::tabBefore(const pdfr::TextLine& previous, const pdfr::TextLine& piece) const
+{
+    return piece.xMin - previous.xMax > kTabGap * lineSize(piece) && !blankApart(previous, piece);
+}
+
 int rtf_page_writer::tabStop(const pdfr::TextLine& piece, double rowRight, double leftEdge)
 {
     const double left = piece.xMax + 1 >= rowRight ? piece.xMin * kLastPieceTab : piece.xMin;
@@ -758,7 +777,7 @@ std::string rtf_page_writer::rowTabStops(const std::vector<pdfr::TextLine*>& lin
         return stops;
     for (std::size_t k = first + 1; k < end; ++k) {
         const pdfr::TextLine& piece = *lines[k];
-        if (piece.xMin - lines[k - 1]->xMax > kTabGap * lineSize(piece))
+        if (tabBefore(*lines[k - 1], piece))
             rtf_printf(stops, "\\tx%d ", tabStop(piece, rowRight, leftEdge));
     }
     return stops;

@@ -57,17 +57,24 @@ constexpr int kFlowUp = 2;
 // with the names a PDF font of that design goes by. A line set in another
 // face, or measured in a substitute of other widths, gets no spacing
 // correction: it would correct the substitute's widths, not the page's.
+// The writer's fixed-pitch face sets every character one advance wide,
+// whatever the design of the PDF's fixed-pitch font (the only kind it
+// stands for), so the measurer knows its widths for any of them.
 struct known_face {
     std::string_view face;                  // as the writer names it
     std::string_view families[3];           // installed families of its widths
     std::string_view pdfNames[4];           // in the PDF font's name (letters only, lower case)
+    bool anyDesign = false;                 // every PDF font it stands for
 };
 constexpr known_face kKnownFaces[] = {
     {"Arial", {"Arial", "Liberation Sans", "Arimo"}, {"arial", "helvetica", "arimo", "liberationsans"}},
     {"Times New Roman",
      {"Times New Roman", "Liberation Serif", "Tinos"},
      {"timesnewroman", "times", "tinos", "liberationserif"}},
-    {"Courier New", {"Courier New", "Liberation Mono", "Cousine"}, {"couriernew", "courier", "cousine", "liberationmono"}},
+    {"Courier New",
+     {"Courier New", "Liberation Mono", "Cousine"},
+     {"couriernew", "courier", "cousine", "liberationmono"},
+     true},
 };
 // Designs that share a name with those but not their widths.
 constexpr std::string_view kOtherWidths[] = {"neue", "narrow", "condensed", "compressed", "light", "black"};
@@ -623,6 +630,8 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
     const std::string family = measuring_family(word);
     if (std::find(std::begin(known->families), std::end(known->families), family) == std::end(known->families))
         return false;
+    if (known->anyDesign)
+        return true;
     const std::string name = plain_font_name(word);
     if (std::any_of(std::begin(kOtherWidths), std::end(kOtherWidths),
                     [&](std::string_view n) { return name.find(n) != std::string::npos; }))

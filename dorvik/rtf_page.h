@@ -374,8 +374,10 @@ public:
     static bool spacingCorrectionTwips(const pdfr::TextLine& line, int& twips, int* scale = nullptr);
     static bool spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips, int* scale = nullptr);
     // The word's measured width is its width in the reader: the PDF font
-    // is the face the writer names (or one of its design) and the face is
-    // measured in itself or in an installed family of the same widths.
+    // is the face the writer names (or one of its design; any fixed-pitch
+    // font for Courier New, whose characters are all one advance wide) and
+    // the face is measured in itself or in an installed family of the same
+    // widths.
     static bool measuredInItsFace(const pdfr::TextWord& word);
 
 private:
@@ -390,6 +392,13 @@ private:
     void dropEmptySection(std::string& out);
     // "\par" LF, unless a paragraph has just ended.
     void endParagraph(std::string& out);
+    // Two pieces of a row in one fixed-pitch face and size, a blank apart
+    // (one character advance, kBlankShare more at most): words of one
+    // line of a listing, which the blank keeps in their columns.
+    static bool blankApart(const pdfr::TextLine& previous, const pdfr::TextLine& piece);
+    // A tab parts the piece from the one before it in its row: a gap wider
+    // than kTabGap x its size, not a blank of a fixed-pitch face.
+    bool tabBefore(const pdfr::TextLine& previous, const pdfr::TextLine& piece) const;
     // The tab stop of a piece of a row ending at rowRight: its left edge
     // (a little left of it for the row's last piece) from leftEdge.
     static int tabStop(const pdfr::TextLine& piece, double rowRight, double leftEdge);
