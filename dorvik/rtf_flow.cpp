@@ -162,11 +162,6 @@ bool beside_script(const pdfr::TextWord& script, const pdfr::TextWord& other, do
            shift < std::min(script.fontSize, other.fontSize) && overlap_across(script, other);
 }
 
-int truncated(double points)
-{
-    return rtf_int(points);
-}
-
 }  // namespace
 
 void rtf_page_writer::raiseScriptLines(const std::vector<pdfr::TextLine*>& lines)
@@ -215,9 +210,9 @@ void rtf_page_writer::raiseScriptLines(const std::vector<pdfr::TextLine*>& lines
         const double sizeDelta = big->fontSize - small->fontSize;
         int up = 0, dn = 0;
         if (small->yMin < big->yMin)
-            up = truncated(big->yMin + sizeDelta - small->yMin);
+            up = rtf_int(big->yMin + sizeDelta - small->yMin);
         else if (small->yMax > big->yMax)
-            dn = truncated(small->yMax + sizeDelta - big->yMax);
+            dn = rtf_int(small->yMax + sizeDelta - big->yMax);
         for (pdfr::TextWord* w = line->words; w != nullptr; w = w->next) {
             w->supOffset = up;
             w->subOffset = dn;

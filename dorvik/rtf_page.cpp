@@ -570,6 +570,16 @@ void rtf_page_writer::dumpBoxedLines(std::string& out, const std::vector<const p
         return first.rot == 1 ? place.top : first.rot == 2 ? -place.right : first.rot == 3 ? -place.bottom : place.left;
     };
 
+    // The boxes its lines would get of their own, and around them all.
+    box_place bounds = lineBoxPlace(first);
+    for (auto it = group.begin() + 1; it != group.end(); ++it) {
+        const box_place b = lineBoxPlace(**it);
+        bounds.left = std::min(bounds.left, b.left);
+        bounds.top = std::min(bounds.top, b.top);
+        bounds.right = std::max(bounds.right, b.right);
+        bounds.bottom = std::max(bounds.bottom, b.bottom);
+    }
+
     if (tabbed) {
         // Readers set the tab stops of a turned box badly (LibreOffice
         // gives them no width where the text flows up, and sets a line with
@@ -579,28 +589,19 @@ void rtf_page_writer::dumpBoxedLines(std::string& out, const std::vector<const p
         for (const pdfr::TextLine* line : group) {
             if (line->words == nullptr)
                 continue;
-            const box_place place = lineBoxPlace(*line);
-            openTextBox(out, place, line->rot);
-            rtf_printf(out, "\\pard\\plain\\sl-%d\\slmult0 ", std::max(rtf_twips(std::fabs(line->xMax - line->xMin)), kMinLineDepth));
+            openTextBox(out, lineBoxPlace(*line), line->rot);
+            rtf_printf(out, "\\pard\\plain\\sl-%d\\slmult0 ",
+                       std::max(rtf_twips(std::fabs(line->xMax - line->xMin)), kMinLineDepth));
             append_boxed_line(out, *line, colours);
             out += "\\par\n}}}";
         }
         out += kShapeResult;
-        out += paragraphs(startOf(textBoxPlace(first)));
+        out += paragraphs(startOf(bounds));
         out += "}}";
         return;
     }
 
-    // One box around the boxes its lines would get of their own, its first
-    // row's baseline where the page has it.
-    box_place bounds = lineBoxPlace(first);
-    for (auto it = group.begin() + 1; it != group.end(); ++it) {
-        const box_place b = lineBoxPlace(**it);
-        bounds.left = std::min(bounds.left, b.left);
-        bounds.top = std::min(bounds.top, b.top);
-        bounds.right = std::max(bounds.right, b.right);
-        bounds.bottom = std::max(bounds.bottom, b.bottom);
-    }
+    // One box around them, its first row's baseline where the page has it.
     if (first.rot == 1)
         bounds.right = lineBoxPlace(first).right;
     else if (first.rot == 3)
