@@ -631,8 +631,11 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
     const std::string family = measuring_family(word);
     if (std::find(std::begin(known->families), std::end(known->families), family) == std::end(known->families))
         return false;
+    // Characters beyond the code page are set in another face, and the
+    // measurer does not measure them in this one.
     if (known->anyDesign)
-        return true;
+        return std::all_of(word.text.begin(), word.text.begin() + std::max(0, word.len),
+                           [](Unicode c) { return c <= kLastByte; });
     const std::string name = plain_font_name(word);
     if (std::any_of(std::begin(kOtherWidths), std::end(kOtherWidths),
                     [&](std::string_view n) { return name.find(n) != std::string::npos; }))

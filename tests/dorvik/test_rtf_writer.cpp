@@ -359,6 +359,28 @@ TEST(RtfLine, NoSpacingCorrectionFromUnknownWidths)
     }
 }
 
+// A fixed-pitch face written as Courier New sets every character one
+// advance wide, whichever the PDF's design: its measured widths are the
+// reader's, but for characters the code page lacks (set in another face).
+TEST(RtfLine, AnyFixedPitchFontIsMeasuredInCourierNew)
+{
+    const std::string family = pdfr::pdf_width_getter::family_of("Courier New");
+    if (family != "Liberation Mono" && family != "Courier New" && family != "Cousine")
+        GTEST_SKIP() << "no family of Courier New's widths installed";
+    pdfr::pdf_width_getter measurer;
+    made_lines made(&measurer);
+    struct fixed_case {
+        std::u32string text;
+        bool measured;
+    };
+    for (const fixed_case& c : {fixed_case{U"primes", true}, fixed_case{U"x=\u00e9", true},
+                                fixed_case{U"\u682a\u5f0f", false}}) {
+        pdfr::TextLine* line = made.line({{.text = c.text, .x0 = 72, .x1 = 100, .space_after = false, .font = "f30"}});
+        line->words->faceName = "Courier New";
+        EXPECT_EQ(rtf_page_writer::measuredInItsFace(*line->words), c.measured) << c.measured;
+    }
+}
+
 TEST(RtfLine, ShortLinesOfSmallTypeAreCappedAtTwoAndAHalf)
 {
     pdfr::pdf_width_getter measurer;
