@@ -166,16 +166,24 @@ bool beside_script(const pdfr::TextWord& script, const pdfr::TextWord& other, do
 
 void rtf_page_writer::raiseScriptLines(const std::vector<pdfr::TextLine*>& lines)
 {
-    for (pdfr::TextLine* line : lines) {
-        if (line->words == nullptr || (line->rot != 0 && line->rot != 2))
-            continue;
+    // Horizontal lines by baseline: a script's neighbour stands less than
+    // the script's size above or below it.
+    std::vector<pdfr::TextLine*> across;
+    for (pdfr::TextLine* line : lines)
+        if (line->words != nullptr && (line->rot == 0 || line->rot == 2) && std::isfinite(line->base))
+            across.push_back(line);
+    std::stable_sort(across.begin(), across.end(),
+                     [](const pdfr::TextLine* a, const pdfr::TextLine* b) { return a->base < b->base; });
+    for (pdfr::TextLine* line : across) {
         bool scripted = false;
         const pdfr::TextWord* last = line->words;
+        double size = 0;
         for (const pdfr::TextWord* w = line->words; w != nullptr; w = w->next) {
             scripted = scripted || w->supOffset != 0 || w->subOffset != 0;
+            size = std::max(size, w->fontSize);
             last = w;
         }
-        if (scripted)
+        if (scripted || !usable(size))
             continue;
         // The nearest larger word that ends just before the line's first
         // word, else that starts just after its last.
@@ -183,17 +191,22 @@ void rtf_page_writer::raiseScriptLines(const std::vector<pdfr::TextLine*>& lines
         const pdfr::TextWord* before = nullptr;
         const pdfr::TextWord* after = nullptr;
         double beforeGap = 0, afterGap = 0;
-        for (const pdfr::TextLine* other : lines) {
+        const auto from = std::lower_bound(across.begin(), across.end(), line->base - size,
+                                           [](const pdfr::TextLine* l, double base) { return l->base < base; });
+        for (auto it = from; it != across.end() && (*it)->base <= line->base + size; ++it) {
+            const pdfr::TextLine* other = *it;
             if (other == line || other->rot != line->rot)
                 continue;
             for (const pdfr::TextWord* w = other->words; w != nullptr; w = w->next) {
                 const double gapBefore = w->primaryDelta(&first);
-                if (beside_script(first, *w, gapBefore) && (before == nullptr || std::fabs(gapBefore) < std::fabs(beforeGap))) {
+                if (beside_script(first, *w, gapBefore) &&
+                    (before == nullptr || std::fabs(gapBefore) < std::fabs(beforeGap))) {
                     before = w;
                     beforeGap = gapBefore;
                 }
                 const double gapAfter = last->primaryDelta(w);
-                if (beside_script(*last, *w, gapAfter) && (after == nullptr || std::fabs(gapAfter) < std::fabs(afterGap))) {
+                if (beside_script(*last, *w, gapAfter) &&
+                    (after == nullptr || std::fabs(gapAfter) < std::fabs(afterGap))) {
                     after = w;
                     afterGap = gapAfter;
                 }
