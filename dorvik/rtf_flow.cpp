@@ -143,6 +143,96 @@ bool rtf_page_writer::isListing(const pdfr::TextRegion& region)
     return true;
 }
 
+namespace {
+
+// The words' boxes across their line overlap.
+bool overlap_across(const pdfr::TextWord& a, const pdfr::TextWord& b)
+{
+    return std::min(a.yMax, b.yMax) > std::max(a.yMin, b.yMin);
+}
+
+// The word before (or after) a line of scripts: a clearly larger word of
+// another line, close to it along, on a baseline a little lower or higher.
+bool beside_script(const pdfr::TextWord& script, const pdfr::TextWord& other, double gap)
+{
+    const double shift = std::fabs(script.base - other.base);
+    return script.rot == other.rot && script.fontSize < rtf_page_writer::kScriptSize * other.fontSize &&
+           gap >= -rtf_page_writer::kScriptOverlap * script.fontSize &&
+           gap <= rtf_page_writer::kScriptReach * other.fontSize && shift > rtf_page_writer::kMinScriptShift &&
+           shift < std::min(script.fontSize, other.fontSize) && overlap_across(script, other);
+}
+
+}  // namespace
+
+void rtf_page_writer::raiseScriptLines(const std::vector<pdfr::TextLine*>& lines)
+{
+    // Horizontal lines by baseline: a script's neighbour stands less than
+    // the script's size above or below it.
+    std::vector<pdfr::TextLine*> across;
+    for (pdfr::TextLine* line : lines)
+        if (line->words != nullptr && (line->rot == 0 || line->rot == 2) && std::isfinite(line->base))
+            across.push_back(line);
+    std::stable_sort(across.begin(), across.end(),
+                     [](const pdfr::TextLine* a, const pdfr::TextLine* b) { return a->base < b->base; });
+    for (pdfr::TextLine* line : across) {
+        bool scripted = false;
+        const pdfr::TextWord* last = line->words;
+        double size = 0;
+        for (const pdfr::TextWord* w = line->words; w != nullptr; w = w->next) {
+            scripted = scripted || w->supOffset != 0 || w->subOffset != 0;
+            size = std::max(size, w->fontSize);
+            last = w;
+        }
+        if (scripted || !usable(size))
+            continue;
+        // The nearest larger word that ends just before the line's first
+        // word, else that starts just after its last.
+        const pdfr::TextWord& first = *line->words;
+        const pdfr::TextWord* before = nullptr;
+        const pdfr::TextWord* after = nullptr;
+        double beforeGap = 0, afterGap = 0;
+        const auto from = std::lower_bound(across.begin(), across.end(), line->base - size,
+                                           [](const pdfr::TextLine* l, double base) { return l->base < base; });
+        for (auto it = from; it != across.end() && (*it)->base <= line->base + size; ++it) {
+            const pdfr::TextLine* other = *it;
+            if (other == line || other->rot != line->rot)
+                continue;
+            for (const pdfr::TextWord* w = other->words; w != nullptr; w = w->next) {
+                const double gapBefore = w->primaryDelta(&first);
+                if (beside_script(first, *w, gapBefore) &&
+                    (before == nullptr || std::fabs(gapBefore) < std::fabs(beforeGap))) {
+                    before = w;
+                    beforeGap = gapBefore;
+                }
+                const double gapAfter = last->primaryDelta(w);
+                if (beside_script(*last, *w, gapAfter) &&
+                    (after == nullptr || std::fabs(gapAfter) < std::fabs(afterGap))) {
+                    after = w;
+                    afterGap = gapAfter;
+                }
+            }
+        }
+        const pdfr::TextWord* big = before != nullptr ? before : after;
+        const pdfr::TextWord* small = before != nullptr ? &first : last;
+        if (big == nullptr)
+            continue;
+        // As the layout measures a script within its line: the rise of its
+        // top (or the fall of its foot) below the larger word's, plus the
+        // difference of their sizes; down the page, so that a line turned
+        // upside down reads it the other way (rtf_raise).
+        const double sizeDelta = big->fontSize - small->fontSize;
+        int up = 0, dn = 0;
+        if (small->yMin < big->yMin)
+            up = rtf_int(big->yMin + sizeDelta - small->yMin);
+        else if (small->yMax > big->yMax)
+            dn = rtf_int(small->yMax + sizeDelta - big->yMax);
+        for (pdfr::TextWord* w = line->words; w != nullptr; w = w->next) {
+            w->supOffset = up;
+            w->subOffset = dn;
+        }
+    }
+}
+
 void rtf_page_writer::setPage(const pdfr::layout_profile& profile, double fontSize, int primaryRot)
 {
     profile_ = &profile;
@@ -170,6 +260,14 @@ void rtf_page_writer::dumpFlowing(std::string& out, laid_out_page& page, const r
                                   const page_margins& margins)
 {
     setPage(page.page.profile(), page.page.layout().lastFontSize, page.page.layout().primaryRot);
+    {
+        std::vector<pdfr::TextLine*> lines;
+        for (const pdfr::TextFlow* flow = page.page.layout().flows; flow != nullptr; flow = flow->next)
+            for (const pdfr::TextBlock* block = flow->blocks; block != nullptr; block = block->next)
+                for (pdfr::TextLine* line = block->lines; line != nullptr; line = line->next)
+                    lines.push_back(line);
+        raiseScriptLines(lines);
+    }
     double runningY = margins.top;
     const double leftEdge = margins.left;
     const double rightEdge = page.page.pageWidth - margins.right;
@@ -309,8 +407,13 @@ void rtf_page_writer::dumpColumns(std::string& out, const pdfr::TextRegion& regi
     out += '\n';
 
     const double top = runningY;
+    // The columns start together in the reader: each gives up the slack of
+    // the page's last region above its first line, or the one that did
+    // would start that much higher than the others.
+    const double slack = closingSlack_;
     for (std::size_t i = 0; i < n; ++i) {
         const pdfr::TextColumn& column = *region.columns[i];
+        closingSlack_ = slack;
         if (i > 0) {
             endParagraph(out);
             out += "\\column\n";
@@ -411,8 +514,7 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
                                 line.xMax > walk.gx1;
         if (groupStart) {
             openRow(out, walk, lines, i, s, step, f, bullet);
-        } else if ((primaryRot_ == 0 || primaryRot_ == 2) && previous != nullptr &&
-                   line.xMin - previous->xMax > kTabGap * s) {
+        } else if ((primaryRot_ == 0 || primaryRot_ == 2) && previous != nullptr && tabBefore(*previous, line)) {
             // Another piece of the row, after a tab.
             if (!walk.stopsInHeader)
                 rtf_printf(out, "\\tx%d ", tabStop(line, walk.gx1, leftEdge));
@@ -425,8 +527,8 @@ void rtf_page_writer::dumpLines(std::string& out, double prevBottom, double left
         // a marker that a tab parts from the rest of its row: the blank
         // would only push the tab past its stop where the reader sets the
         // marker wider, and the row's text to the next stop or line.
-        const bool tabFollows = i + 1 < walk.lookAheadEnd && (primaryRot_ == 0 || primaryRot_ == 2) &&
-                                lines[i + 1]->xMin - line.xMax > kTabGap * lineSize(*lines[i + 1]);
+        const bool tabFollows =
+            i + 1 < walk.lookAheadEnd && (primaryRot_ == 0 || primaryRot_ == 2) && tabBefore(line, *lines[i + 1]);
         dumpLine(out, tag, colours, bullet, link_, line, !tabFollows, kFlowingBulletHalfPoints, true);
         sectionOpen_ = false;
         paragraphEnded_ = false;
@@ -649,6 +751,26 @@ double rtf_page_writer::bulletOvershoot(const pdfr::TextLine& line)
     return std::max(0.0, reader - (glyph->xMax - glyph->xMin));
 }
 
+bool rtf_page_writer::blankApart(const pdfr::TextLine& previous, const pdfr::TextLine& piece)
+{
+    const pdfr::TextWord* last = previous.words;
+    while (last != nullptr && last->next != nullptr)
+        last = last->next;
+    const pdfr::TextWord* first = piece.words;
+    if (last == nullptr || first == nullptr || !fixed_pitch(*last) || !fixed_pitch(*first))
+        return false;
+    const double pitch = character_pitch(*last);
+    if (!(pitch > 0) || std::fabs(character_pitch(*first) - pitch) > kSamePitch * pitch ||
+        std::fabs(first->fontSize - last->fontSize) > kSamePitch * last->fontSize)
+        return false;
+    return piece.xMin - previous.xMax <= (1 + kBlankShare) * pitch;
+}
+
+bool rtf_page_writer::tabBefore(const pdfr::TextLine& previous, const pdfr::TextLine& piece) const
+{
+    return piece.xMin - previous.xMax > kTabGap * lineSize(piece) && !blankApart(previous, piece);
+}
+
 int rtf_page_writer::tabStop(const pdfr::TextLine& piece, double rowRight, double leftEdge)
 {
     const double left = piece.xMax + 1 >= rowRight ? piece.xMin * kLastPieceTab : piece.xMin;
@@ -663,7 +785,7 @@ std::string rtf_page_writer::rowTabStops(const std::vector<pdfr::TextLine*>& lin
         return stops;
     for (std::size_t k = first + 1; k < end; ++k) {
         const pdfr::TextLine& piece = *lines[k];
-        if (piece.xMin - lines[k - 1]->xMax > kTabGap * lineSize(piece))
+        if (tabBefore(*lines[k - 1], piece))
             rtf_printf(stops, "\\tx%d ", tabStop(piece, rowRight, leftEdge));
     }
     return stops;

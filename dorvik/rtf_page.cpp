@@ -57,17 +57,24 @@ constexpr int kFlowUp = 2;
 // with the names a PDF font of that design goes by. A line set in another
 // face, or measured in a substitute of other widths, gets no spacing
 // correction: it would correct the substitute's widths, not the page's.
+// The writer's fixed-pitch face sets every character one advance wide,
+// whatever the design of the PDF's fixed-pitch font (the only kind it
+// stands for), so the measurer knows its widths for any of them.
 struct known_face {
     std::string_view face;                  // as the writer names it
     std::string_view families[3];           // installed families of its widths
     std::string_view pdfNames[4];           // in the PDF font's name (letters only, lower case)
+    bool anyDesign = false;                 // every PDF font it stands for
 };
 constexpr known_face kKnownFaces[] = {
     {"Arial", {"Arial", "Liberation Sans", "Arimo"}, {"arial", "helvetica", "arimo", "liberationsans"}},
     {"Times New Roman",
      {"Times New Roman", "Liberation Serif", "Tinos"},
      {"timesnewroman", "times", "tinos", "liberationserif"}},
-    {"Courier New", {"Courier New", "Liberation Mono", "Cousine"}, {"couriernew", "courier", "cousine", "liberationmono"}},
+    {"Courier New",
+     {"Courier New", "Liberation Mono", "Cousine"},
+     {"couriernew", "courier", "cousine", "liberationmono"},
+     true},
 };
 // Designs that share a name with those but not their widths.
 constexpr std::string_view kOtherWidths[] = {"neue", "narrow", "condensed", "compressed", "light", "black"};
@@ -146,11 +153,14 @@ void lengthen(double& start, double& end, double length, bool forward, double li
     }
 }
 
-// The control that spaces a run's characters by `twips` each.
-std::string expansion_control(int twips)
+// The controls that space a run's characters by `twips` each and set its
+// letters `scale` per cent as wide (none where they keep their width).
+std::string expansion_control(int twips, int scale)
 {
     std::string out;
     rtf_printf(out, "\\expndtw%d ", twips);
+    if (scale < rtf_page_writer::kFullScale)
+        rtf_printf(out, "\\charscalex%d ", scale);
     return out;
 }
 
@@ -297,8 +307,10 @@ double rtf_page_writer::readerWidth(const pdfr::TextLine& line)
         }
     }
     int twips = 0;
-    const bool corrected = (line.rot == 0 || line.rot == 2) && spacingCorrectionTwips(line, twips);
-    const double width = measured * kMeasureSlack + (corrected ? line.len * twips / kTwipsPerPoint : 0);
+    int scale = kFullScale;
+    const bool corrected = (line.rot == 0 || line.rot == 2) && spacingCorrectionTwips(line, twips, &scale);
+    const double width = measured * kMeasureSlack * (corrected ? scale / double(kFullScale) : 1) +
+                         (corrected ? line.len * twips / kTwipsPerPoint : 0);
     return std::max(0.0, width);
 }
 
@@ -449,77 +461,157 @@ std::vector<std::vector<const pdfr::TextLine*>> rtf_page_writer::rotatedGroups(
     return groups;
 }
 
+rtf_page_writer::box_place rtf_page_writer::lineBoxPlace(const pdfr::TextLine& line)
+{
+    box_place place = textBoxPlace(line);
+    if (line.rot != 1 && line.rot != 3)
+        return place;
+    // The box is as deep as the line and starts across where the reader
+    // puts the line's baseline where the page has it: the glyphs of
+    // rotation 1 stand right of their baseline and its lines follow each
+    // other leftwards, those of rotation 3 the other way.
+    const int depth = std::max(rtf_twips(std::fabs(line.xMax - line.xMin)), kMinLineDepth);
+    const int ascent = rtf_int(depth * kExactAscent);
+    if (line.rot == 1) {
+        place.right = rtf_twips(line.base) + ascent;
+        place.left = place.right - depth;
+    } else {
+        place.left = rtf_twips(line.base) - ascent;
+        place.right = place.left + depth;
+    }
+    return place;
+}
+
+namespace {
+
+// The rows of a group of rotated lines: [first, end) of each row.
+std::vector<std::pair<std::size_t, std::size_t>> rows_of(const std::vector<const pdfr::TextLine*>& group)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> rows;
+    for (std::size_t i = 0; i < group.size();) {
+        const reading_box head = reading_box_of(*group[i]);
+        std::size_t end = i + 1;
+        while (end < group.size()) {
+            const reading_box next = reading_box_of(*group[end]);
+            if (next.base - head.base >= rtf_page_writer::kSameBaseline * std::max(head.size, next.size))
+                break;
+            ++end;
+        }
+        rows.emplace_back(i, end);
+        i = end;
+    }
+    return rows;
+}
+
+// A line's runs in a box of its own or in a row: its format stated in full
+// (a box starts without one), and a link closed at its end (a link left
+// open would leave the box's groups unbalanced).
+void append_boxed_line(std::string& out, const pdfr::TextLine& line, const rtf_colour_list& colours)
+{
+    const pdfr::TextWord* word = line.words;
+    if (word == nullptr)
+        return;
+    const int colour = rtf_page_writer::getColorIndex(word->colorR, word->colorG, word->colorB, colours);
+    TagWord tag;
+    tag.set(word, colour);
+    out += tag.getTagWord(nullptr, colour);
+    bool bullet = false;
+    rtf_link link;
+    rtf_page_writer::dumpLine(out, tag, colours, bullet, link, line);
+    rtf_close_link(out, link);
+}
+
+}  // namespace
+
 void rtf_page_writer::dumpBoxedLines(std::string& out, const std::vector<const pdfr::TextLine*>& group,
                                      const rtf_colour_list& colours)
 {
     if (group.empty())
         return;
-    // The box: around the boxes its lines would get of their own.
-    box_place bounds = textBoxPlace(*group.front());
+    const auto rows = rows_of(group);
+    const bool tabbed = std::any_of(rows.begin(), rows.end(), [](const auto& row) { return row.second - row.first > 1; });
+
+    // The rows as paragraphs, each as far from the one before as on the
+    // page, the first as deep as its lines, the lines of a row apart by
+    // tab stops at their places along it from `boxStart` (twips, the way
+    // the first line's text is read).
+    const auto paragraphs = [&](int boxStart) {
+        const auto along = [&](const reading_box& box) { return std::max(0, rtf_twips(box.alongStart) - boxStart); };
+        std::string text;
+        double previousBase = 0;
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            const auto [first, end] = rows[r];
+            const reading_box head = reading_box_of(*group[first]);
+            double across = head.acrossEnd - head.acrossStart;
+            for (std::size_t k = first + 1; k < end; ++k) {
+                const reading_box next = reading_box_of(*group[k]);
+                across = std::max(across, next.acrossEnd - next.acrossStart);
+            }
+            const double step = r == 0 ? across : head.base - previousBase;
+            previousBase = head.base;
+            rtf_printf(text, "\\pard\\plain\\sl-%d\\slmult0\\li%d ", rtf_twips(std::max(step, 1.0)), along(head));
+            for (std::size_t k = first + 1; k < end; ++k)
+                rtf_printf(text, "\\tx%d ", along(reading_box_of(*group[k])));
+            for (std::size_t k = first; k < end; ++k) {
+                if (group[k]->words == nullptr)
+                    continue;
+                // A blank before the tab keeps the pieces apart in readers
+                // that set a tab without width.
+                if (k > first)
+                    text += text.ends_with(' ') ? "\\tab " : " \\tab ";
+                append_boxed_line(text, *group[k], colours);
+            }
+            text += "\\par\n";
+        }
+        return text;
+    };
+    const pdfr::TextLine& first = *group.front();
+    const auto startOf = [&](const box_place& place) {
+        return first.rot == 1 ? place.top : first.rot == 2 ? -place.right : first.rot == 3 ? -place.bottom : place.left;
+    };
+
+    // The boxes its lines would get of their own, and around them all.
+    box_place bounds = lineBoxPlace(first);
     for (auto it = group.begin() + 1; it != group.end(); ++it) {
-        const box_place b = textBoxPlace(**it);
+        const box_place b = lineBoxPlace(**it);
         bounds.left = std::min(bounds.left, b.left);
         bounds.top = std::min(bounds.top, b.top);
         bounds.right = std::max(bounds.right, b.right);
         bounds.bottom = std::max(bounds.bottom, b.bottom);
     }
-    openTextBox(out, bounds, group.front()->rot);
 
-    // Where the box's text starts along the lines (twips), the way the
-    // first line's text is read, and a line's place from there.
-    const pdfr::TextLine& first = *group.front();
-    const int boxStart = first.rot == 1   ? bounds.top
-                         : first.rot == 2 ? -bounds.right
-                         : first.rot == 3 ? -bounds.bottom
-                                          : bounds.left;
-    const auto along = [&](const reading_box& box) { return std::max(0, rtf_twips(box.alongStart) - boxStart); };
-    std::string rows;
-    double previousBase = 0;
-    for (std::size_t i = 0; i < group.size();) {
-        const reading_box head = reading_box_of(*group[i]);
-        std::size_t end = i + 1;
-        double across = head.acrossEnd - head.acrossStart;
-        while (end < group.size()) {
-            const reading_box next = reading_box_of(*group[end]);
-            if (next.base - head.base >= kSameBaseline * std::max(head.size, next.size))
-                break;
-            across = std::max(across, next.acrossEnd - next.acrossStart);
-            ++end;
-        }
-        // Each row as far from the one before as on the page; the first
-        // as high as its lines.
-        const double step = i == 0 ? across : head.base - previousBase;
-        previousBase = head.base;
-        rtf_printf(rows, "\\pard\\plain\\sl-%d\\slmult0\\li%d ", rtf_twips(std::max(step, 1.0)), along(head));
-        for (std::size_t k = i + 1; k < end; ++k)
-            rtf_printf(rows, "\\tx%d ", along(reading_box_of(*group[k])));
-        for (std::size_t k = i; k < end; ++k) {
-            const pdfr::TextLine& line = *group[k];
-            const pdfr::TextWord* word = line.words;
-            if (word == nullptr)
+    if (tabbed) {
+        // Readers set the tab stops of a turned box badly (LibreOffice
+        // gives them no width where the text flows up, and sets a line with
+        // a tab off its place across where it flows down): each line has a
+        // box of its own, one line deep, and the rows follow the boxes once,
+        // for readers without shapes.
+        for (const pdfr::TextLine* line : group) {
+            if (line->words == nullptr)
                 continue;
-            // A blank before the tab keeps the pieces apart in readers
-            // that set a tab without width (LibreOffice in a box whose
-            // text flows up).
-            if (k > i)
-                rows += rows.ends_with(' ') ? "\\tab " : " \\tab ";
-            const int colour = getColorIndex(word->colorR, word->colorG, word->colorB, colours);
-            TagWord tag;
-            tag.set(word, colour);
-            rows += tag.getTagWord(nullptr, colour);
-            bool bullet = false;
-            rtf_link link;
-            dumpLine(rows, tag, colours, bullet, link, line);
-            // A link left open would leave the box's groups unbalanced.
-            rtf_close_link(rows, link);
+            openTextBox(out, lineBoxPlace(*line), line->rot);
+            rtf_printf(out, "\\pard\\plain\\sl-%d\\slmult0 ",
+                       std::max(rtf_twips(std::fabs(line->xMax - line->xMin)), kMinLineDepth));
+            append_boxed_line(out, *line, colours);
+            out += "\\par\n}}}";
         }
-        rows += "\\par\n";
-        i = end;
+        out += kShapeResult;
+        out += paragraphs(startOf(bounds));
+        out += "}}";
+        return;
     }
-    out += rows;
+
+    // One box around them, its first row's baseline where the page has it.
+    if (first.rot == 1)
+        bounds.right = lineBoxPlace(first).right;
+    else if (first.rot == 3)
+        bounds.left = lineBoxPlace(first).left;
+    openTextBox(out, bounds, first.rot);
+    const std::string rows_text = paragraphs(startOf(bounds));
+    out += rows_text;
     out += "}}}";
     out += kShapeResult;
-    out += rows;
+    out += rows_text;
     out += "}}";
 }
 
@@ -539,6 +631,11 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
     const std::string family = measuring_family(word);
     if (std::find(std::begin(known->families), std::end(known->families), family) == std::end(known->families))
         return false;
+    // Characters beyond the code page are set in another face, and the
+    // measurer does not measure them in this one.
+    if (known->anyDesign)
+        return std::all_of(word.text.begin(), word.text.begin() + std::max(0, word.len),
+                           [](Unicode c) { return c <= kLastByte; });
     const std::string name = plain_font_name(word);
     if (std::any_of(std::begin(kOtherWidths), std::end(kOtherWidths),
                     [&](std::string_view n) { return name.find(n) != std::string::npos; }))
@@ -550,25 +647,29 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
 std::string rtf_page_writer::spacingCorrection(const pdfr::TextLine& line)
 {
     int twips = 0;
-    return spacingCorrectionTwips(line, twips) ? expansion_control(twips) : std::string();
+    int scale = kFullScale;
+    return spacingCorrectionTwips(line, twips, &scale) ? expansion_control(twips, scale) : std::string();
 }
 
 std::string rtf_page_writer::spacingCorrectionOf(const pdfr::TextLine& line)
 {
     int twips = 0;
-    return spacingCorrectionTwipsOf(line, twips) ? expansion_control(twips) : std::string();
+    int scale = kFullScale;
+    return spacingCorrectionTwipsOf(line, twips, &scale) ? expansion_control(twips, scale) : std::string();
 }
 
-bool rtf_page_writer::spacingCorrectionTwips(const pdfr::TextLine& line, int& twips)
+bool rtf_page_writer::spacingCorrectionTwips(const pdfr::TextLine& line, int& twips, int* scale)
 {
     for (const pdfr::TextWord* word = line.words; word != nullptr; word = word->next)
         if (!measuredInItsFace(*word))
             return false;
-    return spacingCorrectionTwipsOf(line, twips);
+    return spacingCorrectionTwipsOf(line, twips, scale);
 }
 
-bool rtf_page_writer::spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips)
+bool rtf_page_writer::spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips, int* scale)
 {
+    if (scale != nullptr)
+        *scale = kFullScale;
     const double w = line.xMax - line.xMin;
     const double m = line.getWidth();
     const int n = line.len;
@@ -584,9 +685,21 @@ bool rtf_page_writer::spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& 
         c = sign(c) * kShortLineCap;
     // A line is never condensed by more than a small share of its size per
     // character (c is four times the points per character): beyond it the
-    // reader's letters touch.
-    c = std::max(c, -kMaxCondense * s * kSpacingSteps);
+    // reader's letters touch. The rest is taken up by narrower letters: a
+    // line set in a condensed face, or drawn narrower than its face, keeps
+    // its width (at the reader's wider letters it would wrap, and a page
+    // of such lines run over).
+    const double most = -kMaxCondense * s * kSpacingSteps;
+    const bool capped = c < most;
+    c = std::max(c, most);
     twips = c > 0 ? rtf_int(c * kExpandScale * kSpacingToTwips) : rtf_int(c * kSpacingToTwips);
+    if (capped && scale != nullptr) {
+        // The measured width holds the blank after the line, which the
+        // line on the page does not.
+        const double share = (w - n * twips / kTwipsPerPoint) / ((m - closing_blank(line)) * kMeasureSlack);
+        if (std::isfinite(share))
+            *scale = std::clamp(rtf_int(share * kFullScale), kMinScale, kFullScale);
+    }
     return true;
 }
 
@@ -656,10 +769,20 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
         if (!target.empty() && !link.open)
             rtf_open_link(out, link, target, tag);
 
-        out += tag.getTagWord(word, getColorIndex(word->colorR, word->colorG, word->colorB, colours));
+        // The blank before a word raised or lowered against the text before
+        // it belongs to that text: inside the word's run readers take it
+        // for part of the script (pandoc drops it, joining the words).
         const bool underlined = word->ruleUnderlined != 0 && word->vertKind == 0;
+        const bool blank = k == 0 ? blankFirst : steps[k].blank_before;
+        const bool scriptStarts = (rtf_raise(*word) != 0 && rtf_raise(*word) != tag.up) ||
+                                  (rtf_lower(*word) != 0 && rtf_lower(*word) != tag.dn);
+        if (blank && scriptStarts) {
+            put(' ', underlined);
+            lastWritten = ' ';
+        }
+        out += tag.getTagWord(word, getColorIndex(word->colorR, word->colorG, word->colorB, colours));
         symbolRun = word->fontId == kSymbolFontId;
-        if (k == 0 ? blankFirst : steps[k].blank_before) {
+        if (blank && !scriptStarts) {
             put(' ', underlined);
             lastWritten = ' ';
         }
@@ -679,6 +802,13 @@ void rtf_page_writer::dumpLine(std::string& out, TagWord tag, const rtf_colour_l
             lastWritten = code;
         }
     }
-    if (lastWritten != ' ' && (line.len > 1 || (separateShortLine && line.len == 1)))
+    if (lastWritten != ' ' && (line.len > 1 || (separateShortLine && line.len == 1))) {
+        // The closing blank after the script's end, as the blank after a
+        // script within the line.
+        if (tag.up != 0)
+            out += "\\up0 ";
+        if (tag.dn != 0)
+            out += "\\dn0 ";
         put(' ', false);
+    }
 }

@@ -10,11 +10,19 @@
 //
 // and vertical lines in text boxes whose text flows down (rotation 1) or
 // up (rotation 3), one box for a block's lines and the blocks around it
-// (a turned table's cells), a paragraph a row of lines on one baseline,
-// its lines apart by tab stops:
+// that stand one above the other, a paragraph a line:
 //
 //   {\*\shp\shpleft..\shpbottom..LF ... {\*\shpinst ...{\shptxt <rows>}}}
 //   {\shprslt{\pard\plain <rows>}}CRLF
+//
+// and a box for each line where the lines of a row would need tab stops
+// (a turned table's cells), the rows with their tab stops after the last:
+//
+//   {\*\shp...{\shptxt <line>}}}{\*\shp...{\shptxt <line>}}}...
+//   {\shprslt{\pard\plain <rows>}}CRLF
+//
+// A line of exact height h is set with its baseline 4/5 h from its top,
+// so each box starts across where that puts the baseline at its place.
 //
 // The shape's text group stays inside its instance group: a reader that
 // meets it outside draws a bordered box and ignores the flow. Readers
@@ -110,8 +118,12 @@ public:
     static constexpr int kShortLineLength = 5;       // characters
     static constexpr double kExpandScale = 0.25;     // a widening is written a quarter as strong
     static constexpr double kSpacingToTwips = 5;
-    // The most a line is condensed: this share of its size per character.
+    // The most a line is condensed: this share of its size per character;
+    // beyond it its letters are set narrower ("\charscalex", per cent of
+    // their width), down to kMinScale.
     static constexpr double kMaxCondense = 0.03;
+    static constexpr int kFullScale = 100;
+    static constexpr int kMinScale = 50;
     // A frame is this much wider than its line, and a text box this much
     // longer, as the line is drawn or as the reader sets it, whichever is
     // the wider: a frame or box too narrow for the text breaks the line,
@@ -234,6 +246,22 @@ public:
     // columns are only blanks lining up from line to line. It is written
     // as lines with tab stops even where tables are on.
     static bool isListing(const pdfr::TextRegion& region);
+    // Lines of a super- or subscript alone (a marker after a link that the
+    // layout set apart from its word) raised or lowered against the larger
+    // word beside them on another line, as the layout raises a script
+    // within its line; lines holding a script of their own are left as
+    // they are. In the flowing arrangement a piece of a row is written in
+    // the row's line, where its own place is lost.
+    static void raiseScriptLines(const std::vector<pdfr::TextLine*>& lines);
+    // A script is smaller than this share of the word beside it, starts no
+    // further from its end than kScriptReach x that word's size (and
+    // overlaps it no more than kScriptOverlap x its own size), and stands
+    // more than kMinScriptShift points above or below its baseline, less
+    // than the smaller size.
+    static constexpr double kScriptSize = 0.85;
+    static constexpr double kScriptReach = 0.5;
+    static constexpr double kScriptOverlap = 0.5;
+    static constexpr double kMinScriptShift = 0.7;
     // Empty paragraphs for the gap from top to bottom; their number.
     static int dumpVerticalGap(std::string& out, double top, double bottom);
     // The right edge of the cells of the region's column c: the middle of
@@ -276,6 +304,16 @@ public:
     };
     // The place of the text box of the line alone (as dumpTextBox opens it).
     static box_place textBoxPlace(const pdfr::TextLine& line);
+    // Readers set a line of exact height h with its baseline this share
+    // of h from its top (LibreOffice as Word), turned lines too.
+    static constexpr double kExactAscent = 0.8;
+    // Twips: the least depth of a turned line.
+    static constexpr int kMinLineDepth = 20;
+    // The box of a rotated line that holds it alone as a paragraph of
+    // exact height, the line's depth: along as textBoxPlace, across one
+    // line deep, placed so that the reader sets the baseline where the page
+    // has it (kExactAscent).
+    static box_place lineBoxPlace(const pdfr::TextLine& line);
     // Opens a text box at `place` whose text is read the way text of
     // rotation `rot` is.
     static void openTextBox(std::string& out, const box_place& place, int rot);
@@ -288,11 +326,13 @@ public:
     // line in `lines`.
     static std::vector<std::vector<const pdfr::TextLine*>> rotatedGroups(
         const std::vector<const pdfr::TextLine*>& lines);
-    // One text box holding a group of rotated lines (rotatedGroups), a
-    // paragraph a row, the lines of a row apart by tab stops at their
-    // places along it, and after the shape the same rows as fallback
-    // paragraphs. The box covers the boxes its lines would get of their
-    // own (dumpTextBox).
+    // A group of rotated lines (rotatedGroups) in text boxes, and after
+    // the shapes the group's rows as fallback paragraphs, a paragraph a
+    // row, the lines of a row apart by tab stops at their places along it.
+    // A group of rows of one line each is one box around the boxes its
+    // lines would get of their own (lineBoxPlace), a paragraph a row; a
+    // group whose rows need tab stops has a box for each line, as readers
+    // set the tab stops of a turned box badly.
     static void dumpBoxedLines(std::string& out, const std::vector<const pdfr::TextLine*>& group,
                                const rtf_colour_list& colours);
     // Opens the frame of a horizontal line on a page `pageWidth` wide: as
@@ -320,19 +360,24 @@ public:
     static constexpr double kSameBaseline = 0.3;
     // The line starts with a bullet glyph as a word of its own.
     static bool startsWithBullet(const pdfr::TextLine& line);
-    // The "\expndtw%d " correction of a horizontal line; empty when none
-    // can be computed or its widths are not known (measuredInItsFace).
+    // The "\expndtw%d " correction of a horizontal line, and after it
+    // "\charscalex%d " where the line is narrower than the most condensing
+    // makes it; empty when none can be computed or its widths are not
+    // known (measuredInItsFace).
     static std::string spacingCorrection(const pdfr::TextLine& line);
     // The correction from the line's measured width, whatever face
     // measured it.
     static std::string spacingCorrectionOf(const pdfr::TextLine& line);
     // The twips per character of the correction spacingCorrection writes
-    // (false where it writes none) and of spacingCorrectionOf's.
-    static bool spacingCorrectionTwips(const pdfr::TextLine& line, int& twips);
-    static bool spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips);
+    // (false where it writes none) and of spacingCorrectionOf's, and the
+    // letters' scale in per cent (kFullScale where they keep their width).
+    static bool spacingCorrectionTwips(const pdfr::TextLine& line, int& twips, int* scale = nullptr);
+    static bool spacingCorrectionTwipsOf(const pdfr::TextLine& line, int& twips, int* scale = nullptr);
     // The word's measured width is its width in the reader: the PDF font
-    // is the face the writer names (or one of its design) and the face is
-    // measured in itself or in an installed family of the same widths.
+    // is the face the writer names (or one of its design; any fixed-pitch
+    // font for Courier New, whose characters are all one advance wide) and
+    // the face is measured in itself or in an installed family of the same
+    // widths.
     static bool measuredInItsFace(const pdfr::TextWord& word);
 
 private:
@@ -347,6 +392,13 @@ private:
     void dropEmptySection(std::string& out);
     // "\par" LF, unless a paragraph has just ended.
     void endParagraph(std::string& out);
+    // Two pieces of a row in one fixed-pitch face and size, a blank apart
+    // (one character advance, kBlankShare more at most): words of one
+    // line of a listing, which the blank keeps in their columns.
+    static bool blankApart(const pdfr::TextLine& previous, const pdfr::TextLine& piece);
+    // A tab parts the piece from the one before it in its row: a gap wider
+    // than kTabGap x its size, not a blank of a fixed-pitch face.
+    bool tabBefore(const pdfr::TextLine& previous, const pdfr::TextLine& piece) const;
     // The tab stop of a piece of a row ending at rowRight: its left edge
     // (a little left of it for the row's last piece) from leftEdge.
     static int tabStop(const pdfr::TextLine& piece, double rowRight, double leftEdge);

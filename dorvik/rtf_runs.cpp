@@ -143,6 +143,16 @@ int rtf_colour_index(int red, int green, int blue, const rtf_colour_list& colour
 
 // ---- the run format -------------------------------------------------------------
 
+int rtf_raise(const pdfr::TextWord& word)
+{
+    return word.rot == 2 ? word.subOffset : word.supOffset;
+}
+
+int rtf_lower(const pdfr::TextWord& word)
+{
+    return word.rot == 2 ? word.supOffset : word.subOffset;
+}
+
 int rtf_half_points(double fontSize)
 {
     return rtf_int(fontSize * 2);
@@ -158,8 +168,8 @@ void TagWord::set(const pdfr::TextWord* word, int colourIndex)
         token.clear();
         return;
     }
-    up = word->supOffset;
-    dn = word->subOffset;
+    up = rtf_raise(*word);
+    dn = rtf_lower(*word);
     bold = word->bold != 0 ? 1 : 0;
     italic = word->italic != 0 ? 1 : 0;
     size = std::isfinite(word->fontSize) ? word->fontSize * 2 : 0;
@@ -198,10 +208,10 @@ std::string TagWord::getTagWord(const pdfr::TextWord* word, int colourIndex)
         switches += "\\i";
     if (!switches.empty())
         out = switches + " ";
-    if (word->subOffset != dn)
-        rtf_printf(out, "\\dn%d ", word->subOffset);
-    if (word->supOffset != up)
-        rtf_printf(out, "\\up%d ", word->supOffset);
+    if (rtf_lower(*word) != dn)
+        rtf_printf(out, "\\dn%d ", rtf_lower(*word));
+    if (rtf_raise(*word) != up)
+        rtf_printf(out, "\\up%d ", rtf_raise(*word));
     if (word->fontId != token)
         out += "\\" + word->fontId + " ";
     const int halfPoints = rtf_half_points(word->fontSize);

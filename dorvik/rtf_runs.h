@@ -86,6 +86,13 @@ public:
     std::string token; // "f10" ... "f60"; empty: none stated yet
 };
 
+// The points a word is raised (rtf_raise) or lowered (rtf_lower) against
+// its line, the way its text stands: the layout measures them down the
+// page, so in a line turned upside down (rotation 2, a page whose text the
+// PDF turns half a turn) a raised word is one lower on the page.
+int rtf_raise(const pdfr::TextWord& word);
+int rtf_lower(const pdfr::TextWord& word);
+
 // Half points of a font size as "\fs%d" takes them.
 int rtf_half_points(double fontSize);
 

@@ -21,8 +21,8 @@ The exact arrangement (--mode=1):
   rotated text       ROTATED_FILE: the rotated words are in text boxes, and
                      in LibreOffice's and AbiWord's text; every text box
                      is a shape that readers without shapes skip (AbiWord
-                     reads the whole document) followed by its text as
-                     the shape's result
+                     reads the whole document), and each run of them is
+                     followed by their text as the last shape's result
   pictures           PICTURE_FILES: every page picture decodes to the page's
                      size at 150 dpi and matches Ghostscript's text-free
                      rendering; with --no_graph there is none
@@ -615,12 +615,14 @@ def read_pandoc(doc, work):
 
 
 # A text box: a shape marked as a destination to skip where unknown
-# ({\\*\\shp ...}) holding its text, followed by the same text as the
-# shape's result ({\\shprslt ...}), which readers that draw the shape skip.
-# AbiWord 3.0.5 loses everything that follows the second shape whose text
-# it reads (whatever the shape's form, LibreOffice's own RTF too), so the
-# boxes are written for it to skip.
-TEXT_BOX = re.compile(rb"\{\\\*\\shp\\shpleft.*?\{\\shptxt .*?\}\}\}\{\\shprslt\{", re.S)
+# ({\\*\\shp ...}) holding its text; a run of them (the cells of a turned
+# table, a box each) followed by their text as the result of the last
+# ({\\shprslt ...}), which readers that draw the shapes skip. AbiWord
+# 3.0.5 loses everything that follows the second shape whose text it reads
+# (whatever the shape's form, LibreOffice's own RTF too), so the boxes are
+# written for it to skip.
+TEXT_BOX = re.compile(rb"\{\\\*\\shp\\shpleft(?:(?!\{\\\*\\shp\\shpleft|\{\\shprslt\{).)*?\{\\shptxt .*?\}\}\}", re.S)
+TEXT_BOXES = re.compile(rb"(?:" + TEXT_BOX.pattern + rb")+\{\\shprslt\{", re.S)
 
 
 def read_abiword(doc, work):
@@ -745,7 +747,7 @@ def check_rotated(doc, rtf_layout, office_pdf, abiword_text):
         if missing:
             problems.append(f"{len(missing)} rotated words not in {label}: {' '.join(missing[:8])}")
     with open(doc.reader_rtf, "rb") as f:
-        formed = len(TEXT_BOX.findall(f.read()))
+        formed = sum(len(TEXT_BOX.findall(run.group(0))) for run in TEXT_BOXES.finditer(f.read()))
     if formed != len(rtf_layout.text_boxes):
         problems.append(f"{len(rtf_layout.text_boxes) - formed} of {len(rtf_layout.text_boxes)} text boxes not a shape "
                         "to skip where unknown followed by its result")

@@ -461,20 +461,22 @@ TEST_F(WordAgent, SignsAreEscapedBytesInEveryArrangement)
     }
 }
 
-// Vertical CJK text and a table turned a quarter: the lines in one text box
-// in reading order, a row of the table a paragraph, whose text the result
-// after the box repeats for readers without shapes; nothing of them is
-// lost in any arrangement.
+// Vertical CJK text and a table turned a quarter: the vertical line in a
+// text box; each cell of the table in a box of its own (readers set the
+// tab stops of a turned box badly), in reading order; after the boxes the
+// rows once more for readers without shapes, a row a paragraph. Nothing of
+// them is lost in any arrangement.
 TEST_F(WordAgent, VerticalTextInTextBoxesWithFallbacksInEveryArrangement)
 {
     struct boxed_case {
         const char* file;
         std::vector<std::vector<std::string>> rows;  // each row's lines' text as written
+        std::size_t boxes;
     };
     const boxed_case cases[] = {
-        {"vertical.pdf", {{"\\u32294\\'3f}{\\f63 \\u26360\\'3f}{\\f63 \\u12365\\'3f}{\\f63 \\u12398\\'3f}{\\f63 \\u34892"}}},
+        {"vertical.pdf", {{"\\u32294\\'3f}{\\f63 \\u26360\\'3f}{\\f63 \\u12365\\'3f}{\\f63 \\u12398\\'3f}{\\f63 \\u34892"}}, 1},
         {"turned.pdf",
-         {{"Cell00", "Cell01", "Cell02"}, {"Cell10", "Cell11", "Cell12"}, {"Cell20", "Cell21", "Cell22"}}},
+         {{"Cell00", "Cell01", "Cell02"}, {"Cell10", "Cell11", "Cell12"}, {"Cell20", "Cell21", "Cell22"}}, 9},
     };
     for (const boxed_case& c : cases) {
         for (const auto& options : kArrangements) {
@@ -485,22 +487,35 @@ TEST_F(WordAgent, VerticalTextInTextBoxesWithFallbacksInEveryArrangement)
             const std::string rtf = read_file(work_ / "out.doc");
             const std::string name = std::string(c.file) + " " + arrangement_name(options);
             EXPECT_TRUE(groups_balance(rtf)) << name;
-            EXPECT_EQ(count_of(rtf, "{\\*\\shp\\shpleft"), 1u) << name << rtf;
+            EXPECT_EQ(count_of(rtf, "{\\*\\shp\\shpleft"), c.boxes) << name << rtf;
             EXPECT_EQ(count_of(rtf, "\\par\n}}}{\\shprslt{\\pard\\plain "), 1u) << name;
             const auto box = rtf.find("{\\shptxt ");
             const auto result = rtf.find("{\\shprslt");
             ASSERT_NE(box, std::string::npos) << name;
-            for (const auto start : {box, result}) {
-                std::size_t at = start;
-                for (const auto& row : c.rows) {
-                    const auto end = rtf.find("\\par\n", at);
-                    for (const std::string& text : row) {
-                        at = rtf.find(text, at);
-                        ASSERT_NE(at, std::string::npos) << name << ": " << text << "\n" << rtf;
-                        EXPECT_LT(at, end) << name << ": " << text << " in its row's paragraph";
-                    }
-                    at = end + 1;
+            ASSERT_NE(result, std::string::npos) << name;
+            // The boxes' text in reading order; cells a box each, without
+            // tab stops.
+            const std::string shapes = rtf.substr(box, result - box);
+            std::size_t at = 0;
+            for (const auto& row : c.rows) {
+                for (const std::string& text : row) {
+                    at = shapes.find(text, at);
+                    ASSERT_NE(at, std::string::npos) << name << ": " << text << "\n" << rtf;
                 }
+            }
+            if (c.boxes > 1) {
+                EXPECT_EQ(shapes.find("\\tab"), std::string::npos) << name;
+                EXPECT_EQ(count_of(shapes, "\\par\n}}}"), c.boxes) << name << ": a line a box";
+            }
+            at = result;
+            for (const auto& row : c.rows) {
+                const auto end = rtf.find("\\par\n", at);
+                for (const std::string& text : row) {
+                    at = rtf.find(text, at);
+                    ASSERT_NE(at, std::string::npos) << name << ": " << text << "\n" << rtf;
+                    EXPECT_LT(at, end) << name << ": " << text << " in its row's paragraph";
+                }
+                at = end + 1;
             }
             for (const auto& row : c.rows)
                 for (const std::string& text : row)

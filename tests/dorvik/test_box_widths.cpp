@@ -163,7 +163,8 @@ protected:
 };
 
 // The frame of an upright line is as wide as its text as the reader sets
-// it (in the face's metric twin, condensed at most by the writer's limit),
+// it (in the face's metric twin, condensed at most by the writer's limit
+// and its letters narrowed as written),
 // and a box as long as its text, each with room to spare. A box holds its
 // text's place on the page and grows the way the text reads, back from
 // the page's edge where it would cross it.
@@ -181,7 +182,11 @@ TEST_F(BoxWidths, FramesAndBoxesHoldTheTextInTheReadersFace)
             const std::string label = std::string(c.name) + " " + options[0];
             const double natural = c.advances * c.size / 1000;
             const double characters = std::string(c.text).size();
-            const double text = box ? natural : natural - characters * kMostCondensed * c.size;
+            // Narrower than the limit allows, the letters are set narrower.
+            std::smatch scale;
+            const double letters =
+                std::regex_search(pages[i], scale, std::regex(R"(\\charscalex(\d+) )")) ? std::stod(scale[1]) / 100 : 1;
+            const double text = box ? natural : natural * letters - characters * kMostCondensed * c.size;
             const span held = holder_span(pages[i], c.text, box);
             EXPECT_GE(held.end - held.start, text * kLeastRoom) << label << ": " << pages[i];
             EXPECT_GE(held.end - held.start, natural * c.scale * kLeastRoom) << label;

@@ -126,10 +126,12 @@ TEST(RotatedBoxes, LinesOfTwoRotationsNeverShareABox)
     EXPECT_EQ(rtf_page_writer::rotatedGroups(lines).size(), 2u);
 }
 
-// One box for a turned table: around all its cells, a paragraph a row with
-// a tab stop before every cell but the first at the cell's place along the
-// row, and after the shape the same rows for readers without shapes.
-TEST(RotatedBoxes, OneBoxHoldsTheRowsOfATurnedTable)
+// A turned table: a box for each cell, as deep as its line and placed
+// across so that a reader setting its baseline 4/5 of that depth from its
+// top sets it where the page has it; no tab stops in the boxes; after the
+// last box the rows for readers without shapes, a paragraph a row, its
+// cells apart by tab stops at their places along the row.
+TEST(RotatedBoxes, ATurnedTableHasABoxForEachCell)
 {
     made_lines made;
     const auto lines = make(made, 3,
@@ -139,32 +141,57 @@ TEST(RotatedBoxes, OneBoxHoldsTheRowsOfATurnedTable)
     ASSERT_EQ(groups.size(), 1u);
     std::string out;
     rtf_page_writer::dumpBoxedLines(out, groups.front(), rtf_colour_list{});
-    EXPECT_EQ(count_of(out, "{\\*\\shp\\shpleft"), 1u) << out;
-    // Across 141..173, along 328..500 (twips): each cell's own box leaves
-    // some room more the way its text reads (up the page).
-    EXPECT_EQ(out.find("{\\*\\shp\\shpleft2820\\shptop6560\\shpright3460\\shpbottom10000\n"), 0u) << out;
-    EXPECT_NE(out.find("{\\sp{\\sn txflTextFlow}{\\sv 2}}{\\shptxt "), std::string::npos);
-    // The box's text from its bottom up: the second cell 130 points on.
+    EXPECT_EQ(count_of(out, "{\\*\\shp\\shpleft"), 4u) << out;
+    // Rotation 3: glyphs left of the baseline (150), 12 points deep; the
+    // box from 9.6 points left of the baseline, 5% longer up the page.
+    const std::string c00 = "{\\*\\shp\\shpleft2808\\shptop9160\\shpright3048\\shpbottom10000\n";
+    EXPECT_EQ(out.find(c00), 0u) << out;
+    EXPECT_NE(out.find("{\\*\\shp\\shpleft3208\\shptop6560\\shpright3448\\shpbottom7400\n"), std::string::npos)
+        << "c11: " << out;
+    EXPECT_EQ(count_of(out, "{\\sp{\\sn txflTextFlow}{\\sv 2}}{\\shptxt \\pard\\plain\\sl-240\\slmult0 "), 4u) << out;
     const auto shape_end = out.find("}}}{\\shprslt{\\pard\\plain ");
     ASSERT_NE(shape_end, std::string::npos) << out;
-    const std::string box = out.substr(0, shape_end);
+    const std::string boxes = out.substr(0, shape_end);
     const std::string result = out.substr(shape_end);
-    for (const std::string& part : {box, result}) {
-        EXPECT_EQ(count_of(part, "\\par\n"), 2u) << part;
-        EXPECT_EQ(count_of(part, "\\tx2600 "), 2u) << part;
-        EXPECT_EQ(count_of(part, "\\tab "), 2u) << part;
-        const auto c00 = part.find("c00");
-        const auto c01 = part.find("c01");
-        const auto row_end = part.find("\\par\n");
-        const auto c10 = part.find("c10");
-        ASSERT_NE(c10, std::string::npos) << part;
-        EXPECT_LT(c00, c01);
-        EXPECT_LT(c01, row_end);
-        EXPECT_LT(row_end, c10);
-        // The second row 20 points after the first.
-        EXPECT_NE(part.find("\\sl-400\\slmult0"), std::string::npos) << part;
-    }
+    EXPECT_EQ(boxes.find("\\tab"), std::string::npos) << boxes;
+    EXPECT_EQ(count_of(boxes, "\\par\n}}}"), 3u) << boxes;  // the fourth ends at the result
+    // The cells in reading order, then the rows: the second cell 130
+    // points on along, the second row 20 points after the first.
+    EXPECT_LT(boxes.find("c00"), boxes.find("c01"));
+    EXPECT_LT(boxes.find("c01"), boxes.find("c10"));
+    EXPECT_LT(boxes.find("c10"), boxes.find("c11"));
+    EXPECT_EQ(count_of(result, "\\par\n"), 2u) << result;
+    EXPECT_EQ(count_of(result, "\\tx2600 "), 2u) << result;
+    EXPECT_EQ(count_of(result, "\\tab "), 2u) << result;
+    EXPECT_LT(result.find("c01"), result.find("\\par\n"));
+    EXPECT_LT(result.find("\\par\n"), result.find("c10"));
+    EXPECT_NE(result.find("\\sl-400\\slmult0"), std::string::npos) << result;
     EXPECT_TRUE(out.ends_with("\\par\n}}")) << out;
+}
+
+// A turned block (rows of a line each): one box, a paragraph a line, the
+// box's first line set with its baseline where the page has it, and the
+// same rows after the shape.
+TEST(RotatedBoxes, ATurnedBlockIsOneBox)
+{
+    made_lines made;
+    // Read downwards: glyphs right of the baseline, lines leftwards.
+    const auto lines = make(made, 1, {{"first", 342, 200, 400, 0}, {"second", 328, 200, 400, 0}});
+    const auto groups = rtf_page_writer::rotatedGroups(lines);
+    ASSERT_EQ(groups.size(), 1u);
+    std::string out;
+    rtf_page_writer::dumpBoxedLines(out, groups.front(), rtf_colour_list{});
+    EXPECT_EQ(count_of(out, "{\\*\\shp\\shpleft"), 1u) << out;
+    // Across from the second line's own box (328 + 9.6 - 12 points) to 342 + 9.6.
+    EXPECT_EQ(out.find("{\\*\\shp\\shpleft6512\\shptop4000\\shpright7032\\shpbottom8200\n"), 0u) << out;
+    const auto shape_end = out.find("}}}{\\shprslt{\\pard\\plain ");
+    ASSERT_NE(shape_end, std::string::npos) << out;
+    for (const std::string& part : {out.substr(0, shape_end), out.substr(shape_end)}) {
+        EXPECT_EQ(count_of(part, "\\par\n"), 2u) << part;
+        EXPECT_NE(part.find("\\sl-240\\slmult0\\li0 "), std::string::npos) << part;
+        EXPECT_NE(part.find("\\sl-280\\slmult0\\li0 "), std::string::npos) << part;
+        EXPECT_LT(part.find("first"), part.find("second"));
+    }
 }
 
 }  // namespace

@@ -359,19 +359,82 @@ TEST(RtfLine, NoSpacingCorrectionFromUnknownWidths)
     }
 }
 
+// A fixed-pitch face written as Courier New sets every character one
+// advance wide, whichever the PDF's design: its measured widths are the
+// reader's, but for characters the code page lacks (set in another face).
+TEST(RtfLine, AnyFixedPitchFontIsMeasuredInCourierNew)
+{
+    const std::string family = pdfr::pdf_width_getter::family_of("Courier New");
+    if (family != "Liberation Mono" && family != "Courier New" && family != "Cousine")
+        GTEST_SKIP() << "no family of Courier New's widths installed";
+    pdfr::pdf_width_getter measurer;
+    made_lines made(&measurer);
+    struct fixed_case {
+        std::u32string text;
+        bool measured;
+    };
+    for (const fixed_case& c : {fixed_case{U"primes", true}, fixed_case{U"x=\u00e9", true},
+                                fixed_case{U"\u682a\u5f0f", false}}) {
+        pdfr::TextLine* line = made.line({{.text = c.text, .x0 = 72, .x1 = 100, .space_after = false, .font = "f30"}});
+        line->words->faceName = "Courier New";
+        EXPECT_EQ(rtf_page_writer::measuredInItsFace(*line->words), c.measured) << c.measured;
+    }
+}
+
 TEST(RtfLine, ShortLinesOfSmallTypeAreCappedAtTwoAndAHalf)
 {
     pdfr::pdf_width_getter measurer;
     made_lines made(&measurer);
     // A two-character line in 8-point type drawn over 200 points: the
     // correction is capped at 2.5, written a quarter as strong x 5; drawn
-    // over half a point, it is condensed by the general limit only.
+    // over half a point, it is condensed by the general limit only, its
+    // letters set as narrow as they go.
     const pdfr::TextLine* sparse =
         made.line({{.text = U"ab", .x0 = 72, .x1 = 272, .space_after = false, .size = 8}});
     EXPECT_EQ(rtf_page_writer::spacingCorrectionOf(*sparse), "\\expndtw3 ");
     const pdfr::TextLine* dense =
         made.line({{.text = U"ab", .x0 = 72, .x1 = 72.5, .space_after = false, .size = 8}});
-    EXPECT_EQ(rtf_page_writer::spacingCorrectionOf(*dense), "\\expndtw-4 ");
+    EXPECT_EQ(rtf_page_writer::spacingCorrectionOf(*dense), "\\expndtw-4 \\charscalex50 ");
+}
+
+// Beyond the condensing limit the letters are set narrower, as much as
+// the line on the page is narrower than its text condensed to the limit in
+// the reader's face (the blank the measurer counts after it left out),
+// never below half their width; a line condensed within the limit keeps
+// its letters.
+TEST(RtfLine, LettersNarrowedWhereCondensingFallsShort)
+{
+    pdfr::pdf_width_getter measurer;
+    made_lines made(&measurer);
+    const auto line_of_width = [&made](double width) {
+        return made.line({{.text = U"Condensed", .x0 = 72, .x1 = 72 + width, .space_after = false, .size = 10}});
+    };
+    const pdfr::TextLine* natural = line_of_width(0);
+    measurer.set_font(natural->words->faceName, 192, false, false);
+    const double blank = measurer.get_width(" ") * 10 / 192 * 72;
+    const double text = natural->getWidth() - blank;
+    ASSERT_GT(text, 20);
+    struct narrow_case {
+        double share;   // of the text's width
+        bool narrowed;
+    };
+    for (const narrow_case& c : {narrow_case{1.0, false}, narrow_case{0.97, false}, narrow_case{0.8, true},
+                                 narrow_case{0.6, true}, narrow_case{0.2, true}}) {
+        const pdfr::TextLine* line = line_of_width(text * c.share);
+        int twips = 0;
+        int scale = 0;
+        ASSERT_TRUE(rtf_page_writer::spacingCorrectionTwipsOf(*line, twips, &scale)) << c.share;
+        EXPECT_EQ(scale < rtf_page_writer::kFullScale, c.narrowed) << c.share << ": " << scale;
+        EXPECT_GE(scale, rtf_page_writer::kMinScale) << c.share;
+        const std::string written = rtf_page_writer::spacingCorrectionOf(*line);
+        EXPECT_EQ(written.find("\\charscalex") != std::string::npos, c.narrowed) << c.share << ": " << written;
+        if (c.narrowed && scale > rtf_page_writer::kMinScale) {
+            // The reader's text as wide as the line on the page, within a
+            // per cent of its letters.
+            const double reader = text * rtf_page_writer::kMeasureSlack * scale / 100 + line->len * twips / 20.0;
+            EXPECT_NEAR(reader, line->xMax - line->xMin, text / 100) << c.share;
+        }
+    }
 }
 
 // ---- frames and text boxes -------------------------------------------------------

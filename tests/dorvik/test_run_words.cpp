@@ -6,6 +6,7 @@
 // dropping the RTF's control words and groups' braces.
 #include "pdf_fixture.h"
 #include "run_program.h"
+#include "script_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -97,8 +99,8 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(folder_); }
 
-    // The document's text in each arrangement.
-    static std::vector<std::string> texts(const pdf_fixture::document& doc, const std::string& name)
+    // The document in each arrangement.
+    static std::vector<std::string> documents(const pdf_fixture::document& doc, const std::string& name)
     {
         const fs::path pdf = folder_ / (name + ".pdf");
         doc.save(pdf);
@@ -111,8 +113,16 @@ protected:
                                                    {"XDG_CONFIG_HOME", (folder_ / "config").string()}};
             const auto r = run_program(DVKAGENT_PATH, args, env);
             EXPECT_EQ(r.status, 0) << r.err;
-            found.push_back(text_of(read_file(out)));
+            found.push_back(read_file(out));
         }
+        return found;
+    }
+    // The document's text in each arrangement.
+    static std::vector<std::string> texts(const pdf_fixture::document& doc, const std::string& name)
+    {
+        std::vector<std::string> found = documents(doc, name);
+        for (std::string& rtf : found)
+            rtf = text_of(rtf);
         return found;
     }
 
@@ -227,6 +237,57 @@ TEST_F(RunWords, ARunChangeAddsNoBlankAndAMarkerKeepsItsBlank)
         for (std::size_t a = 0; a < found.size(); ++a)
             EXPECT_NE(flat(found[a]).find(c.read), std::string::npos)
                 << c.name << " arrangement " << a << ": " << found[a];
+    }
+}
+
+// ---- raised runs -------------------------------------------------------------------
+
+std::size_t matches(const std::string& text, const std::regex& pattern)
+{
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+// Markers and ordinals raised on a page the PDF turns, its text upright or
+// upside down as the page is shown: every script raised ("\upN", never
+// "\dnN"), the blank after it outside its run (after "\up0", also at a
+// line's end), and a marker that the layout set apart from the word
+// before it raised as well in the flowing arrangements (a frame already
+// stands where the page has it).
+TEST_F(RunWords, ScriptsAreRaisedWithTheirBlanksOutsideOnEveryRotation)
+{
+    struct rotation_case {
+        int rotate;
+        bool upsideDown;
+    };
+    const rotation_case cases[] = {{0, false},  {90, false},  {180, false}, {270, false},
+                                   {0, true},   {90, true},   {180, true},  {270, true}};
+    // A script's run: raised, its format, the marker's text.
+    const auto raised = [](const std::string& text) {
+        return std::regex("\\\\up[1-9][0-9]* (\\\\[a-z]+-?[0-9]* )*" + text);
+    };
+    for (const rotation_case& c : cases) {
+        pdf_fixture::document doc;
+        script_pages::add_pages(doc, c.rotate, c.upsideDown);
+        const std::string name = "scripts_" + std::to_string(c.rotate) + (c.upsideDown ? "_down" : "_up");
+        const auto found = documents(doc, name);
+        for (std::size_t a = 0; a < found.size(); ++a) {
+            const std::string& rtf = found[a];
+            SCOPED_TRACE(name + " arrangement " + std::to_string(a));
+            EXPECT_EQ(rtf.find("\\dn"), std::string::npos) << rtf;
+            EXPECT_EQ(matches(rtf, raised("rd")), 1u) << rtf;
+            EXPECT_EQ(matches(rtf, raised("\\[12\\]\\[13\\]")), 1u) << rtf;
+            EXPECT_EQ(matches(rtf, raised("\\[21\\]")), a == 0 ? 1u : 2u) << rtf;
+            // The blank after the script follows its end: "[12][13]" and
+            // "[21]" before the next word, "rd" at its line's end.
+            EXPECT_EQ(matches(rtf, std::regex("\\[12\\]\\[13\\]\\\\up0 (\\\\[a-z]+-?[0-9]* )* and")), 1u) << rtf;
+            EXPECT_GE(matches(rtf, std::regex("\\[21\\]\\\\up0 (\\\\[a-z]+-?[0-9]* )* for")), 1u) << rtf;
+            EXPECT_EQ(matches(rtf, std::regex("rd\\\\up0  ")), 1u) << rtf;
+            const std::string text = flat(text_of(rtf));
+            EXPECT_NE(text.find("Nextcloud,[12][13] and"), std::string::npos) << text;
+            EXPECT_NE(text.find("3rd "), std::string::npos) << text;
+            EXPECT_NE(text.find("example.org[21] for"), std::string::npos) << text;
+        }
     }
 }
 

@@ -1,13 +1,18 @@
 // Flowing pages as LibreOffice lays them out: a listing of code under
 // --tab stays lines of text (no table whose narrow cells wrap its
-// comments), on as many pages as the PDF. Skipped where LibreOffice is not
-// installed.
+// comments), on as many pages as the PDF; pages full to their foot under
+// a running head set in a condensed face take no more pages than the PDF,
+// and neither does a real report of that kind (a table twin, where the
+// shared documents are beside the checkout). Skipped where LibreOffice is
+// not installed.
 #include "pdf_fixture.h"
 #include "readers.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +60,125 @@ std::vector<double> tops_of(const fs::path& pdf, const std::string& text)
     return tops;
 }
 
+// Three pages of two columns of Helvetica prose that fill them to the
+// page number at the foot, under a running head in a band: a line in a
+// face much narrower than Helvetica (drawn at 45 and 64 per cent of its
+// width), "ANNUAL ... 2015" at the left and a bold title at the right.
+void foot_line_pages(const fs::path& pdf)
+{
+    using namespace pdf_fixture;
+    const char* const words[] = {"report", "of",  "the", "survey",   "data", "and",   "its",  "results", "were",
+                                 "reviewed", "by", "staff", "in", "each", "region", "for", "quality"};
+    document doc;
+    int w = 0;
+    for (int n = 1; n <= 3; ++n) {
+        page& p = doc.add_page(612, 792);
+        p.text(54, 697.3, "Summary of the year", {.face = font::helvetica_bold, .size = 9});
+        // The fonts named F0 and F1 are Helvetica and Helvetica-Bold.
+        p.raw_content("q BT /F0 10 Tf 45 Tz 59.76 750.94 Td (ANNUAL STATISTICAL REPORT OF THE NATIONAL AGENCY FOR "
+                      "2015) Tj ET Q\n"
+                      "q BT /F1 19 Tf 64 Tz 356.5 744.94 Td (TRANSPORTATION SAFETY DATABOOK) Tj ET Q\n");
+        for (const double x : {54.0, 321.0}) {
+            for (double y = x < 100 ? 685.4 : 697.3; y > 30; y -= 11.9) {
+                std::string line;
+                while (line.size() < 55) {
+                    line += words[(w * 7 + w / 3) % std::size(words)];
+                    line += ' ';
+                    ++w;
+                }
+                line.pop_back();
+                p.text(x, y, line, {.size = 9});
+            }
+        }
+        p.text(556.8, 16.12, "A-" + std::to_string(n), {.size = 12});
+    }
+    doc.save(pdf);
+}
+
+// A listing of code as a two-column paper sets it: each word drawn on its
+// own at its column (a fixed-pitch face narrower than Courier: Courier
+// drawn at 7/8 of its width), comments after whole blanks.
+const char* const kCode[] = {
+    "def sieve(limit):",
+    "    primes = []          # load primes from the trace",
+    "    for n in range(2, limit):",
+    "        if all(n % p for p in primes):",
+    "            primes.append(n)   # keep it for later",
+    "    return primes        # the caller sorts them",
+};
+constexpr double kNarrowCode = 0.875;
+
+// A page of two columns of Times prose with three listings in each, the
+// second column's a little lower than the first's.
+void paper_page(const fs::path& pdf)
+{
+    using namespace pdf_fixture;
+    constexpr double kCodeSize = 8;
+    constexpr double kPitch = 0.6 * kCodeSize * kNarrowCode;
+    document doc;
+    page& p = doc.add_page(612, 792);
+    for (const double x0 : {54.0, 318.0}) {
+        double y = x0 < 100 ? 740 : 700;
+        for (int block = 0; block < 3; ++block) {
+            for (int l = 0; l < 6; ++l, y -= 11)
+                p.text(x0, y, "The method reads the log once and keeps the values it finds.",
+                       {.face = font::times_roman, .size = 9});
+            y -= 4;
+            for (const std::string line : kCode) {
+                p.raw_content("q " + std::to_string(kNarrowCode) + " 0 0 1 0 0 cm\n");
+                for (std::size_t i = line.find_first_not_of(' '); i != std::string::npos;
+                     i = line.find_first_not_of(' ', line.find(' ', i))) {
+                    const std::size_t end = std::min(line.find(' ', i), line.size());
+                    p.text((x0 + static_cast<double>(i) * kPitch) / kNarrowCode, y, line.substr(i, end - i),
+                           {.face = font::courier, .size = kCodeSize});
+                }
+                p.raw_content("Q\n");
+                y -= 9.5;
+            }
+            y -= 6;
+        }
+    }
+    doc.save(pdf);
+}
+
+// The document's text with its control words dropped but "\tab" kept as
+// a tab, braces and the file's line ends dropped.
+std::string tabbed_text(const std::string& rtf)
+{
+    std::string text;
+    for (std::size_t i = 0; i < rtf.size(); ++i) {
+        const char c = rtf[i];
+        if (c == '{' || c == '}' || c == '\r' || c == '\n')
+            continue;
+        if (c != '\\') {
+            text += c;
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
+            ++end;
+        if (end == i + 1) {
+            if (end < rtf.size())
+                text += rtf[end];
+            i = end;
+            continue;
+        }
+        const std::string word = rtf.substr(i + 1, end - i - 1);
+        while (end < rtf.size() && (rtf[end] == '-' || std::isdigit(static_cast<unsigned char>(rtf[end]))))
+            ++end;
+        if (end < rtf.size() && rtf[end] == ' ')
+            ++end;
+        if (word == "tab")
+            text += '\t';
+        i = end - 1;
+    }
+    return text;
+}
+
+// The report whose twin shows pages that overflowed: two columns under a
+// running head in a condensed face, full to the page number at the foot.
+const fs::path kTwin = fs::path(TESSALY_TWINS_DIR) / "us-020.pdf";
+
 class PageFitReaders : public reader_suite<PageFitReaders> {
 public:
     static constexpr char kReaders[] = "LibreOffice or poppler's tools";
@@ -91,13 +215,26 @@ protected:
         }
         listing.save(folder_ / "listing.pdf");
 
-        const fs::path rtf = folder_ / "listing.doc";
-        const auto r = run_program(DVKAGENT_PATH, {"--src=" + (folder_ / "listing.pdf").string(),
-                                                  "--dest=" + rtf.string(), "--tab"},
-                                   {{"HOME", folder_.string()}});
-        ASSERT_EQ(r.status, 0) << r.out << r.err;
-        for (const char* format : {"pdf", "html"})
-            office_convert(folder_, format, {rtf.string()});
+        foot_line_pages(folder_ / "foot.pdf");
+        paper_page(folder_ / "paper.pdf");
+
+        const auto convert = [](const fs::path& pdf, const std::string& name, const std::string& option) {
+            const fs::path rtf = folder_ / (name + ".doc");
+            std::vector<std::string> args = {"--src=" + pdf.string(), "--dest=" + rtf.string()};
+            if (!option.empty())
+                args.push_back(option);
+            const auto r = run_program(DVKAGENT_PATH, args, {{"HOME", folder_.string()}});
+            EXPECT_EQ(r.status, 0) << r.out << r.err;
+            return rtf.string();
+        };
+        const std::string listingRtf = convert(folder_ / "listing.pdf", "listing", "--tab");
+        std::vector<std::string> rtfs = {listingRtf, convert(folder_ / "foot.pdf", "foot", ""),
+                                         convert(folder_ / "foot.pdf", "foot-tab", "--tab"),
+                                         convert(folder_ / "paper.pdf", "paper", "--tab")};
+        if (fs::exists(kTwin))
+            rtfs.push_back(convert(kTwin, "twin", ""));
+        office_convert(folder_, "pdf", rtfs);
+        office_convert(folder_, "html", {listingRtf});
         ready_ = true;
     }
 };
@@ -118,6 +255,56 @@ TEST_F(PageFitReaders, ListingUnderTablesStaysLinesOnThePdfsPages)
         const auto ends = tops_of(folder_ / "office" / "listing.pdf", last);
         ASSERT_FALSE(names.empty() || ends.empty()) << name;
         EXPECT_NEAR(names.front(), ends.front(), 1) << name << " ... " << last;
+    }
+}
+
+// The running head takes one line in the reader as on the page, and every
+// page's text its page.
+TEST_F(PageFitReaders, PagesFullToTheirFootStayOnThePdfsPages)
+{
+    for (const char* name : {"foot", "foot-tab"})
+        EXPECT_EQ(pages_of(folder_ / "office" / (std::string(name) + ".pdf")), pages_of(folder_ / "foot.pdf"))
+            << name;
+}
+
+// The twin in LibreOffice: its pages on the PDF's, and on its first page
+// the two columns start level, as on the page.
+TEST_F(PageFitReaders, AReportOfTwoColumnsUnderACondensedHeadStaysOnThePdfsPages)
+{
+    if (!fs::exists(kTwin))
+        GTEST_SKIP() << "needs " << kTwin << " (the table twins beside the checkout)";
+    const fs::path office = folder_ / "office" / "twin.pdf";
+    EXPECT_EQ(pages_of(office), pages_of(kTwin));
+    // The first lines of the columns: the topmost of the words that start
+    // them (as the twin spells them).
+    const auto left = tops_of(office, "udogp");
+    const auto right = tops_of(office, "eqbf");
+    ASSERT_FALSE(left.empty() || right.empty());
+    EXPECT_NEAR(*std::min_element(left.begin(), left.end()), *std::min_element(right.begin(), right.end()), 1);
+}
+
+// The listings of a two-column paper under --tab: the words of a line
+// apart by their blanks (a tab only where the comments' column starts),
+// every line of code on one line of LibreOffice's page, on the PDF's page.
+TEST_F(PageFitReaders, ListingsOfAPaperKeepTheirBlanksAndLines)
+{
+    const std::string text = tabbed_text(read_file(folder_ / "paper.doc"));
+    for (const char* words : {"def sieve(limit):", "primes = []", "for n in range(2, limit):", "if all(n % p for p in primes):",
+                              "# load primes from the trace", "# keep it for later", "# the caller sorts them"})
+        EXPECT_NE(text.find(words), std::string::npos) << words << " with its blanks\n" << text;
+    const fs::path office = folder_ / "office" / "paper.pdf";
+    EXPECT_EQ(pages_of(office), pages_of(folder_ / "paper.pdf"));
+    // Each line of code on one line: its first and last words side by side.
+    const std::pair<const char*, const char*> lines[] = {
+        {"def", "sieve(limit):"}, {"primes", "trace"}, {"range(2,", "limit):"}, {"all(n", "primes):"},
+        {"primes.append(n)", "later"}, {"return", "them"}};
+    for (const auto& [first, last] : lines) {
+        const auto firsts = tops_of(office, first);
+        const auto lasts = tops_of(office, last);
+        ASSERT_EQ(lasts.size(), 6u) << last << ": a listing line in each of the six listings";
+        for (const double top : lasts)
+            EXPECT_TRUE(std::any_of(firsts.begin(), firsts.end(), [&](double t) { return std::fabs(t - top) < 1; }))
+                << first << " ... " << last << " at " << top;
     }
 }
 
