@@ -5,14 +5,14 @@
 // where Chromium is not installed.
 #include "pdf_wdth.h"
 #include "htm_dump.h"
+#include "chromium_report.h"
 #include "htm_support.h"
-#include "run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kChromium[] = "/usr/bin/chromium";
+using htm_test::kChromium;
 
 // Appended to the page file: every line block's characters sorted by
 // their left edge on the screen, as hexadecimal code points, one line of
@@ -58,20 +58,13 @@ const char kWidthReport[] =
 std::vector<std::string> shown_lines(const std::string& html, const fs::path& folder,
                                      const char* script = kReport)
 {
-    std::string page = html;
-    const std::size_t end = page.rfind("</body>");
-    page.insert(end == std::string::npos ? page.size() : end, script);
-    const fs::path path = folder / "shown.html";
-    std::ofstream(path, std::ios::binary) << page;
-    const auto r = test_support::run_program(
-        kChromium, {"--headless", "--no-sandbox", "--disable-gpu", "--dump-dom", "file://" + path.string()});
-    const std::size_t at = r.out.find("<pre id=\"report\">");
-    if (at == std::string::npos)
-        return {"no report: " + r.err.substr(0, 300)};
-    const std::size_t from = at + std::string("<pre id=\"report\">").size();
-    std::istringstream report(r.out.substr(from, r.out.find("</pre>", from) - from));
+    std::string trouble;
+    const std::optional<std::string> report = htm_test::chromium_report(html, script, folder, &trouble);
+    if (!report)
+        return {"no report: " + trouble};
+    std::istringstream text(*report);
     std::vector<std::string> lines;
-    for (std::string line; std::getline(report, line);)
+    for (std::string line; std::getline(text, line);)
         lines.push_back(line);
     return lines;
 }

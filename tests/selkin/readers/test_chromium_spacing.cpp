@@ -2,15 +2,14 @@
 // line's last word, a line the screen sets narrower than the page, and a
 // right-to-left line in a cell, which stays inside the cell. Skipped where
 // Chromium is not installed.
+#include "chromium_report.h"
 #include "htm_support.h"
-#include "run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -19,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kChromium[] = "/usr/bin/chromium";
+using htm_test::kChromium;
 
 // Appended to the page file: the left and right ends of the first line
 // block's text on the screen, in CSS pixels.
@@ -31,20 +30,11 @@ const char kEndsReport[] =
 // The left and right ends Chromium shows, or nothing when it wrote no report.
 std::optional<std::pair<double, double>> shown_ends(const std::string& html, const fs::path& folder)
 {
-    std::string page = html;
-    const std::size_t end = page.rfind("</body>");
-    page.insert(end == std::string::npos ? page.size() : end, kEndsReport);
-    const fs::path path = folder / "shown.html";
-    std::ofstream(path, std::ios::binary) << page;
-    const auto r = test_support::run_program(
-        kChromium, {"--headless", "--no-sandbox", "--disable-gpu", "--dump-dom", "file://" + path.string()});
-    const std::string open = "<pre id=\"report\">";
-    const std::size_t at = r.out.find(open);
-    if (at == std::string::npos)
+    const std::optional<std::string> report = htm_test::chromium_report(html, kEndsReport, folder);
+    if (!report)
         return std::nullopt;
-    const std::string report = r.out.substr(at + open.size());
-    const std::size_t blank = report.find(' ');
-    return std::make_pair(std::stod(report), std::stod(report.substr(blank + 1)));
+    const std::size_t blank = report->find(' ');
+    return std::make_pair(std::stod(*report), std::stod(report->substr(blank + 1)));
 }
 
 struct ends_case {

@@ -3,14 +3,14 @@
 // the page ends it, whatever the scale of the font's matrix (TeX's bitmap
 // fonts, a 100-unit grid, 1000 units, a slanted matrix, glyphs in device
 // pixels). Skipped where Chromium is not installed.
+#include "chromium_report.h"
 #include "htm_support.h"
-#include "run_program.h"
 #include "type3_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +21,7 @@ namespace {
 
 using type3_fixtures::font_shape;
 
-const char kChromium[] = "/usr/bin/chromium";
+using htm_test::kChromium;
 
 constexpr double kSmallestSize = 9;      // CSS pixels: 10 point type shown
 constexpr double kLargestSize = 12;
@@ -48,21 +48,12 @@ struct shown_line {
 
 std::vector<shown_line> shown_lines(const std::string& html, const fs::path& folder)
 {
-    std::string page = html;
-    const std::size_t end = page.rfind("</body>");
-    page.insert(end == std::string::npos ? page.size() : end, kReport);
-    const fs::path path = folder / "shown.html";
-    std::ofstream(path, std::ios::binary) << page;
-    const auto r = test_support::run_program(
-        kChromium, {"--headless", "--no-sandbox", "--disable-gpu", "--dump-dom", "file://" + path.string()});
-    const std::string open = "<pre id=\"report\">";
-    const std::size_t at = r.out.find(open);
     std::vector<shown_line> lines;
-    if (at == std::string::npos)
+    const std::optional<std::string> report = htm_test::chromium_report(html, kReport, folder);
+    if (!report)
         return lines;
-    const std::size_t from = at + open.size();
-    std::istringstream report(r.out.substr(from, r.out.find("</pre>", from) - from));
-    for (shown_line line; report >> line.size >> line.spacing >> line.right;)
+    std::istringstream text(*report);
+    for (shown_line line; text >> line.size >> line.spacing >> line.right;)
         lines.push_back(line);
     return lines;
 }
