@@ -1,5 +1,6 @@
-// QLNAGENT on a table ruled by its columns only, its body rows unruled and
-// its row labels left of the frame: every baseline with text is a row, a
+// QLNAGENT on a table ruled by its columns only, its body rows unruled (or
+// ruled, and the header's rule run on under the labels) and its row labels
+// left of the frame: every baseline with text is a row, a
 // column filled every second or third row leaves empty cells, a note mark
 // set a little off its amount's baseline stays with it, and each label is
 // the first cell of its row's par.
@@ -25,16 +26,19 @@ TEST_F(XmlColumnRuledRows, EveryBaselineIsARowWithItsLabel)
         bool labels;
         double mark_rise;
         double mark_gap;
+        test_support::frame_rules more = {};
     };
     const rows_case cases[] = {{"labels left of the frame, marks raised", true, 2, 1},
                                {"labels, marks lowered", true, -2, 1},
                                {"labels, marks a line of their own above", true, 3.5, 4},
                                {"no labels, marks a line of their own below", false, -3, 4},
-                               {"no labels", false, 2, 1}};
+                               {"no labels", false, 2, 1},
+                               {"rows ruled, the header's rule run on under the labels", true, 2, 1,
+                                {.rows = true, .run_on = true}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pdf_fixture::document doc;
-        test_support::column_ruled_table(doc.add_page(612, 792), c.labels, c.mark_rise, c.mark_gap);
+        test_support::column_ruled_table(doc.add_page(612, 792), c.labels, c.mark_rise, c.mark_gap, c.more);
         const rows grid = convert(doc);
         const std::size_t body = test_support::kFrameLabels.size();
         if (grid.size() != body + 2) {  // header, body rows, total

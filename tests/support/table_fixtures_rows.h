@@ -52,12 +52,29 @@ inline bool frame_marked(int row, int column)
     return column == 2 && row % 3 == 0;
 }
 
+// Rules beyond the columns': a rule under every body row, and the
+// header's rule run on to the left under the row labels, a rule of its own
+// from the labels' start to the frame (the frame's thin rules drawn 0.96
+// points wide, the rows' and the run-on rule's 0.48):
+//
+//            |Sales|Costs|Notes|Stock|Loans|
+//   ---------+-----+-----+-----+-----+-----+   run on
+//   Ames     |1,101|1,202|1,303|1,404|1,505|
+//            +-----+-----+-----+-----+-----+   rows ruled
+//   Brook    |2,101|2,202|     |     |     |
+struct frame_rules {
+    bool rows = false;
+    bool run_on = false;
+};
+inline constexpr double kFrameRuleWidth = 0.96;
+inline constexpr double kFrameThinRuleWidth = 0.48;
+
 // with_labels false: the same table without its row labels. mark_rise:
 // points the marks' baseline lies above the amounts' (negative: below);
 // mark_gap: points between an amount and its mark (1: the mark joins the
 // amount's line; 4 and more: a line of its own).
 inline void column_ruled_table(pdf_fixture::page& p, bool with_labels = true, double mark_rise = 2,
-                               double mark_gap = 1)
+                               double mark_gap = 1, frame_rules more = {})
 {
     const int rows = static_cast<int>(kFrameLabels.size());
     const double right = kFrameLeft + kFrameColumn * kFrameColumns;
@@ -66,10 +83,19 @@ inline void column_ruled_table(pdf_fixture::page& p, bool with_labels = true, do
     const double above_total = last_base - 5;
     const double total_base = above_total - 10;
     const double bottom = total_base - 5;
+    const bool thick = more.rows || more.run_on;
+    const double width = thick ? kFrameRuleWidth : 0.5;
     for (const double y : {kFrameTop, kFrameUnderHeader, above_total, bottom})
-        p.line(kFrameLeft, y, right, y, 0.5);
+        p.line(kFrameLeft, y, right, y, width);
+    if (more.rows)
+        for (int r = 0; r + 1 < rows; ++r) {
+            const double y = first_base - kFrameRow * r - 4;
+            p.line(kFrameLeft, y, right, y, kFrameThinRuleWidth);
+        }
+    if (more.run_on)
+        p.line(kFrameLabelX, kFrameUnderHeader, kFrameLeft, kFrameUnderHeader, kFrameThinRuleWidth);
     for (int c = 0; c <= kFrameColumns; ++c)
-        p.line(kFrameLeft + c * kFrameColumn, kFrameTop, kFrameLeft + c * kFrameColumn, bottom, 0.5);
+        p.line(kFrameLeft + c * kFrameColumn, kFrameTop, kFrameLeft + c * kFrameColumn, bottom, width);
 
     const auto set_right = [&p, mark_rise, mark_gap](int column, double base, const std::string& text, bool mark) {
         const double column_right = kFrameLeft + (column + 1) * kFrameColumn;
