@@ -156,6 +156,7 @@ private:
     void placeRuledTable(int i, const reg_item& table);
     void fillTable(TextRegion& region, int number, int i);
     void takeRowLabels(TextRegion& region, const reg_item& table, int i);
+    bool isRunningTextBeside(const std::vector<int>& left, std::size_t aligned) const;
     void finishNestedTable(const TextRegion& table);
 
     void placeLine(int i);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,21 @@ TEST_F(XmlColumnRuledRows, AWrappedNameStaysAnAmountAloneIsARow)
                            {"", "", "", "5,305"},
                            {"Eden", "6,106", "6,206", "6,306"}};
     EXPECT_EQ(grid, expected);
+}
+
+// A paragraph beside a ruled table, some of whose lines fall on the
+// table's baselines, is running text: none of its lines is a row label of
+// the table.
+TEST_F(XmlColumnRuledRows, RunningTextBesideATableIsNoRowLabel)
+{
+    pdf_fixture::document doc;
+    test_support::table_beside_text(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    const auto header = std::find(grid.begin(), grid.end(), test_support::kBesideTable.front());
+    ASSERT_NE(header, grid.end());
+    ASSERT_GE(grid.end() - header, static_cast<std::ptrdiff_t>(test_support::kBesideTable.size()));
+    EXPECT_EQ(rows(header, header + static_cast<std::ptrdiff_t>(test_support::kBesideTable.size())),
+              test_support::kBesideTable);
 }
 
 }  // namespace

@@ -167,4 +167,48 @@ inline void wrapped_name_and_lone_amount(pdf_fixture::page& p)
     }
 }
 
+// A ruled table of three columns (names, counts, shares) at x = 330 to
+// 540, its rows 12.3 points apart, beside a paragraph of running text at
+// x = 72 whose lines, 13.8 points apart, start above the table and end
+// below it: four of the eight lines beside the table fall on a row's
+// baseline (within 3 points), the others between rows.
+inline const std::vector<std::string> kBesideText = {
+    "The survey asked each of the households in the", "district how often they had moved in the past",
+    "ten years and for what reason they had moved on", "each time; the answers of those who moved are",
+    "set out by the kind of place they came from in", "the table beside this text, with the number of",
+    "households in each group and the share of them", "that gave work as the main reason for the move",
+    "in the years of the survey. Most of those that", "came from the towns of the coast moved for the",
+    "sake of work, while those from the hill farms", "gave the schools of their children as reason,",
+    "and a few of them the care of parents who were", "living in the towns of the district already."};
+inline const std::vector<std::vector<std::string>> kBesideTable = {
+    {"Place", "Count", "Share"},  {"Coast towns", "40", "58.9"}, {"Hill farms", "45", "35.8"},
+    {"River valley", "64", "49.8"}, {"Islands", "48", "60.1"},    {"Mining towns", "98", "8.9"},
+    {"Forest", "4", "4.6"},        {"All", "299", "37.5"}};
+
+inline void table_beside_text(pdf_fixture::page& p)
+{
+    constexpr double kTop = 470;
+    constexpr double kPitch = 12.3;
+    constexpr double kTextPitch = 13.8;
+    constexpr double kSize = 10;
+    const std::vector<double> columns = {330, 470, 510, 540};
+    // A rule over the header, and one 2 points under the top of each row.
+    const double bottom = kTop - 2 - kPitch * static_cast<double>(kBesideTable.size());
+    for (std::size_t r = 0; r <= kBesideTable.size(); ++r) {
+        const double y = r == 0 ? kTop : kTop - 2 - kPitch * static_cast<double>(r);
+        p.line(columns.front(), y, columns.back(), y, 0.5);
+    }
+    for (const double x : columns)
+        p.line(x, kTop, x, bottom, 0.5);
+    for (std::size_t r = 0; r < kBesideTable.size(); ++r) {
+        const double base = kTop - 10 - kPitch * static_cast<double>(r);
+        const auto& row = kBesideTable[r];
+        p.text(columns[0] + 4, base, row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c)
+            p.text(columns[c + 1] - 4 - number_width(row[c], kSize), base, row[c], {.size = kSize});
+    }
+    for (std::size_t k = 0; k < kBesideText.size(); ++k)
+        p.text(72, kTop + 26 - kTextPitch * static_cast<double>(k), kBesideText[k], {.size = kSize});
+}
+
 }  // namespace test_support

@@ -88,4 +88,24 @@ void SheetColumnRuledRows::expect_rows_with_labels(const vnltest::read_sheet& sh
     EXPECT_EQ(total.first, place_of(sheet, "9,999").first);
 }
 
+// A paragraph beside a ruled table, some of whose lines fall on the
+// table's baselines: each row of the table is a sheet row of its own three
+// cells, no line of the paragraph among them.
+TEST_F(SheetColumnRuledRows, RunningTextBesideATableIsNoRowLabel)
+{
+    pdf_fixture::document doc;
+    test_support::table_beside_text(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    for (const auto& row : test_support::kBesideTable) {
+        SCOPED_TRACE(row.front());
+        const int at = place_of(sheet, row.front()).first;
+        ASSERT_GE(at, 0);
+        std::vector<std::string> texts;
+        for (const auto& [place, cell] : sheet.cells)
+            if (place.first == at)
+                texts.push_back(cell.text);
+        EXPECT_EQ(texts, row);
+    }
+}
+
 }  // namespace
