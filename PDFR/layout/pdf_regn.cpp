@@ -445,6 +445,8 @@ std::unique_ptr<TextColumn> TextColumn::fromCell(double x0, double x1, double y0
     auto column = std::make_unique<TextColumn>();
     column->xMin = x0;
     column->xMax = x1;
+    column->ruleMin = x0;
+    column->ruleMax = x1;
     column->yMin = y0;
     column->yMax = y1;
     column->baseMin = y0;

@@ -1,6 +1,7 @@
 // Tables whose printed columns do not follow their ruled ones, for the
 // spreadsheet and XML products' end-to-end tests: a fixed-pitch table of
-// amounts with rules only between groups of two columns, and two fully
+// amounts with rules only between groups of two columns (with and without
+// the groups' names over them), and two fully
 // ruled tables of right-aligned counts on one page, their columns at
 // different places.
 #pragma once
@@ -78,6 +79,55 @@ inline void amount_groups(pdf_fixture::page& p, bool as_rows = false)
     write_row(kTop - kRow + 1, kGroupHeads);
     for (std::size_t r = 0; r < kGroupAmounts.size(); ++r)
         write_row(kTop - kRow * static_cast<double>(r + 2), kGroupAmounts[r]);
+}
+
+// ---- Named groups ----------------------------------------------------------
+//
+// The same kind of table, Courier 8 pt, two ruled groups of two printed
+// columns each (rules at x = 56, 84.8, 168.6 and 246.4), a label column
+// before them, and each group's name on a line over its heads; the second
+// group's name starts 3 points left of the rule before it, across it, and
+// the widest amounts of that group start less than 2 points after the
+// rule:
+//
+//     +----+--------Pets-------+Farm-------------+
+//     |Band|    Cats     Dogs  |    Hens   Goats  |
+//     +----+-------------------+-----------------+
+//     |B-1 | 514,002  961,168  |     196     619 |
+//     |B-3 |     690      326  |251,262  423,466 |
+inline const std::vector<std::string> kNamedGroupNames = {"Pets", "Farm"};
+inline const std::vector<std::string> kNamedGroupHeads = {"Cats", "Dogs", "Hens", "Goats"};
+inline const std::vector<std::vector<std::string>> kNamedGroupAmounts = {
+    {"514,002", "961,168", "196", "619"},     {"544", "192", "946", "745"},
+    {"690", "326", "251,262", "423,466"},     {"935", "695", "674,351", "162,496"},
+    {"813,451", "588,218", "564", "913"},     {"414,834", "46,020", "394", "55,804"},
+    {"255", "901,710", "456,644", "620,801"}, {"916", "830,901", "866,676", "706,020"},
+};
+
+inline void named_amount_groups(pdf_fixture::page& p)
+{
+    constexpr double kTop = 710, kUnderHeader = 688, kRow = 11;
+    const std::vector<double> rules = {56, 84.8, 168.6, 246.4};
+    const std::vector<double> rights = {127.2, 165.6, 204.0, 242.4};  // of the printed columns
+    const double bottom = kUnderHeader - kRow * static_cast<double>(kNamedGroupAmounts.size()) - 2;
+    for (const double y : {kTop, kUnderHeader, bottom})
+        p.line(rules.front(), y, rules.back(), y, 0.5);
+    for (const double x : rules)
+        p.line(x, kTop, x, bottom, 0.5);
+
+    const pdf_fixture::text_style style{.face = pdf_fixture::font::courier, .size = kCourierSize};
+    const auto width = [](const std::string& t) { return kCourierChar * static_cast<double>(t.size()); };
+    p.text(88.8, kTop - 8, kNamedGroupNames[0], style);
+    p.text(rules[2] - 3, kTop - 8, kNamedGroupNames[1], style);
+    p.text(60, kTop - 18, "Band", style);
+    for (std::size_t c = 0; c < kNamedGroupHeads.size(); ++c)
+        p.text(rights[c] - width(kNamedGroupHeads[c]) - 2 * kCourierChar, kTop - 18, kNamedGroupHeads[c], style);
+    for (std::size_t r = 0; r < kNamedGroupAmounts.size(); ++r) {
+        const double base = kUnderHeader - 10 - kRow * static_cast<double>(r);
+        p.text(60, base, "B-" + std::to_string(r + 1), style);
+        for (std::size_t c = 0; c < rights.size(); ++c)
+            p.text(rights[c] - width(kNamedGroupAmounts[r][c]), base, kNamedGroupAmounts[r][c], style);
+    }
 }
 
 // ---- Two ruled tables -------------------------------------------------------

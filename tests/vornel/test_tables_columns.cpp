@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -34,19 +35,29 @@ protected:
 // one blank apart: every amount is a cell of its own, and the amounts of
 // one printed column start in one sheet column, a column apart from the
 // other printed columns', whether each amount is drawn alone or a group's
-// row as one string padded with blanks.
+// row as one string padded with blanks, and where a group's name is set
+// across the rule before the group.
 TEST_F(SheetColumns, AmountsOfAGroupStartInTheirPrintedColumn)
 {
-    for (const bool as_rows : {false, true}) {
-        SCOPED_TRACE(as_rows ? "rows as strings" : "amounts alone");
+    struct groups_case {
+        const char* name;
+        std::function<void(pdf_fixture::page&)> draw;
+        const std::vector<std::vector<std::string>>& amounts;
+    };
+    const groups_case cases[] = {
+        {"amounts alone", [](auto& p) { test_support::amount_groups(p); }, test_support::kGroupAmounts},
+        {"rows as strings", [](auto& p) { test_support::amount_groups(p, true); }, test_support::kGroupAmounts},
+        {"a group's name across the rule", test_support::named_amount_groups, test_support::kNamedGroupAmounts}};
+    for (const groups_case& g : cases) {
+        SCOPED_TRACE(g.name);
         pdf_fixture::document doc;
-        test_support::amount_groups(doc.add_page(612, 792), as_rows);
+        g.draw(doc.add_page(612, 792));
         const vnltest::read_sheet sheet = convert(doc);
         const auto found = columns_of(sheet);
         std::set<int> starts;
         for (std::size_t c = 0; c < 4; ++c) {
             std::set<int> column;
-            for (const auto& row : test_support::kGroupAmounts) {
+            for (const auto& row : g.amounts) {
                 const auto at = found.find(row[c]);
                 ASSERT_NE(at, found.end()) << row[c];
                 column.insert(at->second.begin(), at->second.end());
