@@ -309,21 +309,59 @@ bool continues_thousands(const TextWord& a, const TextWord& b)
 //     Number of fruit   Weight in grams
 //                7|     |           1.5      the shared edges of the
 //              12.5|    |          20.0      columns (|) lie in the gap
+//
+// Words over two columns of numbers, one under each, part where the gap
+// between the columns lies under the gap between the words and that gap
+// is wider than kHeadsApartBlanks blanks: centred heads over centred
+// amounts, whose edges lie nowhere near the gap ("Std. Dev." and "Min"
+// over 0.50 and 0), and heads of a fixed-pitch table two blanks apart
+// over columns a blank or two apart ("Count  Size" over 15,811 and 80).
+//
+//     Mean   Std. Dev.   Min    Max         the words' gap (after "Dev.")
+//     30.5      61.1      87     90         lies over the columns' gap
+//     0.27      0.70       0      8         (after 0.70, before 0)
+constexpr double kHeadsApartBlanks = 1.5;
+
+// `under`: the columns whose top lies under the words; `from_row`: those
+// whose top lies under them or on their row (a column set flush left that
+// starts with the second word itself).
+bool over_column_gap(const TextWord& a, const TextWord& b, std::span<const word_stack> under,
+                     std::span<const word_stack> from_row)
+{
+    for (const word_stack& left : under) {
+        if (!(left.xMin < a.xMax && a.xMin < left.xMax))
+            continue;
+        for (const word_stack& right : from_row)
+            if (right.xMin < b.xMax && b.xMin < right.xMax &&
+                std::max(left.xMax, a.xMax) < std::min(right.xMin, b.xMin))
+                return true;
+    }
+    return false;
+}
+
 bool column_edge_between(const TextWord& a, const TextWord& b, double gap, double blank,
                          std::span<const word_stack> stacks)
 {
-    if (gap <= kCellColumnBlanks * blank)
+    if (gap <= kHeadsApartBlanks * blank)
         return false;
     const double from = a.xMax - blank;
     const double to = b.xMin + blank;
     const double size = a.fontSize > 0 ? a.fontSize : kDefaultRowSize;
     const auto inside = [&](double x) { return x > from && x < to; };
-    return std::any_of(stacks.begin(), stacks.end(), [&](const word_stack& s) {
+    std::vector<word_stack> under;     // the columns whose top lies under the words
+    std::vector<word_stack> from_row;  // ... or on their row
+    for (const word_stack& s : stacks) {
         const double above = s.top - a.base;
-        if (above <= kOverColumn * size || above > kHeaderReach * size)
-            return false;
-        return (s.leftEdge && inside(s.xMin)) || (s.rightEdge && inside(s.xMax));
-    });
+        if (above > kOverColumn * size && above <= kHeaderReach * size)
+            under.push_back(s);
+        if (above > -kOverColumn * size && above <= kHeaderReach * size)
+            from_row.push_back(s);
+    }
+    if (over_column_gap(a, b, under, from_row))
+        return true;
+    return gap > kCellColumnBlanks * blank && std::any_of(under.begin(), under.end(), [&](const word_stack& s) {
+               return (s.leftEdge && inside(s.xMin)) || (s.rightEdge && inside(s.xMax));
+           });
 }
 
 bool marks_compatible(const TextWord& a, const TextWord& b, double gap, double size,
