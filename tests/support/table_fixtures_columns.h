@@ -1,12 +1,14 @@
 // Tables whose printed columns do not follow their ruled ones, for the
 // spreadsheet and XML products' end-to-end tests: a fixed-pitch table of
 // amounts with rules only between groups of two columns (with and without
-// the groups' names over them), and two fully
+// the groups' names over them), a table ruled round pairs of its rows with
+// unruled rows between them, and two fully
 // ruled tables of right-aligned counts on one page, their columns at
 // different places.
 #pragma once
 
 #include "pdf_fixture.h"
+#include "table_fixtures.h"
 
 #include <cstddef>
 #include <string>
@@ -127,6 +129,60 @@ inline void named_amount_groups(pdf_fixture::page& p)
         p.text(60, base, "B-" + std::to_string(r + 1), style);
         for (std::size_t c = 0; c < rights.size(); ++c)
             p.text(rights[c] - width(kNamedGroupAmounts[r][c]), base, kNamedGroupAmounts[r][c], style);
+    }
+}
+
+// ---- Ruled pairs of rows and bands between them ------------------------------
+//
+// One printed table whose rows come in ruled pairs (a frame with its
+// column rules round each pair, at x = 57, 165, 228, 291 and 365), each
+// pair between two rows with no rule round them, the header above the
+// first; Helvetica 8 point, labels from x = 59, each amount centred in
+// its column (at x = 196.5, 259.5 and 328), the heads starting inside
+// their columns. A column's amounts stand one under the other in every
+// row, ruled or not:
+//
+//     Item         Share    Growth    Total      no rules
+//     Ames          5.3       5.3     21.5       no rules
+//   +-----------+--------+--------+--------+
+//   | Brook     |   0.3  |   4.2  |  62.5  |     a ruled pair
+//   | Carr      |   0.3  |   5.1  |  14.3  |
+//   +-----------+--------+--------+--------+
+//     Dale          0.0       4.5     46.4       no rules
+inline const std::vector<double> kBandRules = {57, 165, 228, 291, 365};
+inline const std::vector<std::vector<std::string>> kBandRows = {
+    {"Item", "Share", "Growth", "Total"}, {"Ames", "5.3", "5.3", "21.5"},   {"Brook", "0.3", "4.2", "62.5"},
+    {"Carr", "0.3", "5.1", "14.3"},      {"Dale", "0.0", "4.5", "46.4"},   {"Eden", "0.0", "9.7", "65.7"},
+    {"Frost", "0.1", "5.3", "35.6"},     {"Glen", "0.4", "6.7", "55.1"},   {"Hart", "0.0", "9.4", "35.6"},
+    {"Isle", "0.8", "40.9", "88.4"}};
+
+// Rows 2-3, 5-6 and 8-9 of kBandRows are ruled pairs.
+inline bool band_row_ruled(std::size_t row)
+{
+    return row >= 2 && row % 3 != 1;
+}
+
+inline void ruled_pairs_and_bands(pdf_fixture::page& p)
+{
+    constexpr double kSize = 8, kRow = 14, kTop = 660;
+    const auto base_of = [](std::size_t r) { return kTop - kRow * static_cast<double>(r); };
+    for (std::size_t r = 2; r < kBandRows.size(); r += 3) {
+        const double top = base_of(r) + 9.5;
+        const double bottom = base_of(r + 1) - 4.5;
+        for (const double y : {top, base_of(r) - 4.5, bottom})
+            p.line(kBandRules.front(), y, kBandRules.back(), y, 0.5);
+        for (const double x : kBandRules)
+            p.line(x, top, x, bottom, 0.5);
+    }
+    const double heads[] = {175.5, 234.5, 316.5};
+    const double centres[] = {196.5, 259.5, 328};
+    for (std::size_t r = 0; r < kBandRows.size(); ++r) {
+        const auto& row = kBandRows[r];
+        p.text(59, base_of(r), row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c) {
+            const double x = r == 0 ? heads[c - 1] : centres[c - 1] - number_width(row[c], kSize) / 2;
+            p.text(x, base_of(r), row[c], {.size = kSize});
+        }
     }
 }
 

@@ -69,6 +69,48 @@ TEST_F(SheetColumns, AmountsOfAGroupStartInTheirPrintedColumn)
     }
 }
 
+// A table ruled round pairs of its rows, a row without rules between the
+// pairs: each column's amounts, in ruled rows and between them, lie in
+// cells that share a sheet column (a ruled cell spans the grid columns
+// where the amounts of the rows between start).
+TEST_F(SheetColumns, RuledPairsAndRowsBetweenShareTheirColumns)
+{
+    pdf_fixture::document doc;
+    test_support::ruled_pairs_and_bands(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    // The sheet columns a cell covers: its merged range's, or its own.
+    const auto covered = [&sheet](int row, int column) {
+        for (const auto& merge : sheet.merges)
+            if (merge[0] <= row && row <= merge[1] && merge[2] <= column && column <= merge[3])
+                return std::pair{merge[2], merge[3]};
+        return std::pair{column, column};
+    };
+    const auto& rows = test_support::kBandRows;
+    for (std::size_t c = 1; c < rows.front().size(); ++c) {
+        SCOPED_TRACE(rows.front()[c]);
+        int from = 0;
+        int to = 1 << 20;
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            int sheet_row = -1;
+            for (const auto& [place, cell] : sheet.cells)
+                if (cell.text == rows[r][0])
+                    sheet_row = place.first;
+            ASSERT_GE(sheet_row, 0) << rows[r][0];
+            // The row's amounts, left to right (a sheet reads "0.0" back as 0).
+            std::vector<int> amounts;
+            for (const auto& [place, cell] : sheet.cells)
+                if (place.first == sheet_row && cell.number)
+                    amounts.push_back(place.second);
+            ASSERT_EQ(amounts.size(), rows[r].size() - 1) << rows[r][0];
+            const int column = amounts[c - 1];
+            const auto [first, last] = covered(sheet_row, column);
+            from = std::max(from, first);
+            to = std::min(to, last);
+        }
+        EXPECT_LE(from, to) << "no sheet column shared by all rows";
+    }
+}
+
 // Two fully ruled tables, one above the other, their column rules at
 // different places: each ruled column's cells, the empty ones too, lie in
 // one sheet column and span no more (the other table's rules do not cut
