@@ -602,9 +602,10 @@ double space_threshold(const TextWord& first, double maxWideSpace)
 {
     const TextWord& second = *first.next;
     double minSpace = 0;
-    if (first.len == 1 && second.len == 1) {
+    if (first.len == 1 && second.len == 1 && second.next != nullptr) {
         // A line of single characters (letter-spaced text): the narrowest
-        // gap between them tells the spacing.
+        // gap between them tells the spacing. Two characters alone have
+        // one gap, which tells nothing of it ("n =" is two words).
         minSpace = first.primaryDelta(&second);
         for (const TextWord* w0 = &second; w0->next != nullptr && minSpace > 0; w0 = w0->next) {
             const TextWord* w1 = w0->next;
