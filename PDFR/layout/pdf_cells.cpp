@@ -865,21 +865,41 @@ public:
                 for (const subcolumn& part : printed->second)
                     own_edges_.push_back(part.xMin);
         }
-        if (grid.regions != nullptr)
+        if (grid.regions != nullptr) {
+            for (const auto& other : *grid.regions)
+                if (other.get() == &region || same_ruled_columns(*other))
+                    parts_.push_back(other.get());
             for (const auto& other : *grid.regions)
                 add_bands_of_the_table(*other);
+        }
         // The cells of a table share their rules: each once.
         std::sort(own_edges_.begin(), own_edges_.end());
         own_edges_.erase(std::unique(own_edges_.begin(), own_edges_.end()), own_edges_.end());
     }
 
+    // The ruled parts of one printed table: the ruled regions of the page
+    // whose columns are this one's (their rules within kBandSlack).
+    bool same_ruled_columns(const TextRegion& other) const
+    {
+        if (other.ruleWidth20 == 0 || other.nColumns != region_.nColumns)
+            return false;
+        for (int k = 0; k < region_.nColumns; ++k) {
+            const TextColumn& a = *region_.columns[static_cast<std::size_t>(k)];
+            const TextColumn& b = *other.columns[static_cast<std::size_t>(k)];
+            if (a.ruleMax < a.ruleMin || b.ruleMax < b.ruleMin || std::fabs(a.ruleMin - b.ruleMin) > kBandSlack ||
+                std::fabs(a.ruleMax - b.ruleMax) > kBandSlack)
+                return false;
+        }
+        return true;
+    }
+
     // Rows of the same printed table left without rules (ruled pairs of
     // rows, and between them rows of its text with no rule around them,
-    // its header above): a region without rules right above or below the
-    // table (at most kBandGap x the size of its text away) whose every
-    // column fits inside one of the table's ruled columns is a band of
-    // the table, and where its columns start are the table's own columns
-    // too. A cell of
+    // its header above): a region without rules right above or below a
+    // ruled part of the table (at most kBandGap x the size of its text
+    // away) whose every column fits inside one of the table's ruled
+    // columns is a band of the table, and where its columns start are the
+    // table's own columns too. A cell of
     // the ruled rows then spans the grid columns of the band's text under
     // it, so each printed column reads on from one band to the next:
     //
@@ -901,8 +921,10 @@ public:
         for (const auto& column : other.columns)
             for (const TextLine* line : column->lines)
                 size = std::max(size, line_size(*line));
-        const double gap = std::max(other.yMin - region_.yMax, region_.yMin - other.yMax);
-        if (gap > kBandGap * size)
+        const bool beside = std::any_of(parts_.begin(), parts_.end(), [&](const TextRegion* part) {
+            return std::max(other.yMin - part->yMax, part->yMin - other.yMax) <= kBandGap * size;
+        });
+        if (!beside)
             return;
         const auto fits = [this](const TextColumn& column) {
             return std::any_of(region_.columns.begin(), region_.columns.end(), [&column](const auto& ruled) {
@@ -1213,6 +1235,7 @@ private:
     double labels_min_ = 0;
     double labels_max_ = 0;
     std::vector<double> own_edges_;  // x of the ruled table's rules and printed columns
+    std::vector<const TextRegion*> parts_;  // the ruled parts of its printed table, itself among them
 };
 
 }  // namespace
