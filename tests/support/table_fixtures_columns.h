@@ -149,6 +149,8 @@ inline void named_amount_groups(pdf_fixture::page& p)
 //   | Carr      |   0.3  |   5.1  |  14.3  |
 //   +-----------+--------+--------+--------+
 //     Dale          0.0       4.5     46.4       no rules
+//
+// Rows 2-3, 5-6 and 8-9 of kBandRows are ruled pairs.
 inline const std::vector<double> kBandRules = {57, 165, 228, 291, 365};
 inline const std::vector<std::vector<std::string>> kBandRows = {
     {"Item", "Share", "Growth", "Total"}, {"Ames", "5.3", "5.3", "21.5"},   {"Brook", "0.3", "4.2", "62.5"},
@@ -156,19 +158,18 @@ inline const std::vector<std::vector<std::string>> kBandRows = {
     {"Frost", "0.1", "5.3", "35.6"},     {"Glen", "0.4", "6.7", "55.1"},   {"Hart", "0.0", "9.4", "35.6"},
     {"Isle", "0.8", "40.9", "88.4"}};
 
-// Rows 2-3, 5-6 and 8-9 of kBandRows are ruled pairs.
-inline bool band_row_ruled(std::size_t row)
-{
-    return row >= 2 && row % 3 != 1;
-}
-
-inline void ruled_pairs_and_bands(pdf_fixture::page& p)
+//
+// stacked: the ruled pairs follow each other, rows 2 to 7, with rows
+// without rules only above them and below them (rows 1, 8 and 9); the
+// middle pair has no such row next to it.
+inline void ruled_pairs_and_bands(pdf_fixture::page& p, bool stacked = false)
 {
     constexpr double kSize = 8, kRow = 14, kTop = 660;
     const auto base_of = [](std::size_t r) { return kTop - kRow * static_cast<double>(r); };
-    for (std::size_t r = 2; r < kBandRows.size(); r += 3) {
-        const double top = base_of(r) + 9.5;
-        const double bottom = base_of(r + 1) - 4.5;
+    const std::vector<std::size_t> pairs = stacked ? std::vector<std::size_t>{2, 4, 6} : std::vector<std::size_t>{2, 5, 8};
+    for (const std::size_t r : pairs) {
+        const double top = base_of(r) + 8.5;  // stacked frames stay 3 points apart
+        const double bottom = base_of(r + 1) - 2.5;
         for (const double y : {top, base_of(r) - 4.5, bottom})
             p.line(kBandRules.front(), y, kBandRules.back(), y, 0.5);
         for (const double x : kBandRules)

@@ -29,6 +29,8 @@ protected:
                 found[cell.text].insert(place.second);
         return found;
     }
+    // Each column of kBandRows lies in cells that share a sheet column.
+    static void expect_shared_columns(const vnltest::read_sheet& sheet);
 };
 
 // Four printed columns of amounts in two ruled groups, the widest amounts
@@ -70,14 +72,22 @@ TEST_F(SheetColumns, AmountsOfAGroupStartInTheirPrintedColumn)
 }
 
 // A table ruled round pairs of its rows, a row without rules between the
-// pairs: each column's amounts, in ruled rows and between them, lie in
-// cells that share a sheet column (a ruled cell spans the grid columns
-// where the amounts of the rows between start).
+// pairs (or the pairs one after the other, rows without rules above and
+// below them): each column's amounts, in ruled rows and between them, lie
+// in cells that share a sheet column (a ruled cell spans the grid columns
+// where the amounts of the rows without rules start).
 TEST_F(SheetColumns, RuledPairsAndRowsBetweenShareTheirColumns)
 {
-    pdf_fixture::document doc;
-    test_support::ruled_pairs_and_bands(doc.add_page(612, 792));
-    const vnltest::read_sheet sheet = convert(doc);
+    for (const bool stacked : {false, true}) {
+        SCOPED_TRACE(stacked ? "pairs stacked" : "a row between pairs");
+        pdf_fixture::document doc;
+        test_support::ruled_pairs_and_bands(doc.add_page(612, 792), stacked);
+        expect_shared_columns(convert(doc));
+    }
+}
+
+void SheetColumns::expect_shared_columns(const vnltest::read_sheet& sheet)
+{
     // The sheet columns a cell covers: its merged range's, or its own.
     const auto covered = [&sheet](int row, int column) {
         for (const auto& merge : sheet.merges)
