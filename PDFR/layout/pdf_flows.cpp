@@ -419,6 +419,28 @@ void keep_words_whole(TextPool& pool, const pdf_uline_processor& processor)
 // share it (not the ragged right edge of numbers set flush left); a
 // column whose numbers share neither edge is one when kFullStack of them
 // share their centre (numbers centred under their head).
+// kFullStack of the words or more have their centre within kStackAlign of
+// one word's centre.
+bool shares_a_centre(const std::vector<const TextWord*>& words)
+{
+    std::vector<double> centres;
+    centres.reserve(words.size());
+    for (const TextWord* word : words)
+        centres.push_back((word->xMin + word->xMax) / 2);
+    std::sort(centres.begin(), centres.end());
+    std::size_t low = 0;
+    std::size_t high = 0;
+    for (const double centre : centres) {
+        while (centres[low] <= centre - kStackAlign)
+            ++low;
+        while (high < centres.size() && centres[high] < centre + kStackAlign)
+            ++high;
+        if (high - low >= kFullStack)
+            return true;
+    }
+    return false;
+}
+
 std::vector<word_stack> number_columns(const std::vector<TextWord*>& words)
 {
     std::map<int, std::vector<const TextWord*>> by_mark;
@@ -441,12 +463,7 @@ std::vector<word_stack> number_columns(const std::vector<TextWord*>& words)
                                             [&](const TextWord* w) { return aligned(w->xMax, s.xMax); });
         s.leftEdge = static_cast<std::size_t>(on_left) >= kFullStack;
         s.rightEdge = static_cast<std::size_t>(on_right) >= kFullStack;
-        s.centred = std::any_of(members.begin(), members.end(), [&](const TextWord* m) {
-            const double centre = (m->xMin + m->xMax) / 2;
-            return static_cast<std::size_t>(std::count_if(members.begin(), members.end(), [&](const TextWord* w) {
-                       return aligned((w->xMin + w->xMax) / 2, centre);
-                   })) >= kFullStack;
-        });
+        s.centred = shares_a_centre(members);
         if (s.leftEdge || s.rightEdge || s.centred)
             stacks.push_back(s);
     }

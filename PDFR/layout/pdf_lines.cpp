@@ -322,18 +322,26 @@ bool continues_thousands(const TextWord& a, const TextWord& b)
 //     0.27      0.70       0      8         (after 0.70, before 0)
 constexpr double kHeadsApartBlanks = 1.5;
 
-// `under`: the columns whose top lies under the words; `from_row`: those
-// whose top lies under them or on their row (a column set flush left that
-// starts with the second word itself).
-bool over_column_gap(const TextWord& a, const TextWord& b, std::span<const word_stack> under,
-                     std::span<const word_stack> from_row)
+// The columns whose top lies under the words' baseline by more than
+// `low` and at most kHeaderReach, x size.
+bool column_under(const word_stack& s, const TextWord& a, double size, double low)
 {
-    for (const word_stack& left : under) {
-        if (!(left.xMin < a.xMax && a.xMin < left.xMax))
+    const double above = s.top - a.base;
+    return above > low * size && above <= kHeaderReach * size;
+}
+
+// A column under a (its top under the words) and one under b (its top
+// under them or on their row: a column set flush left that starts with b
+// itself), the gap between them under the gap between the words.
+bool over_column_gap(const TextWord& a, const TextWord& b, double size, std::span<const word_stack> stacks)
+{
+    for (const word_stack& left : stacks) {
+        if (!(left.xMin < a.xMax && a.xMin < left.xMax) || !column_under(left, a, size, kOverColumn))
             continue;
-        for (const word_stack& right : from_row)
+        for (const word_stack& right : stacks)
             if (right.xMin < b.xMax && b.xMin < right.xMax &&
-                std::max(left.xMax, a.xMax) < std::min(right.xMin, b.xMin))
+                std::max(left.xMax, a.xMax) < std::min(right.xMin, b.xMin) &&
+                column_under(right, a, size, -kOverColumn))
                 return true;
     }
     return false;
@@ -344,24 +352,18 @@ bool column_edge_between(const TextWord& a, const TextWord& b, double gap, doubl
 {
     if (gap <= kHeadsApartBlanks * blank)
         return false;
+    const double size = a.fontSize > 0 ? a.fontSize : kDefaultRowSize;
+    if (over_column_gap(a, b, size, stacks))
+        return true;
+    if (gap <= kCellColumnBlanks * blank)
+        return false;
     const double from = a.xMax - blank;
     const double to = b.xMin + blank;
-    const double size = a.fontSize > 0 ? a.fontSize : kDefaultRowSize;
     const auto inside = [&](double x) { return x > from && x < to; };
-    std::vector<word_stack> under;     // the columns whose top lies under the words
-    std::vector<word_stack> from_row;  // ... or on their row
-    for (const word_stack& s : stacks) {
-        const double above = s.top - a.base;
-        if (above > kOverColumn * size && above <= kHeaderReach * size)
-            under.push_back(s);
-        if (above > -kOverColumn * size && above <= kHeaderReach * size)
-            from_row.push_back(s);
-    }
-    if (over_column_gap(a, b, under, from_row))
-        return true;
-    return gap > kCellColumnBlanks * blank && std::any_of(under.begin(), under.end(), [&](const word_stack& s) {
-               return (s.leftEdge && inside(s.xMin)) || (s.rightEdge && inside(s.xMax));
-           });
+    return std::any_of(stacks.begin(), stacks.end(), [&](const word_stack& s) {
+        return column_under(s, a, size, kOverColumn) &&
+               ((s.leftEdge && inside(s.xMin)) || (s.rightEdge && inside(s.xMax)));
+    });
 }
 
 bool marks_compatible(const TextWord& a, const TextWord& b, double gap, double size,
