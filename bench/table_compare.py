@@ -54,9 +54,20 @@ row_span_1) are only counted: grid rows and cells per page.
 
 Runs the agent on each file (--src=FILE --dest=OUT) into a temporary folder.
 A report, not a test: exits 1 only when an agent run fails or writes what
-cannot be read.
+cannot be read (and, with --fail-worse, 2 when a file got worse).
 
-usage: table_compare.py {xml|xls|rtf} AGENT CORPUS_DIR [NAME ...]
+With --twins=DIR the table twins of DIR are measured too: every NAME.pdf
+there, scored against NAME-str.xml beside it (the format of gt/NAME-str.xml);
+a twin without one is only counted. Every file's F1 is printed, and the
+twins' together (micro-averaged over their relations, and the mean of
+their files' F1). To see a change, --before=AGENT runs an earlier build's
+agent over the same documents, or --save=FILE keeps a run's figures and
+--against=FILE sets a later run beside them: each file's F1 before and
+after, the totals, and the files that got worse.
+
+usage: table_compare.py {xml|xls|rtf} AGENT CORPUS_DIR [--twins=DIR]
+         [--before=AGENT | --against=FILE] [--save=FILE] [--jobs=N]
+         [--fail-worse] [NAME ...]
 """
 import csv
 import html.parser
@@ -463,48 +474,95 @@ def compare_csv(name, ours, gt_dir):
 # What each mode reads, and the agent's options for it.
 READERS = {"xml": (read_xml, ()), "xls": (read_xls, ()), "rtf": (read_rtf, ("--tab",))}
 
+# The folders a document comes from, in the order they are reported.
+CORPUS, TWINS = "corpus", "twins"
 
-def main():
-    args = sys.argv[1:]
-    if len(args) < 3 or args[0] not in READERS:
-        sys.exit(__doc__)
-    mode, agent, corpus = args[0], os.path.abspath(args[1]), os.path.abspath(args[2])
+
+class Source:
+    """One document to measure: its folder's label, name, PDF and the
+    folder of its ground truth."""
+
+    def __init__(self, folder, name, pdf, gt_dir):
+        self.folder, self.name, self.pdf, self.gt_dir = folder, name, pdf, gt_dir
+
+    @property
+    def key(self):
+        return f"{self.folder}/{self.name}"
+
+
+def corpus_sources(mode, corpus):
     gt_dir = os.path.join(corpus, "gt")
-    names = [n[:-4] if n.endswith(".pdf") else n for n in args[3:]]
-    if not names:
-        names = STRUCTURE_FILES + CSV_FILES + (COUNT_ONLY_FILES if mode == "xml" else [])
-    reader, options = READERS[mode]
+    names = STRUCTURE_FILES + CSV_FILES + (COUNT_ONLY_FILES if mode == "xml" else [])
+    return [Source(CORPUS, n, os.path.join(corpus, n + ".pdf"), gt_dir) for n in names]
 
-    failures = []
-    sections = {"structure": [], "csv": [], "count": []}
+
+def twin_sources(twins):
+    """Every PDF of the twins folder, its ground truth (NAME-str.xml) beside
+    it; one without is only counted."""
+    names = sorted(f[:-4] for f in os.listdir(twins) if f.endswith(".pdf"))
+    return [Source(TWINS, n, os.path.join(twins, n + ".pdf"), twins) for n in names]
+
+
+def choose(sources, names):
+    """The sources NAMES pick (all when none), by name or folder/name; an
+    unknown name ends the run."""
+    if not names:
+        return sources
+    chosen = [s for s in sources if s.name in names or s.key in names]
+    unknown = set(names) - {s.name for s in chosen} - {s.key for s in chosen}
+    if unknown:
+        sys.exit(f"table_compare: no such document: {', '.join(sorted(unknown))}")
+    return chosen
+
+
+def compare_output(source, mode, out):
+    """(kind, result) of one written file: ("structure" | "csv", (score,
+    pages)) or ("count", {page: (rows, cells, empty)})."""
+    reader = READERS[mode][0]
+    if os.path.exists(os.path.join(source.gt_dir, source.name + "-str.xml")):
+        return "structure", compare_structure(source.name, reader(out), source.gt_dir)
+    if os.path.exists(os.path.join(source.gt_dir, f"tabula-{source.name}.csv")):
+        return "csv", compare_csv(source.name, reader(out), source.gt_dir)
+    if mode == "xml":
+        return "count", xml_grid_counts(out)
+    return "count", {p: (None, sum(len(g) for g in grids), None) for p, grids in reader(out).items()}
+
+
+def measure(mode, agent, sources, jobs):
+    """Runs the agent on every source (jobs at a time) and compares its
+    output; (results {key: (source, kind, result)}, failures [(key, why)])."""
+    from concurrent.futures import ThreadPoolExecutor
+
+    options = READERS[mode][1]
+    results, failures = {}, []
     with tempfile.TemporaryDirectory(prefix="table-compare-") as work:
+
+        def run_one(source):
+            if not os.path.isfile(source.pdf):
+                return source, None, f"no file {source.pdf}"
+            out = os.path.join(work, f"{source.folder}-{source.name}.{mode}")
+            run_work = os.path.join(work, "run-" + source.key.replace("/", "-"))
+            os.makedirs(run_work)
+            return source, out, run_agent(agent, source.pdf, out, run_work, options)
+
+        with ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
+            runs = list(pool.map(run_one, sources))
         written = []
-        for name in names:
-            pdf = os.path.join(corpus, name + ".pdf")
-            out = os.path.join(work, f"{name}.{mode}")
-            why = f"no file {pdf}" if not os.path.isfile(pdf) else run_agent(agent, pdf, out, work, options)
+        for source, out, why in runs:
             if why is None:
-                written.append((name, out))
+                written.append((source, out))
             else:
-                failures.append((name, why))
+                failures.append((source.key, why))
         if mode == "rtf" and written:
             why = export_html([out for _, out in written], work)
             if why is not None:
-                failures += [(name, why) for name, _ in written]
+                failures += [(source.key, why) for source, _ in written]
                 written = []
-        for name, out in written:
+        for source, out in written:
             why = None
             try:
-                if os.path.exists(os.path.join(gt_dir, name + "-str.xml")):
-                    sections["structure"].append((name, compare_structure(name, reader(out), gt_dir)))
-                elif os.path.exists(os.path.join(gt_dir, f"tabula-{name}.csv")):
-                    sections["csv"].append((name, compare_csv(name, reader(out), gt_dir)))
-                elif mode == "xml":
-                    sections["count"].append((name, xml_grid_counts(out)))
-                else:
-                    pages = reader(out)
-                    sections["count"].append((name, {p: (None, sum(len(g) for g in grids), None)
-                                                     for p, grids in pages.items()}))
+                kind, result = compare_output(source, mode, out)
+                results[source.key] = (source, kind, result)
             except (ET.ParseError, OSError, ValueError) as e:
                 why = f"output unreadable: {e}"
             except Exception as e:  # xlrd's own errors
@@ -513,33 +571,194 @@ def main():
                 else:
                     raise
             if why is not None:
-                failures.append((name, why))
+                failures.append((source.key, why))
+    return results, failures
 
+
+# ---- figures and their comparison ------------------------------------------------
+#
+# The figures of a run, as saved with --save: {"mode", "agent", "files":
+# {"folder/name": {"cells", "cells_found", "truth", "ours", "hits"}}}; the
+# F1 of a file, and of a set of files together, follow from the counts.
+
+COUNTS = ("cells", "cells_found", "truth", "ours", "hits")
+
+
+def figures_of(mode, agent, results):
+    files = {key: {name: getattr(result[0], name) for name in COUNTS}
+             for key, (_, kind, result) in results.items() if kind != "count"}
+    return {"mode": mode, "agent": agent, "files": files}
+
+
+def score_of(counts):
+    score = Score()
+    for name in COUNTS:
+        setattr(score, name, counts[name])
+    return score
+
+
+def f1_of(score):
+    precision = score.hits / score.ours if score.ours else 0.0
+    recall = score.hits / score.truth if score.truth else 0.0
+    return 2 * precision * recall / (precision + recall) if precision + recall else 0.0
+
+
+def groups_of(keys):
+    """The sets a report totals, in order: the twins, the corpus's files of
+    each kind of ground truth."""
+    twins = [k for k in keys if k.startswith(TWINS + "/")]
+    corpus = [k for k in keys if k.startswith(CORPUS + "/")]
+    return [("twins", twins),
+            ("corpus str", [k for k in corpus if k.split("/", 1)[1] not in CSV_FILES]),
+            ("corpus csv", [k for k in corpus if k.split("/", 1)[1] in CSV_FILES])]
+
+
+def total(figures, keys):
+    score = Score()
+    for key in keys:
+        score.merge(score_of(figures["files"][key]))
+    return score
+
+
+def mean_f1(figures, keys):
+    """The files' F1, each counting once."""
+    return sum(f1_of(score_of(figures["files"][key])) for key in keys) / len(keys) if keys else 0.0
+
+
+# A change of F1 below this is none (the counts are whole numbers; this
+# only keeps rounding from reading as a change).
+F1_SAME = 1e-9
+
+
+def print_comparison(before, after):
+    """Every file's F1 before and after, the totals, and the files that got
+    worse; returns those files."""
+    print(f"\nbefore: {before['agent']}\nafter:  {after['agent']}")
+    print(f"{'file':<24} {'before':>7} {'after':>7} {'change':>7}")
+    keys = sorted(set(before["files"]) | set(after["files"]),
+                  key=lambda k: (k.split("/")[0] != TWINS, k))
+    worse = []
+    for key in keys:
+        old = before["files"].get(key)
+        new = after["files"].get(key)
+        old_f1 = f1_of(score_of(old)) if old else None
+        new_f1 = f1_of(score_of(new)) if new else None
+        cells = [f"{v:7.3f}" if v is not None else f"{'-':>7}" for v in (old_f1, new_f1)]
+        change, mark = f"{'':>7}", ""
+        if old_f1 is not None and new_f1 is not None:
+            change = f"{new_f1 - old_f1:+7.3f}"
+            if new_f1 < old_f1 - F1_SAME:
+                mark = "  worse"
+                worse.append(key)
+            elif new_f1 > old_f1 + F1_SAME:
+                mark = "  better"
+        print(f"{key:<24} {cells[0]} {cells[1]} {change}{mark}")
+    for label, group in groups_of(keys):
+        shared = [k for k in group if k in before["files"] and k in after["files"]]
+        if not shared:
+            continue
+        old_f1, new_f1 = f1_of(total(before, shared)), f1_of(total(after, shared))
+        print(f"{label + ' overall':<24} {old_f1:7.3f} {new_f1:7.3f} {new_f1 - old_f1:+7.3f}")
+        old_f1, new_f1 = mean_f1(before, shared), mean_f1(after, shared)
+        print(f"{label + ' mean':<24} {old_f1:7.3f} {new_f1:7.3f} {new_f1 - old_f1:+7.3f}")
+    print(f"\n{len(worse)} worse" + (f": {', '.join(worse)}" if worse else ""))
+    return worse
+
+
+def print_report(mode, agent, results, failures):
     print(f"table_compare: {mode} mode, {agent}")
-    for key, title in (("structure", "table-competition ground truth (gt/NAME-str.xml)"),
-                       ("csv", "tabula ground truth (gt/tabula-NAME.csv)")):
-        if not sections[key]:
+    sections = [
+        (CORPUS, "structure", "table-competition ground truth (gt/NAME-str.xml)"),
+        (CORPUS, "csv", "tabula ground truth (gt/tabula-NAME.csv)"),
+        (TWINS, "structure", "table twins (NAME-str.xml beside each twin)"),
+    ]
+    for folder, kind, title in sections:
+        rows = [(s, r) for s, k, r in results.values() if s.folder == folder and k == kind]
+        if not rows:
             continue
         print(f"\n{title}\n{HEADER}")
         overall = Score()
-        for name, (score, pages) in sections[key]:
-            print(score.row(name, pages))
+        for source, (score, pages) in rows:
+            print(score.row(source.name, pages))
             overall.merge(score)
         print(overall.row("overall", ""))
-    if sections["count"]:
+        mean = sum(f1_of(score) for _, (score, _) in rows) / len(rows)
+        print(f"{'mean of files':<16} {'':<12} {'':>11} {'':>16} {'':>6} {'':>6} {mean:6.3f}")
+    counted = [(s, r) for s, k, r in results.values() if k == "count"]
+    if counted:
         print("\nno ground truth: grid rows and cells per page" if mode == "xml" else
               "\nno ground truth: cells per page")
-        for name, counts in sections["count"]:
+        for source, counts in counted:
             for page, (rows, cells, empty) in sorted(counts.items()):
                 if rows is None:
-                    print(f"{name:<16} page {page}: {cells} cells")
+                    print(f"{source.name:<16} page {page}: {cells} cells")
                 else:
-                    print(f"{name:<16} page {page}: {rows} rows, {cells} cells ({empty} empty)")
+                    print(f"{source.name:<16} page {page}: {rows} rows, {cells} cells ({empty} empty)")
     if failures:
         print()
-    for name, why in failures:
-        print(f"FAILED {name}: {why}")
-    sys.exit(1 if failures else 0)
+    for key, why in failures:
+        print(f"FAILED {key}: {why}")
+
+
+USAGE = """usage: table_compare.py {xml|xls|rtf} AGENT CORPUS_DIR [options] [NAME ...]
+  --twins=DIR         also the table twins of DIR (NAME.pdf, its ground truth NAME-str.xml)
+  --before=AGENT      runs an earlier build's agent too, and sets its figures beside ours
+  --against=FILE      sets ours beside the figures saved in FILE
+  --save=FILE         saves our figures (JSON) for a later --against
+  --jobs=N            agent runs at a time (default 3)
+  --fail-worse        exit status 2 when a file's F1 is lower than before
+NAME (or corpus/NAME, twins/NAME) limits the run to those documents."""
+
+
+def main():
+    args = sys.argv[1:]
+    options = {}
+    positional = []
+    for arg in args:
+        if arg.startswith("--"):
+            name, _, value = arg[2:].partition("=")
+            if name not in ("twins", "before", "against", "save", "jobs", "fail-worse"):
+                sys.exit(USAGE)
+            options[name] = value
+        else:
+            positional.append(arg)
+    if len(positional) < 3 or positional[0] not in READERS or ("before" in options and "against" in options):
+        sys.exit(USAGE)
+    mode, agent, corpus = positional[0], os.path.abspath(positional[1]), os.path.abspath(positional[2])
+    jobs = int(options.get("jobs") or 3)
+    names = [n[:-4] if n.endswith(".pdf") else n for n in positional[3:]]
+    sources = corpus_sources(mode, corpus)
+    if options.get("twins"):
+        sources += twin_sources(os.path.abspath(options["twins"]))
+    sources = choose(sources, names)
+
+    results, failures = measure(mode, agent, sources, jobs)
+    print_report(mode, agent, results, failures)
+    after = figures_of(mode, agent, results)
+    if options.get("save"):
+        with open(options["save"], "w", encoding="utf-8") as f:
+            json.dump(after, f, indent=1, sort_keys=True)
+    before = None
+    if options.get("before"):
+        earlier = os.path.abspath(options["before"])
+        old_results, old_failures = measure(mode, earlier, sources, jobs)
+        failures += [(key, f"(before) {why}") for key, why in old_failures]
+        for key, why in old_failures:
+            print(f"FAILED (before) {key}: {why}")
+        before = figures_of(mode, earlier, old_results)
+    elif options.get("against"):
+        with open(options["against"], encoding="utf-8") as f:
+            before = json.load(f)
+        before["agent"] = f"{options['against']} ({before.get('agent', '?')})"
+        if before.get("mode") != mode:
+            sys.exit(f"table_compare: {options['against']} holds figures of {before.get('mode')} mode")
+        chosen = {s.key for s in sources}
+        before["files"] = {k: v for k, v in before["files"].items() if k in chosen}
+    worse = print_comparison(before, after) if before is not None else []
+    if failures:
+        sys.exit(1)
+    sys.exit(2 if worse and "fail-worse" in options else 0)
+
 
 if __name__ == "__main__":
     main()

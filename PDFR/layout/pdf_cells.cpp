@@ -699,6 +699,13 @@ bool starts_amount(const TextLine& line)
 // a little above or below its amount's baseline); -1 when none does.
 constexpr double kMarkReach = 0.5;
 
+// Points a column of text may reach past a rule of the ruled column it
+// fits in (grid_walk::add_bands_of_the_table).
+constexpr double kBandSlack = 3;
+// A band of a ruled table lies at most this x the size of its text above
+// or below the table.
+constexpr double kBandGap = 1.5;
+
 int mark_row(const std::vector<base_cluster>& clusters, const std::vector<int>& row_of_cluster, std::size_t c)
 {
     int best = -1;
@@ -858,9 +865,77 @@ public:
                 for (const subcolumn& part : printed->second)
                     own_edges_.push_back(part.xMin);
         }
+        if (grid.regions != nullptr) {
+            for (const auto& other : *grid.regions)
+                if (other.get() == &region || same_ruled_columns(*other))
+                    parts_.push_back(other.get());
+            for (const auto& other : *grid.regions)
+                add_bands_of_the_table(*other);
+        }
         // The cells of a table share their rules: each once.
         std::sort(own_edges_.begin(), own_edges_.end());
         own_edges_.erase(std::unique(own_edges_.begin(), own_edges_.end()), own_edges_.end());
+    }
+
+    // The ruled parts of one printed table: the ruled regions of the page
+    // whose columns are this one's (their rules within kBandSlack).
+    bool same_ruled_columns(const TextRegion& other) const
+    {
+        if (other.ruleWidth20 == 0 || other.nColumns != region_.nColumns)
+            return false;
+        for (int k = 0; k < region_.nColumns; ++k) {
+            const TextColumn& a = *region_.columns[static_cast<std::size_t>(k)];
+            const TextColumn& b = *other.columns[static_cast<std::size_t>(k)];
+            if (a.ruleMax < a.ruleMin || b.ruleMax < b.ruleMin || std::fabs(a.ruleMin - b.ruleMin) > kBandSlack ||
+                std::fabs(a.ruleMax - b.ruleMax) > kBandSlack)
+                return false;
+        }
+        return true;
+    }
+
+    // Rows of the same printed table left without rules (ruled pairs of
+    // rows, and between them rows of its text with no rule around them,
+    // its header above): a region without rules right above or below a
+    // ruled part of the table (at most kBandGap x the size of its text
+    // away) whose every column fits inside one of the table's ruled
+    // columns is a band of the table, and where its columns start are the
+    // table's own columns too. A cell of
+    // the ruled rows then spans the grid columns of the band's text under
+    // it, so each printed column reads on from one band to the next:
+    //
+    //     +----------+--------------+
+    //     | Rent     |     5.3%     |   ruled rows: the cell 165-228
+    //     +----------+--------------+   spans the band's grid columns
+    //       Food          0.3%          (from 175 and from 186) too
+    //     +----------+--------------+
+    //     | Fuel     |    21.5%     |
+    //
+    // Another ruled table, or text whose columns cross the table's rules,
+    // is no band of it.
+    void add_bands_of_the_table(const TextRegion& other)
+    {
+        if (&other == &region_ || other.ruleWidth20 != 0 || other.id == TextRegion::kRotatedRegionId ||
+            other.nColumns < 2)
+            return;
+        double size = 0;
+        for (const auto& column : other.columns)
+            for (const TextLine* line : column->lines)
+                size = std::max(size, line_size(*line));
+        const bool beside = std::any_of(parts_.begin(), parts_.end(), [&](const TextRegion* part) {
+            return std::max(other.yMin - part->yMax, part->yMin - other.yMax) <= kBandGap * size;
+        });
+        if (!beside)
+            return;
+        const auto fits = [this](const TextColumn& column) {
+            return std::any_of(region_.columns.begin(), region_.columns.end(), [&column](const auto& ruled) {
+                return ruled->ruleMax >= ruled->ruleMin && column.xMin >= ruled->ruleMin - kBandSlack &&
+                       column.xMax <= ruled->ruleMax + kBandSlack;
+            });
+        };
+        if (!std::all_of(other.columns.begin(), other.columns.end(), [&fits](const auto& c) { return fits(*c); }))
+            return;
+        for (const auto& column : other.columns)
+            own_edges_.push_back(column->xMin);
     }
 
     int run()
@@ -1160,6 +1235,7 @@ private:
     double labels_min_ = 0;
     double labels_max_ = 0;
     std::vector<double> own_edges_;  // x of the ruled table's rules and printed columns
+    std::vector<const TextRegion*> parts_;  // the ruled parts of its printed table, itself among them
 };
 
 }  // namespace

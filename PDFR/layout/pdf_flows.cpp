@@ -416,7 +416,31 @@ void keep_words_whole(TextPool& pool, const pdf_uline_processor& processor)
 // them: stacks of kFullStack numbers or more (the first words of a
 // paragraph's lines, or the lines after a bullet, stack too, but are no
 // table's column). An edge is the column's when kFullStack of its words
-// share it (not the ragged right edge of numbers set flush left).
+// share it (not the ragged right edge of numbers set flush left); a
+// column whose numbers share neither edge is one when kFullStack of them
+// share their centre (numbers centred under their head).
+// kFullStack of the words or more have their centre within kStackAlign of
+// one word's centre.
+bool shares_a_centre(const std::vector<const TextWord*>& words)
+{
+    std::vector<double> centres;
+    centres.reserve(words.size());
+    for (const TextWord* word : words)
+        centres.push_back((word->xMin + word->xMax) / 2);
+    std::sort(centres.begin(), centres.end());
+    std::size_t low = 0;
+    std::size_t high = 0;
+    for (const double centre : centres) {
+        while (centres[low] <= centre - kStackAlign)
+            ++low;
+        while (high < centres.size() && centres[high] < centre + kStackAlign)
+            ++high;
+        if (high - low >= kFullStack)
+            return true;
+    }
+    return false;
+}
+
 std::vector<word_stack> number_columns(const std::vector<TextWord*>& words)
 {
     std::map<int, std::vector<const TextWord*>> by_mark;
@@ -427,7 +451,7 @@ std::vector<word_stack> number_columns(const std::vector<TextWord*>& words)
     for (const auto& [mark, members] : by_mark) {
         if (static_cast<std::size_t>(std::count_if(members.begin(), members.end(), is_number_word)) < kFullStack)
             continue;
-        word_stack s{members.front()->xMin, members.front()->xMax, false, false, members.front()->base};
+        word_stack s{.xMin = members.front()->xMin, .xMax = members.front()->xMax, .top = members.front()->base};
         for (const TextWord* word : members) {
             s.xMin = std::min(s.xMin, word->xMin);
             s.xMax = std::max(s.xMax, word->xMax);
@@ -439,7 +463,8 @@ std::vector<word_stack> number_columns(const std::vector<TextWord*>& words)
                                             [&](const TextWord* w) { return aligned(w->xMax, s.xMax); });
         s.leftEdge = static_cast<std::size_t>(on_left) >= kFullStack;
         s.rightEdge = static_cast<std::size_t>(on_right) >= kFullStack;
-        if (s.leftEdge || s.rightEdge)
+        s.centred = shares_a_centre(members);
+        if (s.leftEdge || s.rightEdge || s.centred)
             stacks.push_back(s);
     }
     return stacks;

@@ -468,11 +468,29 @@ void ColumnGrid::build(const std::vector<std::unique_ptr<TextRegion>>& pageRegio
     count = std::max(0, count - 1);
 }
 
+namespace {
+
+// Where a column's boundaries go: a ruled table's column at its rules,
+// where its cells' boxes start and end (a heading set a little across the
+// rule leaves it where it is, so the cell before it ends in its own grid
+// column), any other column at its lines.
+double left_side(const TextColumn& column)
+{
+    return column.ruleMax >= column.ruleMin ? column.ruleMin : column.xMin;
+}
+
+double right_side(const TextColumn& column)
+{
+    return column.ruleMax >= column.ruleMin ? column.ruleMax : column.xMax;
+}
+
+}  // namespace
+
 void ColumnGrid::addColumnEdges(const TextRegion& region)
 {
     // A ruled table's row labels: one column from the labels to its frame.
     if (!region.rowLabels.empty() && region.nColumns > 0)
-        addEdge(region.xMin, region.columns.front()->xMin);
+        addEdge(region.xMin, left_side(*region.columns.front()));
     for (int j = 0; j < region.nColumns; ++j) {
         const TextColumn& column = *region.columns[static_cast<std::size_t>(j)];
         if (!column.regions.empty()) {
@@ -481,16 +499,16 @@ void ColumnGrid::addColumnEdges(const TextRegion& region)
             continue;
         }
         const bool last = j + 1 == region.nColumns;
-        const double end = last ? column.xMax : region.columns[static_cast<std::size_t>(j) + 1]->xMin;
+        const double end = last ? right_side(column) : left_side(*region.columns[static_cast<std::size_t>(j) + 1]);
         const std::vector<subcolumn> printed =
             region.ruleWidth20 != 0 ? printed_columns(column) : std::vector<subcolumn>{};
         // Around printed columns each pair keeps both its boundaries: a
         // narrow last printed column close to the column's end keeps its
         // start.
         const double most = printed.empty() ? std::numeric_limits<double>::infinity() : kPrintedTolerance;
-        double from = column.xMin;
+        double from = left_side(column);
         for (std::size_t k = 0; k < printed.size(); ++k) {
-            if (k == 0 && printed[k].xMin - column.xMin <= kSeparateGap)
+            if (k == 0 && printed[k].xMin - from <= kSeparateGap)
                 continue;
             addEdge(from, printed[k].xMin, most * (printed[k].xMin - from));
             from = printed[k].xMin;
@@ -507,17 +525,17 @@ void ColumnGrid::addNestedEdges(const TextColumn& column, const TextRegion& nest
         return;
     const TextColumn& first = *nested.columns.front();
     const TextColumn& last = *nested.columns.back();
-    if (first.xMin - column.xMin > kSeparateGap)
-        addEdge(column.xMin, first.xMin);
+    if (left_side(first) - column.xMin > kSeparateGap)
+        addEdge(column.xMin, left_side(first));
     if (!nested.rowLabels.empty())
-        addEdge(nested.xMin, first.xMin);
+        addEdge(nested.xMin, left_side(first));
     for (int j = 0; j < nested.nColumns; ++j) {
         const TextColumn& inner = *nested.columns[static_cast<std::size_t>(j)];
         const bool isLast = j + 1 == nested.nColumns;
-        addEdge(inner.xMin, isLast ? inner.xMax : nested.columns[static_cast<std::size_t>(j) + 1]->xMin);
+        addEdge(left_side(inner), isLast ? right_side(inner) : left_side(*nested.columns[static_cast<std::size_t>(j) + 1]));
     }
-    if (column.xMax - last.xMax > kSeparateGap)
-        addEdge(last.xMax, column.xMax);
+    if (column.xMax - right_side(last) > kSeparateGap)
+        addEdge(right_side(last), column.xMax);
 }
 
 void ColumnGrid::addEdge(double a, double b, double most)

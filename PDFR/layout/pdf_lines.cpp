@@ -309,20 +309,60 @@ bool continues_thousands(const TextWord& a, const TextWord& b)
 //     Number of fruit   Weight in grams
 //                7|     |           1.5      the shared edges of the
 //              12.5|    |          20.0      columns (|) lie in the gap
+//
+// Words over two columns of numbers, one under each, part where the gap
+// between the columns lies under the gap between the words and that gap
+// is wider than kHeadsApartBlanks blanks: centred heads over centred
+// amounts, whose edges lie nowhere near the gap ("Std. Dev." and "Min"
+// over 0.50 and 0), and heads of a fixed-pitch table two blanks apart
+// over columns a blank or two apart ("Count  Size" over 15,811 and 80).
+//
+//     Mean   Std. Dev.   Min    Max         the words' gap (after "Dev.")
+//     30.5      61.1      87     90         lies over the columns' gap
+//     0.27      0.70       0      8         (after 0.70, before 0)
+constexpr double kHeadsApartBlanks = 1.5;
+
+// The columns whose top lies under the words' baseline by more than
+// `low` and at most kHeaderReach, x size.
+bool column_under(const word_stack& s, const TextWord& a, double size, double low)
+{
+    const double above = s.top - a.base;
+    return above > low * size && above <= kHeaderReach * size;
+}
+
+// A column under a (its top under the words) and one under b (its top
+// under them or on their row: a column set flush left that starts with b
+// itself), the gap between them under the gap between the words.
+bool over_column_gap(const TextWord& a, const TextWord& b, double size, std::span<const word_stack> stacks)
+{
+    for (const word_stack& left : stacks) {
+        if (!(left.xMin < a.xMax && a.xMin < left.xMax) || !column_under(left, a, size, kOverColumn))
+            continue;
+        for (const word_stack& right : stacks)
+            if (right.xMin < b.xMax && b.xMin < right.xMax &&
+                std::max(left.xMax, a.xMax) < std::min(right.xMin, b.xMin) &&
+                column_under(right, a, size, -kOverColumn))
+                return true;
+    }
+    return false;
+}
+
 bool column_edge_between(const TextWord& a, const TextWord& b, double gap, double blank,
                          std::span<const word_stack> stacks)
 {
+    if (gap <= kHeadsApartBlanks * blank)
+        return false;
+    const double size = a.fontSize > 0 ? a.fontSize : kDefaultRowSize;
+    if (over_column_gap(a, b, size, stacks))
+        return true;
     if (gap <= kCellColumnBlanks * blank)
         return false;
     const double from = a.xMax - blank;
     const double to = b.xMin + blank;
-    const double size = a.fontSize > 0 ? a.fontSize : kDefaultRowSize;
     const auto inside = [&](double x) { return x > from && x < to; };
     return std::any_of(stacks.begin(), stacks.end(), [&](const word_stack& s) {
-        const double above = s.top - a.base;
-        if (above <= kOverColumn * size || above > kHeaderReach * size)
-            return false;
-        return (s.leftEdge && inside(s.xMin)) || (s.rightEdge && inside(s.xMax));
+        return column_under(s, a, size, kOverColumn) &&
+               ((s.leftEdge && inside(s.xMin)) || (s.rightEdge && inside(s.xMax)));
     });
 }
 
@@ -564,9 +604,10 @@ double space_threshold(const TextWord& first, double maxWideSpace)
 {
     const TextWord& second = *first.next;
     double minSpace = 0;
-    if (first.len == 1 && second.len == 1) {
+    if (first.len == 1 && second.len == 1 && second.next != nullptr) {
         // A line of single characters (letter-spaced text): the narrowest
-        // gap between them tells the spacing.
+        // gap between them tells the spacing. Two characters alone have
+        // one gap, which tells nothing of it ("n =" is two words).
         minSpace = first.primaryDelta(&second);
         for (const TextWord* w0 = &second; w0->next != nullptr && minSpace > 0; w0 = w0->next) {
             const TextWord* w1 = w0->next;

@@ -122,6 +122,11 @@ constexpr int kFoldAboveColumns = 3;           // an enclosing region wider fold
 constexpr double kLabelSlack = 1;              // points a label may reach into the frame
 constexpr double kLabelBase = 0.3;             // x size: a label's baseline on a table line's
 constexpr std::size_t kMinLabelRows = 2;       // labels on table baselines that make a label column
+// Running text beside a table: lines of kBandProseChars characters or
+// more across kLabelProseSpan of the widest one's width, kLabelProseShare
+// of the lines or more.
+constexpr double kLabelProseSpan = 0.85;
+constexpr double kLabelProseShare = 2.0 / 3;
 
 // ---- Small measures ------------------------------------------------------
 
@@ -440,6 +445,8 @@ std::unique_ptr<TextColumn> TextColumn::fromCell(double x0, double x1, double y0
     auto column = std::make_unique<TextColumn>();
     column->xMin = x0;
     column->xMax = x1;
+    column->ruleMin = x0;
+    column->ruleMax = x1;
     column->yMin = y0;
     column->yMax = y1;
     column->baseMin = y0;
@@ -1052,7 +1059,8 @@ void PageRegionsBuilding::fillTable(TextRegion& region, int number, int i)
 // The lines not yet placed that lie left of the frame (by no more than
 // the frame is wide) and within its height; they are taken when
 // kMinLabelRows of them and half of them at least sit on the baseline of
-// a line of the table.
+// a line of the table, and they are no running text that only now and
+// then falls on the table's baselines (isRunningTextBeside).
 void PageRegionsBuilding::takeRowLabels(TextRegion& region, const reg_item& table, int i)
 {
     std::vector<double> bases;
@@ -1076,7 +1084,7 @@ void PageRegionsBuilding::takeRowLabels(TextRegion& region, const reg_item& tabl
                         [&](double base) { return std::abs(base - line.base) <= kLabelBase * size; }))
             ++aligned;
     }
-    if (aligned < kMinLabelRows || 2 * aligned < left.size())
+    if (aligned < kMinLabelRows || 2 * aligned < left.size() || isRunningTextBeside(left, aligned))
         return;
     for (const int m : left) {
         TextLine* line = lines[static_cast<std::size_t>(m)];
@@ -1084,6 +1092,36 @@ void PageRegionsBuilding::takeRowLabels(TextRegion& region, const reg_item& tabl
         region.rowLabels.push_back(line);
         region.xMin = std::min(region.xMin, line->xMin);
     }
+}
+
+// A paragraph set in a column beside a table, its lines at their own
+// pitch, falls on some of the table's baselines; its lines are full lines
+// of text, as wide as the column:
+//
+//     The survey asked each of the      +-------+-----+
+//     households how often they had     | Ames  | 101 |   three of the
+//     moved in the past ten years and   | Brook | 102 |   paragraph's lines
+//     why; the answers are set out in   | Carr  | 103 |   share a baseline
+//     the table beside this text, by    +-------+-----+   with a row
+//
+// The lines (indexes into lines, `aligned` of them on the table's
+// baselines) are such running text when some lie off those baselines and
+// kLabelProseShare of them are long lines across the width of the widest
+// (row labels, however long some are, are of varied widths).
+bool PageRegionsBuilding::isRunningTextBeside(const std::vector<int>& left, std::size_t aligned) const
+{
+    if (aligned >= left.size())
+        return false;
+    double widest = 0;
+    for (const int m : left) {
+        const TextLine& line = *lines[static_cast<std::size_t>(m)];
+        widest = std::max(widest, line.xMax - line.xMin);
+    }
+    const auto full = std::count_if(left.begin(), left.end(), [&](int m) {
+        const TextLine& line = *lines[static_cast<std::size_t>(m)];
+        return line.len >= kBandProseChars && line.xMax - line.xMin >= kLabelProseSpan * widest;
+    });
+    return static_cast<double>(full) >= kLabelProseShare * static_cast<double>(left.size());
 }
 
 void PageRegionsBuilding::finishNestedTable(const TextRegion& table)

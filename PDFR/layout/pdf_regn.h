@@ -42,6 +42,10 @@ public:
     double xMin = 0, xMax = 0;
     double baseMin = 0, baseMax = 0;
     double yMin = 0, yMax = 0;
+    // A ruled table's column: its cells' sides, where its rules are (the
+    // box above also takes lines set across a rule); none while
+    // ruleMax < ruleMin.
+    double ruleMin = 0, ruleMax = -1;
     unsigned char leftAligned = 0;
     unsigned char rightAligned = 0;
     int groupMark = 0;
@@ -156,6 +160,7 @@ private:
     void placeRuledTable(int i, const reg_item& table);
     void fillTable(TextRegion& region, int number, int i);
     void takeRowLabels(TextRegion& region, const reg_item& table, int i);
+    bool isRunningTextBeside(const std::vector<int>& left, std::size_t aligned) const;
     void finishNestedTable(const TextRegion& table);
 
     void placeLine(int i);

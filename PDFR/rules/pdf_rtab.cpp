@@ -18,11 +18,13 @@
 //      come within kSameLine of each other), each band from the left; then
 //      the upright rules likewise with x and y exchanged. The keys are
 //      total, so the sort is a valid strict weak order.
-//   3. Edges. Consecutive horizontal rules on one line form a run; a run
-//      that spans most of the table (kRowCoverage) and lies more than
-//      kSameLine below the previous row gives a row edge at its middle.
-//      Upright runs that reach the table's bottom and span half its height
-//      give column edges. A table side further than kBorderGap from the
+//   3. Edges. Upright runs that reach the table's bottom and span half its
+//      height give column edges. Where the row rules end at the outermost
+//      column edges, those are the table's sides, whatever rule runs on
+//      past them. Consecutive horizontal rules on one line form a run; a
+//      run that spans most of the table between its sides (kRowCoverage)
+//      and lies more than kSameLine below the previous row gives a row edge
+//      at its middle. A table side further than kBorderGap from the
 //      outermost edge becomes an edge too. Rules of rejected runs are freed.
 //   4. Cut. With at least kMinEdges edges each way the table is cut into
 //      cells, row by row; otherwise its rules are freed and its number
@@ -397,6 +399,61 @@ void add_borders(std::vector<double>& edges, double low, double high)
         edges.push_back(high);
 }
 
+// The outer edge of the upright rules [begin, end) whose middle lies at
+// `edge`: their least x_min (`low`), else their largest x_max.
+double frame_side(const std::vector<line_item>& rules, std::size_t begin, std::size_t end, double edge, bool low)
+{
+    double side = edge;
+    for (std::size_t i = begin; i < end; ++i) {
+        const line_item& u = rules[i];
+        if (std::abs((u.x_min + u.x_max) / 2 - edge) > kSameLine)
+            continue;
+        side = low ? std::min(side, u.x_min) : std::max(side, u.x_max);
+    }
+    return side;
+}
+
+// A grid framed by uprights: where most of the row runs that reach a side
+// of the table end at its outermost column edge, that upright is the
+// table's side. A horizontal rule that runs on past it (the rule under a
+// header drawn on beneath the row labels left of the frame) widens the
+// table no further, so the rows, measured between the sides, still span
+// it, and no column of the labels is made:
+//
+//                 +------+------+
+//                 | Cost | Kept |        the header's rule runs on to the
+//     ------------+------+------+        left; the grid is still the
+//     Ames        |  101 |  201 |        frame's two columns and its rows
+//                 +------+------+
+//     Brook       |  102 |  202 |
+//                 +------+------+
+//
+// Without a run past a side the table keeps its box. The upright rules
+// lie in [uprights, others), the horizontal ones in [begin, uprights).
+void fit_to_frame(const std::vector<line_item>& rules, std::size_t begin, std::size_t uprights, std::size_t others,
+                  const std::vector<double>& columns, reg_item& table)
+{
+    if (columns.size() < 2)
+        return;
+    const double left = columns.front();
+    const double right = columns.back();
+    std::size_t at_left = 0, past_left = 0, at_right = 0, past_right = 0;
+    for (const run& r : cut_runs(rules, begin, uprights, true)) {
+        if (std::abs(r.start - left) <= kSameLine)
+            ++at_left;
+        else if (r.start < left)
+            ++past_left;
+        if (std::abs(r.finish - right) <= kSameLine)
+            ++at_right;
+        else if (r.finish > right)
+            ++past_right;
+    }
+    if (past_left > 0 && at_left > past_left)
+        table.x_min = frame_side(rules, uprights, others, left, true);
+    if (past_right > 0 && at_right > past_right)
+        table.x_max = frame_side(rules, uprights, others, right, false);
+}
+
 // Step 3 and 4 for one table, whose rules lie in [begin, end) in order.
 void edges_and_cells(std::vector<line_item>& rules, std::size_t begin, std::size_t end, reg_item& table)
 {
@@ -407,13 +464,15 @@ void edges_and_cells(std::vector<line_item>& rules, std::size_t begin, std::size
     while (others < end && kind_of(rules[others]) == 1)
         ++others;
 
-    const double table_width = table.x_max - table.x_min;
     const double table_height = table.y_max - table.y_min;
-    std::vector<double> rows = accepted_edges(rules, begin, uprights, true, [&](const run& r) {
-        return r.finish - r.start > kRowCoverage * table_width;
-    });
     std::vector<double> columns = accepted_edges(rules, uprights, others, false, [&](const run& r) {
         return std::abs(table.y_max - r.finish) < kColumnBottomReach && r.finish - r.start > kColumnCoverage * table_height;
+    });
+    fit_to_frame(rules, begin, uprights, others, columns, table);
+    // A row's coverage counts between the table's sides only.
+    const double table_width = table.x_max - table.x_min;
+    std::vector<double> rows = accepted_edges(rules, begin, uprights, true, [&](const run& r) {
+        return std::min(r.finish, table.x_max) - std::max(r.start, table.x_min) > kRowCoverage * table_width;
     });
     add_borders(columns, table.x_min, table.x_max);
     add_borders(rows, table.y_min, table.y_max);

@@ -20,8 +20,16 @@ list(SORT TESSALY_CORPUS_DOCUMENTS)
 # (python3-olefile, python3-xlrd, python3-pil): the system's interpreter.
 set(TESSALY_PYTHON /usr/bin/python3 CACHE FILEPATH "Python interpreter of the corpus checks")
 
+# The table twins: real documents rebuilt from their geometry, with their
+# table ground truth beside them.
+set(TESSALY_TWINS "${PROJECT_SOURCE_DIR}/../shared/tables-twins" CACHE PATH "Folder of the table twins")
+file(GLOB TESSALY_TWIN_DOCUMENTS LIST_DIRECTORIES false RELATIVE "${TESSALY_TWINS}"
+     CONFIGURE_DEPENDS "${TESSALY_TWINS}/*.pdf")
+list(SORT TESSALY_TWIN_DOCUMENTS)
+
 # tessaly_corpus_check(NAME SCRIPT script.py ARGS ... [LABELS ...]
-#                      [TIMEOUT seconds] [PROCESSORS n] [GROUP n])
+#                      [TIMEOUT seconds] [PROCESSORS n] [GROUP n]
+#                      [DOCUMENTS file.pdf ...] [TWINS])
 #   ARGS        the script's arguments (the corpus folder among them)
 #   LABELS      labels beside "corpus" (readers: it starts LibreOffice,
 #               AbiWord, pandoc or Chromium)
@@ -29,8 +37,10 @@ set(TESSALY_PYTHON /usr/bin/python3 CACHE FILEPATH "Python interpreter of the co
 #               the longest document's time on two busy processors)
 #   PROCESSORS  processors one test keeps busy (default 1)
 #   GROUP       documents one test checks (default 1)
+#   DOCUMENTS   only these documents of the folder (default all)
+#   TWINS       the documents of the twins folder, not the corpus
 function(tessaly_corpus_check name)
-  cmake_parse_arguments(PARSE_ARGV 1 check "" "SCRIPT;TIMEOUT;PROCESSORS;GROUP" "ARGS;LABELS")
+  cmake_parse_arguments(PARSE_ARGV 1 check "TWINS" "SCRIPT;TIMEOUT;PROCESSORS;GROUP" "ARGS;LABELS;DOCUMENTS")
   if(NOT check_TIMEOUT)
     set(check_TIMEOUT 1200)
   endif()
@@ -41,12 +51,26 @@ function(tessaly_corpus_check name)
   if(NOT check_GROUP)
     set(check_GROUP 1)
   endif()
-  if(NOT TESSALY_CORPUS_DOCUMENTS)
+  if(check_TWINS)
+    set(documents ${TESSALY_TWIN_DOCUMENTS})
+  else()
+    set(documents ${TESSALY_CORPUS_DOCUMENTS})
+  endif()
+  if(check_DOCUMENTS)
+    set(chosen "")
+    foreach(document IN LISTS documents)
+      if(document IN_LIST check_DOCUMENTS)
+        list(APPEND chosen ${document})
+      endif()
+    endforeach()
+    set(documents ${chosen})
+  endif()
+  if(NOT documents)
     tessaly_corpus_test(${name} "" "${command}")
     return()
   endif()
   set(group "")
-  foreach(document IN LISTS TESSALY_CORPUS_DOCUMENTS)
+  foreach(document IN LISTS documents)
     list(APPEND group ${document})
     list(LENGTH group size)
     if(size EQUAL check_GROUP)

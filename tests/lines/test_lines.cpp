@@ -260,6 +260,11 @@ INSTANTIATE_TEST_SUITE_P(
                      false,
                      "9.6%",
                      4},
+        // Two single characters alone on their line: one gap says nothing
+        // of letter spacing, a quarter of the size is a blank ("n =" in a
+        // table's head); touching, they are one word.
+        spacing_case{"two_single_characters_a_blank_apart", {{"n", 72, 100}, {"=", 79.5, 100}}, true, "n =", 2},
+        spacing_case{"two_single_characters_touching", {{"n", 72, 100}, {"=", 77.5, 100}}, true, "n=", 1},
         // Truly letter-spaced: half the size between letters keeps them apart.
         spacing_case{"letter_spaced_title",
                      {{"T", 72, 100}, {"I", 82, 100}, {"T", 92, 100}, {"L", 102, 100}, {"E", 112, 100}},

@@ -200,6 +200,19 @@ TEST_F(XmlTables, CloseHeaderCellsOverTwoColumnsStayApart)
         EXPECT_EQ(grid[r], table[r]) << r;
 }
 
+// Heads centred over columns of centred numbers, two of them 12 points
+// apart, whose numbers share no edge between them: each head a cell of
+// its own, over its column's numbers.
+TEST_F(XmlTables, CentredHeadsOverCentredColumnsStayApart)
+{
+    pdf_fixture::document doc;
+    test_support::centred_statistics(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    const auto header = std::find(grid.begin(), grid.end(), test_support::kCentredStatistics.front());
+    ASSERT_NE(header, grid.end());
+    EXPECT_EQ(rows(header, grid.end()), test_support::kCentredStatistics);
+}
+
 // A line under a body row's first cell, alone on its row and closer than
 // a row step, continues the cell when it reads as the cell's wrapped rest
 // (it starts in lowercase, or the line above ends with a comma); a note

@@ -1,5 +1,6 @@
-// QLNAGENT on a table ruled by its columns only, its body rows unruled and
-// its row labels left of the frame: every baseline with text is a row, a
+// QLNAGENT on a table ruled by its columns only, its body rows unruled (or
+// ruled, and the header's rule run on under the labels) and its row labels
+// left of the frame: every baseline with text is a row, a
 // column filled every second or third row leaves empty cells, a note mark
 // set a little off its amount's baseline stays with it, and each label is
 // the first cell of its row's par.
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,16 +27,19 @@ TEST_F(XmlColumnRuledRows, EveryBaselineIsARowWithItsLabel)
         bool labels;
         double mark_rise;
         double mark_gap;
+        test_support::frame_rules more = {};
     };
     const rows_case cases[] = {{"labels left of the frame, marks raised", true, 2, 1},
                                {"labels, marks lowered", true, -2, 1},
                                {"labels, marks a line of their own above", true, 3.5, 4},
                                {"no labels, marks a line of their own below", false, -3, 4},
-                               {"no labels", false, 2, 1}};
+                               {"no labels", false, 2, 1},
+                               {"rows ruled, the header's rule run on under the labels", true, 2, 1,
+                                {.rows = true, .run_on = true}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         pdf_fixture::document doc;
-        test_support::column_ruled_table(doc.add_page(612, 792), c.labels, c.mark_rise, c.mark_gap);
+        test_support::column_ruled_table(doc.add_page(612, 792), c.labels, c.mark_rise, c.mark_gap, c.more);
         const rows grid = convert(doc);
         const std::size_t body = test_support::kFrameLabels.size();
         if (grid.size() != body + 2) {  // header, body rows, total
@@ -79,6 +84,21 @@ TEST_F(XmlColumnRuledRows, AWrappedNameStaysAnAmountAloneIsARow)
                            {"", "", "", "5,305"},
                            {"Eden", "6,106", "6,206", "6,306"}};
     EXPECT_EQ(grid, expected);
+}
+
+// A paragraph beside a ruled table, some of whose lines fall on the
+// table's baselines, is running text: none of its lines is a row label of
+// the table.
+TEST_F(XmlColumnRuledRows, RunningTextBesideATableIsNoRowLabel)
+{
+    pdf_fixture::document doc;
+    test_support::table_beside_text(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    const auto header = std::find(grid.begin(), grid.end(), test_support::kBesideTable.front());
+    ASSERT_NE(header, grid.end());
+    ASSERT_GE(grid.end() - header, static_cast<std::ptrdiff_t>(test_support::kBesideTable.size()));
+    EXPECT_EQ(rows(header, header + static_cast<std::ptrdiff_t>(test_support::kBesideTable.size())),
+              test_support::kBesideTable);
 }
 
 }  // namespace

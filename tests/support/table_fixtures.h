@@ -204,6 +204,54 @@ inline void close_header_cells(pdf_fixture::page& p)
     }
 }
 
+// A table ruled only across (over and under its header, under its body)
+// of statistics centred under centred heads, Helvetica 10 point: labels
+// from x = 82, and four columns centred at x = 300, 350, 392 and 460. The
+// heads "Std. Dev." (ending at x = 369) and "Min" (starting at x = 382)
+// stand 13 points apart on one baseline, over columns whose numbers,
+// centred, share no edge in the gap between the heads. A caption a line
+// above the header runs across the table's columns, so that the whole
+// table is one block of text with it:
+//
+//     Table 4: Statistics of the 4,141 households in the survey of 1996.
+//     ---------------------------------------------------------------
+//     Variable          Mean   Std. Dev.   Min     Max
+//     Age               30.5     61.1       87      90
+//     Rent              0.27     0.70        0       8
+inline const std::vector<std::vector<std::string>> kCentredStatistics = {
+    {"Variable", "Mean", "Std. Dev.", "Min", "Max"}, {"Age", "30.5", "61.1", "87", "90"},
+    {"Rent", "0.27", "0.70", "0", "8"},              {"Income", "0.94", "0.57", "0", "8"},
+    {"Savings", "0.87", "0.66", "0", "8"},           {"Debt", "0.24", "0.70", "0", "8"},
+    {"Children", "6.92", "5.19", "8", "3"},          {"Cars", "0.03", "0.51", "0", "8"},
+    {"Households", "4,141", "2,598", "48", "38,200"},
+};
+
+inline constexpr char kStatisticsCaption[] = "Table 4: Statistics of the 4,141 households in the survey of 1996.";
+
+inline void centred_statistics(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kRow = 12, kTop = 700;
+    constexpr double kCentres[] = {300, 350, 392, 460};
+    const double bottom = kTop - 14 - kRow * static_cast<double>(kCentredStatistics.size() - 1) - 4;
+    for (const double y : {kTop + 9, kTop - 4, bottom})
+        p.line(72, y, 500, y, 0.5);
+    p.text(82, kTop + 12, kStatisticsCaption, {.size = kSize});
+    // The heads' places, as Helvetica sets them (about half a point per
+    // letter, a point of size).
+    p.text(82, kTop, kCentredStatistics[0][0], {.size = kSize});
+    p.text(289, kTop, "Mean", {.size = kSize});
+    p.text(328, kTop, "Std. Dev.", {.size = kSize});
+    p.text(382, kTop, "Min", {.size = kSize});
+    p.text(450, kTop, "Max", {.size = kSize});
+    for (std::size_t r = 1; r < kCentredStatistics.size(); ++r) {
+        const double base = kTop - 14 - kRow * static_cast<double>(r - 1);
+        const auto& row = kCentredStatistics[r];
+        p.text(82, base, row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c)
+            p.text(kCentres[c - 1] - number_width(row[c], kSize) / 2, base, row[c], {.size = kSize});
+    }
+}
+
 // An unruled table as right_aligned_numbers draws it, some of its body
 // rows with a second line under their first cell, 10 points lower, alone
 // on its row (`under`): the wrapped rest of the cell ("the north", or

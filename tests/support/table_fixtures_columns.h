@@ -1,11 +1,14 @@
 // Tables whose printed columns do not follow their ruled ones, for the
 // spreadsheet and XML products' end-to-end tests: a fixed-pitch table of
-// amounts with rules only between groups of two columns, and two fully
+// amounts with rules only between groups of two columns (with and without
+// the groups' names over them), a table ruled round pairs of its rows with
+// unruled rows between them, and two fully
 // ruled tables of right-aligned counts on one page, their columns at
 // different places.
 #pragma once
 
 #include "pdf_fixture.h"
+#include "table_fixtures.h"
 
 #include <cstddef>
 #include <string>
@@ -78,6 +81,110 @@ inline void amount_groups(pdf_fixture::page& p, bool as_rows = false)
     write_row(kTop - kRow + 1, kGroupHeads);
     for (std::size_t r = 0; r < kGroupAmounts.size(); ++r)
         write_row(kTop - kRow * static_cast<double>(r + 2), kGroupAmounts[r]);
+}
+
+// ---- Named groups ----------------------------------------------------------
+//
+// The same kind of table, Courier 8 pt, two ruled groups of two printed
+// columns each (rules at x = 56, 84.8, 168.6 and 246.4), a label column
+// before them, and each group's name on a line over its heads; the second
+// group's name starts 3 points left of the rule before it, across it, and
+// the widest amounts of that group start less than 2 points after the
+// rule:
+//
+//     +----+--------Pets-------+Farm-------------+
+//     |Band|    Cats     Dogs  |    Hens   Goats  |
+//     +----+-------------------+-----------------+
+//     |B-1 | 514,002  961,168  |     196     619 |
+//     |B-3 |     690      326  |251,262  423,466 |
+inline const std::vector<std::string> kNamedGroupNames = {"Pets", "Farm"};
+inline const std::vector<std::string> kNamedGroupHeads = {"Cats", "Dogs", "Hens", "Goats"};
+inline const std::vector<std::vector<std::string>> kNamedGroupAmounts = {
+    {"514,002", "961,168", "196", "619"},     {"544", "192", "946", "745"},
+    {"690", "326", "251,262", "423,466"},     {"935", "695", "674,351", "162,496"},
+    {"813,451", "588,218", "564", "913"},     {"414,834", "46,020", "394", "55,804"},
+    {"255", "901,710", "456,644", "620,801"}, {"916", "830,901", "866,676", "706,020"},
+};
+
+inline void named_amount_groups(pdf_fixture::page& p)
+{
+    constexpr double kTop = 710, kUnderHeader = 688, kRow = 11;
+    const std::vector<double> rules = {56, 84.8, 168.6, 246.4};
+    const std::vector<double> rights = {127.2, 165.6, 204.0, 242.4};  // of the printed columns
+    const double bottom = kUnderHeader - kRow * static_cast<double>(kNamedGroupAmounts.size()) - 2;
+    for (const double y : {kTop, kUnderHeader, bottom})
+        p.line(rules.front(), y, rules.back(), y, 0.5);
+    for (const double x : rules)
+        p.line(x, kTop, x, bottom, 0.5);
+
+    const pdf_fixture::text_style style{.face = pdf_fixture::font::courier, .size = kCourierSize};
+    const auto width = [](const std::string& t) { return kCourierChar * static_cast<double>(t.size()); };
+    p.text(88.8, kTop - 8, kNamedGroupNames[0], style);
+    p.text(rules[2] - 3, kTop - 8, kNamedGroupNames[1], style);
+    p.text(60, kTop - 18, "Band", style);
+    for (std::size_t c = 0; c < kNamedGroupHeads.size(); ++c)
+        p.text(rights[c] - width(kNamedGroupHeads[c]) - 2 * kCourierChar, kTop - 18, kNamedGroupHeads[c], style);
+    for (std::size_t r = 0; r < kNamedGroupAmounts.size(); ++r) {
+        const double base = kUnderHeader - 10 - kRow * static_cast<double>(r);
+        p.text(60, base, "B-" + std::to_string(r + 1), style);
+        for (std::size_t c = 0; c < rights.size(); ++c)
+            p.text(rights[c] - width(kNamedGroupAmounts[r][c]), base, kNamedGroupAmounts[r][c], style);
+    }
+}
+
+// ---- Ruled pairs of rows and bands between them ------------------------------
+//
+// One printed table whose rows come in ruled pairs (a frame with its
+// column rules round each pair, at x = 57, 165, 228, 291 and 365), each
+// pair between two rows with no rule round them, the header above the
+// first; Helvetica 8 point, labels from x = 59, each amount centred in
+// its column (at x = 196.5, 259.5 and 328), the heads starting inside
+// their columns. A column's amounts stand one under the other in every
+// row, ruled or not:
+//
+//     Item         Share    Growth    Total      no rules
+//     Ames          5.3       5.3     21.5       no rules
+//   +-----------+--------+--------+--------+
+//   | Brook     |   0.3  |   4.2  |  62.5  |     a ruled pair
+//   | Carr      |   0.3  |   5.1  |  14.3  |
+//   +-----------+--------+--------+--------+
+//     Dale          0.0       4.5     46.4       no rules
+//
+// Rows 2-3, 5-6 and 8-9 of kBandRows are ruled pairs.
+inline const std::vector<double> kBandRules = {57, 165, 228, 291, 365};
+inline const std::vector<std::vector<std::string>> kBandRows = {
+    {"Item", "Share", "Growth", "Total"}, {"Ames", "5.3", "5.3", "21.5"},   {"Brook", "0.3", "4.2", "62.5"},
+    {"Carr", "0.3", "5.1", "14.3"},      {"Dale", "0.0", "4.5", "46.4"},   {"Eden", "0.0", "9.7", "65.7"},
+    {"Frost", "0.1", "5.3", "35.6"},     {"Glen", "0.4", "6.7", "55.1"},   {"Hart", "0.0", "9.4", "35.6"},
+    {"Isle", "0.8", "40.9", "88.4"}};
+
+//
+// stacked: the ruled pairs follow each other, rows 2 to 7, with rows
+// without rules only above them and below them (rows 1, 8 and 9); the
+// middle pair has no such row next to it.
+inline void ruled_pairs_and_bands(pdf_fixture::page& p, bool stacked = false)
+{
+    constexpr double kSize = 8, kRow = 14, kTop = 660;
+    const auto base_of = [](std::size_t r) { return kTop - kRow * static_cast<double>(r); };
+    const std::vector<std::size_t> pairs = stacked ? std::vector<std::size_t>{2, 4, 6} : std::vector<std::size_t>{2, 5, 8};
+    for (const std::size_t r : pairs) {
+        const double top = base_of(r) + 8.5;  // stacked frames stay 3 points apart
+        const double bottom = base_of(r + 1) - 2.5;
+        for (const double y : {top, base_of(r) - 4.5, bottom})
+            p.line(kBandRules.front(), y, kBandRules.back(), y, 0.5);
+        for (const double x : kBandRules)
+            p.line(x, top, x, bottom, 0.5);
+    }
+    const double heads[] = {175.5, 234.5, 316.5};
+    const double centres[] = {196.5, 259.5, 328};
+    for (std::size_t r = 0; r < kBandRows.size(); ++r) {
+        const auto& row = kBandRows[r];
+        p.text(59, base_of(r), row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c) {
+            const double x = r == 0 ? heads[c - 1] : centres[c - 1] - number_width(row[c], kSize) / 2;
+            p.text(x, base_of(r), row[c], {.size = kSize});
+        }
+    }
 }
 
 // ---- Two ruled tables -------------------------------------------------------

@@ -225,6 +225,80 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   4, 2}));
 
+// A rule that runs on past a side of a framed grid, and the table's box
+// and edges: the grid is the frame's wherever its rows end at the frame.
+struct run_on_case {
+    const char* name;
+    std::function<void(pdf_uline_processor&)> draw;
+    int row_edges;
+    int column_edges;
+    double x_min;  // pixels
+    double x_max;
+    friend void PrintTo(const run_on_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class RunOnRule : public testing::TestWithParam<run_on_case> {};
+
+TEST_P(RunOnRule, LeavesTheFramedGridWhole)
+{
+    pdf_uline_processor lines(true);
+    GetParam().draw(lines);
+    lines.tableBuilding();
+    ASSERT_FALSE(lines.reg_items().empty());
+    const auto& table = lines.reg_items()[0];
+    EXPECT_EQ(table.row_edges, GetParam().row_edges);
+    EXPECT_EQ(table.column_edges, GetParam().column_edges);
+    EXPECT_DOUBLE_EQ(table.x_min, GetParam().x_min * kPixelToPoint);
+    EXPECT_DOUBLE_EQ(table.x_max, GetParam().x_max * kPixelToPoint);
+}
+
+// Rows at 100, 150, 200 and 250 from x `left` to `right`, each drawn from
+// the frame's sides (100 to 400) unless told; uprights at 100, 250, 400.
+void framed_rows(pdf_uline_processor& lines, double left = 100, double right = 400)
+{
+    for (double y : {100.0, 150.0, 200.0, 250.0})
+        horizontal(lines, y, left, right);
+    for (double x : {100.0, 250.0, 400.0})
+        upright(lines, x, 100, 250);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunOnRule,
+    testing::Values(
+        run_on_case{"a rule of its own run on from the header's rule to the left",
+                    [](auto& l) {
+                        framed_rows(l);
+                        horizontal(l, 150, 0, 100);
+                    },
+                    4, 3, 100, 400},
+        run_on_case{"the header's rule drawn on past the left side in one piece",
+                    [](auto& l) {
+                        for (double y : {100.0, 200.0, 250.0})
+                            horizontal(l, y, 100, 400);
+                        horizontal(l, 150, 0, 400);
+                        for (double x : {100.0, 250.0, 400.0})
+                            upright(l, x, 100, 250);
+                    },
+                    4, 3, 100, 400},
+        run_on_case{"a rule run on to the right",
+                    [](auto& l) {
+                        framed_rows(l);
+                        horizontal(l, 150, 400, 520);
+                    },
+                    4, 3, 100, 400},
+        run_on_case{"open sides: every row runs past the outer uprights",
+                    [](auto& l) { framed_rows(l, 0, 500); }, 4, 5, 0, 500},
+        run_on_case{"as many rows past the side as end at it",
+                    [](auto& l) {
+                        for (double y : {100.0, 150.0})
+                            horizontal(l, y, 0, 400);
+                        for (double y : {200.0, 250.0})
+                            horizontal(l, y, 100, 400);
+                        for (double x : {100.0, 250.0, 400.0})
+                            upright(l, x, 100, 250);
+                    },
+                    3, 4, 0, 400}));
+
 struct colour_case {
     std::uint8_t red;  // red channel of the last column
     std::size_t tables;

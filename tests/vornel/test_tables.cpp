@@ -239,6 +239,29 @@ TEST_F(SheetTables, CloseHeaderCellsOverTwoColumnsStayApart)
     }
 }
 
+// Heads centred over columns of centred numbers, two of them 12 points
+// apart, whose numbers share no edge between them: each head a cell of
+// its own, in the sheet column of its numbers.
+TEST_F(SheetTables, CentredHeadsOverCentredColumnsStayApart)
+{
+    pdf_fixture::document doc;
+    test_support::centred_statistics(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    const auto& heads = test_support::kCentredStatistics[0];
+    const auto& first = test_support::kCentredStatistics[1];  // numbers a workbook reads back as written
+    const auto column_of = [&sheet](const std::string& text) {
+        for (const auto& [place, cell] : sheet.cells)
+            if (cell.text == text)
+                return place.second;
+        return -1;
+    };
+    for (std::size_t c = 1; c < heads.size(); ++c) {
+        SCOPED_TRACE(heads[c]);
+        EXPECT_GE(column_of(heads[c]), 0);
+        EXPECT_EQ(column_of(heads[c]), column_of(first[c]));
+    }
+}
+
 // A line under a body row's first cell, alone on its row and closer than
 // a row step, continues the cell when it reads as the cell's wrapped rest;
 // a note that starts with a capital, and a label row, are rows of their

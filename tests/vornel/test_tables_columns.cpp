@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -28,25 +29,37 @@ protected:
                 found[cell.text].insert(place.second);
         return found;
     }
+    // Each column of kBandRows lies in cells that share a sheet column.
+    static void expect_shared_columns(const vnltest::read_sheet& sheet);
 };
 
 // Four printed columns of amounts in two ruled groups, the widest amounts
 // one blank apart: every amount is a cell of its own, and the amounts of
 // one printed column start in one sheet column, a column apart from the
 // other printed columns', whether each amount is drawn alone or a group's
-// row as one string padded with blanks.
+// row as one string padded with blanks, and where a group's name is set
+// across the rule before the group.
 TEST_F(SheetColumns, AmountsOfAGroupStartInTheirPrintedColumn)
 {
-    for (const bool as_rows : {false, true}) {
-        SCOPED_TRACE(as_rows ? "rows as strings" : "amounts alone");
+    struct groups_case {
+        const char* name;
+        std::function<void(pdf_fixture::page&)> draw;
+        const std::vector<std::vector<std::string>>& amounts;
+    };
+    const groups_case cases[] = {
+        {"amounts alone", [](auto& p) { test_support::amount_groups(p); }, test_support::kGroupAmounts},
+        {"rows as strings", [](auto& p) { test_support::amount_groups(p, true); }, test_support::kGroupAmounts},
+        {"a group's name across the rule", test_support::named_amount_groups, test_support::kNamedGroupAmounts}};
+    for (const groups_case& g : cases) {
+        SCOPED_TRACE(g.name);
         pdf_fixture::document doc;
-        test_support::amount_groups(doc.add_page(612, 792), as_rows);
+        g.draw(doc.add_page(612, 792));
         const vnltest::read_sheet sheet = convert(doc);
         const auto found = columns_of(sheet);
         std::set<int> starts;
         for (std::size_t c = 0; c < 4; ++c) {
             std::set<int> column;
-            for (const auto& row : test_support::kGroupAmounts) {
+            for (const auto& row : g.amounts) {
                 const auto at = found.find(row[c]);
                 ASSERT_NE(at, found.end()) << row[c];
                 column.insert(at->second.begin(), at->second.end());
@@ -55,6 +68,56 @@ TEST_F(SheetColumns, AmountsOfAGroupStartInTheirPrintedColumn)
             starts.insert(*column.begin());
         }
         EXPECT_EQ(starts.size(), 4u);
+    }
+}
+
+// A table ruled round pairs of its rows, a row without rules between the
+// pairs (or the pairs one after the other, rows without rules above and
+// below them): each column's amounts, in ruled rows and between them, lie
+// in cells that share a sheet column (a ruled cell spans the grid columns
+// where the amounts of the rows without rules start).
+TEST_F(SheetColumns, RuledPairsAndRowsBetweenShareTheirColumns)
+{
+    for (const bool stacked : {false, true}) {
+        SCOPED_TRACE(stacked ? "pairs stacked" : "a row between pairs");
+        pdf_fixture::document doc;
+        test_support::ruled_pairs_and_bands(doc.add_page(612, 792), stacked);
+        expect_shared_columns(convert(doc));
+    }
+}
+
+void SheetColumns::expect_shared_columns(const vnltest::read_sheet& sheet)
+{
+    // The sheet columns a cell covers: its merged range's, or its own.
+    const auto covered = [&sheet](int row, int column) {
+        for (const auto& merge : sheet.merges)
+            if (merge[0] <= row && row <= merge[1] && merge[2] <= column && column <= merge[3])
+                return std::pair{merge[2], merge[3]};
+        return std::pair{column, column};
+    };
+    const auto& rows = test_support::kBandRows;
+    for (std::size_t c = 1; c < rows.front().size(); ++c) {
+        SCOPED_TRACE(rows.front()[c]);
+        int from = 0;
+        int to = 1 << 20;
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            int sheet_row = -1;
+            for (const auto& [place, cell] : sheet.cells)
+                if (cell.text == rows[r][0])
+                    sheet_row = place.first;
+            ASSERT_GE(sheet_row, 0) << rows[r][0];
+            // The row's amounts, left to right (a sheet reads "0.0" back as 0).
+            std::vector<int> amounts;
+            for (const auto& [place, cell] : sheet.cells)
+                if (place.first == sheet_row && cell.number)
+                    amounts.push_back(place.second);
+            ASSERT_EQ(amounts.size(), rows[r].size() - 1) << rows[r][0];
+            const int column = amounts[c - 1];
+            const auto [first, last] = covered(sheet_row, column);
+            from = std::max(from, first);
+            to = std::min(to, last);
+        }
+        EXPECT_LE(from, to) << "no sheet column shared by all rows";
     }
 }
 

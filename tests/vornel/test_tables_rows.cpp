@@ -1,5 +1,6 @@
-// VNLAGENT on a table ruled by its columns only, its body rows unruled and
-// its row labels left of the frame: each label and its row's amounts are
+// VNLAGENT on a table ruled by its columns only, its body rows unruled (or
+// ruled, and the header's rule run on under the labels) and its row labels
+// left of the frame: each label and its row's amounts are
 // one sheet row, every amount under its header word, the empty cells of a
 // column filled every second or third row left empty.
 #include "sheet_convert.h"
@@ -24,6 +25,9 @@ protected:
                 return place;
         return {-1, -1};
     }
+    // Each label and its row's amounts on one sheet row, the amounts under
+    // their header words; the total with its amounts.
+    static void expect_rows_with_labels(const vnltest::read_sheet& sheet);
 };
 
 // An amount as the sheet holds it: its text, with its mark.
@@ -34,9 +38,33 @@ std::string sheet_text(const std::string& amount, bool marked)
 
 TEST_F(SheetColumnRuledRows, LabelsAndAmountsShareTheirRow)
 {
-    pdf_fixture::document doc;
-    test_support::column_ruled_table(doc.add_page(612, 792));
-    const vnltest::read_sheet sheet = convert(doc);
+    struct rules_case {
+        const char* name;
+        test_support::frame_rules more;
+    };
+    const rules_case cases[] = {{"columns ruled only", {}},
+                                {"rows ruled, the header's rule run on under the labels",
+                                 {.rows = true, .run_on = true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pdf_fixture::document doc;
+        test_support::column_ruled_table(doc.add_page(612, 792), true, 2, 1, c.more);
+        const vnltest::read_sheet sheet = convert(doc);
+        expect_rows_with_labels(sheet);
+        if (!c.more.rows)
+            continue;
+        // Every body row is a ruled row of its own: its rule under it.
+        const int first_column = place_of(sheet, test_support::kFrameHeader.front()).second;
+        for (const std::string& label : test_support::kFrameLabels) {
+            const vnltest::read_cell* amount = sheet.at(place_of(sheet, label).first, first_column);
+            ASSERT_NE(amount, nullptr) << label;
+            EXPECT_NE(amount->bottom_border, 0) << label;
+        }
+    }
+}
+
+void SheetColumnRuledRows::expect_rows_with_labels(const vnltest::read_sheet& sheet)
+{
     std::vector<int> columns;  // the sheet column of each header word
     for (const std::string& word : test_support::kFrameHeader)
         columns.push_back(place_of(sheet, word).second);
@@ -58,6 +86,26 @@ TEST_F(SheetColumnRuledRows, LabelsAndAmountsShareTheirRow)
     }
     const auto total = place_of(sheet, "Total");
     EXPECT_EQ(total.first, place_of(sheet, "9,999").first);
+}
+
+// A paragraph beside a ruled table, some of whose lines fall on the
+// table's baselines: each row of the table is a sheet row of its own three
+// cells, no line of the paragraph among them.
+TEST_F(SheetColumnRuledRows, RunningTextBesideATableIsNoRowLabel)
+{
+    pdf_fixture::document doc;
+    test_support::table_beside_text(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    for (const auto& row : test_support::kBesideTable) {
+        SCOPED_TRACE(row.front());
+        const int at = place_of(sheet, row.front()).first;
+        ASSERT_GE(at, 0);
+        std::vector<std::string> texts;
+        for (const auto& [place, cell] : sheet.cells)
+            if (place.first == at)
+                texts.push_back(cell.text);
+        EXPECT_EQ(texts, row);
+    }
 }
 
 }  // namespace

@@ -33,19 +33,23 @@ protected:
 // Three blocks of Courier side by side: a label of two words one blank
 // apart is one cell in every row, beside its amount; the next block's
 // label, two blanks after that amount, and the heads stay cells of their
-// own.
+// own, also where a head ends less than two and a half blanks before the
+// next block's head.
 TEST_F(SheetStackTables, FixedPitchBlocksKeepLabelsWholeAndBlocksApart)
 {
-    pdf_fixture::document doc;
-    test_support::stacks::fixed_pitch_blocks(doc.add_page(612, 792));
-    const vnltest::read_sheet sheet = convert(doc);
-    const auto expected = test_support::stacks::fixed_pitch_block_rows();
-    EXPECT_EQ(row_of(sheet, "No"), expected.front());
-    for (std::size_t r = 1; r < expected.size(); ++r) {
-        const std::vector<std::string> row = row_of(sheet, expected[r][0]);
-        ASSERT_EQ(row.size(), expected[r].size()) << expected[r][0];
-        for (std::size_t c = 0; c < row.size(); c += 2)
-            EXPECT_EQ(row[c], expected[r][c]) << expected[r][0];
+    for (const bool two_line_heads : {false, true}) {
+        SCOPED_TRACE(two_line_heads ? "heads of two lines" : "heads of one line");
+        pdf_fixture::document doc;
+        test_support::stacks::fixed_pitch_blocks(doc.add_page(612, 792), two_line_heads);
+        const vnltest::read_sheet sheet = convert(doc);
+        const auto expected = test_support::stacks::fixed_pitch_block_rows(two_line_heads);
+        EXPECT_EQ(row_of(sheet, expected.front().front()), expected.front());
+        for (std::size_t r = 1; r < expected.size(); ++r) {
+            const std::vector<std::string> row = row_of(sheet, expected[r][0]);
+            ASSERT_EQ(row.size(), expected[r].size()) << expected[r][0];
+            for (std::size_t c = 0; c < row.size(); c += 2)
+                EXPECT_EQ(row[c], expected[r][c]) << expected[r][0];
+        }
     }
 }
 
