@@ -5,12 +5,12 @@
 // in the text parts its words. The document's text is read back by
 // dropping the RTF's control words and groups' braces.
 #include "pdf_fixture.h"
+#include "rtf_text.h"
 #include "run_program.h"
 #include "script_pages.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +24,8 @@ using test_support::run_program;
 
 namespace {
 
+using rtf_test::text_of;
+
 // The arrangements: exact (frames), flowing as it comes, with tables and
 // with paragraphs joined.
 const std::vector<std::vector<std::string>> kArrangements = {
@@ -33,51 +35,6 @@ std::string read_file(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// The text of an RTF document: control words dropped ("\par" and "\line"
-// a line end, "\tab" a blank), "\'hh" bytes and escaped signs kept, braces
-// and line ends of the file dropped, runs of blanks one blank.
-std::string text_of(const std::string& rtf)
-{
-    std::string text;
-    for (std::size_t i = 0; i < rtf.size(); ++i) {
-        const char c = rtf[i];
-        if (c == '{' || c == '}' || c == '\r' || c == '\n')
-            continue;
-        if (c != '\\') {
-            if (!(c == ' ' && !text.empty() && (text.back() == ' ' || text.back() == '\n')))
-                text += c;
-            continue;
-        }
-        if (i + 1 >= rtf.size())
-            break;
-        const char next = rtf[i + 1];
-        if (next == '\'' && i + 3 < rtf.size()) {
-            text += static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
-            i += 3;
-            continue;
-        }
-        if (!std::isalpha(static_cast<unsigned char>(next))) {
-            text += next;
-            ++i;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
-            ++end;
-        const std::string word = rtf.substr(i + 1, end - i - 1);
-        while (end < rtf.size() && (rtf[end] == '-' || std::isdigit(static_cast<unsigned char>(rtf[end]))))
-            ++end;
-        if (end < rtf.size() && rtf[end] == ' ')
-            ++end;
-        if (word == "par" || word == "line")
-            text += '\n';
-        else if (word == "tab" && !text.empty() && text.back() != ' ')
-            text += ' ';
-        i = end - 1;
-    }
-    return text;
 }
 
 // The text with every line end a blank, runs of blanks one blank.

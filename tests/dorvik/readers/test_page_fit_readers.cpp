@@ -7,12 +7,12 @@
 // not installed.
 #include "pdf_fixture.h"
 #include "readers.h"
+#include "rtf_text.h"
 #include "run_program.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -141,40 +141,6 @@ void paper_page(const fs::path& pdf)
     doc.save(pdf);
 }
 
-// The document's text with its control words dropped but "\tab" kept as
-// a tab, braces and the file's line ends dropped.
-std::string tabbed_text(const std::string& rtf)
-{
-    std::string text;
-    for (std::size_t i = 0; i < rtf.size(); ++i) {
-        const char c = rtf[i];
-        if (c == '{' || c == '}' || c == '\r' || c == '\n')
-            continue;
-        if (c != '\\') {
-            text += c;
-            continue;
-        }
-        std::size_t end = i + 1;
-        while (end < rtf.size() && std::isalpha(static_cast<unsigned char>(rtf[end])))
-            ++end;
-        if (end == i + 1) {
-            if (end < rtf.size())
-                text += rtf[end];
-            i = end;
-            continue;
-        }
-        const std::string word = rtf.substr(i + 1, end - i - 1);
-        while (end < rtf.size() && (rtf[end] == '-' || std::isdigit(static_cast<unsigned char>(rtf[end]))))
-            ++end;
-        if (end < rtf.size() && rtf[end] == ' ')
-            ++end;
-        if (word == "tab")
-            text += '\t';
-        i = end - 1;
-    }
-    return text;
-}
-
 // The report whose twin shows pages that overflowed: two columns under a
 // running head in a condensed face, full to the page number at the foot.
 const fs::path kTwin = fs::path(TESSALY_TWINS_DIR) / "us-020.pdf";
@@ -288,7 +254,7 @@ TEST_F(PageFitReaders, AReportOfTwoColumnsUnderACondensedHeadStaysOnThePdfsPages
 // every line of code on one line of LibreOffice's page, on the PDF's page.
 TEST_F(PageFitReaders, ListingsOfAPaperKeepTheirBlanksAndLines)
 {
-    const std::string text = tabbed_text(read_file(folder_ / "paper.doc"));
+    const std::string text = rtf_test::text_of(read_file(folder_ / "paper.doc"), rtf_test::tab_reading::tab);
     for (const char* words : {"def sieve(limit):", "primes = []", "for n in range(2, limit):", "if all(n % p for p in primes):",
                               "# load primes from the trace", "# keep it for later", "# the caller sorts them"})
         EXPECT_NE(text.find(words), std::string::npos) << words << " with its blanks\n" << text;
