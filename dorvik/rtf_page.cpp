@@ -461,6 +461,11 @@ std::vector<std::vector<const pdfr::TextLine*>> rtf_page_writer::rotatedGroups(
     return groups;
 }
 
+int rtf_page_writer::lineDepth(const pdfr::TextLine& line)
+{
+    return std::max(rtf_twips(std::fabs(line.xMax - line.xMin)), kMinLineDepth);
+}
+
 rtf_page_writer::box_place rtf_page_writer::lineBoxPlace(const pdfr::TextLine& line)
 {
     box_place place = textBoxPlace(line);
@@ -470,7 +475,7 @@ rtf_page_writer::box_place rtf_page_writer::lineBoxPlace(const pdfr::TextLine& l
     // puts the line's baseline where the page has it: the glyphs of
     // rotation 1 stand right of their baseline and its lines follow each
     // other leftwards, those of rotation 3 the other way.
-    const int depth = std::max(rtf_twips(std::fabs(line.xMax - line.xMin)), kMinLineDepth);
+    const int depth = lineDepth(line);
     const int ascent = rtf_int(depth * kExactAscent);
     if (line.rot == 1) {
         place.right = rtf_twips(line.base) + ascent;
@@ -590,8 +595,7 @@ void rtf_page_writer::dumpBoxedLines(std::string& out, const std::vector<const p
             if (line->words == nullptr)
                 continue;
             openTextBox(out, lineBoxPlace(*line), line->rot);
-            rtf_printf(out, "\\pard\\plain\\sl-%d\\slmult0 ",
-                       std::max(rtf_twips(std::fabs(line->xMax - line->xMin)), kMinLineDepth));
+            rtf_printf(out, "\\pard\\plain\\sl-%d\\slmult0 ", lineDepth(*line));
             append_boxed_line(out, *line, colours);
             out += "\\par\n}}}";
         }

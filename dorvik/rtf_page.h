@@ -309,6 +309,9 @@ public:
     static constexpr double kExactAscent = 0.8;
     // Twips: the least depth of a turned line.
     static constexpr int kMinLineDepth = 20;
+    // Twips: the depth of a turned line, the exact height of its paragraph
+    // alone in a box (lineBoxPlace).
+    static int lineDepth(const pdfr::TextLine& line);
     // The box of a rotated line that holds it alone as a paragraph of
     // exact height, the line's depth: along as textBoxPlace, across one
     // line deep, placed so that the reader sets the baseline where the page

@@ -412,13 +412,6 @@ void keep_words_whole(TextPool& pool, const pdf_uline_processor& processor)
     }
 }
 
-// The columns of numbers among the stacks, as the line builder sees
-// them: stacks of kFullStack numbers or more (the first words of a
-// paragraph's lines, or the lines after a bullet, stack too, but are no
-// table's column). An edge is the column's when kFullStack of its words
-// share it (not the ragged right edge of numbers set flush left); a
-// column whose numbers share neither edge is one when kFullStack of them
-// share their centre (numbers centred under their head).
 // kFullStack of the words or more have their centre within kStackAlign of
 // one word's centre.
 bool shares_a_centre(const std::vector<const TextWord*>& words)
@@ -441,6 +434,13 @@ bool shares_a_centre(const std::vector<const TextWord*>& words)
     return false;
 }
 
+// The columns of numbers among the stacks, as the line builder sees
+// them: stacks of kFullStack numbers or more (the first words of a
+// paragraph's lines, or the lines after a bullet, stack too, but are no
+// table's column). An edge is the column's when kFullStack of its words
+// share it (not the ragged right edge of numbers set flush left); a
+// column whose numbers share neither edge is one when kFullStack of them
+// share their centre (numbers centred under their head).
 std::vector<word_stack> number_columns(const std::vector<TextWord*>& words)
 {
     std::map<int, std::vector<const TextWord*>> by_mark;
@@ -463,8 +463,7 @@ std::vector<word_stack> number_columns(const std::vector<TextWord*>& words)
                                             [&](const TextWord* w) { return aligned(w->xMax, s.xMax); });
         s.leftEdge = static_cast<std::size_t>(on_left) >= kFullStack;
         s.rightEdge = static_cast<std::size_t>(on_right) >= kFullStack;
-        s.centred = shares_a_centre(members);
-        if (s.leftEdge || s.rightEdge || s.centred)
+        if (s.leftEdge || s.rightEdge || shares_a_centre(members))
             stacks.push_back(s);
     }
     return stacks;

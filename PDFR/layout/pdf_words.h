@@ -174,14 +174,13 @@ private:
 // page's arena; a word leaves its bucket when a block or a line takes it.
 // A stack of aligned words of a page (a column of numbers) as the line
 // builder sees it: the x range of its words, which of its edges its words share
-// (a column set flush left, flush right, or both) or whether they share
-// their centre, and the baseline of its top word.
+// (a column set flush left, flush right, or both), and the baseline of
+// its top word.
 struct word_stack {
     double xMin = 0;
     double xMax = 0;
     bool leftEdge = false;
     bool rightEdge = false;
-    bool centred = false;  // its words share their centre
     double top = 0;
 };
 

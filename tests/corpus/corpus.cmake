@@ -10,9 +10,6 @@
 # reports itself skipped, saying where the corpus is expected.
 
 set(TESSALY_CORPUS "${PROJECT_SOURCE_DIR}/../shared/corpus" CACHE PATH "Folder of the shared PDF corpus")
-# The table twins (documents rebuilt from a table set's geometry), beside
-# the corpus; the tests that read one skip without them.
-set(TESSALY_TWINS "${PROJECT_SOURCE_DIR}/../shared/tables-twins" CACHE PATH "Folder of the shared table twins")
 file(GLOB TESSALY_CORPUS_DOCUMENTS LIST_DIRECTORIES false RELATIVE "${TESSALY_CORPUS}"
      CONFIGURE_DEPENDS "${TESSALY_CORPUS}/*.pdf")
 list(SORT TESSALY_CORPUS_DOCUMENTS)
@@ -21,7 +18,8 @@ list(SORT TESSALY_CORPUS_DOCUMENTS)
 set(TESSALY_PYTHON /usr/bin/python3 CACHE FILEPATH "Python interpreter of the corpus checks")
 
 # The table twins: real documents rebuilt from their geometry, with their
-# table ground truth beside them.
+# table ground truth beside them, beside the corpus; the tests that read
+# one skip without them.
 set(TESSALY_TWINS "${PROJECT_SOURCE_DIR}/../shared/tables-twins" CACHE PATH "Folder of the table twins")
 file(GLOB TESSALY_TWIN_DOCUMENTS LIST_DIRECTORIES false RELATIVE "${TESSALY_TWINS}"
      CONFIGURE_DEPENDS "${TESSALY_TWINS}/*.pdf")
