@@ -155,10 +155,10 @@ void ambrot_convertor::write_bmp(SplashOutputDev& raster, std::FILE* file, const
     // The bitmap's rows go to the file bottom first, the order that
     // splitting them into planes and flipping each plane would give.
     SplashBitmap* bitmap = raster.getBitmap();
-    errno = 0;
+    std::string reason;
     if (bmp_24_write_rgb(file, bitmap->getWidth(), bitmap->getHeight(), bitmap->getDataPtr(),
-                         static_cast<std::size_t>(bitmap->getRowSize())))
-        throw_cannot_store(file_name, errno != 0 ? std::strerror(errno) : "");
+                         static_cast<std::size_t>(bitmap->getRowSize()), reason))
+        throw_cannot_store(file_name, reason);
 }
 
 void ambrot_convertor::write_jpeg_file(SplashOutputDev& raster, std::FILE* file, const std::string& file_name)

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,10 +86,25 @@ Headers make_headers(int width, int height, std::uint32_t file_size)
     return headers;
 }
 
-void report_failure(const char* reason)
-{
-    std::fprintf(stderr, "\nBMP_24_WRITE - Fatal error!\n  %s\n", reason);
-}
+// A failure, told where the caller wants it: the writer's own report on
+// the error stream (the writers of a named file), or only the cause in
+// the caller's text (the stream writer, whose owner reports it).
+class failure_report {
+public:
+    explicit failure_report(std::string* reason) : reason_(reason) {}
+
+    // The writer's words, or `cause` for the caller (the words when none).
+    void operator()(const char* words, const char* cause = nullptr) const
+    {
+        if (reason_ == nullptr)
+            std::fprintf(stderr, "\nBMP_24_WRITE - Fatal error!\n  %s\n", words);
+        else
+            *reason_ = cause != nullptr ? cause : words;
+    }
+
+private:
+    std::string* reason_;
+};
 
 // RGB pixels to BGR: a plain loop over whole pixels that the compiler can
 // vectorise (this runs for every pixel of every page).
@@ -101,15 +117,15 @@ void swap_red_and_blue(const unsigned char* __restrict in, unsigned char* __rest
     }
 }
 
-// A picture the format cannot hold, reported on the error stream.
-bool refused(int width, int height)
+// A picture the format cannot hold.
+bool refused(int width, int height, const failure_report& report)
 {
     if (width < 0) {
-        report_failure("The picture width is negative.");
+        report("The picture width is negative.");
         return true;
     }
     if (row_count(height) * row_size(width) + kHeadersSize > kLargestFileSize) {
-        report_failure("The picture is too large for a bitmap file.");
+        report("The picture is too large for a bitmap file.");
         return true;
     }
     return false;
@@ -117,11 +133,11 @@ bool refused(int width, int height)
 
 // Writes the headers and the rows that fill_row(index, row) lays out one
 // by one into a reused, zero-padded buffer into the open file, and flushes
-// it. True on failure, reported on the error stream.
+// it. True on failure, reported.
 template <class FillRow>
-bool write_bitmap_to(std::FILE* file, int width, int height, FillRow fill_row)
+bool write_bitmap_to(std::FILE* file, int width, int height, const failure_report& report, FillRow fill_row)
 {
-    if (refused(width, height))
+    if (refused(width, height, report))
         return true;
     const std::uint64_t rows = row_count(height);
     const std::uint64_t file_size = rows * row_size(width) + kHeadersSize;
@@ -135,26 +151,29 @@ bool write_bitmap_to(std::FILE* file, int width, int height, FillRow fill_row)
     }
     written = std::fflush(file) == 0 && written;
     if (!written) {
-        report_failure("Could not write the output file.");
+        // The write that failed, or the flush, set errno.
+        report("Could not write the output file.", std::strerror(errno != 0 ? errno : EIO));
         return true;
     }
     return false;
 }
 
-// The same into the named file, created or truncated, and closed.
+// The same into the named file, created or truncated, and closed; a
+// failure is reported on the error stream.
 template <class FillRow>
 bool write_bitmap(const std::string& file_name, int width, int height, FillRow fill_row)
 {
-    if (refused(width, height))
+    const failure_report report(nullptr);
+    if (refused(width, height, report))
         return true;  // before anything is opened
     std::FILE* file = std::fopen(file_name.c_str(), "wb");
     if (file == nullptr) {
-        report_failure("Could not open the output file.");
+        report("Could not open the output file.");
         return true;
     }
-    const bool failed = write_bitmap_to(file, width, height, fill_row);
+    const bool failed = write_bitmap_to(file, width, height, report, fill_row);
     if (std::fclose(file) != 0 && !failed) {
-        report_failure("Could not write the output file.");
+        report("Could not write the output file.");
         return true;
     }
     return failed;
@@ -187,11 +206,12 @@ bool bmp_24_write_rgb(const std::string& file_name, int width, int height,
     });
 }
 
-bool bmp_24_write_rgb(std::FILE* file, int width, int height, const unsigned char* rgb, std::size_t stride)
+bool bmp_24_write_rgb(std::FILE* file, int width, int height, const unsigned char* rgb, std::size_t stride,
+                      std::string& reason)
 {
     const auto w = static_cast<std::size_t>(width < 0 ? 0 : width);
     const std::size_t rows = static_cast<std::size_t>(row_count(height));
-    return write_bitmap_to(file, width, height, [&](std::size_t y, unsigned char* row) {
+    return write_bitmap_to(file, width, height, failure_report(&reason), [&](std::size_t y, unsigned char* row) {
         swap_red_and_blue(rgb + (rows - 1 - y) * stride, row, w);
     });
 }

@@ -75,8 +75,6 @@ const char kCannotWrite[] =
 const char kCannotStoreGraphics[] =
     "Error:\nCannot create file to store graphics. Make sure you have full access to the destination directory.\n";
 const char kCannotWritePage[] = "Error:\nCannot write destination file\n";
-// The picture writer's own report of a failed write.
-const char kBmpWriteFailed[] = "\nBMP_24_WRITE - Fatal error!\n  Could not write the output file.\n";
 
 const char kOldBytes[] = "bytes of an earlier run";
 
@@ -111,7 +109,7 @@ const agent_case kAgents[] = {
     {"QLNAGENT", QLNAGENT_PATH, "out/doc.xml", "out/doc.xml", kCannotWrite, ""},
     {"FNKAGENT", FNKAGENT_PATH, "out/doc.txt", "out/doc.txt", kCannotWrite, ""},
     {"DVKAGENT", DVKAGENT_PATH, "out/doc.rtf", "out/doc.rtf", kCannotWrite, "", kPictureFileSizeLimit},
-    {"AMBAGENT", AMBAGENT_PATH, "out", "out/page0001.bmp", kCannotStoreGraphics, kBmpWriteFailed},
+    {"AMBAGENT", AMBAGENT_PATH, "out", "out/page0001.bmp", kCannotStoreGraphics, ""},
 };
 
 class AgentRun : public testing::Test {

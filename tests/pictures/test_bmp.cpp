@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -145,6 +148,32 @@ TEST_F(BmpWriter, WriteFailureIsReported)
     EXPECT_TRUE(bmp_24_write("/dev/full", 64, 64, plane.data(), plane.data(), plane.data()));
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "\nBMP_24_WRITE - Fatal error!\n  Could not write the output file.\n");
+}
+
+// The writer into an open stream prints nothing of its own: it gives its
+// owner the cause of a failure (the system's text for a write that
+// failed, or why the format cannot hold the picture), to be reported with
+// the file's name.
+TEST_F(BmpWriter, StreamWriterGivesTheCauseToItsOwner)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    constexpr int kSide = 64;
+    const Bytes rgb(3 * kSide * kSide, 7);
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    struct refusal {
+        int width;
+        const char* reason;
+    };
+    for (const refusal& c : {refusal{kSide, std::strerror(ENOSPC)}, refusal{-1, "The picture width is negative."}}) {
+        std::string reason;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(bmp_24_write_rgb(full, c.width, kSide, rgb.data(), 3 * kSide, reason));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(reason, c.reason);
+    }
+    std::fclose(full);
 }
 
 struct FlipCase {
