@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unistd.h>
@@ -27,14 +28,59 @@ static_assert(std::atomic<char*>::is_always_lock_free);
 std::atomic<int> g_stop_signal{0};
 // Sections in which a stop signal ends the agent at once.
 std::atomic<int> g_at_once_sections{0};
+// The agent's result is in place (tk_agent_commit::placed).
+std::atomic<bool> g_result_placed{false};
+
+// Where the test hook sends the agent SIGTERM (tk_agent_commit).
+enum test_stop : int { kNoTestStop, kStopBeforeCommit, kStopInCommit };
+std::atomic<int> g_test_stop{kNoTestStop};
+
+// The status of an agent that a stop signal ends: the signal's, unless the
+// result is in place already; async-signal-safe.
+int status_after_stop() noexcept
+{
+    return g_result_placed.load() ? 0 : tk_agent_signal_status(g_stop_signal.load());
+}
 
 // Removes the registered temporary files and ends the process with the
-// status of the first stop signal; async-signal-safe.
+// status after the first stop signal; async-signal-safe.
 [[noreturn]] void end_at_once() noexcept
 {
     tk_agent_temporaries().remove_all();
     tk_agent_created_folders().remove_empty_folders();
-    ::_exit(tk_agent_signal_status(g_stop_signal.load()));
+    ::_exit(status_after_stop());
+}
+
+// Holds the stop signals and the grace's end on the calling thread.
+void hold_stop_signals(sigset_t* previous) noexcept
+{
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal_number : kStopSignals)
+        sigaddset(&stops, signal_number);
+    sigaddset(&stops, kGraceSignal);
+    ::pthread_sigmask(SIG_BLOCK, &stops, previous);
+}
+
+// The test hook's SIGTERM, once, at the point it names.
+void test_stop_at(test_stop point) noexcept
+{
+    int expected = point;
+    if (g_test_stop.compare_exchange_strong(expected, kNoTestStop))
+        ::raise(SIGTERM);
+}
+
+void read_test_stop()
+{
+#if defined(TESSALY_TEST_HOOKS)
+    const char* point = std::getenv("TESSALY_TEST_STOP");
+    if (point == nullptr)
+        return;
+    if (std::strcmp(point, "before_commit") == 0)
+        g_test_stop.store(kStopBeforeCommit);
+    else if (std::strcmp(point, "in_commit") == 0)
+        g_test_stop.store(kStopInCommit);
+#endif
 }
 
 extern "C" void on_stop_signal(int signal_number)
@@ -91,6 +137,15 @@ void tk_catch_stop_signals()
     sigemptyset(&grace.sa_mask);
     grace.sa_flags = SA_RESTART;
     ::sigaction(kGraceSignal, &grace, nullptr);
+    read_test_stop();
+}
+
+void tk_ignore_file_size_signal()
+{
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 // ---- the registry of temporary files ------------------------------------------
@@ -221,17 +276,32 @@ tk_temporary_registry& tk_agent_created_folders() noexcept
 
 tk_stop_signals_held::tk_stop_signals_held() noexcept
 {
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (const int signal_number : kStopSignals)
-        sigaddset(&stops, signal_number);
-    sigaddset(&stops, kGraceSignal);
-    ::pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+    hold_stop_signals(&previous_);
 }
 
 tk_stop_signals_held::~tk_stop_signals_held()
 {
     ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+tk_agent_commit::tk_agent_commit() noexcept
+{
+    test_stop_at(kStopBeforeCommit);
+    hold_stop_signals(&previous_);
+    stopped_ = g_stop_signal.load() != 0;
+    // Waits, held, for the commit's end.
+    test_stop_at(kStopInCommit);
+}
+
+tk_agent_commit::~tk_agent_commit()
+{
+    // A signal that came meanwhile is taken now.
+    ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+}
+
+void tk_agent_commit::placed() noexcept
+{
+    g_result_placed.store(true);
 }
 
 tk_signal_ends_at_once::tk_signal_ends_at_once() noexcept
@@ -330,8 +400,13 @@ int run_agent_body(tk_reporter& reporter, const std::function<void()>& body, tk_
 
 int tk_run_agent(tk_reporter& reporter, const std::function<void()>& body, tk_agent_exceptions exceptions)
 {
+    tk_ignore_file_size_signal();
     tk_catch_stop_signals();
     const int status = run_agent_body(reporter, body, exceptions);
+    // A stop that came once the result was in place changes nothing on
+    // disk: the status tells what is there.
     const int stopped_by = tk_agent_stop_signal();
-    return stopped_by != 0 ? tk_agent_signal_status(stopped_by) : status;
+    if (stopped_by == 0 || g_result_placed.load())
+        return status;
+    return tk_agent_signal_status(stopped_by);
 }

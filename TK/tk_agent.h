@@ -90,10 +90,18 @@ inline constexpr unsigned tk_agent_stop_grace_seconds = 2;
 // Catches SIGINT, SIGTERM and SIGHUP. The first one is only recorded, and
 // the run winds down by itself; a second one ends the agent at once: the
 // handler removes every name of tk_agent_temporaries() and exits with the
-// first signal's status. A run that meets no stop check for the grace
-// after the first signal (the PDF library stuck inside one call) is ended
-// the same way, by SIGALRM, which the agents use for nothing else.
+// first signal's status (0 once the agent's result is in place,
+// tk_agent_commit). A run that meets no stop check for the grace after the
+// first signal (the PDF library stuck inside one call) is ended the same
+// way, by SIGALRM, which the agents use for nothing else.
 void tk_catch_stop_signals();
+
+// Ignores SIGXFSZ, so that a write past a file-size limit (RLIMIT_FSIZE)
+// fails with EFBIG, as a write to a full disk fails, and the run fails as
+// any failed write makes it fail: its temporary files removed, the earlier
+// files kept. Left at its default, the signal would end the agent where
+// it stands, its temporary files left behind.
+void tk_ignore_file_size_signal();
 
 // The names of the temporary files a process made in named places (beside
 // a destination, in a destination folder), for a handler that must remove
@@ -173,6 +181,44 @@ private:
     sigset_t previous_;
 };
 
+// The commit of an agent's result: the rename of its destination into
+// place, or the placing of a set of files. While one lives the stop
+// signals are held, as tk_stop_signals_held holds them.
+//
+//   tk_agent_commit commit;
+//   if (commit.stopped())   a stop came before the commit: nothing is put
+//                           in place, the agent ends with the stop's status
+//   ... the result takes its place ...
+//   commit.placed();        from here on the agent's status tells that the
+//                           result is in place: 0 (or the status of an error
+//                           reported later), whatever stop signal comes
+//
+// A stop signal that comes while the commit runs waits for its end and is
+// then recorded as any first signal is: the run winds down, and its status
+// is 0 when the commit placed the result, the signal's status otherwise.
+//
+// In builds with test hooks (TESSALY_TEST_HOOKS), the environment variable
+// TESSALY_TEST_STOP, read when the agent starts, makes the agent send
+// itself SIGTERM at its commit: "before_commit" as the commit begins,
+// before it looks for a stop; "in_commit" once it has looked, while the
+// signals are held. Any other value does nothing.
+class tk_agent_commit {
+public:
+    tk_agent_commit() noexcept;
+    ~tk_agent_commit();
+    tk_agent_commit(const tk_agent_commit&) = delete;
+    tk_agent_commit& operator=(const tk_agent_commit&) = delete;
+
+    // A stop signal came before the commit began.
+    bool stopped() const noexcept { return stopped_; }
+    // The result is in place.
+    void placed() noexcept;
+
+private:
+    sigset_t previous_;
+    bool stopped_ = false;
+};
+
 // While one lives, a stop signal ends the agent at once, as a second one
 // does (its temporary files removed, the first signal's status): for work
 // of the PDF library that no stop request reaches and after which nothing
@@ -192,6 +238,7 @@ public:
 // standard exception is a fatal message with its text. Returns 0 after a
 // normal end (also after a level-0 report), else the status the reporter
 // ended the agent with; after a stop signal (tk_catch_stop_signals, on
-// at the start), the signal's status.
+// at the start, with tk_ignore_file_size_signal), the signal's status,
+// unless the agent's result was put in place (tk_agent_commit).
 int tk_run_agent(tk_reporter& reporter, const std::function<void()>& body,
                  tk_agent_exceptions exceptions = tk_agent_exceptions::by_level);

@@ -79,12 +79,10 @@ RtfOutputDev::RtfOutputDev(const char* destination, const pdfr::page_context& co
 
 RtfOutputDev::~RtfOutputDev()
 {
+    // A run that did not finish (an error, a stop) puts nothing in place:
+    // the temporary file goes with file_, and the destination stays as it
+    // was.
     tk_trace(2, "RtfOutputDev::dtor");
-    // A run that ended early keeps the pages it wrote, as a closed
-    // document; one that wrote no page, or whose file failed, leaves the
-    // destination as it was.
-    if (ok_ && !finished_ && pages_written_ > 0 && !write_failed())
-        finish();
 }
 
 std::string RtfOutputDev::header()

@@ -9,16 +9,17 @@
 //     [{\colortbl;...} CRLF]                         the first page end only
 //     \margt..\margb..\margr..\margl.. CRLF          lay_out_page
 //     <page text>                                    rtf_page_writer
-//   } CRLF                                           finish_run (or destruction)
+//   } CRLF                                           finish_run
 //
 // A page is gathered in memory from its start to its end and written whole,
 // so the document only ever holds whole pages and balanced groups. The file
-// is written beside the destination and takes its place at the end; a run
-// that fails part-way keeps the pages written so far (the document is
-// closed by the destructor), unless the file itself could not be written.
-// A stopped run keeps nothing: discard_run removes the file.
+// is written beside the destination and takes its place when the run
+// finishes: a run that fails part-way or is stopped puts nothing in place
+// (the destructor leaves the file to be removed, discard_run removes it),
+// and an existing destination stays as it was.
 // The destination "-" is standard output, which receives the whole
-// document, its closing brace included.
+// document, its closing brace included; a run that does not finish leaves
+// it the pages written so far, unclosed.
 #pragma once
 
 #include "rtf_page.h"
@@ -79,8 +80,8 @@ public:
     // place; false when the document could not be written whole.
     bool finish();
     void finish_run() override;
-    // Removes the file written so far; the destructor then closes no
-    // document (standard output keeps what it got, unclosed).
+    // Removes the file written so far (standard output keeps what it
+    // got, unclosed).
     void discard_run() override;
 
     // The flowing arrangement joins lines into paragraphs more readily.

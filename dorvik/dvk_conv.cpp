@@ -42,24 +42,25 @@ constexpr std::size_t kReadBackChunk = 65536;
 // temporary folder (mkstemp) and unlinked at once, so it is written and
 // read back through its stream alone and nothing of it stays on disk
 // however the page ends. The level-1 error of the picture, naming the
-// folder and the cause, when none can be made.
+// folder and the cause, when none can be made; naming the file and the
+// cause when it cannot be written or read back.
 class temporary_file {
 public:
     temporary_file()
     {
-        std::string name = plat::temp_folder();
-        if (name.empty() || name.back() != '/')
-            name += '/';
-        name += std::string(kPictureFilePrefix) + "XXXXXX";
-        const int fd = ::mkstemp(name.data());
+        name_ = plat::temp_folder();
+        if (name_.empty() || name_.back() != '/')
+            name_ += '/';
+        name_ += std::string(kPictureFilePrefix) + "XXXXXX";
+        const int fd = ::mkstemp(name_.data());
         if (fd < 0)
-            fail(plat::temp_folder(), errno);
-        ::unlink(name.c_str());
+            fail(pdf_file_failure(plat::temp_folder(), errno));
+        ::unlink(name_.c_str());
         file_ = ::fdopen(fd, "w+b");
         if (file_ == nullptr) {
             const int error = errno;
             ::close(fd);
-            fail(name, error);
+            fail(pdf_file_failure(name_, error));
         }
     }
     ~temporary_file() { std::fclose(file_); }
@@ -67,13 +68,17 @@ public:
     temporary_file& operator=(const temporary_file&) = delete;
     std::FILE* stream() const { return file_; }
 
+    // The picture's error: "file: cause".
+    [[noreturn]] void fail_with(const std::string& cause) const { fail(name_ + ": " + cause); }
+
 private:
-    [[noreturn]] static void fail(const std::string& path, int error)
+    [[noreturn]] static void fail(const std::string& failure)
     {
         tk_trace(3, "Could not open new temporary file");
-        throw tk_exception(pdf_destination_message(kCannotCreateGraphicsFile, pdf_file_failure(path, error)), tk_level::error);
+        throw tk_exception(pdf_destination_message(kCannotCreateGraphicsFile, failure), tk_level::error);
     }
 
+    std::string name_;
     std::FILE* file_ = nullptr;
 };
 
@@ -167,7 +172,7 @@ void dorvik_convertor::write_picture(RtfOutputDev& device, const SplashBitmap& r
     std::string reason;
     if (pdfr::pdf_write_page_jpeg(raster, jpeg_file.stream(), &reason) != pdfr::picture_result::written) {
         tk_trace(3, "Cannot write the page picture: %s", reason.c_str());
-        throw tk_exception(std::string(kCannotCreateGraphicsFile) + "\n" + reason, tk_level::error);
+        jpeg_file.fail_with(reason);
     }
     std::string jpeg;
     std::rewind(jpeg_file.stream());
@@ -177,7 +182,7 @@ void dorvik_convertor::write_picture(RtfOutputDev& device, const SplashBitmap& r
         jpeg.append(buffer, count);
     if (std::ferror(jpeg_file.stream()) != 0 || jpeg.empty()) {
         tk_trace(3, "Could not read the page picture back");
-        throw tk_exception(std::string(kCannotCreateGraphicsFile) + "\n" + std::strerror(errno != 0 ? errno : EIO), tk_level::error);
+        jpeg_file.fail_with(std::strerror(errno != 0 ? errno : EIO));
     }
     device.write_picture(RtfOutputDev::picture_shape(raster.getWidth(), raster.getHeight(), render_resolution, jpeg));
 }

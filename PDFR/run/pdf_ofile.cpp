@@ -1,6 +1,7 @@
 #include "pdf_ofile.h"
 
 #include "tk_agent.h"
+#include "tk_excep.h"
 #include "tk_trace.h"
 
 #include <cerrno>
@@ -142,12 +143,13 @@ bool pdf_replacement::commit()
 {
     if (done_)
         return committed_;
-    const tk_stop_signals_held held;  // put in place or removed, and forgotten, as one step
-    if (tk_agent_stop_signal() != 0) {
-        // The agent is ending at a signal: nothing changes on disk.
-        fail(target_, EINTR);
+    // Put in place or removed, and forgotten, as one step.
+    tk_agent_commit commit;
+    if (commit.stopped()) {
+        // The agent is ending at a signal: nothing changes on disk, and
+        // nothing is told.
         discard();
-        return false;
+        throw tk_final_exception();
     }
     // The new file keeps what the old one allowed, or gets a new file's
     // usual mode.
@@ -165,6 +167,7 @@ bool pdf_replacement::commit()
         if (placed == place_result::placed) {
             placement.settle();
             committed_ = true;
+            commit.placed();
         } else if (placed == place_result::not_the_runs) {
             if (failure_.empty())
                 failure_ = target_ + ": " + kReplacedMeanwhile;

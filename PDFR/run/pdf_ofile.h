@@ -69,9 +69,12 @@ public:
     const std::string& target() const { return target_; }
 
     // The mode of the replaced file, then the rename over the target;
-    // false (the temporary file removed) when either failed, the
-    // temporary's name no longer held the file written, or the agent was
-    // asked to stop by a signal. Later calls give the first result.
+    // false (the temporary file removed) when either failed or the
+    // temporary's name no longer held the file written. Later calls give
+    // the first result. An agent asked to stop by a signal before the
+    // commit puts nothing in place: the temporary file is removed and
+    // tk_final_exception ends the run without a word; a signal that comes
+    // during the commit waits for its end (tk_agent_commit).
     bool commit();
     // Removes the temporary file.
     void discard();
@@ -115,7 +118,7 @@ public:
 
     // Closes the file and renames it over the destination; false (and the
     // temporary file removed) when anything failed. Later calls give the
-    // first result.
+    // first result. A stop signal: as pdf_replacement::commit.
     bool commit();
     // Removes the temporary file.
     void discard();

@@ -274,14 +274,17 @@ void pdf_stage::commit()
     // The stop signals wait while the commit runs: it is never left half
     // done, and the replaced files it keeps under temporary names
     // meanwhile are never taken for temporaries.
-    const tk_stop_signals_held held;
-    if (tk_agent_stop_signal() != 0) {
+    tk_agent_commit commit;
+    if (commit.stopped()) {
         // The agent is ending at a signal: nothing changes.
         discard();
         throw tk_final_exception();
     }
-    if (files_.empty())
+    if (files_.empty()) {
+        // Every file took its name as its page was done.
+        commit.placed();
         return;
+    }
     if (open_folder() < 0)
         fail_commit(".", std::strerror(errno));
     const folder_lock lock(folder_fd_);
@@ -325,6 +328,7 @@ void pdf_stage::commit()
             ::close(files_[i].descriptor);
     }
     files_.clear();
+    commit.placed();
 }
 
 void pdf_stage::discard() noexcept

@@ -87,7 +87,9 @@ public:
     // those staged `last` at the end. Throws a level-1 tk_exception naming
     // the file and the cause when one is not the run's or cannot be put
     // in place; then the folder is as it was before the commit and the
-    // temporaries are removed.
+    // temporaries are removed. An agent asked to stop by a signal before
+    // the commit puts nothing in place: the temporaries are removed and
+    // tk_final_exception ends the run without a word (tk_agent_commit).
     void commit();
 
     // Removes the temporaries not yet in place.

@@ -1,8 +1,9 @@
 // The agents end to end where a run must stop cleanly: a destination
 // that is the source document under another spelling, a destination that
-// cannot be written whole (a file-size limit stands in for a full disk),
-// and pages the PDF library cannot draw. Each case checks the exit status,
-// the streams and what is left on disk.
+// cannot be written whole (a file-size limit stands in for a full disk,
+// with SIGXFSZ ignored or left at its default), pages the PDF library
+// cannot draw, and a stop signal that comes as the result is committed.
+// Each case checks the exit status, the streams and what is left on disk.
 #include "book_file.h"
 #include "folder_files.h"
 #include "pdf_fixture.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
@@ -30,6 +32,8 @@ using test_support::run_program;
 namespace {
 
 constexpr int kFailureStatus = 255;
+// The status of an agent that SIGTERM stopped.
+constexpr int kStopStatus = 128 + SIGTERM;
 
 // Under AddressSanitizer the agents' error stream may also carry the
 // sanitizer's own report, so it is compared only in the normal build.
@@ -97,7 +101,6 @@ struct agent_case {
     const char* destination;   // in the test's folder
     const char* first_output;  // in the test's folder
     const char* cannot_write_out;
-    const char* cannot_write_err;
     // The file-size limit of its honest-write run: large enough for the
     // agent's temporary files, far smaller than its output.
     std::uint64_t file_size_limit = kFileSizeLimit;
@@ -105,11 +108,11 @@ struct agent_case {
 };
 
 const agent_case kAgents[] = {
-    {"VNLAGENT", VNLAGENT_PATH, "out/book.xls", "out/book.xls", kCannotWrite, ""},
-    {"QLNAGENT", QLNAGENT_PATH, "out/doc.xml", "out/doc.xml", kCannotWrite, ""},
-    {"FNKAGENT", FNKAGENT_PATH, "out/doc.txt", "out/doc.txt", kCannotWrite, ""},
-    {"DVKAGENT", DVKAGENT_PATH, "out/doc.rtf", "out/doc.rtf", kCannotWrite, "", kPictureFileSizeLimit},
-    {"AMBAGENT", AMBAGENT_PATH, "out", "out/page0001.bmp", kCannotStoreGraphics, ""},
+    {"VNLAGENT", VNLAGENT_PATH, "out/book.xls", "out/book.xls", kCannotWrite},
+    {"QLNAGENT", QLNAGENT_PATH, "out/doc.xml", "out/doc.xml", kCannotWrite},
+    {"FNKAGENT", FNKAGENT_PATH, "out/doc.txt", "out/doc.txt", kCannotWrite},
+    {"DVKAGENT", DVKAGENT_PATH, "out/doc.rtf", "out/doc.rtf", kCannotWrite, kPictureFileSizeLimit},
+    {"AMBAGENT", AMBAGENT_PATH, "out", "out/page0001.bmp", kCannotStoreGraphics},
 };
 
 class AgentRun : public testing::Test {
@@ -193,13 +196,18 @@ protected:
         std::string name = std::string(info->test_suite_name()) + "." + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
         // The documents and outputs in one folder, the home and settings
-        // in another, so that what a run leaves beside its files shows.
+        // in another, the temporary folder in a third, so that what a run
+        // leaves beside its files, or elsewhere, shows.
         work_ = folder_ / name / "work";
+        temp_ = folder_ / name / "temp";
         const fs::path home = folder_ / name / "home";
         fs::remove_all(folder_ / name);
         fs::create_directories(work_);
+        fs::create_directories(temp_);
         fs::create_directories(home);
-        options_.variables = {{"HOME", home.string()}, {"XDG_CONFIG_HOME", (home / "config").string()}};
+        options_.variables = {{"HOME", home.string()},
+                              {"XDG_CONFIG_HOME", (home / "config").string()},
+                              {"TMPDIR", temp_.string()}};
     }
 
     test_support::program_result run(const char* program, const std::vector<std::string>& args) const
@@ -210,6 +218,7 @@ protected:
 
     static inline fs::path folder_;
     fs::path work_;
+    fs::path temp_;
     run_options options_;
 };
 
@@ -273,8 +282,10 @@ INSTANTIATE_TEST_SUITE_P(AllAgents, SourceAsDestination,
 
 // A write under a file-size limit: each agent where it writes first, and
 // the word-processor and HTML agents also where their page pictures go.
-// The message names the file (where the agent names one) and the cause as
-// the system gives it; the earlier file stays and no temporary is left.
+// Whether the agent starts with SIGXFSZ ignored or at its default, the
+// write fails as on a full disk: the message names the file and the
+// cause as the system gives it; the earlier file stays and no temporary is
+// left, in its folder or the temporary folder.
 struct limit_case {
     const char* name;
     const char* program;
@@ -282,11 +293,16 @@ struct limit_case {
     const char* destination;   // in the test's folder
     const char* earlier_file;  // in the test's folder
     const char* cannot_write_out;
-    const char* named_file;    // in the test's folder; none: the cause alone
-    const char* cannot_write_err;
+    const char* named_file;    // in the test's folder
     std::uint64_t file_size_limit;
+    // The file named is the word processor's temporary page picture: the
+    // name in the temporary folder starts with named_file and ends with
+    // six random characters.
+    bool temporary_picture = false;
     friend void PrintTo(const limit_case& c, std::ostream* os) { *os << c.name; }
 };
+
+constexpr std::size_t kRandomNameCharacters = 6;
 
 const char kCannotStorePictureTemporary[] =
     "Error:\nCannot create temporary file to store graphics. Make sure you have full access to the Windows "
@@ -297,42 +313,61 @@ std::vector<limit_case> limit_cases()
     std::vector<limit_case> cases;
     for (const agent_case& agent : kAgents)
         cases.push_back({agent.name, agent.program, "text.pdf", agent.destination, agent.first_output,
-                         agent.cannot_write_out, agent.first_output, agent.cannot_write_err, agent.file_size_limit});
+                         agent.cannot_write_out, agent.first_output, agent.file_size_limit});
     cases.push_back({"DVKAGENT_picture", DVKAGENT_PATH, "text.pdf", "out/doc.rtf", "out/doc.rtf",
-                     kCannotStorePictureTemporary, nullptr, "", kFileSizeLimit});
+                     kCannotStorePictureTemporary, "dvkpict", kFileSizeLimit, true});
     cases.push_back({"SLKAGENT_picture", SLKAGENT_PATH, "picture_page.pdf", "out", "out/page_001.jpg",
-                     kCannotStoreGraphics, "out/page_001.jpg", "", kPageFileSizeLimit});
+                     kCannotStoreGraphics, "out/page_001.jpg", kPageFileSizeLimit});
     cases.push_back({"SLKAGENT_page", SLKAGENT_PATH, "small_page.pdf", "out", "out/page_001.html", kCannotWritePage,
-                     "out/page_001.html", "", kPageFileSizeLimit});
+                     "out/page_001.html", kPageFileSizeLimit});
     return cases;
 }
 
-class FileSizeLimit : public AgentRun, public testing::WithParamInterface<limit_case> {};
+using size_signal = run_options::size_signal;
+
+class FileSizeLimit : public AgentRun, public testing::WithParamInterface<std::tuple<limit_case, size_signal>> {};
 
 TEST_P(FileSizeLimit, FailedWriteKeepsTheOldDestinationAndLeavesNoTemporaryFile)
 {
-    const limit_case& c = GetParam();
+    const auto& [c, signal] = GetParam();
     const fs::path old_file = work_ / c.earlier_file;
     fs::create_directories(old_file.parent_path());
     pdf_fixture::write_file(old_file, kOldBytes);
     const fs::path folder = old_file.parent_path();
     options_.file_size_limit = c.file_size_limit;
+    options_.file_size_signal = signal;
 
     const auto r = run(c.program, {src(c.source), "--dest=" + (work_ / c.destination).string()});
     EXPECT_EQ(r.status, kFailureStatus);
     // The message ends with the file and the system's cause.
-    std::string told = c.cannot_write_out;
-    const std::string named = c.named_file != nullptr ? (work_ / c.named_file).string() + ": " : "";
-    told.insert(told.size() - 1, " " + named + std::strerror(EFBIG));
-    EXPECT_EQ(r.out, told);
-    expect_error_stream(r.err, c.cannot_write_err);
+    const std::string message = c.cannot_write_out;
+    const std::string head = message.substr(0, message.size() - 1) + " " +
+                             ((c.temporary_picture ? temp_ : work_) / c.named_file).string();
+    const std::string tail = std::string(": ") + std::strerror(EFBIG) + "\n";
+    if (c.temporary_picture) {
+        EXPECT_TRUE(r.out.starts_with(head) && r.out.ends_with(tail) &&
+                    r.out.size() == head.size() + kRandomNameCharacters + tail.size())
+            << r.out;
+    } else {
+        EXPECT_EQ(r.out, head + tail);
+    }
+    // Nothing of the picture writers' own.
+    expect_error_stream(r.err, "");
     EXPECT_EQ(read_file(old_file), kOldBytes);
-    // The temporary file (name.part~ and six characters) is gone with the
-    // failed write.
+    // The temporary file (name.part~ and six characters, or name.stage~0)
+    // is gone with the failed write, and so is the page picture's.
     EXPECT_EQ(names_in(folder), std::vector<std::string>{old_file.filename().string()}) << listing(names_in(folder));
+    EXPECT_EQ(names_in(temp_), std::vector<std::string>{}) << listing(names_in(temp_));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllAgents, FileSizeLimit, testing::ValuesIn(limit_cases()), agent_tests::case_name());
+INSTANTIATE_TEST_SUITE_P(AllAgents, FileSizeLimit,
+                         testing::Combine(testing::ValuesIn(limit_cases()),
+                                          testing::Values(size_signal::ignored, size_signal::at_default)),
+                         [](const auto& param_info) {
+                             return std::string(std::get<0>(param_info.param).name) +
+                                    (std::get<1>(param_info.param) == size_signal::ignored ? "_signal_ignored"
+                                                                                           : "_signal_at_default");
+                         });
 
 // ---- pages the library cannot draw --------------------------------------------------------
 
@@ -357,11 +392,11 @@ TEST_F(AgentRun, PictureAgentStopsAtAPageTooLargeForTheMemory)
 // Every agent on documents whose pages tree or page objects are damaged.
 // The library loads no page 2 of a pages tree that loops, whose kid is no
 // page object, or of a page whose /Contents is no stream, and so never
-// starts drawing it: every agent stops there with one message (the
-// word-processor agent keeps page 1 as a closed document, the picture and
-// HTML agents the pictures new in their folder). A content stream cut
-// short, or whose /Length lies, is read as far as the library finds it:
-// every agent converts.
+// starts drawing it: every agent stops there with one message, and an
+// earlier destination stays as it was (the picture agent keeps the
+// pictures new in its folder). A content stream cut short, or whose
+// /Length lies, is read as far as the library finds it: every agent
+// converts.
 struct damaged_document {
     const char* name;
     const char* source;
@@ -377,6 +412,7 @@ struct drawing_agent {
     const char* program;
     const char* destination;    // in the test's folder
     const char* earlier_file;   // in the test's folder
+    std::vector<std::string> options = {};  // the arrangement, where the agent has more than one
     friend void PrintTo(const drawing_agent& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -389,21 +425,39 @@ const damaged_document kDamagedDocuments[] = {
     {"content_length_lies", "lying_length.pdf", 0},
 };
 
-// The damage above to the only page of a document.
-const damaged_document kDamagedOnlyPages[] = {
-    {"pages_tree_loops", "one_looping_tree.pdf", 1},
-    {"kid_not_a_page", "one_kid_not_a_page.pdf", 1},
-    {"contents_not_a_stream", "one_no_content_stream.pdf", 1},
+// The damage above to the second page of a document, and to its only
+// page: the pages before the damaged one are drawn, none after it.
+const damaged_document kDamagedEarlyPages[] = {
+    {"second_page_tree_loops", "looping_tree.pdf", 2},
+    {"second_kid_not_a_page", "kid_not_a_page.pdf", 2},
+    {"second_contents_not_a_stream", "no_content_stream.pdf", 2},
+    {"only_page_tree_loops", "one_looping_tree.pdf", 1},
+    {"only_kid_not_a_page", "one_kid_not_a_page.pdf", 1},
+    {"only_contents_not_a_stream", "one_no_content_stream.pdf", 1},
 };
 
+// Every agent, the word processor in both its arrangements: flowing text
+// (the default) and the page's layout kept in frames.
 const drawing_agent kAllAgents[] = {
     {"VNLAGENT", VNLAGENT_PATH, "out/book.xls", "out/book.xls"},
     {"QLNAGENT", QLNAGENT_PATH, "out/doc.xml", "out/doc.xml"},
     {"FNKAGENT", FNKAGENT_PATH, "out/doc.txt", "out/doc.txt"},
     {"DVKAGENT", DVKAGENT_PATH, "out/doc.rtf", "out/doc.rtf"},
+    {"DVKAGENT_exact", DVKAGENT_PATH, "out/doc.rtf", "out/doc.rtf", {"--mode=1"}},
     {"AMBAGENT", AMBAGENT_PATH, "out", "out/page0001.bmp"},
     {"SLKAGENT", SLKAGENT_PATH, "out", "out/page_001.html"},
 };
+
+// The agent's command line: the source option, its destination in the
+// test's folder, its arrangement, then `more`.
+std::vector<std::string> agent_arguments(const drawing_agent& agent, const std::string& source, const fs::path& work,
+                                         const std::vector<std::string>& more = {})
+{
+    std::vector<std::string> args = {source, "--dest=" + (work / agent.destination).string()};
+    args.insert(args.end(), agent.options.begin(), agent.options.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
 
 class DamagedDocument : public AgentRun,
                         public testing::WithParamInterface<std::tuple<drawing_agent, damaged_document>> {};
@@ -412,7 +466,7 @@ TEST_P(DamagedDocument, StopsAtAPageTheLibraryCannotLoadOrConverts)
 {
     const auto& [agent, document] = GetParam();
     fs::create_directories(work_ / "out");
-    const auto r = run(agent.program, {src(document.source), "--dest=" + (work_ / agent.destination).string()});
+    const auto r = run(agent.program, agent_arguments(agent, src(document.source), work_));
     if (document.undrawable_page != 0) {
         EXPECT_EQ(r.status, kFailureStatus);
         EXPECT_EQ(r.out, "Error:\nPage " + std::to_string(document.undrawable_page) +
@@ -428,29 +482,34 @@ INSTANTIATE_TEST_SUITE_P(AllAgents, DamagedDocument,
                          testing::Combine(testing::ValuesIn(kAllAgents), testing::ValuesIn(kDamagedDocuments)),
                          agent_tests::pair_name());
 
-// The same damage to the only page of a document, over the destination of
-// an earlier run: every agent ends with the message and leaves the earlier
-// file as it was, and nothing beside it.
-class DamagedOnlyPage : public AgentRun,
-                        public testing::WithParamInterface<std::tuple<drawing_agent, damaged_document>> {};
+// The damage to the second or the only page, over the destination of an
+// earlier run: every agent ends with the message and leaves the earlier
+// file byte for byte, and nothing beside it (the word processor too, in
+// either arrangement, though it converted the page before the damaged
+// one; the picture agent's page 1 would replace the earlier file only at
+// the end).
+class DamagedPageOverEarlierRun : public AgentRun,
+                                  public testing::WithParamInterface<std::tuple<drawing_agent, damaged_document>> {};
 
-TEST_P(DamagedOnlyPage, KeepsTheEarlierDestination)
+TEST_P(DamagedPageOverEarlierRun, KeepsTheEarlierDestination)
 {
     const auto& [agent, document] = GetParam();
     const fs::path earlier = work_ / agent.earlier_file;
     fs::create_directories(earlier.parent_path());
     pdf_fixture::write_file(earlier, kOldBytes);
 
-    const auto r = run(agent.program, {src(document.source), "--dest=" + (work_ / agent.destination).string()});
+    const auto r = run(agent.program, agent_arguments(agent, src(document.source), work_));
     EXPECT_EQ(r.status, kFailureStatus) << r.out << r.err;
-    EXPECT_EQ(r.out, "Error:\nPage 1 cannot be drawn: the document is damaged.\n");
+    EXPECT_EQ(r.out, "Error:\nPage " + std::to_string(document.undrawable_page) +
+                         " cannot be drawn: the document is damaged.\n");
     EXPECT_EQ(read_file(earlier), kOldBytes);
     EXPECT_EQ(names_in(earlier.parent_path()), std::vector<std::string>{earlier.filename().string()})
         << listing(names_in(earlier.parent_path()));
+    EXPECT_EQ(names_in(temp_), std::vector<std::string>{}) << listing(names_in(temp_));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllAgents, DamagedOnlyPage,
-                         testing::Combine(testing::ValuesIn(kAllAgents), testing::ValuesIn(kDamagedOnlyPages)),
+INSTANTIATE_TEST_SUITE_P(AllAgents, DamagedPageOverEarlierRun,
+                         testing::Combine(testing::ValuesIn(kAllAgents), testing::ValuesIn(kDamagedEarlyPages)),
                          agent_tests::pair_name());
 
 // The spreadsheet agent lays out text and needs no page picture: a page
@@ -483,57 +542,122 @@ INSTANTIATE_TEST_SUITE_P(Documents, SheetAgentOnUndrawablePages,
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // The word processor needs each page's picture: it stops at the first page
-// it cannot draw, and the document keeps the pages before it, closed.
-// Without pictures the text of a page too large for its picture is
-// converted; a page the library never starts stops the run all the same.
+// it cannot draw, in either arrangement, and an earlier document stays as
+// it was, byte for byte, with nothing beside it. Without pictures the text
+// of a page too large for its picture is converted; a page the library
+// never starts stops the run all the same.
 struct undrawable_case {
     const char* name;
     const char* source;
     const char* message;
-    std::vector<std::string> kept;
-    std::vector<std::string> lost;
     bool converts_without_pictures;
+    std::vector<std::string> texts;  // of the document converted without pictures
     friend void PrintTo(const undrawable_case& c, std::ostream* os) { *os << c.name; }
 };
 
 class WordAgentOnUndrawablePages : public AgentRun, public testing::WithParamInterface<undrawable_case> {};
 
-TEST_P(WordAgentOnUndrawablePages, KeepsThePagesBeforeTheFirstItCannotDraw)
+TEST_P(WordAgentOnUndrawablePages, KeepsTheEarlierDocument)
 {
     const auto& c = GetParam();
-    const fs::path rtf = work_ / "doc.rtf";
-    const auto r = run(DVKAGENT_PATH, {src(c.source), "--dest=" + rtf.string(), "--mode=1"});
-    EXPECT_EQ(r.status, kFailureStatus);
-    EXPECT_EQ(r.out, c.message);
-    const std::string document = read_file(rtf);
-    EXPECT_TRUE(document.ends_with("}\r\n")) << "the document is closed";
-    for (const std::string& text : c.kept)
-        EXPECT_NE(document.find(text), std::string::npos) << text;
-    for (const std::string& text : c.lost)
-        EXPECT_EQ(document.find(text), std::string::npos) << text;
-    EXPECT_EQ(names_in(work_), std::vector<std::string>{"doc.rtf"}) << listing(names_in(work_));
+    for (const drawing_agent& agent : kAllAgents) {
+        if (std::string(agent.program) != DVKAGENT_PATH)
+            continue;
+        SCOPED_TRACE(agent.name);
+        const fs::path rtf = work_ / agent.destination;
+        fs::create_directories(rtf.parent_path());
+        pdf_fixture::write_file(rtf, kOldBytes);
+        const auto r = run(agent.program, agent_arguments(agent, src(c.source), work_));
+        EXPECT_EQ(r.status, kFailureStatus);
+        EXPECT_EQ(r.out, c.message);
+        EXPECT_EQ(read_file(rtf), kOldBytes);
+        EXPECT_EQ(names_in(rtf.parent_path()), std::vector<std::string>{rtf.filename().string()})
+            << listing(names_in(rtf.parent_path()));
+        EXPECT_EQ(names_in(temp_), std::vector<std::string>{}) << listing(names_in(temp_));
 
-    const auto text_only = run(DVKAGENT_PATH, {src(c.source), "--dest=" + rtf.string(), "--mode=1", "--no_graph"});
-    if (c.converts_without_pictures) {
-        EXPECT_EQ(text_only.status, 0) << text_only.out << text_only.err;
-    } else {
-        EXPECT_EQ(text_only.status, kFailureStatus);
-        // After the notice of each page converted without its picture.
-        EXPECT_TRUE(text_only.out.ends_with(c.message)) << text_only.out;
+        const auto text_only = run(agent.program, agent_arguments(agent, src(c.source), work_, {"--no_graph"}));
+        const std::string document = read_file(rtf);
+        if (c.converts_without_pictures) {
+            EXPECT_EQ(text_only.status, 0) << text_only.out << text_only.err;
+            for (const std::string& text : c.texts)
+                EXPECT_NE(document.find(text), std::string::npos) << text;
+        } else {
+            EXPECT_EQ(text_only.status, kFailureStatus);
+            // After the notice of each page converted without its picture.
+            EXPECT_TRUE(text_only.out.ends_with(c.message)) << text_only.out;
+            EXPECT_EQ(document, kOldBytes);
+        }
     }
-    const std::string all = read_file(rtf);
-    for (const std::string& text : c.kept)
-        EXPECT_NE(all.find(text), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Documents, WordAgentOnUndrawablePages,
     testing::Values(undrawable_case{"phantom_page", "phantom_page.pdf",
-                                    "Error:\nPage 3 cannot be drawn: the document is damaged.\n", {"Page 1", "Page 2"}, {},
-                                    false},
+                                    "Error:\nPage 3 cannot be drawn: the document is damaged.\n", false, {}},
                     undrawable_case{"huge_page", "huge_page.pdf",
                                     "Error:\nPage 2 cannot be drawn: it is too large for the memory at 150 dpi.\n",
-                                    {"Page 1"}, {"Page 2"}, true}),
+                                    true, {"Page 1", "Page 2"}}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// ---- a stop signal at the commit ----------------------------------------------------------
+
+// A stop signal that comes as the run puts its result in place (sent by
+// the agent's test hook, TESSALY_TEST_STOP): one that came before the
+// commit puts nothing in place, and the agent ends quietly with the
+// signal's status, the earlier destination byte for byte and nothing
+// beside it; one that comes while the commit runs waits for its end, and
+// the agent ends with 0, the new destination in place. No temporary file
+// is left either way.
+struct commit_stop {
+    const char* name;  // the hook's point
+    int status;
+    bool replaced;  // the destination is the new one
+    friend void PrintTo(const commit_stop& c, std::ostream* os) { *os << c.name; }
+};
+
+const commit_stop kCommitStops[] = {
+    {"before_commit", kStopStatus, false},
+    {"in_commit", 0, true},
+};
+
+class StopAtTheCommit : public AgentRun,
+                        public testing::WithParamInterface<std::tuple<drawing_agent, commit_stop>> {};
+
+TEST_P(StopAtTheCommit, TheStatusTellsWhetherTheDestinationWasReplaced)
+{
+#if !defined(TESSALY_TEST_HOOKS)
+    GTEST_SKIP() << "the agents are built without their test hooks";
+#endif
+    const auto& [agent, stop] = GetParam();
+    const fs::path earlier = work_ / agent.earlier_file;
+    const fs::path folder = earlier.parent_path();
+    fs::create_directories(folder);
+    pdf_fixture::write_file(earlier, kOldBytes);
+    options_.variables.emplace_back("TESSALY_TEST_STOP", stop.name);
+
+    // Page 1 alone: a page-set agent's page 1 replaces the earlier file
+    // with the rest of the set, at the commit.
+    const auto r = run(agent.program, agent_arguments(agent, src("two.pdf"), work_, {"--pages=1"}));
+    EXPECT_EQ(r.status, stop.status) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    expect_error_stream(r.err, "");
+    const std::string now = read_file(earlier);
+    if (stop.replaced) {
+        EXPECT_NE(now, kOldBytes);
+        EXPECT_FALSE(now.empty());
+        for (const std::string& name : names_in(folder)) {
+            EXPECT_EQ(name.find(".part~"), std::string::npos) << name;
+            EXPECT_EQ(name.find(".stage~"), std::string::npos) << name;
+        }
+    } else {
+        EXPECT_EQ(now, kOldBytes);
+        EXPECT_EQ(names_in(folder), std::vector<std::string>{earlier.filename().string()}) << listing(names_in(folder));
+    }
+    EXPECT_EQ(names_in(temp_), std::vector<std::string>{}) << listing(names_in(temp_));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllAgents, StopAtTheCommit,
+                         testing::Combine(testing::ValuesIn(kAllAgents), testing::ValuesIn(kCommitStops)),
+                         agent_tests::pair_name());
 
 }  // namespace

@@ -68,14 +68,14 @@ exec_list child_environment(const environment& variables)
 }
 
 // In the child, before the program starts: its folder, its file-size
-// limit (an ignored signal stays ignored across exec) and its processor
-// time.
+// limit (an ignored signal stays ignored across exec, and one at its
+// default stays at its default) and its processor time.
 void apply_in_child(const run_options& options)
 {
     if (options.working_folder && chdir(options.working_folder->c_str()) != 0)
         _exit(127);
     if (options.file_size_limit) {
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, options.file_size_signal == run_options::size_signal::ignored ? SIG_IGN : SIG_DFL);
         const rlimit limit{*options.file_size_limit, *options.file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(127);

@@ -25,10 +25,15 @@ struct run_options {
     environment variables = {};
     // The folder the program starts in; the test's own when absent.
     std::optional<std::filesystem::path> working_folder = std::nullopt;
-    // The largest file the program may write (RLIMIT_FSIZE), in bytes. The
-    // program ignores SIGXFSZ, so a write past the limit fails with EFBIG
-    // as on a full disk instead of killing it.
+    // The largest file the program may write (RLIMIT_FSIZE), in bytes.
     std::optional<std::uint64_t> file_size_limit = std::nullopt;
+    // What SIGXFSZ does in the program as it starts under that limit:
+    // ignored, as a script that traps it leaves it (a write past the limit
+    // fails with EFBIG as on a full disk), or at its default, as a shell or
+    // a service manager leaves it (the signal ends a program that does not
+    // ignore it itself).
+    enum class size_signal { ignored, at_default };
+    size_signal file_size_signal = size_signal::ignored;
     // The processor time the program may use (RLIMIT_CPU), in seconds: past
     // it the program is ended by SIGXCPU. Unlike a clock, it does not run
     // faster on a busy machine.

@@ -4,9 +4,13 @@
 // first signal only recorded, a second one ending the process at once with
 // the first one's status and the registered files gone, a section in
 // which even the first signal ends it so, a hold that keeps the signals
-// waiting while a temporary file is made and registered, and the grace
-// after the first signal that ends a run meeting no stop check.
+// waiting while a temporary file is made and registered, the grace
+// after the first signal that ends a run meeting no stop check, and the
+// commit of an agent's result, after which the status tells that the
+// result is in place.
 #include "tk_agent.h"
+
+#include "fake_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -284,6 +288,63 @@ TEST_F(StopSignals, AHeldSignalWaitsForTheHoldToEnd)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kSignalStatusBase + SIGINT);
     EXPECT_FALSE(exists(part));
+}
+
+// The commit of an agent's result holds the signals as a hold does. A
+// stop that came before it is seen by it (nothing is put in place: the
+// stop's status); one that comes while it runs is recorded as it ends, and
+// the agent ends with 0 when the commit put the result in place, with the
+// signal's status when it did not. A second signal once the result is in
+// place ends the agent at once with 0, its temporaries removed.
+struct commit_case {
+    const char* name;
+    bool stop_before;    // SIGTERM before the commit begins, else while it runs
+    bool placed;         // the commit puts the result in place
+    bool second_signal;  // SIGINT once the commit has ended
+    int status;
+    friend void PrintTo(const commit_case& c, std::ostream* os) { *os << c.name; }
+};
+
+const commit_case kCommitCases[] = {
+    {"stop before the commit", true, false, false, kSignalStatusBase + SIGTERM},
+    {"stop while a commit places the result", false, true, false, 0},
+    {"stop while a commit fails", false, false, false, kSignalStatusBase + SIGTERM},
+    {"second signal once the result is in place", false, true, true, 0},
+};
+
+TEST_F(StopSignals, TheStatusAfterACommitTellsWhetherTheResultIsInPlace)
+{
+    for (const commit_case& c : kCommitCases) {
+        SCOPED_TRACE(c.name);
+        const std::string part = make_file("commit.part~AbC123");
+        const int status = status_of_child([&] {
+            test_support::fake_reporter reporter;
+            ::_exit(tk_run_agent(reporter, [&] {
+                tk_agent_temporaries().add(part);
+                if (c.stop_before)
+                    std::raise(SIGTERM);
+                {
+                    tk_agent_commit commit;
+                    if (commit.stopped() != c.stop_before)
+                        ::_exit(kFirstSignalEndedNothing);
+                    if (!c.stop_before)
+                        std::raise(SIGTERM);
+                    if (c.placed)
+                        commit.placed();
+                }
+                if (tk_agent_stop_signal() != SIGTERM)
+                    ::_exit(kFirstSignalEndedNothing);
+                if (c.second_signal) {
+                    std::raise(SIGINT);
+                    ::_exit(kRanOn);
+                }
+            }));
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal it should catch";
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(exists(part), !c.second_signal);
+        std::filesystem::remove(part);
+    }
 }
 
 // A run stuck where no stop check comes (the PDF library inside one
