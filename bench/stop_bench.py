@@ -9,8 +9,10 @@ from its start (--at= gives the seconds instead), once the run is under
 way (its temporary file, or the picture product's folder, is there), and
 the lag from the signal to the agent's end is measured; the largest lag
 is the agent's figure. Every run must end with status 143 and leave no
-temporary file. Then one run gets two signals, the second right after the
-first: the lag of the second is the time from it to the end.
+temporary file, or with 0 where the signal came as the agent put its
+destination in place (it is there then). Then one run gets two signals,
+the second right after the first: the lag of the second is the time from
+it to the end.
 
 Then each agent runs on a page where the PDF library is stuck inside one
 call for good (make_stuckpage: a form whose fields name each other), and
@@ -81,8 +83,9 @@ class Run:
             shutil.rmtree(folder, ignore_errors=True)
             os.makedirs(folder)
         self.work = work
+        self.destination = os.path.join(work, destination)
         self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"))
-        self.cmd = [path, "--src=" + pdf, "--dest=" + os.path.join(work, destination), *options]
+        self.cmd = [path, "--src=" + pdf, "--dest=" + self.destination, *options]
 
     def start(self):
         self.pid = os.fork()
@@ -115,14 +118,22 @@ class Run:
         os.kill(self.pid, signal.SIGTERM)
         return time.perf_counter()
 
+    def in_place(self):
+        """The destination file, or a file of the destination folder, is there."""
+        if not os.path.isdir(self.destination):
+            return os.path.isfile(self.destination)
+        return any(self.mark not in n for n in os.listdir(self.destination))
+
     def end(self, cap=None):
-        """(seconds at the end, exit status, temporaries left); None when the
-        agent still runs `cap` seconds from now (it is killed then)."""
+        """(seconds at the end, exit status, temporaries left, destination in
+        place); None when the agent still runs `cap` seconds from now (it is
+        killed then)."""
         deadline = None if cap is None else time.perf_counter() + cap
         while True:
             pid, status = os.waitpid(self.pid, 0 if deadline is None else os.WNOHANG)
             if pid == self.pid:
-                return time.perf_counter(), os.waitstatus_to_exitcode(status), temporaries(self.work, self.mark)
+                return (time.perf_counter(), os.waitstatus_to_exitcode(status), temporaries(self.work, self.mark),
+                        self.in_place())
             if time.perf_counter() > deadline:
                 os.kill(self.pid, signal.SIGKILL)
                 os.waitpid(self.pid, 0)
@@ -130,11 +141,12 @@ class Run:
             time.sleep(POLL)
 
 
-def problems_of(status, left):
-    """What is wrong with a stopped run's end."""
+def problems_of(status, left, in_place):
+    """What is wrong with a stopped run's end: the status must be the
+    signal's, or 0 with the destination in place."""
     problems = []
-    if status != STATUS_OF_SIGTERM:
-        problems.append(f"status {status}")
+    if status != STATUS_OF_SIGTERM and not (status == 0 and in_place):
+        problems.append(f"status {status}" + (" without the destination" if status == 0 else ""))
     if left:
         problems.append("left " + ", ".join(os.path.basename(p) for p in left))
     return problems
@@ -167,8 +179,8 @@ def stopped_run(agent, pdf, work, at, second=False):
         signalled = run.signal()
     if signalled is None:
         return None, []  # the page was done before the signal
-    ended, status, left = run.end()
-    return ended - signalled, problems_of(status, left)
+    ended, status, left, in_place = run.end()
+    return ended - signalled, problems_of(status, left, in_place)
 
 
 def stuck_run(agent, pdf, work):
@@ -185,8 +197,8 @@ def stuck_run(agent, pdf, work):
     end = run.end(cap=STUCK_CAP)
     if end is None:
         return STUCK_CAP, [f"still running {STUCK_CAP} s after the signal (killed)"]
-    ended, status, left = end
-    return ended - signalled, problems_of(status, left)
+    ended, status, left, in_place = end
+    return ended - signalled, problems_of(status, left, in_place)
 
 
 def main():
