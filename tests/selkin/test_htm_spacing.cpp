@@ -125,14 +125,16 @@ const size_case kNarrow[] = {
          p.raw_content("BT /F0 12 Tf 1.5 Tc 72 700 Td (HEADING) Tj ET");
      },
      12, true},
-    // Each character of the font is an em wide, and no face here measures
-    // them: their widths are the page's.
+    // Each character of the font is an em wide. No installed face holds
+    // Japanese: its widths are the page's.
     {"Japanese",
      [](page& p) { p.unicode_text(72, 700, U"\u65E5\u672C\u8A9E\u306E\u6587\u66F8\u3092\u8AAD\u3080\u4EBA", 12); },
      12, false},
+    // Hebrew the browser draws in the face it falls back to (DejaVu Sans),
+    // narrower than the page's em: the letters are spread.
     {"Hebrew",
      [](page& p) { p.unicode_text(72, 700, U"\u05DD\u05DC\u05D5\u05E2\u05DD\u05D5\u05DC\u05E9\u05D0\u05D1", 12); },
-     12, false},
+     12, true},
 };
 INSTANTIATE_TEST_SUITE_P(Pages, NarrowLine, testing::ValuesIn(kNarrow));
 
