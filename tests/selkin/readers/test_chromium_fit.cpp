@@ -3,6 +3,7 @@
 // face lacks in a face of its own. Skipped where Chromium is not
 // installed.
 #include "chromium_report.h"
+#include "glyph_fixtures.h"
 #include "htm_files.h"
 #include "htm_support.h"
 #include "mapped_fixtures.h"
@@ -246,9 +247,20 @@ std::string cyrillic_page(std::vector<extent>& want)
     return mapped_fixtures::page_pdf(612, 792, faces, runs);
 }
 
+// Bars of a bar-code font that its map reads as the dingbat bars
+// U+2758-U+2759, 40 points high, over a caption in Helvetica: the bars are
+// no text, the caption "Code" (2.39 em) is.
+std::string bar_code_page(std::vector<extent>& want)
+{
+    want = {{20, 20 + 12 * 2.39}};
+    return glyph_fixtures::page_pdf("BT /GD 40 Tf 20 200 Td (ABBABABBAABABBABABBAABABBABABBAABABBABA) Tj ET "
+                                    "BT /F1 12 Tf 20 150 Td (Code) Tj ET");
+}
+
 const fallback_case kFallbacks[] = {
     {"arabic presentation forms", 612, arabic_page},
     {"cyrillic in a face mapped to Arial", 612, cyrillic_page},
+    {"dingbat bar code", glyph_fixtures::kPageSide, bar_code_page},
 };
 INSTANTIATE_TEST_SUITE_P(Faces, ChromiumFallback, testing::ValuesIn(kFallbacks));
 
