@@ -226,17 +226,23 @@ std::string widths(int first, int last, const Codes& boxed, int blank_code = -1)
     return out + "]";
 }
 
-inline int box_type1_font(objects& file)
+// The box program embedded under the name given; returns its descriptor.
+inline int box_descriptor(objects& file, const std::string& name)
 {
     const type1_program program = box_font_program();
     const int font_file = file.add_stream("/Length1 " + std::to_string(program.clear) + " /Length2 " +
                                               std::to_string(program.encrypted) + " /Length3 " +
                                               std::to_string(program.trailer),
                                           program.bytes);
-    const int descriptor = file.add(
-        "<< /Type /FontDescriptor /FontName /ABCDEF+GlyphBoxes /Flags 4 /FontBBox [0 0 " + std::to_string(kAdvance) +
-        " " + std::to_string(kBoxHeight) +
-        "] /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight 700 /StemV 80 /FontFile " + ref(font_file) + " >>");
+    return file.add("<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [0 0 " +
+                    std::to_string(kAdvance) + " " + std::to_string(kBoxHeight) +
+                    "] /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight 700 /StemV 80 /FontFile " + ref(font_file) +
+                    " >>");
+}
+
+inline int box_type1_font(objects& file)
+{
+    const int descriptor = box_descriptor(file, "ABCDEF+GlyphBoxes");
     std::string differences;
     std::vector<int> codes;
     for (const named_glyph& g : kBoxGlyphs) {
@@ -250,15 +256,7 @@ inline int box_type1_font(objects& file)
 
 inline int bar_code_font(objects& file)
 {
-    const type1_program program = box_font_program();
-    const int font_file = file.add_stream("/Length1 " + std::to_string(program.clear) + " /Length2 " +
-                                              std::to_string(program.encrypted) + " /Length3 " +
-                                              std::to_string(program.trailer),
-                                          program.bytes);
-    const int descriptor = file.add(
-        "<< /Type /FontDescriptor /FontName /ABCDEF+BarCodes /Flags 4 /FontBBox [0 0 " + std::to_string(kAdvance) +
-        " " + std::to_string(kBoxHeight) +
-        "] /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight 700 /StemV 80 /FontFile " + ref(font_file) + " >>");
+    const int descriptor = box_descriptor(file, "ABCDEF+BarCodes");
     const int to_unicode = file.add_stream(
         "", "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
             "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
