@@ -58,8 +58,9 @@ const char kZoomScript[] = "<script src=\"func.js\"></script><script>var zoomlev
 
 // Lines of Courier (0.6 em a character at 10 points) whose words stand 8
 // to 11 points apart, wider than the face's blanks, as a justified
-// paragraph spaces them, its last line short; and a line of Helvetica whose
-// letters the page draws apart.
+// paragraph spaces them, its last line short; a line of Helvetica whose
+// letters the page draws apart, and one whose letters it squeezes together
+// (the page writer narrows it by a horizontal scale).
 void justified_page(pdf_fixture::page& p)
 {
     const std::vector<std::vector<std::string>> lines = {
@@ -80,6 +81,7 @@ void justified_page(pdf_fixture::page& p)
     }
     p.text(72, 600, "x", {.size = 12});
     p.raw_content("BT /F0 12 Tf 1.5 Tc 72 620 Td (HEADINGS APART) Tj ET");
+    p.raw_content("BT /F0 12 Tf -3 Tc 72 580 Td (SQUEEZED TOGETHER) Tj ET");
 }
 
 class ChromiumZoom : public testing::TestWithParam<bool> {};
@@ -97,12 +99,13 @@ TEST_P(ChromiumZoom, LinesEndAtTwiceTheirPlace)
     const auto pages = htm_test::convert(doc, folder, single);
     std::ofstream(folder / "func.js", std::ios::binary) << selkin::html_files_collection::kFuncJs;
     ASSERT_NE(pages.at(0).find("word-spacing:"), std::string::npos) << pages.at(0);
+    ASSERT_NE(pages.at(0).find("scaleX("), std::string::npos) << pages.at(0);
     const std::string script = std::string(single ? kZoomScript : "") + kZoomReport;
     std::string trouble;
     const std::optional<std::string> report = htm_test::chromium_report(pages.at(0), script.c_str(), folder, &trouble);
     ASSERT_TRUE(report.has_value()) << trouble;
     const auto rows = numbers_of(*report);
-    ASSERT_EQ(rows.size(), 7U) << *report;
+    ASSERT_EQ(rows.size(), 8U) << *report;
     for (const std::vector<double>& row : rows) {
         ASSERT_EQ(row.size(), 2U) << *report;
         EXPECT_NEAR(row[1], 2 * row[0], 2.0) << *report << "\n" << pages.at(0);
