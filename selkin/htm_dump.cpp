@@ -1,6 +1,8 @@
 // The HTML page writer: one absolutely positioned block per line.
 //
 //   <div class="pos" id="_LEFT:TOP" style="top:TOP;left:LEFT">      line block
+//     (a line the screen still sets wider than the page:
+//     ";transform:scaleX(0.912);transform-origin:0 0" after the left)
 //   <span id="_SIZE" style="... font-size:SIZEpx; color:#RRGGBB">   the line's style
 //     (a condensed or spaced line: "; letter-spacing:-0.042em", a line
 //     spaced like the page: "; word-spacing:3.2px", before the colour)
@@ -18,14 +20,20 @@
 // when it moves by more than 0.02, and every later size of the page is read
 // through it. No factor sets a line larger than its own size (f = n at
 // most): a line narrower on the screen than on the page is spaced out.
-// Characters the measuring face cannot measure (beyond Windows-1252) are
-// as wide as the page draws them.
+// Every character is measured in the font the browser draws it in: the
+// face written when its font holds it, else the font of the face the
+// browser sets the generic family in, else the font it falls back to for
+// the character (pdf_width_getter); a character no installed font holds
+// is as wide as the page draws it.
 // Spacing (spacing_for), once the size is chosen: where the page's gaps
 // between words are wider than the blanks written, the blanks take the
 // difference as word spacing, so the last word ends where the page has it;
 // where they are narrower, the blanks narrow down to the page's gaps. A
 // line at its own size that is still short, and what a size kept from an
-// earlier line leaves over, go into letter spacing.
+// earlier line leaves over, go into letter spacing. Spacing never makes a
+// line end past the page's end: a line that the screen still sets wider
+// (a squeezed line, whose size the pull keeps larger than its fit) is
+// narrowed as a whole by a horizontal scale to end where the page does.
 // A right-to-left line's block is anchored at its right end
 // (line_block_ending_at), without the blanks at its two ends.
 // A line set in a face that stands in for the page's (the installed font is
@@ -45,13 +53,13 @@
 
 #include "pdf_bidi.h"
 #include "pdf_wdth.h"
-#include "tk_cp1252.h"
 #include "tk_trace.h"
 
 #include <poppler/GfxFont.h>
 #include <poppler/GlobalParams.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cctype>
 #include <cmath>
@@ -275,38 +283,69 @@ std::string href_of(std::string_view uri)
 
 namespace {
 
+// The face a browser on this platform sets a generic family in (its
+// default settings); fontconfig gives the font it draws.
+const std::string& browser_face_of(std::string_view generic)
+{
+    static const std::string serif = "Times New Roman";
+    static const std::string monospace = "Monospace";
+    static const std::string sans = "Arial";
+    return generic == "serif" ? serif : generic == "monospace" ? monospace : sans;
+}
+
 // The width the screen gives the word's characters from..to (to not
-// included), in points at the word's own size.
+// included), in points at the word's own size: each character written in
+// the font the browser draws it in (the word's face, else the face of its
+// generic family, else the font the browser falls back to for it).
 double width_of(const TextWord& word, std::size_t from, std::size_t to)
 {
+    constexpr std::size_t kShortWord = 48;  // characters measured without a buffer of their own
     const pdfr::page_context* context = word.context;
     const double fontSize = word.fontSize;
     const std::vector<code_point>& text = word.text;
-    const std::vector<double>& xRight = word.xRight;
     pdfr::pdf_width_getter* widths = context != nullptr ? context->widths() : nullptr;
-    if (widths == nullptr || !(fontSize > 0) || !std::isfinite(fontSize))
+    to = std::min(to, text.size());
+    if (widths == nullptr || !(fontSize > 0) || !std::isfinite(fontSize) || from >= to)
         return 0;
-    // A character the face cannot measure (beyond the code page: CJK,
-    // Hebrew, Arabic, ligatures) takes its advance on the page: the
-    // browser draws it in a face that holds it, not as a question mark.
-    std::string bytes;
-    double unmeasured = 0;
-    double edge = word.vertical() ? word.yMin : word.xMin;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = tk_cp1252_byte(static_cast<char32_t>(text[i]));
-        const double right = i < xRight.size() ? xRight[i] : edge;
-        const bool counted = i >= from && i < to;
-        if (counted && byte)
-            bytes += static_cast<char>(*byte);
-        else if (counted && right > edge && std::isfinite(right - edge))
-            unmeasured += right - edge;
-        edge = std::max(edge, right);
+    std::array<char32_t, kShortWord> shortText;
+    std::u32string longText;
+    char32_t* written = shortText.data();
+    if (to - from > kShortWord) {
+        longText.resize(to - from);
+        written = longText.data();
     }
+    std::size_t length = 0;
+    for (std::size_t i = from; i < to; ++i)
+        if (writable(text[i]))
+            written[length++] = static_cast<char32_t>(text[i]);
+    if (length == 0)
+        return 0;
     // At the very size the page writes: the browser sets fractional sizes
     // and advances as they are.
     auto& getter = *widths;
     getter.set_font(word.face, static_cast<float>(fontSize), word.bold, word.italic);
-    return (bytes.empty() ? 0 : getter.get_exact_width(bytes) * kPointsPerInch) + unmeasured;
+    std::vector<std::size_t> unheld;
+    double width = getter.get_exact_width(std::u32string_view(written, length),
+                                          browser_face_of(generic_family_of(word.fontId)), &unheld) *
+                   kPointsPerInch;
+    if (unheld.empty())
+        return width;
+    // A character no installed font holds (CJK on a machine without its
+    // fonts) takes its advance on the page: the reader's browser draws it
+    // in a face that holds it.
+    double edge = word.vertical() ? word.yMin : word.xMin;
+    std::size_t k = 0;      // written characters passed
+    std::size_t next = 0;   // in unheld
+    for (std::size_t i = 0; i < to && i < word.xRight.size() && next < unheld.size(); ++i) {
+        const double right = word.xRight[i];
+        if (i >= from && writable(text[i]) && k++ == unheld[next]) {
+            ++next;
+            if (right > edge && std::isfinite(right - edge))
+                width += right - edge;
+        }
+        edge = std::max(edge, right);
+    }
+    return width;
 }
 
 }  // namespace
@@ -672,6 +711,7 @@ double blank_width(const TextWord& word)
 struct line_spacing {
     double word = 0;
     double letter = 0;
+    double scale = 1;  // horizontal, of the whole line
 };
 
 line_spacing spacing_for(const TextLine& line, const std::vector<written_word>& written, double target,
@@ -739,9 +779,17 @@ line_spacing spacing_for(const TextLine& line, const std::vector<written_word>& 
     // kept from an earlier line (within kFactorStep) leaves over, a few
     // hundredths of an em at most.
     const bool kept = std::fabs(rest) <= kFactorStep * pixelsPerPoint * width + kWidthTolerance;
+    double over = rest;  // what nothing took; negative: the line ends past the page's end
     if (characters >= kFewestCondensed && std::fabs(rest) > kWidthTolerance &&
-        ((rest > 0 && ownSize && condensing == 0) || kept))
+        ((rest > 0 && ownSize && condensing == 0) || kept)) {
         spacing.letter = condensing + rest / characters / linePixels;
+        over = 0;
+    }
+    // A line still wider than the page (a squeezed line whose size was
+    // pulled towards its own, a face the browser draws wider than the
+    // page's) is narrowed as a whole to end where the page ends it.
+    if (over < -kWidthTolerance && target > 0)
+        spacing.scale = target / (target - over);
     return spacing;
 }
 
@@ -823,7 +871,7 @@ void dump_line(byte_sink& out, const TextLine& line, int top, double pixelsPerPo
     const std::string style = lineStyle.getTagWord(nullptr, lineStyle.colour);
 
     const int lineTop = top + line_top(line, pixelsPerPoint, context);
-    out += rightToLeft ? line_block_ending_at(right, lineTop) : line_block(left, lineTop);
+    out += rightToLeft ? line_block_ending_at(right, lineTop, spacing.scale) : line_block(left, lineTop, spacing.scale);
     const bool spanOpen = !style.empty();
     if (spanOpen)
         out += "<span " + style + "\">\n";
@@ -948,15 +996,31 @@ std::string positioned_block(int left, int top, std::string_view more)
 
 }  // namespace
 
-std::string line_block_ending_at(int right, int top)
+namespace {
+
+// "scaleX(...)" of a scale written to a thousandth, or "" when that is 1.
+std::string scale_x(double scale)
 {
-    // Moved back by its own width from its left edge.
-    return positioned_block(right, top, ";transform:translateX(-100%)");
+    const std::string written = format_3f(scale);
+    return written == "1.000" || !(scale > 0) ? "" : "scaleX(" + written + ")";
 }
 
-std::string line_block(int left, int top)
+}  // namespace
+
+std::string line_block_ending_at(int right, int top, double scale)
 {
-    return positioned_block(left, top, "");
+    // Moved back by its own width from its left edge, narrowed towards its
+    // right end.
+    const std::string narrowed = scale_x(scale);
+    return positioned_block(right, top,
+                            narrowed.empty() ? ";transform:translateX(-100%)"
+                                             : ";transform:translateX(-100%) " + narrowed + ";transform-origin:100% 0");
+}
+
+std::string line_block(int left, int top, double scale)
+{
+    const std::string narrowed = scale_x(scale);
+    return positioned_block(left, top, narrowed.empty() ? "" : ";transform:" + narrowed + ";transform-origin:0 0");
 }
 
 }  // namespace selkin

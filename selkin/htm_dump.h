@@ -65,11 +65,13 @@ struct page_head {
 std::string single_file_head(const page_head& head);
 std::string multi_file_head(const page_head& head);
 std::string background_block(int top, int page, double width, double height);
-std::string line_block(int left, int top);
+// A line's block; a scale other than 1 narrows (or widens) the line as a
+// whole, from its left end.
+std::string line_block(int left, int top, double scale = 1);
 // The block of a line whose right end is anchored at `right` (a
 // right-to-left line): the zoom script places it as any other block, and
-// it reaches left from there.
-std::string line_block_ending_at(int right, int top);
+// it reaches left from there; a scale narrows it towards its right end.
+std::string line_block_ending_at(int right, int top, double scale = 1);
 inline constexpr std::string_view kPageTail = "</nowrap></nobr>\n</body>\n</html>\n";
 
 // The mean font size of the page's words in pixels; 10 without words.

@@ -19,6 +19,11 @@ constexpr Unicode kSpace = 32;
 constexpr Unicode kTab = 9;
 constexpr CharCode kDeleteCode = 127;  // passed over by the text collection
 constexpr int kSimpleCodes = 256;
+// The Dingbats block, and its circled digits.
+constexpr Unicode kFirstDingbat = 0x2700;
+constexpr Unicode kLastDingbat = 0x27BF;
+constexpr Unicode kFirstDingbatDigit = 0x2776;
+constexpr Unicode kLastDingbatDigit = 0x2793;
 
 // A CID font of the Identity collection ("Adobe-Identity"): without a
 // ToUnicode map the library takes each glyph's number for its Unicode
@@ -74,6 +79,11 @@ bool htm_private_use(Unicode c)
     return (c >= 0xE000 && c <= 0xF8FF) || (c >= 0xF0000 && c <= 0x10FFFF);
 }
 
+bool htm_drawing(Unicode c)
+{
+    return c >= kFirstDingbat && c <= kLastDingbat && !(c >= kFirstDingbatDigit && c <= kLastDingbatDigit);
+}
+
 bool htm_glyph_judge::usable_encoding(const std::shared_ptr<GfxFont>& font)
 {
     if (!font)
@@ -98,6 +108,8 @@ glyph_place htm_glyph_judge::place(const std::shared_ptr<GfxFont>& font, CharCod
         return glyph_place::blank;
     const Unicode* end = u + u_len;
     if (!usable_encoding(font) && std::all_of(u, end, control_or_private))
+        return glyph_place::picture;
+    if (std::all_of(u, end, htm_drawing))
         return glyph_place::picture;
     // A control below the glyph's code: the code is the text.
     if (u_len == 1 && u[0] < kSpace && u[0] < code)

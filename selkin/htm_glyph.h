@@ -16,6 +16,10 @@
 //                 glyph name the library knows: made-up names such as
 //                 "g3" or "a12" that the library reads as numbers);
 //               - its code is 127, which the text collection passes over;
+//               - its text is only drawings rather than letters: the
+//                 ornaments of the Dingbats block (bars, stars, arrows,
+//                 checks), which bar-code and dingbat fonts give their
+//                 glyphs, but for the block's circled digits;
 //               - or nothing of its text is a character the page can show.
 //
 // A glyph whose text is a control code below its own code, in a font with
@@ -54,5 +58,8 @@ private:
 // A private-use code point (the Basic Multilingual Plane's area and the
 // two supplementary planes).
 bool htm_private_use(Unicode c);
+
+// A drawing rather than a letter (see above).
+bool htm_drawing(Unicode c);
 
 }  // namespace selkin

@@ -25,6 +25,15 @@
 // When fontconfig finds nothing at all, or FreeType cannot load what it
 // found, or the size rounds to 0 pixels, the selection measures every text
 // as 0.
+//
+// Text given as code points is measured character by character in the
+// font a browser draws it in: the face's own font when it holds the
+// character, else the font of the face the browser sets the text's generic
+// family in, else the first font of fontconfig's sort for the weight and
+// slant (no family asked: the configuration's default) that holds it,
+// among the TrueType and CFF fonts a browser reads. Each font's advances in
+// font units are kept per code point, each character's fallback font once
+// it is found.
 #include "pdf_wdth.h"
 
 #include "tk_cp1252.h"
@@ -48,6 +57,7 @@
 #include <set>
 #include <tuple>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 #include <fcntl.h>
@@ -121,6 +131,16 @@ FcPattern* best_match(const std::string& face, bool bold, bool italic)
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
     return match;
+}
+
+// The font formats a browser reads.
+bool readable_format(FcPattern* font)
+{
+    FcChar8* format = nullptr;
+    if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch || format == nullptr)
+        return false;
+    const std::string_view name(reinterpret_cast<const char*>(format));
+    return name == "TrueType" || name == "CFF";
 }
 
 bool match_font(const std::string& face, bool bold, bool italic, font_file& found)
@@ -214,13 +234,24 @@ struct pdf_width_getter::impl {
     }
 
     // A file's advances in font units (scalable fonts only), of the bytes
-    // met so far: they serve every size.
+    // and the code points met so far: they serve every size. A code point
+    // the file holds no glyph for has the advance kNoGlyph.
+    static constexpr long kNoGlyph = -1;
+    static constexpr std::int32_t kUnmeasured = -2;
+    // The code points kept in tables of kTablePage each, made as they are
+    // first asked for (the alphabets, punctuation and signs of most text);
+    // the others in a map.
+    static constexpr char32_t kTableCodePoints = 0x2200;
+    static constexpr char32_t kTablePage = 128;
+    using char_page = std::array<std::int32_t, kTablePage>;
     struct unit_advances {
         bool scalable = false;
         double units_per_em = 0;
         double ascender = 0;  // font units
         std::array<long, 256> advances{};
         std::bitset<256> measured;
+        std::vector<std::unique_ptr<char_page>> char_pages;  // by code point / kTablePage
+        std::unordered_map<char32_t, long> chars;  // the others
     };
     // The file that measures a face name, weight and slant, and its table.
     struct unit_source {
@@ -237,8 +268,25 @@ struct pdf_width_getter::impl {
         std::bitset<256> measured;
     };
 
+    // The fonts a browser falls back to for a character that no face of its
+    // list holds, in fontconfig's order, each with its family and
+    // characters (owned by the sorted set).
+    struct fallback_font {
+        font_file file;
+        std::string family;
+        const FcCharSet* chars = nullptr;
+    };
+    struct fallback_list {
+        bool made = false;
+        FcFontSet* sorted = nullptr;
+        std::vector<fallback_font> fonts;
+    };
+
     FT_Library library = nullptr;
     bool fontconfig_ready = false;
+    fallback_list fallbacks;
+    // A character's fallback font by weight and slant (null: none holds it).
+    std::map<std::tuple<char32_t, bool, bool>, std::optional<font_file>> char_fallbacks;
     std::map<match_key, std::optional<font_file>> matches;
     std::map<file_key, open_face> files;
     std::map<file_key, unit_advances> units;
@@ -259,6 +307,8 @@ struct pdf_width_getter::impl {
     }
     ~impl()
     {
+        if (fallbacks.sorted != nullptr)
+            FcFontSetDestroy(fallbacks.sorted);
         // The library frees its faces.
         if (library != nullptr)
             FT_Done_FreeType(library);
@@ -379,8 +429,15 @@ struct pdf_width_getter::impl {
             last_units_bold = bold;
             last_units_italic = italic;
         }
-        unit_advances& table = *last_units.table;
-        open_face& file = *last_units.file;
+        return with_em(last_units);
+    }
+
+    // The source with its file's em learnt (opened the first time); null
+    // when the file does not load.
+    unit_source with_em(const unit_source& source)
+    {
+        unit_advances& table = *source.table;
+        open_face& file = *source.file;
         if (table.units_per_em == 0) {
             if (!open(file))
                 return {};
@@ -388,7 +445,138 @@ struct pdf_width_getter::impl {
             table.units_per_em = table.scalable ? file.face->units_per_EM : -1;
             table.ascender = file.face->ascender;
         }
-        return file.loads ? last_units : unit_source{};
+        return file.loads ? source : unit_source{};
+    }
+
+    // The scalable file's source, or null.
+    unit_source scalable_source(const font_file& font)
+    {
+        open_face& found = file_of(font);
+        const unit_source source = with_em({&found, &units[file_key{found.path, found.index}]});
+        return source.file != nullptr && source.table->scalable ? source : unit_source{};
+    }
+
+    // The code point's advance in the file in font units, kNoGlyph when
+    // the file holds no glyph for it.
+    long char_advance(const unit_source& source, char32_t c)
+    {
+        const unit_advances& table = *source.table;
+        if (c < kTableCodePoints) {
+            const std::size_t page = c / kTablePage;
+            if (page < table.char_pages.size() && table.char_pages[page] &&
+                (*table.char_pages[page])[c % kTablePage] != kUnmeasured)
+                return (*table.char_pages[page])[c % kTablePage];
+        } else if (const auto at = table.chars.find(c); at != table.chars.end()) {
+            return at->second;
+        }
+        return measure_char(source, c);
+    }
+    long measure_char(const unit_source& source, char32_t c)
+    {
+        unit_advances& table = *source.table;
+        long advance = kNoGlyph;
+        if (open(*source.file)) {
+            FT_Face face = source.file->face;
+            const FT_UInt glyph = FT_Get_Char_Index(face, c);
+            // Loading unscaled leaves the size set on the face alone.
+            if (glyph != 0 && FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) == 0)
+                advance = face->glyph->advance.x;
+        }
+        if (c < kTableCodePoints) {
+            const std::size_t page = c / kTablePage;
+            if (page >= table.char_pages.size())
+                table.char_pages.resize(page + 1);
+            if (!table.char_pages[page]) {
+                table.char_pages[page] = std::make_unique<char_page>();
+                table.char_pages[page]->fill(kUnmeasured);
+            }
+            (*table.char_pages[page])[c % kTablePage] = static_cast<std::int32_t>(advance);
+        } else {
+            table.chars.emplace(c, advance);
+        }
+        return advance;
+    }
+
+    // The browser's fallback fonts: fontconfig's sort for no family in
+    // particular, scalable, of the formats it reads.
+    const fallback_list& fallback_fonts()
+    {
+        if (fallbacks.made || !fontconfig_ready)
+            return fallbacks;
+        fallbacks.made = true;
+        FcPattern* pattern = FcPatternCreate();
+        if (pattern == nullptr)
+            return fallbacks;
+        FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        fallbacks.sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+        FcPatternDestroy(pattern);
+        if (fallbacks.sorted == nullptr)
+            return fallbacks;
+        for (int i = 0; i < fallbacks.sorted->nfont; ++i) {
+            FcPattern* font = fallbacks.sorted->fonts[i];
+            FcChar8* file = nullptr;
+            FcChar8* family = nullptr;
+            FcCharSet* chars = nullptr;
+            FcBool scalable = FcFalse;
+            if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || file == nullptr ||
+                FcPatternGetString(font, FC_FAMILY, 0, &family) != FcResultMatch || family == nullptr ||
+                FcPatternGetCharSet(font, FC_CHARSET, 0, &chars) != FcResultMatch || chars == nullptr ||
+                FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || scalable != FcTrue ||
+                !readable_format(font))
+                continue;
+            fallback_font entry;
+            entry.file.path = reinterpret_cast<const char*>(file);
+            FcPatternGetInteger(font, FC_INDEX, 0, &entry.file.index);
+            entry.family = reinterpret_cast<const char*>(family);
+            entry.chars = chars;
+            fallbacks.fonts.push_back(std::move(entry));
+        }
+        return fallbacks;
+    }
+
+    // The font a browser falls back to for the character in the weight
+    // and slant: the first fallback font that holds it, in the cut its
+    // family gives for them when that cut holds it too.
+    const std::optional<font_file>& char_fallback(char32_t c, bool bold, bool italic)
+    {
+        const auto key = std::make_tuple(c, bold, italic);
+        if (const auto at = char_fallbacks.find(key); at != char_fallbacks.end())
+            return at->second;
+        std::optional<font_file> found;
+        for (const fallback_font& font : fallback_fonts().fonts) {
+            if (FcCharSetHasChar(font.chars, c) != FcTrue)
+                continue;
+            found = font.file;
+            if (const std::optional<font_file>& cut = match(font.family, bold, italic)) {
+                const unit_source source = scalable_source(*cut);
+                if (source.file != nullptr && char_advance(source, c) != kNoGlyph)
+                    found = *cut;
+            }
+            break;
+        }
+        return char_fallbacks.emplace(key, std::move(found)).first->second;
+    }
+
+    // The source of the font that draws a character the selected face
+    // lacks: the fallback face's, else the browser's fallback; null when
+    // no installed font holds it.
+    unit_source source_for(char32_t c, const std::string& fallback, bool bold, bool italic)
+    {
+        if (!fallback.empty())
+            if (const std::optional<font_file>& file = match(fallback, bold, italic)) {
+                const unit_source source = scalable_source(*file);
+                if (source.file != nullptr && char_advance(source, c) != kNoGlyph)
+                    return source;
+            }
+        if (const std::optional<font_file>& file = char_fallback(c, bold, italic)) {
+            const unit_source source = scalable_source(*file);
+            if (source.file != nullptr && char_advance(source, c) != kNoGlyph)
+                return source;
+        }
+        return {};
     }
 
     long unit_advance(open_face& file, unit_advances& table, unsigned char byte)
@@ -611,6 +799,44 @@ double pdf_width_getter::get_exact_width(const std::string& text)
     for (const char c : text)
         units += impl_->unit_advance(*source.file, table, static_cast<unsigned char>(c));
     return static_cast<double>(units) / table.units_per_em * static_cast<double>(size_) / kPointsPerInch;
+}
+
+double pdf_width_getter::get_exact_width(std::u32string_view text, const std::string& fallback,
+                                         std::vector<std::size_t>* unheld)
+{
+    if (!(size_ > 0) || !std::isfinite(size_))
+        return 0;
+    const impl::unit_source face = impl_->units_for(face_, bold_, italic_);
+    if (face.file != nullptr && !face.table->scalable) {
+        // A font without outlines measures its code page's characters in
+        // whole pixels; it holds no others.
+        std::string bytes;
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (const auto byte = tk_cp1252_byte(text[i]))
+                bytes += static_cast<char>(*byte);
+            else if (unheld != nullptr)
+                unheld->push_back(i);
+        return get_width(bytes);
+    }
+    long units = 0;      // in the face's font
+    double others = 0;   // em, in the fonts that stand in for it
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char32_t c = text[i];
+        if (face.file != nullptr) {
+            const long advance = impl_->char_advance(face, c);
+            if (advance != impl::kNoGlyph) {
+                units += advance;
+                continue;
+            }
+        }
+        const impl::unit_source source = impl_->source_for(c, fallback, bold_, italic_);
+        if (source.file != nullptr)
+            others += static_cast<double>(impl_->char_advance(source, c)) / source.table->units_per_em;
+        else if (unheld != nullptr)
+            unheld->push_back(i);
+    }
+    const double own = face.file != nullptr ? static_cast<double>(units) / face.table->units_per_em : 0;
+    return own * static_cast<double>(size_) / kPointsPerInch + others * static_cast<double>(size_) / kPointsPerInch;
 }
 
 double pdf_width_getter::get_ascent()

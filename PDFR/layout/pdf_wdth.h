@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pdfr {
@@ -31,6 +32,17 @@ public:
     // fractional sizes. No synthetic bold widening (browsers add none).
     // A font without outlines is measured as get_width measures it.
     double get_exact_width(const std::string& text);
+    // Advance width of the text (code points) at exactly the size
+    // selected, in inches, each character measured in the first installed
+    // font that holds it, in the order a browser on this machine draws it:
+    // the selected face's font, then the font of `fallback` (the face the
+    // browser sets the text's generic family in), then the font
+    // fontconfig sorts first among those that hold the character in the
+    // weight and slant selected (TrueType and CFF fonts, which browsers
+    // read). The positions of the characters no installed font holds go to
+    // `unheld` (when given) and add nothing: the caller knows better.
+    double get_exact_width(std::u32string_view text, const std::string& fallback,
+                           std::vector<std::size_t>* unheld = nullptr);
     // The ascent of the selected face (its installed font's, the one that
     // measures it) in em: what a browser sets above the baseline of a line
     // of text in it; 0 when no scalable font measures the face.

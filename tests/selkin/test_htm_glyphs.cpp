@@ -192,6 +192,18 @@ const glyph_case kType3[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Type3, GlyphPlace, testing::ValuesIn(kType3));
 
+const glyph_case kDrawings[] = {
+    // The bars of a bar-code font, which its map reads as the dingbat bars
+    // U+2758 and U+2759: drawings rather than letters, left to the
+    // picture; the caption under them stays text.
+    {"bars of a bar-code font",
+     "BT /GD 20 Tf 40 200 Td (ABBA) Tj ET BT /F1 12 Tf 40 150 Td (Code) Tj ET",
+     {"Code"},
+     {{41, 200, 19, 14}},
+     {{38, 146, 32, 14}}},
+};
+INSTANTIATE_TEST_SUITE_P(Drawings, GlyphPlace, testing::ValuesIn(kDrawings));
+
 // The left edges of the page file's line blocks, in order.
 std::vector<int> line_lefts(const std::string& html)
 {

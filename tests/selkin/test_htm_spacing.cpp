@@ -125,14 +125,16 @@ const size_case kNarrow[] = {
          p.raw_content("BT /F0 12 Tf 1.5 Tc 72 700 Td (HEADING) Tj ET");
      },
      12, true},
-    // Each character of the font is an em wide, and no face here measures
-    // them: their widths are the page's.
+    // Each character of the font is an em wide. No installed face holds
+    // Japanese: its widths are the page's.
     {"Japanese",
      [](page& p) { p.unicode_text(72, 700, U"\u65E5\u672C\u8A9E\u306E\u6587\u66F8\u3092\u8AAD\u3080\u4EBA", 12); },
      12, false},
+    // Hebrew the browser draws in the face it falls back to (DejaVu Sans),
+    // narrower than the page's em: the letters are spread.
     {"Hebrew",
      [](page& p) { p.unicode_text(72, 700, U"\u05DD\u05DC\u05D5\u05E2\u05DD\u05D5\u05DC\u05E9\u05D0\u05D1", 12); },
-     12, false},
+     12, true},
 };
 INSTANTIATE_TEST_SUITE_P(Pages, NarrowLine, testing::ValuesIn(kNarrow));
 
@@ -220,6 +222,55 @@ TEST(CondensedLines, TakeTheSizeTheyNeed)
     EXPECT_LE(style_number(html, "letter-spacing:"), -0.1) << html;
     EXPECT_LT(second_size, first_size) << html;
 }
+
+struct narrowing_case {
+    const char* name;
+    std::function<void(page&)> draw;
+    bool narrowed;  // the line's block carries a horizontal scale
+};
+
+std::ostream& operator<<(std::ostream& out, const narrowing_case& c)
+{
+    return out << c.name;
+}
+
+class WiderOnTheScreen : public testing::TestWithParam<narrowing_case> {};
+
+// A line that the screen would still set wider than the page, once its
+// size is chosen, is narrowed by a scale of its block, never spaced out
+// further; other lines carry no scale.
+TEST_P(WiderOnTheScreen, IsNarrowedAsAWhole)
+{
+    const std::string html = page_of(GetParam().draw);
+    const std::size_t at = html.find(";transform:scaleX(");
+    EXPECT_EQ(at != std::string::npos, GetParam().narrowed) << html;
+    if (at == std::string::npos)
+        return;
+    const double scale = std::stod(html.substr(at + std::string(";transform:scaleX(").size()));
+    EXPECT_GT(scale, 0.5) << html;
+    EXPECT_LT(scale, 1) << html;
+    EXPECT_LE(style_number(html, "word-spacing:"), 0) << html;
+    EXPECT_LE(style_number(html, "letter-spacing:"), 0) << html;
+}
+
+const narrowing_case kNarrowing[] = {
+    // Helvetica's letters drawn 3 points closer than their advances: the
+    // size the page writer keeps (pulled towards its own) is still too wide.
+    {"letters squeezed together",
+     [](page& p) {
+         p.text(72, 600, "x", {.size = 12});
+         p.raw_content("BT /F0 12 Tf -3 Tc 72 700 Td (SQUEEZED TOGETHER) Tj ET");
+     },
+     true},
+    {"letters drawn apart",
+     [](page& p) {
+         p.text(72, 600, "x", {.size = 12});
+         p.raw_content("BT /F0 12 Tf 1.5 Tc 72 700 Td (HEADINGS APART) Tj ET");
+     },
+     false},
+    {"words spread wide", [](page& p) { draw_spread(p, 700, 11); }, false},
+};
+INSTANTIATE_TEST_SUITE_P(Pages, WiderOnTheScreen, testing::ValuesIn(kNarrowing));
 
 // A right-to-left line in a cell, set flush with the cell's right side, its
 // sentence ending in a no-break space drawn left of it: anchored at its right

@@ -19,6 +19,9 @@
 //        and the "fi" ligature at 28 (a28)
 //   /GC  a Type 0 font, Identity-H, of the Adobe-Identity collection, not
 //        embedded, without ToUnicode: its two-byte codes are glyph numbers
+//   /GD  "BarCodes": the program of /GB again, as a bar-code font gives
+//        its bars: a ToUnicode map reads 'A' and 'B' as the dingbat bars
+//        U+2758 and U+2759; they advance by kBarAdvance per mille
 //
 // The PDF library knows none of these names and takes each code for its
 // character: code 3 reads as U+0003, 'A' as "A" (whatever its name says),
@@ -50,6 +53,8 @@ struct named_glyph {
 inline constexpr named_glyph kBoxGlyphs[] = {
     {3, "g3"}, {17, "g17"}, {'A', "g5"}, {'B', "g57600"},
 };
+
+inline constexpr int kBarAdvance = 150;
 
 inline constexpr unsigned char kOpeningQuote = 16;
 inline constexpr unsigned char kLigatureFi = 28;
@@ -221,17 +226,23 @@ std::string widths(int first, int last, const Codes& boxed, int blank_code = -1)
     return out + "]";
 }
 
-inline int box_type1_font(objects& file)
+// The box program embedded under the name given; returns its descriptor.
+inline int box_descriptor(objects& file, const std::string& name)
 {
     const type1_program program = box_font_program();
     const int font_file = file.add_stream("/Length1 " + std::to_string(program.clear) + " /Length2 " +
                                               std::to_string(program.encrypted) + " /Length3 " +
                                               std::to_string(program.trailer),
                                           program.bytes);
-    const int descriptor = file.add(
-        "<< /Type /FontDescriptor /FontName /ABCDEF+GlyphBoxes /Flags 4 /FontBBox [0 0 " + std::to_string(kAdvance) +
-        " " + std::to_string(kBoxHeight) +
-        "] /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight 700 /StemV 80 /FontFile " + ref(font_file) + " >>");
+    return file.add("<< /Type /FontDescriptor /FontName /" + name + " /Flags 4 /FontBBox [0 0 " +
+                    std::to_string(kAdvance) + " " + std::to_string(kBoxHeight) +
+                    "] /ItalicAngle 0 /Ascent 750 /Descent -250 /CapHeight 700 /StemV 80 /FontFile " + ref(font_file) +
+                    " >>");
+}
+
+inline int box_type1_font(objects& file)
+{
+    const int descriptor = box_descriptor(file, "ABCDEF+GlyphBoxes");
     std::string differences;
     std::vector<int> codes;
     for (const named_glyph& g : kBoxGlyphs) {
@@ -241,6 +252,24 @@ inline int box_type1_font(objects& file)
     return file.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+GlyphBoxes /FirstChar 0 /LastChar 255 /Widths " +
                     widths(0, 255, codes) + " /Encoding << /Type /Encoding /Differences [" + differences +
                     "] >> /FontDescriptor " + ref(descriptor) + " >>");
+}
+
+inline int bar_code_font(objects& file)
+{
+    const int descriptor = box_descriptor(file, "ABCDEF+BarCodes");
+    const int to_unicode = file.add_stream(
+        "", "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+            "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+            "2 beginbfchar\n<41> <2758>\n<42> <2759>\nendbfchar\n"
+            "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
+    std::string widths = "[";
+    for (int code = 'A'; code <= 'B'; ++code)
+        widths += (code == 'A' ? "" : " ") + std::to_string(kBarAdvance);
+    return file.add("<< /Type /Font /Subtype /Type1 /BaseFont /ABCDEF+BarCodes /FirstChar 65 /LastChar 66 /Widths " +
+                    widths + "] /Encoding << /Type /Encoding /Differences [65 /g5 /g57600] >> /FontDescriptor " +
+                    ref(descriptor) + " /ToUnicode " + ref(to_unicode) + " >>");
 }
 
 inline int box_type3_font(objects& file)
@@ -292,12 +321,14 @@ inline std::string page_pdf(std::string_view content)
     const int boxes = box_type1_font(file);
     const int type3 = box_type3_font(file);
     const int cid = identity_cid_font(file);
+    const int bars = bar_code_font(file);
     const int contents = file.add_stream("", std::string(content));
     file.set(catalog, "<< /Type /Catalog /Pages " + ref(pages) + " >>");
     file.set(pages, "<< /Type /Pages /Kids [" + ref(page) + "] /Count 1 >>");
     file.set(page, "<< /Type /Page /Parent " + ref(pages) + " /MediaBox [0 0 " + number(kPageSide) + " " +
                        number(kPageSide) + "] /Resources << /Font << /F1 " + ref(helvetica) + " /GB " + ref(boxes) +
-                       " /GT " + ref(type3) + " /GC " + ref(cid) + " >> >> /Contents " + ref(contents) + " >>");
+                       " /GT " + ref(type3) + " /GC " + ref(cid) + " /GD " + ref(bars) + " >> >> /Contents " +
+                       ref(contents) + " >>");
     return file.file(catalog);
 }
 

@@ -8,6 +8,7 @@
 
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,64 @@ TEST(WidthsOnDemand, DoNotDependOnWhatWasMeasuredBefore)
         EXPECT_EQ(shared.get_width(every_byte), whole_alone[i]) << s.face << " " << s.size;
     }
 }
+
+// ---- code points in the font a browser draws them in ----------------------------
+
+struct code_point_case {
+    const char* name;
+    const char* face;
+    const char* fallback;     // the face of the text's generic family
+    std::u32string text;
+    bool bold;
+    const char* drawn_in;     // the face that holds every character measured; "" for none
+    std::vector<std::size_t> unheld;
+};
+
+std::ostream& operator<<(std::ostream& out, const code_point_case& c)
+{
+    return out << c.name;
+}
+
+class CodePointWidth : public testing::TestWithParam<code_point_case> {};
+
+// Each character is as wide as in the face that holds it, the face first,
+// then the fallback face, then the font fontconfig sorts first among those
+// that hold it (DejaVu Sans); one no font holds adds nothing and is told.
+TEST_P(CodePointWidth, IsTheWidthInTheFontThatHoldsIt)
+{
+    constexpr float kSize = 12;
+    const code_point_case& c = GetParam();
+    pdf_width_getter getter;
+    getter.set_font(c.face, kSize, c.bold, false);
+    std::vector<std::size_t> unheld;
+    const double width = getter.get_exact_width(c.text, c.fallback, &unheld);
+    EXPECT_EQ(unheld, c.unheld);
+    double drawn = 0;
+    if (*c.drawn_in != '\0') {
+        pdf_width_getter alone;
+        alone.set_font(c.drawn_in, kSize, c.bold, false);
+        std::vector<std::size_t> none;
+        drawn = alone.get_exact_width(c.text, "", &none);
+        ASSERT_TRUE(none.empty()) << "premise: " << c.drawn_in << " holds the text";
+        ASSERT_GT(drawn, 0);
+    }
+    EXPECT_NEAR(width, drawn, 1e-9);
+}
+
+const code_point_case kCodePoints[] = {
+    // Liberation Sans, which stands for Arial, holds Cyrillic.
+    {"cyrillic in Arial", "Arial", "Arial", U"\u0416\u0438\u0432", false, "Liberation Sans", {}},
+    // Arabic presentation forms are in none of the Liberation faces.
+    {"arabic forms in Arial", "Arial", "Arial", U"\uFE8D\uFEB3", false, "DejaVu Sans", {}},
+    {"arabic forms in bold Times", "Times New Roman", "Times New Roman", U"\uFE8D\uFEB3", true, "DejaVu Sans", {}},
+    // Standard Symbols PS, which stands for Symbol, maps no Greek letter to
+    // a glyph: the generic family's face draws it.
+    {"greek in Symbol", "Symbol", "Times New Roman", U"\u03B1\u03B2", false, "Liberation Serif", {}},
+    {"dingbat in Courier New", "Courier New", "Monospace", U"\u2758", false, "DejaVu Sans Mono", {}},
+    // No font here holds Thai.
+    {"thai", "Arial", "Arial", U"\u0E01\u0E02", false, "", {0, 1}},
+};
+INSTANTIATE_TEST_SUITE_P(Faces, CodePointWidth, testing::ValuesIn(kCodePoints));
 
 }  // namespace
 
