@@ -15,9 +15,10 @@
 //      row (row rules in black across a frame in grey).
 //   2. Order. Free rules first, then table by table: the horizontal rules
 //      band by band from the top (a band holds rules whose vertical ranges
-//      come within kSameLine of each other), each band from the left; then
-//      the upright rules likewise with x and y exchanged. The keys are
-//      total, so the sort is a valid strict weak order.
+//      come within kSameLine of each other), each band line by line (a
+//      double rule is two lines of one band), each line from the left;
+//      then the upright rules likewise with x and y exchanged. The keys
+//      are total, so the sort is a valid strict weak order.
 //   3. Edges. Upright runs that reach the table's bottom and span half its
 //      height give column edges. Where the row rules end at the outermost
 //      column edges, those are the table's sides, whatever rule runs on
@@ -279,11 +280,47 @@ axis_view view_of(const line_item& c, bool horizontal)
     return {c.y_min, c.y_max, c.x_min, c.x_max};
 }
 
+// The lines of one band (indices into rules), numbered in line_of: a rule
+// whose middle lies kSameLine / 2 or more below the middle of its line's
+// first (topmost) rule starts the next line, so the rules of one line are
+// those a run joins (cut_runs). A double rule drawn in pieces, one piece
+// per cell (the boxes of cells set a little apart: the rule under one
+// row's boxes, and a few pixels lower the rule over the next row's), is
+// two lines of one band:
+//
+//     +------+ +------+     line 1: the bottoms of the upper boxes
+//     +------+ +------+     line 2: the tops of the lower boxes
+//
+// Taken line by line, each line's pieces follow each other and make one
+// run across the table; taken by their left ends, the pieces of the two
+// lines alternate and every run stops at its first piece.
+void number_band_lines(const std::vector<line_item>& rules, std::vector<std::size_t> band,
+                       std::vector<std::size_t>& line_of)
+{
+    const auto middle = [&rules](std::size_t i) {
+        const axis_view v = view_of(rules[i], kind_of(rules[i]) != 1);
+        return v.across_lo + v.across_hi;  // twice the middle
+    };
+    std::sort(band.begin(), band.end(), [&](std::size_t a, std::size_t b) {
+        return std::make_pair(middle(a), a) < std::make_pair(middle(b), b);
+    });
+    std::size_t line = 0;
+    double line_middle = 0;
+    for (std::size_t k = 0; k < band.size(); ++k) {
+        if (k == 0 || middle(band[k]) - line_middle >= kSameLine) {
+            line = k;
+            line_middle = middle(band[k]);
+        }
+        line_of[band[k]] = line;
+    }
+}
+
 // Step 2: free rules first, then each table's horizontal rules by bands
-// from the top, each band from the left, then its upright rules likewise.
+// from the top, each band line by line (number_band_lines), each line
+// from the left, then its upright rules likewise.
 void order_rules(std::vector<line_item>& rules, std::vector<std::unique_ptr<pending_stroke>>& paints)
 {
-    using key = std::tuple<std::int32_t, int, std::size_t, double, double, std::size_t>;
+    using key = std::tuple<std::int32_t, int, std::size_t, std::size_t, double, double, std::size_t>;
     const std::size_t n = rules.size();
     std::vector<std::size_t> by_across(n);
     std::iota(by_across.begin(), by_across.end(), std::size_t{0});
@@ -297,8 +334,8 @@ void order_rules(std::vector<line_item>& rules, std::vector<std::unique_ptr<pend
 
     // Bands: within one group and kind, a rule that starts more than
     // kSameLine beyond the reach of the band so far opens the next band.
-    std::vector<key> keys(n);
-    std::size_t band = 0;
+    std::vector<std::size_t> band_of(n, 0);
+    std::vector<std::vector<std::size_t>> bands;
     double band_reach = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = by_across[k];
@@ -307,12 +344,23 @@ void order_rules(std::vector<line_item>& rules, std::vector<std::unique_ptr<pend
         const axis_view v = view_of(c, kind != 1);
         const bool same_set = k > 0 && rules[by_across[k - 1]].group == c.group && kind_of(rules[by_across[k - 1]]) == kind;
         if (!same_set || band_reach + kSameLine < v.across_lo) {
-            ++band;
+            bands.emplace_back();
             band_reach = v.across_hi;
         } else {
             band_reach = std::max(band_reach, v.across_hi);
         }
-        keys[i] = key{c.group, kind, band, v.along_lo, v.across_lo, i};
+        bands.back().push_back(i);
+        band_of[i] = bands.size() - 1;
+    }
+    std::vector<std::size_t> line_of(n, 0);
+    for (const std::vector<std::size_t>& band : bands)
+        number_band_lines(rules, band, line_of);
+    std::vector<key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const line_item& c = rules[i];
+        const int kind = kind_of(c);
+        const axis_view v = view_of(c, kind != 1);
+        keys[i] = key{c.group, kind, band_of[i], line_of[i], v.along_lo, v.across_lo, i};
     }
 
     std::vector<std::size_t> order(n);

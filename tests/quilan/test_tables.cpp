@@ -2,7 +2,8 @@
 // separates are rows of their own, so are body rows with a rule close under
 // their baseline, a wrapped cell keeps its text, a ruled cell over two
 // columns of amounts gives a cell per column, an amount drawn in pieces is
-// one line of its cell, and a header cell of stacked lines is one cell.
+// one line of its cell, a header cell of stacked lines is one cell, and a
+// head boxed apart from the body is a row of its own.
 #include "pdf_fixture.h"
 #include "xml_grid.h"
 #include "table_fixtures.h"
@@ -238,6 +239,24 @@ TEST_F(XmlTables, WordsOneBlankApartInEveryRowAreOneCell)
     test_support::fixed_pitch_table(doc.add_page(612, 792));
     const rows grid = convert(doc);
     EXPECT_EQ(grid, test_support::kFixedPitchRows);
+}
+
+// A table of a box per cell whose head's boxes stand a little above the
+// body's (a double rule under the head, drawn box by box): the head is a
+// row of its own, its two stacked lines one cell, and each body row a row
+// of its two cells.
+TEST_F(XmlTables, AHeadBoxedApartFromTheBodyIsARowOfItsOwn)
+{
+    pdf_fixture::document doc;
+    test_support::boxed_cells_table(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    const auto& head = test_support::kBoxedHead;
+    const auto& body = test_support::kBoxedBody;
+    const auto at = std::find(grid.begin(), grid.end(), std::vector<std::string>{head[0], head[1] + "  " + head[2]});
+    ASSERT_NE(at, grid.end());
+    ASSERT_GE(static_cast<std::size_t>(grid.end() - at), body.size() + 1);
+    for (std::size_t r = 0; r < body.size(); ++r)
+        EXPECT_EQ(at[static_cast<std::ptrdiff_t>(r) + 1], body[r]) << body[r][0];
 }
 
 }  // namespace

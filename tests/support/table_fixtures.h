@@ -4,8 +4,9 @@
 // column of numbers with blanks between their thousands, numbers that
 // show their decimals, a table whose body rows each have a rule close
 // under their baseline, an unruled table of right-aligned numbers, and a
-// ruled cell that spans two columns of amounts, and an unruled table
-// whose header has a cell of three stacked lines.
+// ruled cell that spans two columns of amounts, an unruled table whose
+// header has a cell of three stacked lines, and a table drawn as a box per
+// cell whose head stands apart from its body.
 #pragma once
 
 #include "pdf_fixture.h"
@@ -400,6 +401,62 @@ inline void stacked_header(pdf_fixture::page& p, bool top)
         p.text(72, base, row[0], {.size = kSize});
         for (std::size_t c = 1; c < row.size(); ++c)
             p.text(kRights[c - 1] - number_width(row[c], kSize), base, row[c], {.size = kSize});
+    }
+}
+
+// A table drawn as one box per cell inside a frame, as pages made from
+// web tables draw them: the boxes of a row touch those of the next row
+// (one rule between them), while the head's boxes end kHeadGap above the
+// body's (a double rule under the head, drawn box by box):
+//
+//     +==================================+
+//     | +-----------+ +----------------+ |   frame 2 points outside
+//     | | Region    | |       Share of | |   head: 30 points high, the
+//     | |           | |      all sales | |   second column's head two
+//     | +-----------+ +----------------+ |   stacked lines
+//     | +-----------+ +----------------+ |   kHeadGap lower
+//     | | North     | |             77 | |   body rows kBoxRow high
+//     | +-----------+ +----------------+ |
+//     | | South     | |             46 | |
+//
+// Boxes from x = 74 to 220 and from 222 to 370, Helvetica 10 points, the
+// amounts set flush right 8 points inside their box. Each head line lies
+// more than a body row's pitch above the first body row.
+inline const std::vector<std::string> kBoxedHead = {"Region", "Share of", "all sales"};
+inline const std::vector<std::vector<std::string>> kBoxedBody = {
+    {"North", "77"}, {"South", "46"}, {"East", "43"}, {"West", "72"}, {"Centre", "100"},
+};
+
+inline void boxed_cells_table(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kWidth = 0.5, kHeadGap = 2, kBoxRow = 20, kHeadHeight = 30, kTop = 712;
+    constexpr double kBoxes[][2] = {{74, 220}, {222, 370}};
+    const auto box = [&](double left, double right, double top, double bottom) {
+        p.line(left, top, right, top, kWidth);
+        p.line(left, bottom, right, bottom, kWidth);
+        p.line(left, top, left, bottom, kWidth);
+        p.line(right, top, right, bottom, kWidth);
+    };
+    const double head_bottom = kTop - kHeadHeight;
+    const double body_top = head_bottom - kHeadGap;
+    const double bottom = body_top - kBoxRow * static_cast<double>(kBoxedBody.size());
+    box(kBoxes[0][0] - 2, kBoxes[1][1] + 2, kTop + 2, bottom - 2);
+    for (const auto& column : kBoxes) {
+        box(column[0], column[1], kTop, head_bottom);
+        for (std::size_t r = 0; r < kBoxedBody.size(); ++r)
+            box(column[0], column[1], body_top - kBoxRow * static_cast<double>(r),
+                body_top - kBoxRow * static_cast<double>(r + 1));
+    }
+    const double amount_right = kBoxes[1][1] - 8;
+    p.text(kBoxes[0][0] + 6, kTop - 19, kBoxedHead[0], {.size = kSize});
+    p.text(amount_right - 0.5 * kSize * static_cast<double>(kBoxedHead[1].size()), kTop - 13, kBoxedHead[1],
+           {.size = kSize});
+    p.text(amount_right - 0.5 * kSize * static_cast<double>(kBoxedHead[2].size()), kTop - 24, kBoxedHead[2],
+           {.size = kSize});
+    for (std::size_t r = 0; r < kBoxedBody.size(); ++r) {
+        const double base = body_top - kBoxRow * static_cast<double>(r) - 14;
+        p.text(kBoxes[0][0] + 6, base, kBoxedBody[r][0], {.size = kSize});
+        p.text(amount_right - number_width(kBoxedBody[r][1], kSize), base, kBoxedBody[r][1], {.size = kSize});
     }
 }
 

@@ -223,7 +223,28 @@ INSTANTIATE_TEST_SUITE_P(
                       horizontal(l, 175, 100, 240);
                       horizontal(l, 175, 260, 400);
                   },
-                  4, 2}));
+                  4, 2},
+        // Boxes of cells set 4 px apart: the bottoms of the upper boxes and
+        // the tops of the lower ones, each a piece one cell wide, are one
+        // edge (the upper line); the lower line's pieces are left over.
+        grid_case{"double row drawn box by box",
+                  [](auto& l) {
+                      grid(l);
+                      for (double y : {175.0, 179.0}) {
+                          horizontal(l, y, 100, 248);
+                          horizontal(l, y, 252, 400);
+                      }
+                  },
+                  6, 2},
+        grid_case{"double column drawn box by box",
+                  [](auto& l) {
+                      grid(l);
+                      for (double x : {175.0, 179.0}) {
+                          upright(l, x, 100, 148);
+                          upright(l, x, 152, 200);
+                      }
+                  },
+                  6, 2}));
 
 // A rule that runs on past a side of a framed grid, and the table's box
 // and edges: the grid is the frame's wherever its rows end at the frame.

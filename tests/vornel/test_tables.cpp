@@ -2,8 +2,9 @@
 // separates are rows of their own (the rules on their outer edges only), so
 // are body rows with a rule close under their baseline, a
 // wrapped cell keeps its text, an amount drawn in pieces is one cell
-// "10 000", numbers show the decimals the page shows, and a header cell
-// of stacked lines is one cell.
+// "10 000", numbers show the decimals the page shows, a header cell of
+// stacked lines is one cell, and a head boxed apart from the body is a row
+// of its own.
 #include "sheet_convert.h"
 
 #include "pdf_fixture.h"
@@ -291,6 +292,28 @@ TEST_F(SheetTables, WordsOneBlankApartInEveryRowAreOneCell)
     for (std::size_t r = 1; r < test_support::kFixedPitchRows.size(); ++r) {
         const auto& expected = test_support::kFixedPitchRows[r];
         EXPECT_EQ(row_of(sheet, expected[0]).size(), expected.size()) << expected[0];
+    }
+}
+
+// A table of a box per cell whose head's boxes stand a little above the
+// body's (a double rule under the head, drawn box by box): the head is a
+// row of its own, its two stacked lines one cell; the first body row keeps
+// its cells, its amount a number, like every body row.
+TEST_F(SheetTables, AHeadBoxedApartFromTheBodyIsARowOfItsOwn)
+{
+    pdf_fixture::document doc;
+    test_support::boxed_cells_table(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    const auto& head = test_support::kBoxedHead;
+    const auto head_row = row_of(sheet, head[0]);
+    ASSERT_EQ(head_row.size(), 2u);
+    EXPECT_EQ(head_row[1]->text, head[1] + "  " + head[2]);
+    for (const auto& body : test_support::kBoxedBody) {
+        SCOPED_TRACE(body[0]);
+        const auto row = row_of(sheet, body[0]);
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_EQ(row[1]->text, body[1]);
+        EXPECT_TRUE(row[1]->number);
     }
 }
 
