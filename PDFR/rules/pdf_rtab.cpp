@@ -28,8 +28,9 @@
 //      at its middle. A table side further than kBorderGap from the
 //      outermost edge becomes an edge too. Rules of rejected runs are freed.
 //   4. Cut. With at least kMinEdges edges each way the table is cut into
-//      cells, row by row; otherwise its rules are freed and its number
-//      becomes 0.
+//      cells, row by row, and keeps where each column edge's upright
+//      starts and the rules under group heads (head_rules); otherwise its
+//      rules are freed and its number becomes 0.
 //   5. The rules that became table borders leave the candidates for good.
 //
 //        x0      x1      x2
@@ -420,20 +421,29 @@ void free_rules(std::vector<line_item>& rules, std::size_t begin, std::size_t en
         rules[i].group = 0;
 }
 
-// The edge positions of accepted runs; the rules of rejected runs are freed.
+// The runs of one direction that give edges, and the others.
+struct edge_runs {
+    std::vector<double> edges;  // the middles of the accepted runs
+    std::vector<run> kept;      // the accepted runs
+    std::vector<run> rejected;  // the other runs, their rules freed
+};
+
 template <class Accept>
-std::vector<double> accepted_edges(std::vector<line_item>& rules, std::size_t begin, std::size_t end, bool horizontal,
-                                   Accept accept)
+edge_runs accepted_edges(std::vector<line_item>& rules, std::size_t begin, std::size_t end, bool horizontal,
+                         Accept accept)
 {
-    std::vector<double> edges;
+    edge_runs found;
     for (const run& r : cut_runs(rules, begin, end, horizontal)) {
-        const bool distinct = edges.empty() || std::abs(r.middle() - edges.back()) > kSameLine;
-        if (!r.broken && distinct && accept(r))
-            edges.push_back(r.middle());
-        else
+        const bool distinct = found.edges.empty() || std::abs(r.middle() - found.edges.back()) > kSameLine;
+        if (!r.broken && distinct && accept(r)) {
+            found.edges.push_back(r.middle());
+            found.kept.push_back(r);
+        } else {
             free_rules(rules, r.first, r.end);
+            found.rejected.push_back(r);
+        }
     }
-    return edges;
+    return found;
 }
 
 // A table side well outside the outermost edge is an edge of its own.
@@ -502,6 +512,71 @@ void fit_to_frame(const std::vector<line_item>& rules, std::size_t begin, std::s
         table.x_max = frame_side(rules, uprights, others, right, false);
 }
 
+// Where each column edge's upright starts (pixels): the start of its run,
+// the table's top for a side added without one.
+std::vector<double> column_tops(const std::vector<double>& columns, const std::vector<run>& uprights, double top)
+{
+    std::vector<double> tops;
+    for (const double edge : columns) {
+        double start = top;
+        for (const run& r : uprights)
+            if (r.middle() == edge)
+                start = r.start;
+        tops.push_back(start);
+    }
+    return tops;
+}
+
+// The index of the edge within kSameLine of x; -1 when none is.
+int edge_at(const std::vector<double>& edges, double x)
+{
+    for (std::size_t k = 0; k < edges.size(); ++k)
+        if (std::abs(edges[k] - x) <= kSameLine)
+            return static_cast<int>(k);
+    return -1;
+}
+
+// Rules under group heads: a head of two levels in one ruled row has a
+// rule under each group head, from the column edge where its first column
+// starts to the edge where its last one ends, too short to be a row edge;
+// the uprights between its columns start at that rule:
+//
+//     +--------+------------------+      the rule under "Sales" runs
+//     |        |      Sales       |      from edge 1 to edge 3 and the
+//     | Region +--------+---------+      upright at edge 2 starts at it
+//     |        |  2019  |  2020   |
+//     +--------+--------+---------+
+//
+// Runs that are no row edge, lie between the first and the last row edge
+// and further than kSameLine from every row edge, end at column edges
+// over two columns or more, and have an upright start within kSameLine
+// of them (pixels).
+std::vector<reg_head_rule> head_rules(const std::vector<run>& rejected, const std::vector<double>& rows,
+                                      const std::vector<double>& columns, const std::vector<double>& tops)
+{
+    std::vector<reg_head_rule> found;
+    if (rows.size() < 2)
+        return found;
+    for (const run& r : rejected) {
+        const double y = r.middle();
+        if (r.broken || y <= rows.front() || y >= rows.back() ||
+            std::any_of(rows.begin(), rows.end(), [y](double row) { return std::abs(row - y) <= kSameLine; }) ||
+            std::any_of(found.begin(), found.end(), [y](const reg_head_rule& h) { return std::abs(h.y - y) <= kSameLine; }))
+            continue;
+        const int first = edge_at(columns, r.start);
+        const int last = edge_at(columns, r.finish);
+        if (first < 0 || last < first + 2)
+            continue;
+        bool hangs = false;
+        for (int k = first + 1; k < last; ++k)
+            hangs = hangs || std::abs(tops[static_cast<std::size_t>(k)] - y) <= kSameLine;
+        if (hangs)
+            found.push_back({y, columns[static_cast<std::size_t>(first)], columns[static_cast<std::size_t>(last)]});
+    }
+    std::sort(found.begin(), found.end(), [](const reg_head_rule& a, const reg_head_rule& b) { return a.y < b.y; });
+    return found;
+}
+
 // Step 3 and 4 for one table, whose rules lie in [begin, end) in order.
 void edges_and_cells(std::vector<line_item>& rules, std::size_t begin, std::size_t end, reg_item& table)
 {
@@ -513,21 +588,28 @@ void edges_and_cells(std::vector<line_item>& rules, std::size_t begin, std::size
         ++others;
 
     const double table_height = table.y_max - table.y_min;
-    std::vector<double> columns = accepted_edges(rules, uprights, others, false, [&](const run& r) {
+    const edge_runs upright_runs = accepted_edges(rules, uprights, others, false, [&](const run& r) {
         return std::abs(table.y_max - r.finish) < kColumnBottomReach && r.finish - r.start > kColumnCoverage * table_height;
     });
+    std::vector<double> columns = upright_runs.edges;
     fit_to_frame(rules, begin, uprights, others, columns, table);
     // A row's coverage counts between the table's sides only.
     const double table_width = table.x_max - table.x_min;
-    std::vector<double> rows = accepted_edges(rules, begin, uprights, true, [&](const run& r) {
+    const edge_runs row_runs = accepted_edges(rules, begin, uprights, true, [&](const run& r) {
         return std::min(r.finish, table.x_max) - std::max(r.start, table.x_min) > kRowCoverage * table_width;
     });
+    std::vector<double> rows = row_runs.edges;
     add_borders(columns, table.x_min, table.x_max);
     add_borders(rows, table.y_min, table.y_max);
 
     table.row_edges = static_cast<std::int32_t>(rows.size());
     table.column_edges = static_cast<std::int32_t>(columns.size());
     if (rows.size() >= kMinEdges && columns.size() >= kMinEdges) {
+        const std::vector<double> tops = column_tops(columns, upright_runs.kept, table.y_min);
+        for (const double top : tops)
+            table.column_tops.push_back(top * kPixelToPoint);
+        for (const reg_head_rule& head : head_rules(row_runs.rejected, rows, columns, tops))
+            table.head_rules.push_back({head.y * kPixelToPoint, head.x_min * kPixelToPoint, head.x_max * kPixelToPoint});
         table.cellsBuilding(rows, columns);
     } else {
         free_rules(rules, begin, end);

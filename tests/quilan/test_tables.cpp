@@ -2,8 +2,9 @@
 // separates are rows of their own, so are body rows with a rule close under
 // their baseline, a wrapped cell keeps its text, a ruled cell over two
 // columns of amounts gives a cell per column, an amount drawn in pieces is
-// one line of its cell, a header cell of stacked lines is one cell, and a
-// head boxed apart from the body is a row of its own.
+// one line of its cell, a header cell of stacked lines is one cell, a head
+// boxed apart from the body is a row of its own, and a head of two levels
+// in one ruled row is two rows.
 #include "pdf_fixture.h"
 #include "xml_grid.h"
 #include "table_fixtures.h"
@@ -257,6 +258,26 @@ TEST_F(XmlTables, AHeadBoxedApartFromTheBodyIsARowOfItsOwn)
     ASSERT_GE(static_cast<std::size_t>(grid.end() - at), body.size() + 1);
     for (std::size_t r = 0; r < body.size(); ++r)
         EXPECT_EQ(at[static_cast<std::ptrdiff_t>(r) + 1], body[r]) << body[r][0];
+}
+
+// A ruled table whose head has two levels in one ruled row: the group
+// heads a row of their own, each one cell followed by an empty one for
+// the second column of its group, their columns' heads the row under it
+// (empty under "Region", which spans both levels), then the body rows.
+TEST_F(XmlTables, AHeadOfTwoLevelsIsTwoRows)
+{
+    pdf_fixture::document doc;
+    test_support::two_level_head(doc.add_page(612, 792));
+    const rows grid = convert(doc);
+    const auto& groups = test_support::kLevelGroupHeads;
+    const auto& heads = test_support::kGroupColumnHeads;
+    const auto& body = test_support::kGroupedBody;
+    const auto at = std::find(grid.begin(), grid.end(), std::vector<std::string>{"Region", groups[0], "", groups[1], ""});
+    ASSERT_NE(at, grid.end());
+    ASSERT_GE(static_cast<std::size_t>(grid.end() - at), body.size() + 2);
+    EXPECT_EQ(at[1], (std::vector<std::string>{"", heads[0], heads[1], heads[2], heads[3]}));
+    for (std::size_t r = 0; r < body.size(); ++r)
+        EXPECT_EQ(at[static_cast<std::ptrdiff_t>(r) + 2], body[r]) << body[r][0];
 }
 
 }  // namespace
