@@ -1178,9 +1178,7 @@ private:
         take_labels(ruled_row);
 
         const int first_index = ruled_row * columns_;
-        for (int e = last_ + 1; e < first_index; ++e)
-            empty_cell(e, false);
-        const int top_row = output_row(first_index);
+        const int top_row = open_split(first_index);
         for (int sub = 0; sub < split.rows; ++sub) {
             previous_end_ = -1;
             const int row = top_row + sub;
@@ -1198,26 +1196,59 @@ private:
                     empty_cell(index, false, row, height, top, bottom);
                     continue;
                 }
-                grid_cell cell;
-                cell.index = index;
-                cell.row = row;
-                cell.box = &box;
-                cell.height = height;
-                cell.top_edge = top;
-                cell.bottom_edge = bottom;
-                cell.span = grid_span(grid_, box.x_min, box.x_max, column == 0 ? -1 : previous_end_, true);
-                mark_used(cell.span);
-                cell.lines = lines;
-                bottom_ = std::max(bottom_, row);
-                emit(cell);
-                previous_end_ = cell.span.end;
+                part_cell(index, index, row, height, top, bottom, lines);
             }
         }
-        text_row_ = top_row + split.rows - 1;
-        extra_rows_ += split.rows - 1;
+        close_split(top_row, split.rows, first_index, end);
+        return true;
+    }
+
+    // Rows made inside a ruled row whose first cell is `first_index`: the
+    // empty cells before it go first; returns its first row.
+    int open_split(int first_index)
+    {
+        for (int e = last_ + 1; e < first_index; ++e)
+            empty_cell(e, false);
+        return output_row(first_index);
+    }
+
+    // After the `rows` rows made from top_row: the ruled row is written,
+    // the walk goes on at the line `end`.
+    void close_split(int top_row, int rows, int first_index, std::size_t end)
+    {
+        text_row_ = top_row + rows - 1;
+        extra_rows_ += rows - 1;
         last_ = std::min(first_index + columns_, static_cast<int>(table_->cells.size())) - 1;
         i_ = end;
-        return true;
+    }
+
+    // A text cell of a row made inside a ruled row: the ruled boxes from
+    // `index` to `last` (more than one for a group head, whose text no
+    // printed columns part), `height` points high.
+    void part_cell(int index, int last, int row, double height, bool top, bool bottom,
+                   const std::vector<const TextLine*>& lines)
+    {
+        const reg_cell& box = table_->cells[static_cast<std::size_t>(index)];
+        const reg_cell& last_box = table_->cells[static_cast<std::size_t>(last)];
+        grid_cell cell;
+        cell.index = index;
+        cell.row = row;
+        cell.box = &box;
+        cell.height = height;
+        cell.top_edge = top;
+        cell.bottom_edge = bottom;
+        cell.span = grid_span(grid_, box.x_min, last_box.x_max, index % columns_ == 0 ? -1 : previous_end_, true);
+        cell.covered = last - index;
+        cell.lines = lines;
+        mark_used(cell.span);
+        bottom_ = std::max(bottom_, row);
+        if (cell.covered > 0) {
+            trim_span(cell);
+            on_cell_(cell);
+        } else {
+            emit(cell);
+        }
+        previous_end_ = cell.span.end;
     }
 
     // A ruled row holding a head of two levels: one row per level, a group
@@ -1234,9 +1265,7 @@ private:
         const std::vector<const TextLine*> labels = take_labels(ruled_row);
 
         const int first_index = ruled_row * columns_;
-        for (int e = last_ + 1; e < first_index; ++e)
-            empty_cell(e, false);
-        const int top_row = output_row(first_index);
+        const int top_row = open_split(first_index);
         for (std::size_t k = 0; k < levels.size(); ++k) {
             previous_end_ = -1;
             const int row = top_row + static_cast<int>(k);
@@ -1251,34 +1280,11 @@ private:
                                    part.bottom_edge, !part.top_edge);
                     continue;
                 }
-                const reg_cell& box = table_->cells[static_cast<std::size_t>(index)];
-                const reg_cell& last_box = table_->cells[static_cast<std::size_t>(first_index + part.last)];
-                grid_cell cell;
-                cell.index = index;
-                cell.row = row;
-                cell.box = &box;
-                cell.height = levels[k].height;
-                cell.top_edge = part.top_edge;
-                cell.bottom_edge = part.bottom_edge;
-                cell.span = grid_span(grid_, box.x_min, last_box.x_max, part.first == 0 ? -1 : previous_end_, true);
-                cell.covered = part.last - part.first;
-                cell.lines = part.lines;
-                mark_used(cell.span);
-                bottom_ = std::max(bottom_, row);
-                if (cell.covered > 0) {
-                    // A group head is one text: no printed columns part it.
-                    trim_span(cell);
-                    on_cell_(cell);
-                } else {
-                    emit(cell);
-                }
-                previous_end_ = cell.span.end;
+                part_cell(index, first_index + part.last, row, levels[k].height, part.top_edge, part.bottom_edge,
+                          part.lines);
             }
         }
-        text_row_ = top_row + static_cast<int>(levels.size()) - 1;
-        extra_rows_ += static_cast<int>(levels.size()) - 1;
-        last_ = std::min(first_index + columns_, static_cast<int>(table_->cells.size())) - 1;
-        i_ = end;
+        close_split(top_row, static_cast<int>(levels.size()), first_index, end);
         return true;
     }
 
