@@ -21,6 +21,21 @@ using xml_grid::rows;
 
 class XmlTables : public xml_grid::converting_test {};
 
+// The grid holds the expected rows one after the other.
+testing::AssertionResult holds_rows(const rows& grid, const rows& expected)
+{
+    if (std::search(grid.begin(), grid.end(), expected.begin(), expected.end()) != grid.end())
+        return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << "the grid's rows:";
+    for (const auto& row : grid) {
+        failure << "\n ";
+        for (const auto& text : row)
+            failure << " [" << text << "]";
+    }
+    return failure;
+}
+
 TEST_F(XmlTables, BodyRowsNoRuleSeparatesAreRows)
 {
     pdf_fixture::document doc;
@@ -250,14 +265,10 @@ TEST_F(XmlTables, AHeadBoxedApartFromTheBodyIsARowOfItsOwn)
 {
     pdf_fixture::document doc;
     test_support::boxed_cells_table(doc.add_page(612, 792));
-    const rows grid = convert(doc);
     const auto& head = test_support::kBoxedHead;
-    const auto& body = test_support::kBoxedBody;
-    const auto at = std::find(grid.begin(), grid.end(), std::vector<std::string>{head[0], head[1] + "  " + head[2]});
-    ASSERT_NE(at, grid.end());
-    ASSERT_GE(static_cast<std::size_t>(grid.end() - at), body.size() + 1);
-    for (std::size_t r = 0; r < body.size(); ++r)
-        EXPECT_EQ(at[static_cast<std::ptrdiff_t>(r) + 1], body[r]) << body[r][0];
+    rows expected{{head[0], head[1] + "  " + head[2]}};
+    expected.insert(expected.end(), test_support::kBoxedBody.begin(), test_support::kBoxedBody.end());
+    EXPECT_TRUE(holds_rows(convert(doc), expected));
 }
 
 // A ruled table whose head has two levels in one ruled row: the group
@@ -268,16 +279,11 @@ TEST_F(XmlTables, AHeadOfTwoLevelsIsTwoRows)
 {
     pdf_fixture::document doc;
     test_support::two_level_head(doc.add_page(612, 792));
-    const rows grid = convert(doc);
     const auto& groups = test_support::kLevelGroupHeads;
     const auto& heads = test_support::kGroupColumnHeads;
-    const auto& body = test_support::kGroupedBody;
-    const auto at = std::find(grid.begin(), grid.end(), std::vector<std::string>{"Region", groups[0], "", groups[1], ""});
-    ASSERT_NE(at, grid.end());
-    ASSERT_GE(static_cast<std::size_t>(grid.end() - at), body.size() + 2);
-    EXPECT_EQ(at[1], (std::vector<std::string>{"", heads[0], heads[1], heads[2], heads[3]}));
-    for (std::size_t r = 0; r < body.size(); ++r)
-        EXPECT_EQ(at[static_cast<std::ptrdiff_t>(r) + 2], body[r]) << body[r][0];
+    rows expected{{"Region", groups[0], "", groups[1], ""}, {"", heads[0], heads[1], heads[2], heads[3]}};
+    expected.insert(expected.end(), test_support::kGroupedBody.begin(), test_support::kGroupedBody.end());
+    EXPECT_TRUE(holds_rows(convert(doc), expected));
 }
 
 }  // namespace
