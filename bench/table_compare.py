@@ -49,6 +49,19 @@ the ground truth lacks, so precision reads a little low.
 exactly their text among our cells of the same page (each of our cells
 matching one ground-truth cell at most).
 
+A second measure, the area measure (aP, aR, aF1), builds our relations from
+every cell of the table's area instead: per ground-truth table and per grid
+of ours, the smallest rectangle of our grid that holds the table's cells
+(ours whose text is a cell's text of the table, or reads as two or more of
+its cells' texts one after the other: a cell that holds two cells), every
+non-empty cell inside it counted whatever its text. So text of the page
+inside the table's area, and a cell holding two cells' texts, cost
+precision and recall there, while the first measure leaves them out.
+Where a text of the table is found more often in our grid than in the
+table, the copies nearest the table's other cells (those found no more
+often than in the table) are taken. The ground truth's relations are the
+same for both measures.
+
 In xml mode the ruled tables without ground truth (column_span_2,
 row_span_1) are only counted: grid rows and cells per page.
 
@@ -136,39 +149,106 @@ def page_texts(page):
     return Counter(cell[4] for grid in page for cell in grid)
 
 
+def words(text):
+    return tuple(text.split(" "))
+
+
+def composed(text, pieces, longest):
+    """The text reads as two or more of the pieces (word tuples) one after
+    the other."""
+    tokens = words(text)
+    # counts[i]: the fewest pieces that make the first i words (None: none do)
+    counts = [0] + [None] * len(tokens)
+    for end in range(1, len(tokens) + 1):
+        for start in range(max(0, end - longest), end):
+            if counts[start] is not None and tokens[start:end] in pieces:
+                if counts[end] is None or counts[start] + 1 < counts[end]:
+                    counts[end] = counts[start] + 1
+    return counts[-1] is not None and counts[-1] >= 2
+
+
+def table_area(truth_grid, grid):
+    """The indices of our grid's cells inside the area of one ground-truth
+    table (the area measure): the smallest rectangle that holds the table's
+    cells found in the grid, each text as often as the table has it (the
+    copies nearest the others), and the cells holding two or more of its
+    cells' texts."""
+    texts = Counter(cell[4] for cell in truth_grid)
+    if not texts:
+        return set()
+    pieces = {words(t) for t in texts}
+    longest = max(len(p) for p in pieces)
+    found, holding = {}, []
+    for index, cell in enumerate(grid):
+        if cell[4] in texts:
+            found.setdefault(cell[4], []).append(index)
+        elif composed(cell[4], pieces, longest):
+            holding.append(index)
+    if not found and not holding:
+        return set()
+    sure = [i for text, where in found.items() if len(where) <= texts[text] for i in where] + holding
+    anchor = sure or [i for where in found.values() for i in where]
+    rows = sorted(grid[i][0] for i in anchor)
+    cols = sorted(grid[i][1] for i in anchor)
+    centre = (rows[len(rows) // 2], cols[len(cols) // 2])
+    chosen = list(holding)
+    for text, where in found.items():
+        where = sorted(where, key=lambda i: (abs(grid[i][0] - centre[0]), abs(grid[i][1] - centre[1]), i))
+        chosen += where[:texts[text]]
+    top, left = min(grid[i][0] for i in chosen), min(grid[i][1] for i in chosen)
+    bottom, right = max(grid[i][2] for i in chosen), max(grid[i][3] for i in chosen)
+    return {index for index, cell in enumerate(grid)
+            if cell[0] <= bottom and cell[2] >= top and cell[1] <= right and cell[3] >= left}
+
+
+def f1_from(hits, ours, truth):
+    precision = hits / ours if ours else 0.0
+    recall = hits / truth if truth else 0.0
+    f1 = 2 * precision * recall / (precision + recall) if precision + recall else 0.0
+    return precision, recall, f1
+
+
 class Score:
     def __init__(self):
         self.cells = self.cells_found = self.truth = self.ours = self.hits = 0
+        self.area_ours = self.area_hits = 0  # the area measure (its truth is truth)
 
     def add_page(self, truth_page, our_page):
         """truth_page: the ground-truth grids of one page; our_page: ours."""
         truth_texts = page_texts(truth_page)
         self.cells += sum(truth_texts.values())
         self.cells_found += sum((truth_texts & page_texts(our_page)).values())
-        truth_rel, our_rel = Counter(), Counter()
+        truth_rel, our_rel, area_rel = Counter(), Counter(), Counter()
         for grid in truth_page:
             truth_rel += relations(grid)
         for grid in restrict(our_page, truth_texts):
             our_rel += relations(grid)
+        for grid in our_page:
+            area = set()
+            for truth_grid in truth_page:
+                area |= table_area(truth_grid, grid)
+            area_rel += relations([grid[i] for i in sorted(area)])
         self.truth += sum(truth_rel.values())
         self.ours += sum(our_rel.values())
         self.hits += sum((truth_rel & our_rel).values())
+        self.area_ours += sum(area_rel.values())
+        self.area_hits += sum((truth_rel & area_rel).values())
 
     def merge(self, other):
-        for name in ("cells", "cells_found", "truth", "ours", "hits"):
+        for name in COUNTS + AREA_COUNTS:
             setattr(self, name, getattr(self, name) + getattr(other, name))
 
     def row(self, label, pages):
-        precision = self.hits / self.ours if self.ours else 0.0
-        recall = self.hits / self.truth if self.truth else 0.0
-        f1 = 2 * precision * recall / (precision + recall) if precision + recall else 0.0
+        precision, recall, f1 = f1_from(self.hits, self.ours, self.truth)
+        area = f1_from(self.area_hits, self.area_ours, self.truth)
         cells = f"{self.cells_found}/{self.cells}"
         relations_ = f"{self.truth}/{self.ours}/{self.hits}"
-        return f"{label:<16} {pages:<12} {cells:>11} {relations_:>16} {precision:6.3f} {recall:6.3f} {f1:6.3f}"
+        return (f"{label:<16} {pages:<12} {cells:>11} {relations_:>16} {precision:6.3f} {recall:6.3f} {f1:6.3f}"
+                f"  {self.area_ours:>5}/{self.area_hits:<5} {area[0]:6.3f} {area[1]:6.3f} {area[2]:6.3f}")
 
 
 HEADER = (f"{'file':<16} {'pages':<12} {'cells a/b':>11} {'rel gt/ours/hit':>16} "
-          f"{'P':>6} {'R':>6} {'F1':>6}")
+          f"{'P':>6} {'R':>6} {'F1':>6}  {'area o/hit':>11} {'aP':>6} {'aR':>6} {'aF1':>6}")
 
 
 # ---- ground truth --------------------------------------------------------------
@@ -582,25 +662,32 @@ def measure(mode, agent, sources, jobs):
 # F1 of a file, and of a set of files together, follow from the counts.
 
 COUNTS = ("cells", "cells_found", "truth", "ours", "hits")
+AREA_COUNTS = ("area_ours", "area_hits")  # absent from figures saved before the area measure
 
 
 def figures_of(mode, agent, results):
-    files = {key: {name: getattr(result[0], name) for name in COUNTS}
+    files = {key: {name: getattr(result[0], name) for name in COUNTS + AREA_COUNTS}
              for key, (_, kind, result) in results.items() if kind != "count"}
     return {"mode": mode, "agent": agent, "files": files}
 
 
 def score_of(counts):
     score = Score()
-    for name in COUNTS:
-        setattr(score, name, counts[name])
+    for name in COUNTS + AREA_COUNTS:
+        setattr(score, name, counts.get(name, 0))
     return score
 
 
+def has_area(counts):
+    return all(name in counts for name in AREA_COUNTS)
+
+
 def f1_of(score):
-    precision = score.hits / score.ours if score.ours else 0.0
-    recall = score.hits / score.truth if score.truth else 0.0
-    return 2 * precision * recall / (precision + recall) if precision + recall else 0.0
+    return f1_from(score.hits, score.ours, score.truth)[2]
+
+
+def area_f1_of(score):
+    return f1_from(score.area_hits, score.area_ours, score.truth)[2]
 
 
 def groups_of(keys):
@@ -620,47 +707,62 @@ def total(figures, keys):
     return score
 
 
-def mean_f1(figures, keys):
-    """The files' F1, each counting once."""
-    return sum(f1_of(score_of(figures["files"][key])) for key in keys) / len(keys) if keys else 0.0
+def mean_f1(figures, keys, measure=None):
+    """The files' F1 (by the measure, f1_of unless told), each counting once."""
+    measure = measure or f1_of
+    return sum(measure(score_of(figures["files"][key])) for key in keys) / len(keys) if keys else 0.0
 
 
 # A change of F1 below this is none (the counts are whole numbers; this
 # only keeps rounding from reading as a change).
 F1_SAME = 1e-9
 
+# The two measures as a comparison shows them: name, F1 of a file's counts,
+# whether the counts hold it.
+MEASURES = (("F1", f1_of, lambda counts: True), ("aF1", area_f1_of, has_area))
+
 
 def print_comparison(before, after):
-    """Every file's F1 before and after, the totals, and the files that got
-    worse; returns those files."""
+    """Every file's F1 by both measures before and after, the totals, and
+    the files that got worse by either; returns those files."""
     print(f"\nbefore: {before['agent']}\nafter:  {after['agent']}")
-    print(f"{'file':<24} {'before':>7} {'after':>7} {'change':>7}")
+    print(f"{'file':<24} " + "  ".join(f"{name + ' before':>10} {'after':>7} {'change':>7}" for name, _, _ in MEASURES))
     keys = sorted(set(before["files"]) | set(after["files"]),
                   key=lambda k: (k.split("/")[0] != TWINS, k))
     worse = []
     for key in keys:
         old = before["files"].get(key)
         new = after["files"].get(key)
-        old_f1 = f1_of(score_of(old)) if old else None
-        new_f1 = f1_of(score_of(new)) if new else None
-        cells = [f"{v:7.3f}" if v is not None else f"{'-':>7}" for v in (old_f1, new_f1)]
-        change, mark = f"{'':>7}", ""
-        if old_f1 is not None and new_f1 is not None:
-            change = f"{new_f1 - old_f1:+7.3f}"
-            if new_f1 < old_f1 - F1_SAME:
-                mark = "  worse"
-                worse.append(key)
-            elif new_f1 > old_f1 + F1_SAME:
-                mark = "  better"
-        print(f"{key:<24} {cells[0]} {cells[1]} {change}{mark}")
+        columns, marks = [], []
+        for name, measure, holds in MEASURES:
+            old_f1 = measure(score_of(old)) if old and holds(old) else None
+            new_f1 = measure(score_of(new)) if new and holds(new) else None
+            cells = [f"{v:7.3f}" if v is not None else f"{'-':>7}" for v in (old_f1, new_f1)]
+            change = f"{'':>7}"
+            if old_f1 is not None and new_f1 is not None:
+                change = f"{new_f1 - old_f1:+7.3f}"
+                if new_f1 < old_f1 - F1_SAME:
+                    marks.append(f"worse ({name})")
+                elif new_f1 > old_f1 + F1_SAME:
+                    marks.append(f"better ({name})")
+            columns.append(f"{cells[0]:>10} {cells[1]} {change}")
+        if any(mark.startswith("worse") for mark in marks):
+            worse.append(key)
+        print(f"{key:<24} " + "  ".join(columns) + ("  " + ", ".join(marks) if marks else ""))
     for label, group in groups_of(keys):
         shared = [k for k in group if k in before["files"] and k in after["files"]]
         if not shared:
             continue
-        old_f1, new_f1 = f1_of(total(before, shared)), f1_of(total(after, shared))
-        print(f"{label + ' overall':<24} {old_f1:7.3f} {new_f1:7.3f} {new_f1 - old_f1:+7.3f}")
-        old_f1, new_f1 = mean_f1(before, shared), mean_f1(after, shared)
-        print(f"{label + ' mean':<24} {old_f1:7.3f} {new_f1:7.3f} {new_f1 - old_f1:+7.3f}")
+        for what, figure in (("overall", lambda f, m, keys: m(total(f, keys))),
+                             ("mean", lambda f, m, keys: mean_f1(f, keys, m))):
+            columns = []
+            for name, measure, holds in MEASURES:
+                if not all(holds(before["files"][k]) and holds(after["files"][k]) for k in shared):
+                    columns.append(f"{'-':>10} {'-':>7} {'':>7}")
+                    continue
+                old_f1, new_f1 = figure(before, measure, shared), figure(after, measure, shared)
+                columns.append(f"{old_f1:10.3f} {new_f1:7.3f} {new_f1 - old_f1:+7.3f}")
+            print(f"{label + ' ' + what:<24} " + "  ".join(columns))
     print(f"\n{len(worse)} worse" + (f": {', '.join(worse)}" if worse else ""))
     return worse
 
@@ -683,7 +785,9 @@ def print_report(mode, agent, results, failures):
             overall.merge(score)
         print(overall.row("overall", ""))
         mean = sum(f1_of(score) for _, (score, _) in rows) / len(rows)
-        print(f"{'mean of files':<16} {'':<12} {'':>11} {'':>16} {'':>6} {'':>6} {mean:6.3f}")
+        area_mean = sum(area_f1_of(score) for _, (score, _) in rows) / len(rows)
+        print(f"{'mean of files':<16} {'':<12} {'':>11} {'':>16} {'':>6} {'':>6} {mean:6.3f}"
+              f"  {'':>11} {'':>6} {'':>6} {area_mean:6.3f}")
     counted = [(s, r) for s, k, r in results.values() if k == "count"]
     if counted:
         print("\nno ground truth: grid rows and cells per page" if mode == "xml" else

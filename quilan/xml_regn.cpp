@@ -63,8 +63,10 @@ void xml_region_writer::write_grid(const TextRegion& region)
     auto on_empty = [&](const pdfr::grid_cell& cell) {
         enter_row(cell.row);
         // An empty cell before a text cell is one line per grid column it
-        // covers; after the last text cell, one line.
-        write_empty_cell(cell.after_text ? 1 : 1 + std::max(cell.span.end - cell.span.start, 0));
+        // covers; after the last text cell, or as the rest of a cell above
+        // it, one line.
+        write_empty_cell(cell.after_text || cell.continues_above ? 1
+                                                                 : 1 + std::max(cell.span.end - cell.span.start, 0));
     };
     auto on_cell = [&](const pdfr::grid_cell& cell) {
         enter_row(cell.row);
@@ -74,6 +76,9 @@ void xml_region_writer::write_grid(const TextRegion& region)
         xml_put(out_, tags_.open_line());
         xml_put(out_, text);
         xml_put(out_, tags_.close_line());
+        // A group head over several table columns: an empty line for each
+        // further column, so the cells after it keep their places.
+        write_empty_cell(cell.covered);
     };
     pdfr::walk_grid(region, grid_, tables_, on_empty, on_cell);
 }

@@ -1,4 +1,5 @@
 #include "pdf_cells.h"
+#include "pdf_heads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1027,7 +1028,8 @@ private:
     // An empty ruled cell may not start in the grid column where the cell
     // before it in its row ended: once the walk is past its first text
     // cell, or from the start.
-    void empty_cell(int e, bool after_text, int row = -1, double height = 0, bool top = true, bool bottom = true)
+    void empty_cell(int e, bool after_text, int row = -1, double height = 0, bool top = true, bool bottom = true,
+                    bool continues_above = false)
     {
         if (row < 0 && e % columns_ == 0)
             put_labels(e / columns_, output_row(e), take_labels(e / columns_));
@@ -1041,6 +1043,7 @@ private:
         cell.span = grid_span(grid_, cell.box->x_min, cell.box->x_max, e % columns_ == 0 ? -1 : previous_end_,
                               i_ > 0 || clear_from_start_);
         cell.after_text = after_text;
+        cell.continues_above = continues_above;
         previous_end_ = cell.span.end;
         trim_span(cell);
         bottom_ = std::max(bottom_, cell.row);
@@ -1151,8 +1154,9 @@ private:
         i_ = j;
     }
 
-    // The ruled row of the next cell, when its cells share rows of text
-    // that no rule separates: written as one row per shared baseline.
+    // The ruled row of the next cell, when it holds a head of two levels
+    // (split_head_row), or when its cells share rows of text that no rule
+    // separates: written as one row per shared baseline.
     bool split_row()
     {
         // A ruled row is looked at once, as a whole, at its first text cell.
@@ -1163,6 +1167,8 @@ private:
         std::size_t end = i_;
         while (end < cells_.size() && cells_[end].index / columns_ == ruled_row)
             ++end;
+        if (split_head_row(ruled_row, end))
+            return true;
         const auto labels = labels_.find(ruled_row);
         const ruled_row_split split = split_ruled_row(cells_, i_, end, columns_,
                                                       labels != labels_.end() ? labels->second
@@ -1172,9 +1178,7 @@ private:
         take_labels(ruled_row);
 
         const int first_index = ruled_row * columns_;
-        for (int e = last_ + 1; e < first_index; ++e)
-            empty_cell(e, false);
-        const int top_row = output_row(first_index);
+        const int top_row = open_split(first_index);
         for (int sub = 0; sub < split.rows; ++sub) {
             previous_end_ = -1;
             const int row = top_row + sub;
@@ -1192,25 +1196,95 @@ private:
                     empty_cell(index, false, row, height, top, bottom);
                     continue;
                 }
-                grid_cell cell;
-                cell.index = index;
-                cell.row = row;
-                cell.box = &box;
-                cell.height = height;
-                cell.top_edge = top;
-                cell.bottom_edge = bottom;
-                cell.span = grid_span(grid_, box.x_min, box.x_max, column == 0 ? -1 : previous_end_, true);
-                mark_used(cell.span);
-                cell.lines = lines;
-                bottom_ = std::max(bottom_, row);
-                emit(cell);
-                previous_end_ = cell.span.end;
+                part_cell(index, index, row, height, top, bottom, lines);
             }
         }
-        text_row_ = top_row + split.rows - 1;
-        extra_rows_ += split.rows - 1;
+        close_split(top_row, split.rows, first_index, end);
+        return true;
+    }
+
+    // Rows made inside a ruled row whose first cell is `first_index`: the
+    // empty cells before it go first; returns its first row.
+    int open_split(int first_index)
+    {
+        for (int e = last_ + 1; e < first_index; ++e)
+            empty_cell(e, false);
+        return output_row(first_index);
+    }
+
+    // After the `rows` rows made from top_row: the ruled row is written,
+    // the walk goes on at the line `end`.
+    void close_split(int top_row, int rows, int first_index, std::size_t end)
+    {
+        text_row_ = top_row + rows - 1;
+        extra_rows_ += rows - 1;
         last_ = std::min(first_index + columns_, static_cast<int>(table_->cells.size())) - 1;
         i_ = end;
+    }
+
+    // A text cell of a row made inside a ruled row: the ruled boxes from
+    // `index` to `last` (more than one for a group head, whose text no
+    // printed columns part), `height` points high.
+    void part_cell(int index, int last, int row, double height, bool top, bool bottom,
+                   const std::vector<const TextLine*>& lines)
+    {
+        const reg_cell& box = table_->cells[static_cast<std::size_t>(index)];
+        const reg_cell& last_box = table_->cells[static_cast<std::size_t>(last)];
+        grid_cell cell;
+        cell.index = index;
+        cell.row = row;
+        cell.box = &box;
+        cell.height = height;
+        cell.top_edge = top;
+        cell.bottom_edge = bottom;
+        cell.span = grid_span(grid_, box.x_min, last_box.x_max, index % columns_ == 0 ? -1 : previous_end_, true);
+        cell.covered = last - index;
+        cell.lines = lines;
+        mark_used(cell.span);
+        bottom_ = std::max(bottom_, row);
+        if (cell.covered > 0) {
+            trim_span(cell);
+            on_cell_(cell);
+        } else {
+            emit(cell);
+        }
+        previous_end_ = cell.span.end;
+    }
+
+    // A ruled row holding a head of two levels: one row per level, a group
+    // head one cell over its group's columns (the grid columns from its
+    // first box to its last), the row labels in the first level.
+    bool split_head_row(int ruled_row, std::size_t end)
+    {
+        std::vector<std::pair<const TextLine*, int>> lines;
+        for (std::size_t k = i_; k < end; ++k)
+            lines.emplace_back(cells_[k].line, cells_[k].index % columns_);
+        const std::vector<head_level> levels = head_levels(*table_, columns_, ruled_row, lines);
+        if (levels.empty())
+            return false;
+        const std::vector<const TextLine*> labels = take_labels(ruled_row);
+
+        const int first_index = ruled_row * columns_;
+        const int top_row = open_split(first_index);
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            previous_end_ = -1;
+            const int row = top_row + static_cast<int>(k);
+            put_labels(ruled_row, row, k == 0 ? labels : std::vector<const TextLine*>{});
+            for (const head_cell& part : levels[k].cells) {
+                const int index = first_index + part.first;
+                if (part.lines.empty()) {
+                    // Under a cell over every level no rule runs along the
+                    // top: the rest of that cell.
+                    for (int column = part.first; column <= part.last; ++column)
+                        empty_cell(first_index + column, false, row, levels[k].height, part.top_edge,
+                                   part.bottom_edge, !part.top_edge);
+                    continue;
+                }
+                part_cell(index, first_index + part.last, row, levels[k].height, part.top_edge, part.bottom_edge,
+                          part.lines);
+            }
+        }
+        close_split(top_row, static_cast<int>(levels.size()), first_index, end);
         return true;
     }
 

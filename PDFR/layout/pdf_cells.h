@@ -137,6 +137,12 @@ struct grid_cell {
     int box_end = -1;
     std::vector<const TextLine*> lines;  // none: an empty ruled cell
     bool after_text = false;         // an empty cell after the region's last text cell
+    // Table columns past its own that the cell covers: a group head of a
+    // head of two levels over its group's columns (pdf_heads.h).
+    int covered = 0;
+    // An empty cell of a lower level of such a head, under a cell that
+    // spans every level (no rule runs between them): the rest of it.
+    bool continues_above = false;
 };
 
 // Walks the cells of a grid region in cell order: the empty cells of a
@@ -151,7 +157,10 @@ struct grid_cell {
 // frame, TextRegion::rowLabels) come first in their row, as a cell without
 // a ruled box (an empty one in a row without a label). A ruled cell whose lines lie side by
 // side on one baseline (a rule drawn only between groups of columns) comes
-// as one cell per line, in the grid columns the line starts in. Marks the grid
+// as one cell per line, in the grid columns the line starts in. A ruled row
+// that holds a head of two levels (a rule under a group head inside it)
+// comes as one row per level, a group head as one cell over its group's
+// columns (pdf_heads.h). Marks the grid
 // columns where a text cell starts. Returns the rows the region uses, at
 // least one. A cell does not start in the grid column where the previous
 // cell of its row ended once the walk is past its first text cell; with

@@ -15,9 +15,10 @@
 //      row (row rules in black across a frame in grey).
 //   2. Order. Free rules first, then table by table: the horizontal rules
 //      band by band from the top (a band holds rules whose vertical ranges
-//      come within kSameLine of each other), each band from the left; then
-//      the upright rules likewise with x and y exchanged. The keys are
-//      total, so the sort is a valid strict weak order.
+//      come within kSameLine of each other), each band line by line (a
+//      double rule is two lines of one band), each line from the left;
+//      then the upright rules likewise with x and y exchanged. The keys
+//      are total, so the sort is a valid strict weak order.
 //   3. Edges. Upright runs that reach the table's bottom and span half its
 //      height give column edges. Where the row rules end at the outermost
 //      column edges, those are the table's sides, whatever rule runs on
@@ -27,8 +28,9 @@
 //      at its middle. A table side further than kBorderGap from the
 //      outermost edge becomes an edge too. Rules of rejected runs are freed.
 //   4. Cut. With at least kMinEdges edges each way the table is cut into
-//      cells, row by row; otherwise its rules are freed and its number
-//      becomes 0.
+//      cells, row by row, and keeps where each column edge's upright
+//      starts and the rules under group heads (head_rules); otherwise its
+//      rules are freed and its number becomes 0.
 //   5. The rules that became table borders leave the candidates for good.
 //
 //        x0      x1      x2
@@ -279,11 +281,47 @@ axis_view view_of(const line_item& c, bool horizontal)
     return {c.y_min, c.y_max, c.x_min, c.x_max};
 }
 
+// The lines of one band (indices into rules), numbered in line_of: a rule
+// whose middle lies kSameLine / 2 or more below the middle of its line's
+// first (topmost) rule starts the next line, so the rules of one line are
+// those a run joins (cut_runs). A double rule drawn in pieces, one piece
+// per cell (the boxes of cells set a little apart: the rule under one
+// row's boxes, and a few pixels lower the rule over the next row's), is
+// two lines of one band:
+//
+//     +------+ +------+     line 1: the bottoms of the upper boxes
+//     +------+ +------+     line 2: the tops of the lower boxes
+//
+// Taken line by line, each line's pieces follow each other and make one
+// run across the table; taken by their left ends, the pieces of the two
+// lines alternate and every run stops at its first piece.
+void number_band_lines(const std::vector<line_item>& rules, std::vector<std::size_t> band,
+                       std::vector<std::size_t>& line_of)
+{
+    const auto middle = [&rules](std::size_t i) {
+        const axis_view v = view_of(rules[i], kind_of(rules[i]) != 1);
+        return v.across_lo + v.across_hi;  // twice the middle
+    };
+    std::sort(band.begin(), band.end(), [&](std::size_t a, std::size_t b) {
+        return std::make_pair(middle(a), a) < std::make_pair(middle(b), b);
+    });
+    std::size_t line = 0;
+    double line_middle = 0;
+    for (std::size_t k = 0; k < band.size(); ++k) {
+        if (k == 0 || middle(band[k]) - line_middle >= kSameLine) {
+            line = k;
+            line_middle = middle(band[k]);
+        }
+        line_of[band[k]] = line;
+    }
+}
+
 // Step 2: free rules first, then each table's horizontal rules by bands
-// from the top, each band from the left, then its upright rules likewise.
+// from the top, each band line by line (number_band_lines), each line
+// from the left, then its upright rules likewise.
 void order_rules(std::vector<line_item>& rules, std::vector<std::unique_ptr<pending_stroke>>& paints)
 {
-    using key = std::tuple<std::int32_t, int, std::size_t, double, double, std::size_t>;
+    using key = std::tuple<std::int32_t, int, std::size_t, std::size_t, double, double, std::size_t>;
     const std::size_t n = rules.size();
     std::vector<std::size_t> by_across(n);
     std::iota(by_across.begin(), by_across.end(), std::size_t{0});
@@ -297,8 +335,8 @@ void order_rules(std::vector<line_item>& rules, std::vector<std::unique_ptr<pend
 
     // Bands: within one group and kind, a rule that starts more than
     // kSameLine beyond the reach of the band so far opens the next band.
-    std::vector<key> keys(n);
-    std::size_t band = 0;
+    std::vector<std::size_t> band_of(n, 0);
+    std::vector<std::vector<std::size_t>> bands;
     double band_reach = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const std::size_t i = by_across[k];
@@ -307,12 +345,23 @@ void order_rules(std::vector<line_item>& rules, std::vector<std::unique_ptr<pend
         const axis_view v = view_of(c, kind != 1);
         const bool same_set = k > 0 && rules[by_across[k - 1]].group == c.group && kind_of(rules[by_across[k - 1]]) == kind;
         if (!same_set || band_reach + kSameLine < v.across_lo) {
-            ++band;
+            bands.emplace_back();
             band_reach = v.across_hi;
         } else {
             band_reach = std::max(band_reach, v.across_hi);
         }
-        keys[i] = key{c.group, kind, band, v.along_lo, v.across_lo, i};
+        bands.back().push_back(i);
+        band_of[i] = bands.size() - 1;
+    }
+    std::vector<std::size_t> line_of(n, 0);
+    for (const std::vector<std::size_t>& band : bands)
+        number_band_lines(rules, band, line_of);
+    std::vector<key> keys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const line_item& c = rules[i];
+        const int kind = kind_of(c);
+        const axis_view v = view_of(c, kind != 1);
+        keys[i] = key{c.group, kind, band_of[i], line_of[i], v.along_lo, v.across_lo, i};
     }
 
     std::vector<std::size_t> order(n);
@@ -372,20 +421,29 @@ void free_rules(std::vector<line_item>& rules, std::size_t begin, std::size_t en
         rules[i].group = 0;
 }
 
-// The edge positions of accepted runs; the rules of rejected runs are freed.
+// The runs of one direction that give edges, and the others.
+struct edge_runs {
+    std::vector<double> edges;  // the middles of the accepted runs
+    std::vector<run> kept;      // the accepted runs
+    std::vector<run> rejected;  // the other runs, their rules freed
+};
+
 template <class Accept>
-std::vector<double> accepted_edges(std::vector<line_item>& rules, std::size_t begin, std::size_t end, bool horizontal,
-                                   Accept accept)
+edge_runs accepted_edges(std::vector<line_item>& rules, std::size_t begin, std::size_t end, bool horizontal,
+                         Accept accept)
 {
-    std::vector<double> edges;
+    edge_runs found;
     for (const run& r : cut_runs(rules, begin, end, horizontal)) {
-        const bool distinct = edges.empty() || std::abs(r.middle() - edges.back()) > kSameLine;
-        if (!r.broken && distinct && accept(r))
-            edges.push_back(r.middle());
-        else
+        const bool distinct = found.edges.empty() || std::abs(r.middle() - found.edges.back()) > kSameLine;
+        if (!r.broken && distinct && accept(r)) {
+            found.edges.push_back(r.middle());
+            found.kept.push_back(r);
+        } else {
             free_rules(rules, r.first, r.end);
+            found.rejected.push_back(r);
+        }
     }
-    return edges;
+    return found;
 }
 
 // A table side well outside the outermost edge is an edge of its own.
@@ -454,6 +512,71 @@ void fit_to_frame(const std::vector<line_item>& rules, std::size_t begin, std::s
         table.x_max = frame_side(rules, uprights, others, right, false);
 }
 
+// Where each column edge's upright starts (pixels): the start of its run,
+// the table's top for a side added without one.
+std::vector<double> column_tops(const std::vector<double>& columns, const std::vector<run>& uprights, double top)
+{
+    std::vector<double> tops;
+    for (const double edge : columns) {
+        double start = top;
+        for (const run& r : uprights)
+            if (r.middle() == edge)
+                start = r.start;
+        tops.push_back(start);
+    }
+    return tops;
+}
+
+// The index of the edge within kSameLine of x; -1 when none is.
+int edge_at(const std::vector<double>& edges, double x)
+{
+    for (std::size_t k = 0; k < edges.size(); ++k)
+        if (std::abs(edges[k] - x) <= kSameLine)
+            return static_cast<int>(k);
+    return -1;
+}
+
+// Rules under group heads: a head of two levels in one ruled row has a
+// rule under each group head, from the column edge where its first column
+// starts to the edge where its last one ends, too short to be a row edge;
+// the uprights between its columns start at that rule:
+//
+//     +--------+------------------+      the rule under "Sales" runs
+//     |        |      Sales       |      from edge 1 to edge 3 and the
+//     | Region +--------+---------+      upright at edge 2 starts at it
+//     |        |  2019  |  2020   |
+//     +--------+--------+---------+
+//
+// Runs that are no row edge, lie between the first and the last row edge
+// and further than kSameLine from every row edge, end at column edges
+// over two columns or more, and have an upright start within kSameLine
+// of them (pixels).
+std::vector<reg_head_rule> head_rules(const std::vector<run>& rejected, const std::vector<double>& rows,
+                                      const std::vector<double>& columns, const std::vector<double>& tops)
+{
+    std::vector<reg_head_rule> found;
+    if (rows.size() < 2)
+        return found;
+    for (const run& r : rejected) {
+        const double y = r.middle();
+        if (r.broken || y <= rows.front() || y >= rows.back() ||
+            std::any_of(rows.begin(), rows.end(), [y](double row) { return std::abs(row - y) <= kSameLine; }) ||
+            std::any_of(found.begin(), found.end(), [y](const reg_head_rule& h) { return std::abs(h.y - y) <= kSameLine; }))
+            continue;
+        const int first = edge_at(columns, r.start);
+        const int last = edge_at(columns, r.finish);
+        if (first < 0 || last < first + 2)
+            continue;
+        bool hangs = false;
+        for (int k = first + 1; k < last; ++k)
+            hangs = hangs || std::abs(tops[static_cast<std::size_t>(k)] - y) <= kSameLine;
+        if (hangs)
+            found.push_back({y, columns[static_cast<std::size_t>(first)], columns[static_cast<std::size_t>(last)]});
+    }
+    std::sort(found.begin(), found.end(), [](const reg_head_rule& a, const reg_head_rule& b) { return a.y < b.y; });
+    return found;
+}
+
 // Step 3 and 4 for one table, whose rules lie in [begin, end) in order.
 void edges_and_cells(std::vector<line_item>& rules, std::size_t begin, std::size_t end, reg_item& table)
 {
@@ -465,21 +588,28 @@ void edges_and_cells(std::vector<line_item>& rules, std::size_t begin, std::size
         ++others;
 
     const double table_height = table.y_max - table.y_min;
-    std::vector<double> columns = accepted_edges(rules, uprights, others, false, [&](const run& r) {
+    const edge_runs upright_runs = accepted_edges(rules, uprights, others, false, [&](const run& r) {
         return std::abs(table.y_max - r.finish) < kColumnBottomReach && r.finish - r.start > kColumnCoverage * table_height;
     });
+    std::vector<double> columns = upright_runs.edges;
     fit_to_frame(rules, begin, uprights, others, columns, table);
     // A row's coverage counts between the table's sides only.
     const double table_width = table.x_max - table.x_min;
-    std::vector<double> rows = accepted_edges(rules, begin, uprights, true, [&](const run& r) {
+    const edge_runs row_runs = accepted_edges(rules, begin, uprights, true, [&](const run& r) {
         return std::min(r.finish, table.x_max) - std::max(r.start, table.x_min) > kRowCoverage * table_width;
     });
+    std::vector<double> rows = row_runs.edges;
     add_borders(columns, table.x_min, table.x_max);
     add_borders(rows, table.y_min, table.y_max);
 
     table.row_edges = static_cast<std::int32_t>(rows.size());
     table.column_edges = static_cast<std::int32_t>(columns.size());
     if (rows.size() >= kMinEdges && columns.size() >= kMinEdges) {
+        const std::vector<double> tops = column_tops(columns, upright_runs.kept, table.y_min);
+        for (const double top : tops)
+            table.column_tops.push_back(top * kPixelToPoint);
+        for (const reg_head_rule& head : head_rules(row_runs.rejected, rows, columns, tops))
+            table.head_rules.push_back({head.y * kPixelToPoint, head.x_min * kPixelToPoint, head.x_max * kPixelToPoint});
         table.cellsBuilding(rows, columns);
     } else {
         free_rules(rules, begin, end);

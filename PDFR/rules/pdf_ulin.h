@@ -62,6 +62,15 @@ struct reg_cell {
     double y_max = 0;
 };
 
+// A rule under a group head inside a ruled row (points): it runs from one
+// column edge to another over two columns or more, not across the table,
+// and the upright rules between those columns start at it.
+struct reg_head_rule {
+    double y = 0;
+    double x_min = 0;
+    double x_max = 0;
+};
+
 // One ruled table of the page.
 struct reg_item {
     std::int32_t number = 0;        // 1, 2, ... in creation order; 0: no cells
@@ -76,6 +85,10 @@ struct reg_item {
     double y_max = 0;
     double border_width = 0.3;  // points
     std::vector<reg_cell> cells;  // row by row, top row first
+    // Where the upright rule of each column edge starts, left to right
+    // (points): the table's top where it runs from the top.
+    std::vector<double> column_tops;
+    std::vector<reg_head_rule> head_rules;  // top to bottom
 
     // Cuts the table at its edges (pixels, ascending) into cells in points,
     // at most kMaxCellsPerTable + 1 of them, and turns the box into points.

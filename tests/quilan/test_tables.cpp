@@ -2,7 +2,9 @@
 // separates are rows of their own, so are body rows with a rule close under
 // their baseline, a wrapped cell keeps its text, a ruled cell over two
 // columns of amounts gives a cell per column, an amount drawn in pieces is
-// one line of its cell, and a header cell of stacked lines is one cell.
+// one line of its cell, a header cell of stacked lines is one cell, a head
+// boxed apart from the body is a row of its own, and a head of two levels
+// in one ruled row is two rows.
 #include "pdf_fixture.h"
 #include "xml_grid.h"
 #include "table_fixtures.h"
@@ -18,6 +20,21 @@ namespace {
 using xml_grid::rows;
 
 class XmlTables : public xml_grid::converting_test {};
+
+// The grid holds the expected rows one after the other.
+testing::AssertionResult holds_rows(const rows& grid, const rows& expected)
+{
+    if (std::search(grid.begin(), grid.end(), expected.begin(), expected.end()) != grid.end())
+        return testing::AssertionSuccess();
+    testing::AssertionResult failure = testing::AssertionFailure();
+    failure << "the grid's rows:";
+    for (const auto& row : grid) {
+        failure << "\n ";
+        for (const auto& text : row)
+            failure << " [" << text << "]";
+    }
+    return failure;
+}
 
 TEST_F(XmlTables, BodyRowsNoRuleSeparatesAreRows)
 {
@@ -238,6 +255,35 @@ TEST_F(XmlTables, WordsOneBlankApartInEveryRowAreOneCell)
     test_support::fixed_pitch_table(doc.add_page(612, 792));
     const rows grid = convert(doc);
     EXPECT_EQ(grid, test_support::kFixedPitchRows);
+}
+
+// A table of a box per cell whose head's boxes stand a little above the
+// body's (a double rule under the head, drawn box by box): the head is a
+// row of its own, its two stacked lines one cell, and each body row a row
+// of its two cells.
+TEST_F(XmlTables, AHeadBoxedApartFromTheBodyIsARowOfItsOwn)
+{
+    pdf_fixture::document doc;
+    test_support::boxed_cells_table(doc.add_page(612, 792));
+    const auto& head = test_support::kBoxedHead;
+    rows expected{{head[0], head[1] + "  " + head[2]}};
+    expected.insert(expected.end(), test_support::kBoxedBody.begin(), test_support::kBoxedBody.end());
+    EXPECT_TRUE(holds_rows(convert(doc), expected));
+}
+
+// A ruled table whose head has two levels in one ruled row: the group
+// heads a row of their own, each one cell followed by an empty one for
+// the second column of its group, their columns' heads the row under it
+// (empty under "Region", which spans both levels), then the body rows.
+TEST_F(XmlTables, AHeadOfTwoLevelsIsTwoRows)
+{
+    pdf_fixture::document doc;
+    test_support::two_level_head(doc.add_page(612, 792));
+    const auto& groups = test_support::kLevelGroupHeads;
+    const auto& heads = test_support::kGroupColumnHeads;
+    rows expected{{"Region", groups[0], "", groups[1], ""}, {"", heads[0], heads[1], heads[2], heads[3]}};
+    expected.insert(expected.end(), test_support::kGroupedBody.begin(), test_support::kGroupedBody.end());
+    EXPECT_TRUE(holds_rows(convert(doc), expected));
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 // column of numbers with blanks between their thousands, numbers that
 // show their decimals, a table whose body rows each have a rule close
 // under their baseline, an unruled table of right-aligned numbers, and a
-// ruled cell that spans two columns of amounts, and an unruled table
-// whose header has a cell of three stacked lines.
+// ruled cell that spans two columns of amounts, an unruled table whose
+// header has a cell of three stacked lines, a table drawn as a box per
+// cell whose head stands apart from its body, and a ruled table whose head
+// has two levels in one ruled row.
 #pragma once
 
 #include "pdf_fixture.h"
+#include "table_fixtures_headers.h"
 
 #include <algorithm>
 #include <string>
@@ -400,6 +403,120 @@ inline void stacked_header(pdf_fixture::page& p, bool top)
         p.text(72, base, row[0], {.size = kSize});
         for (std::size_t c = 1; c < row.size(); ++c)
             p.text(kRights[c - 1] - number_width(row[c], kSize), base, row[c], {.size = kSize});
+    }
+}
+
+// A table drawn as one box per cell inside a frame, as pages made from
+// web tables draw them: the boxes of a row touch those of the next row
+// (one rule between them), while the head's boxes end kHeadGap above the
+// body's (a double rule under the head, drawn box by box):
+//
+//     +==================================+
+//     | +-----------+ +----------------+ |   frame 2 points outside
+//     | | Region    | |       Share of | |   head: 30 points high, the
+//     | |           | |      all sales | |   second column's head two
+//     | +-----------+ +----------------+ |   stacked lines
+//     | +-----------+ +----------------+ |   kHeadGap lower
+//     | | North     | |             77 | |   body rows kBoxRow high
+//     | +-----------+ +----------------+ |
+//     | | South     | |             46 | |
+//
+// Boxes from x = 74 to 220 and from 222 to 370, Helvetica 10 points, the
+// amounts set flush right 8 points inside their box. Each head line lies
+// more than a body row's pitch above the first body row.
+inline const std::vector<std::string> kBoxedHead = {"Region", "Share of", "all sales"};
+inline const std::vector<std::vector<std::string>> kBoxedBody = {
+    {"North", "77"}, {"South", "46"}, {"East", "43"}, {"West", "72"}, {"Centre", "100"},
+};
+
+inline void boxed_cells_table(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kWidth = 0.5, kHeadGap = 2, kBoxRow = 20, kHeadHeight = 30, kTop = 712;
+    constexpr double kBoxes[][2] = {{74, 220}, {222, 370}};
+    const auto box = [&](double left, double right, double top, double bottom) {
+        p.line(left, top, right, top, kWidth);
+        p.line(left, bottom, right, bottom, kWidth);
+        p.line(left, top, left, bottom, kWidth);
+        p.line(right, top, right, bottom, kWidth);
+    };
+    const double head_bottom = kTop - kHeadHeight;
+    const double body_top = head_bottom - kHeadGap;
+    const double bottom = body_top - kBoxRow * static_cast<double>(kBoxedBody.size());
+    box(kBoxes[0][0] - 2, kBoxes[1][1] + 2, kTop + 2, bottom - 2);
+    for (const auto& column : kBoxes) {
+        box(column[0], column[1], kTop, head_bottom);
+        for (std::size_t r = 0; r < kBoxedBody.size(); ++r)
+            box(column[0], column[1], body_top - kBoxRow * static_cast<double>(r),
+                body_top - kBoxRow * static_cast<double>(r + 1));
+    }
+    const double amount_right = kBoxes[1][1] - 8;
+    p.text(kBoxes[0][0] + 6, kTop - 19, kBoxedHead[0], {.size = kSize});
+    p.text(amount_right - 0.5 * kSize * static_cast<double>(kBoxedHead[1].size()), kTop - 13, kBoxedHead[1],
+           {.size = kSize});
+    p.text(amount_right - 0.5 * kSize * static_cast<double>(kBoxedHead[2].size()), kTop - 24, kBoxedHead[2],
+           {.size = kSize});
+    for (std::size_t r = 0; r < kBoxedBody.size(); ++r) {
+        const double base = body_top - kBoxRow * static_cast<double>(r) - 14;
+        p.text(kBoxes[0][0] + 6, base, kBoxedBody[r][0], {.size = kSize});
+        p.text(amount_right - number_width(kBoxedBody[r][1], kSize), base, kBoxedBody[r][1], {.size = kSize});
+    }
+}
+
+// A ruled table whose head has two levels in one ruled row: group heads
+// over two columns each, a rule under them from the first group's left
+// edge to the last one's right edge, and the uprights between the groups'
+// columns starting at that rule (none parts the two groups above it):
+//
+//     +--------+------------------+-----------------+
+//     |        |      Sales       |      Costs      |   "Sales" and "Costs"
+//     | Region +--------+---------+--------+--------+   centred over their
+//     |        |  2019  |  2020   |  2019  |  2020  |   groups, "Region" half
+//     +--------+--------+---------+--------+--------+   way down the head
+//     | North  |    120 |     130 |     80 |     95 |
+//
+// Columns 100 points wide from x = 72 (Region) and 80 points wide after
+// it, a head 30 points high with its rule 15 points down, body rows 15
+// points high; Helvetica 10 points.
+inline const std::vector<std::string> kLevelGroupHeads = {"Sales", "Costs"};
+inline const std::vector<std::string> kGroupColumnHeads = {"2019", "2020", "2019", "2020"};
+inline const std::vector<std::vector<std::string>> kGroupedBody = {
+    {"North", "120", "130", "80", "95"},
+    {"South", "210", "190", "150", "140"},
+    {"East", "75", "88", "60", "71"},
+};
+
+inline void two_level_head(pdf_fixture::page& p)
+{
+    constexpr double kSize = 10, kWidth = 0.5, kTop = 712, kHead = 30, kRowHeight = 15;
+    constexpr double kLeft = 72, kLabel = 100, kColumn = 80;
+    const double group_rule = kTop - kHead / 2;
+    const double head_bottom = kTop - kHead;
+    const double bottom = head_bottom - kRowHeight * static_cast<double>(kGroupedBody.size());
+    const double right = kLeft + kLabel + 4 * kColumn;
+    const auto edge = [&](int column) { return kLeft + kLabel + kColumn * (column - 1); };  // column >= 1
+    for (const double y : {kTop, head_bottom})
+        p.line(kLeft, y, right, y, kWidth);
+    for (std::size_t r = 1; r <= kGroupedBody.size(); ++r)
+        p.line(kLeft, head_bottom - kRowHeight * static_cast<double>(r), right,
+               head_bottom - kRowHeight * static_cast<double>(r), kWidth);
+    p.line(edge(1), group_rule, right, group_rule, kWidth);
+    for (const double x : {kLeft, edge(1), right})
+        p.line(x, kTop, x, bottom, kWidth);
+    for (const int column : {2, 3, 4})
+        p.line(edge(column), group_rule, edge(column), bottom, kWidth);
+    p.text(kLeft + 5, kTop - 19, "Region", {.size = kSize});
+    for (std::size_t g = 0; g < kLevelGroupHeads.size(); ++g) {
+        const double centre = edge(static_cast<int>(2 * g) + 2);
+        p.text(centre - 0.5 * headers::helvetica_width(kLevelGroupHeads[g], kSize), kTop - 11, kLevelGroupHeads[g], {.size = kSize});
+    }
+    for (std::size_t c = 0; c < kGroupColumnHeads.size(); ++c)
+        p.text(edge(static_cast<int>(c) + 1) + 5, kTop - 26, kGroupColumnHeads[c], {.size = kSize});
+    for (std::size_t r = 0; r < kGroupedBody.size(); ++r) {
+        const double base = head_bottom - kRowHeight * static_cast<double>(r) - 11;
+        const auto& row = kGroupedBody[r];
+        p.text(kLeft + 5, base, row[0], {.size = kSize});
+        for (std::size_t c = 1; c < row.size(); ++c)
+            p.text(edge(static_cast<int>(c)) + kColumn - 5 - number_width(row[c], kSize), base, row[c], {.size = kSize});
     }
 }
 

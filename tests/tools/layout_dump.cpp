@@ -86,6 +86,14 @@ void dump_tables(const pdfr::pdf_uline_processor& processor)
             std::printf("    cell %d %.2f,%.2f..%.2f,%.2f\n", pdfr::cell_id::make(table.number, static_cast<int>(i)),
                         cell.x_min, cell.y_min, cell.x_max, cell.y_max);
         }
+        if (!table.column_tops.empty()) {
+            std::printf("    column tops");
+            for (const double top : table.column_tops)
+                std::printf(" %.2f", top);
+            std::printf("\n");
+        }
+        for (const pdfr::reg_head_rule& head : table.head_rules)
+            std::printf("    head rule y %.2f x %.2f..%.2f\n", head.y, head.x_min, head.x_max);
     }
 }
 

@@ -223,7 +223,28 @@ INSTANTIATE_TEST_SUITE_P(
                       horizontal(l, 175, 100, 240);
                       horizontal(l, 175, 260, 400);
                   },
-                  4, 2}));
+                  4, 2},
+        // Boxes of cells set 4 px apart: the bottoms of the upper boxes and
+        // the tops of the lower ones, each a piece one cell wide, are one
+        // edge (the upper line); the lower line's pieces are left over.
+        grid_case{"double row drawn box by box",
+                  [](auto& l) {
+                      grid(l);
+                      for (double y : {175.0, 179.0}) {
+                          horizontal(l, y, 100, 248);
+                          horizontal(l, y, 252, 400);
+                      }
+                  },
+                  6, 2},
+        grid_case{"double column drawn box by box",
+                  [](auto& l) {
+                      grid(l);
+                      for (double x : {175.0, 179.0}) {
+                          upright(l, x, 100, 148);
+                          upright(l, x, 152, 200);
+                      }
+                  },
+                  6, 2}));
 
 // A rule that runs on past a side of a framed grid, and the table's box
 // and edges: the grid is the frame's wherever its rows end at the frame.
@@ -298,6 +319,55 @@ INSTANTIATE_TEST_SUITE_P(
                             upright(l, x, 100, 250);
                     },
                     3, 4, 0, 400}));
+
+// Rules under group heads: a rule inside a ruled row that runs from one
+// column edge to another over two columns or more, an upright between
+// them starting at it. Rows at 100, 160, 200, 250 and 300 from x 100 to
+// 500; uprights at 100, 200 and 500 all the way down, and one at 350.
+struct head_rule_case {
+    const char* name;
+    double upright_top;   // of the upright at 350
+    double rule_y;        // the short rule, from x rule_left to 500
+    double rule_left;
+    bool head_rule;       // it is a rule under a group head
+    friend void PrintTo(const head_rule_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class HeadRule : public testing::TestWithParam<head_rule_case> {};
+
+TEST_P(HeadRule, IsFoundWhereAnUprightStartsAtIt)
+{
+    const head_rule_case& c = GetParam();
+    pdf_uline_processor lines(true);
+    for (double y : {100.0, 160.0, 200.0, 250.0, 300.0})
+        horizontal(lines, y, 100, 500);
+    for (double x : {100.0, 200.0, 500.0})
+        upright(lines, x, 100, 300);
+    upright(lines, 350, c.upright_top, 300);
+    horizontal(lines, c.rule_y, c.rule_left, 500);
+    lines.tableBuilding();
+    ASSERT_FALSE(lines.reg_items().empty());
+    const auto& table = lines.reg_items()[0];
+    ASSERT_EQ(table.column_edges, 4);
+    const std::vector<double> tops{100, 100, c.upright_top, 100};
+    ASSERT_EQ(table.column_tops.size(), tops.size());
+    for (std::size_t k = 0; k < tops.size(); ++k)
+        EXPECT_DOUBLE_EQ(table.column_tops[k], tops[k] * kPixelToPoint) << k;
+    ASSERT_EQ(table.head_rules.size(), c.head_rule ? 1u : 0u);
+    if (c.head_rule) {
+        EXPECT_DOUBLE_EQ(table.head_rules[0].y, c.rule_y * kPixelToPoint);
+        EXPECT_DOUBLE_EQ(table.head_rules[0].x_min, c.rule_left * kPixelToPoint);
+        EXPECT_DOUBLE_EQ(table.head_rules[0].x_max, 500 * kPixelToPoint);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HeadRule,
+    testing::Values(head_rule_case{"under a group head over two columns", 130, 130, 200, true},
+                    head_rule_case{"the upright starting a little lower", 134, 130, 200, true},
+                    head_rule_case{"the upright drawn across it: a rule above a total", 100, 230, 200, false},
+                    head_rule_case{"over one column", 130, 130, 350, false},
+                    head_rule_case{"the upright starting in the next row", 160, 130, 200, false}));
 
 struct colour_case {
     std::uint8_t red;  // red channel of the last column

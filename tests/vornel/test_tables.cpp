@@ -2,8 +2,9 @@
 // separates are rows of their own (the rules on their outer edges only), so
 // are body rows with a rule close under their baseline, a
 // wrapped cell keeps its text, an amount drawn in pieces is one cell
-// "10 000", numbers show the decimals the page shows, and a header cell
-// of stacked lines is one cell.
+// "10 000", numbers show the decimals the page shows, a header cell of
+// stacked lines is one cell, a head boxed apart from the body is a row of
+// its own, and a head of two levels in one ruled row is two rows.
 #include "sheet_convert.h"
 
 #include "pdf_fixture.h"
@@ -292,6 +293,65 @@ TEST_F(SheetTables, WordsOneBlankApartInEveryRowAreOneCell)
         const auto& expected = test_support::kFixedPitchRows[r];
         EXPECT_EQ(row_of(sheet, expected[0]).size(), expected.size()) << expected[0];
     }
+}
+
+// A table of a box per cell whose head's boxes stand a little above the
+// body's (a double rule under the head, drawn box by box): the head is a
+// row of its own, its two stacked lines one cell; the first body row keeps
+// its cells, its amount a number, like every body row.
+TEST_F(SheetTables, AHeadBoxedApartFromTheBodyIsARowOfItsOwn)
+{
+    pdf_fixture::document doc;
+    test_support::boxed_cells_table(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    const auto& head = test_support::kBoxedHead;
+    const auto head_row = row_of(sheet, head[0]);
+    ASSERT_EQ(head_row.size(), 2u);
+    EXPECT_EQ(head_row[1]->text, head[1] + "  " + head[2]);
+    for (const auto& body : test_support::kBoxedBody) {
+        SCOPED_TRACE(body[0]);
+        const auto row = row_of(sheet, body[0]);
+        ASSERT_EQ(row.size(), 2u);
+        EXPECT_EQ(row[1]->text, body[1]);
+        EXPECT_TRUE(row[1]->number);
+    }
+}
+
+// A ruled table whose head has two levels in one ruled row (group heads
+// over two columns each, a rule under them, the uprights between their
+// columns starting at it): the group heads are a row of their own, each
+// one cell merged over its group's columns, their columns' heads the row
+// under it, and the body rows keep their cells.
+TEST_F(SheetTables, AHeadOfTwoLevelsIsTwoRowsItsGroupHeadsOverTheirColumns)
+{
+    pdf_fixture::document doc;
+    test_support::two_level_head(doc.add_page(612, 792));
+    const vnltest::read_sheet sheet = convert(doc);
+    const auto groups = row_of(sheet, "Region");
+    ASSERT_EQ(groups.size(), 3u);
+    EXPECT_EQ(groups[1]->text, test_support::kLevelGroupHeads[0]);
+    EXPECT_EQ(groups[2]->text, test_support::kLevelGroupHeads[1]);
+    // Each group head is merged over the sheet columns of its two columns'
+    // heads, the group to its right starting after them.
+    std::vector<int> head_columns;
+    int head_row = -1;
+    for (const auto& [place, cell] : sheet.cells)
+        if (cell.text == test_support::kGroupColumnHeads[0] || cell.text == test_support::kGroupColumnHeads[1]) {
+            head_columns.push_back(place.second);
+            head_row = place.first;
+        }
+    ASSERT_EQ(head_columns.size(), 4u);
+    for (std::size_t g = 0; g < test_support::kLevelGroupHeads.size(); ++g) {
+        SCOPED_TRACE(test_support::kLevelGroupHeads[g]);
+        const auto merged = std::find_if(sheet.merges.begin(), sheet.merges.end(), [&](const std::vector<int>& m) {
+            return m[0] == head_row - 1 && m[2] == head_columns[2 * g];
+        });
+        ASSERT_NE(merged, sheet.merges.end());
+        EXPECT_GE((*merged)[3], head_columns[2 * g + 1]);
+        EXPECT_LT((*merged)[3], g + 1 < test_support::kLevelGroupHeads.size() ? head_columns[2 * g + 2] : 1000);
+    }
+    for (const auto& body : test_support::kGroupedBody)
+        EXPECT_EQ(row_of(sheet, body[0]).size(), body.size()) << body[0];
 }
 
 }  // namespace
