@@ -1,6 +1,7 @@
 #include "rtf_page.h"
 
 #include "pdf_bidi.h"
+#include "pdf_face.h"
 #include "pdf_ldev.h"
 #include "pdf_text.h"
 #include "pdf_wdth.h"
@@ -53,28 +54,23 @@ constexpr int kFlowDown = 3;
 constexpr int kFlowUp = 2;
 
 // The faces whose widths the measurer knows: the face the document names
-// and the installed families that set it with the same advance widths,
-// with the names a PDF font of that design goes by. A line set in another
-// face, or measured in a substitute of other widths, gets no spacing
-// correction: it would correct the substitute's widths, not the page's.
-// The writer's fixed-pitch face sets every character one advance wide,
-// whatever the design of the PDF's fixed-pitch font (the only kind it
-// stands for), so the measurer knows its widths for any of them.
+// and the installed families that set it with the same advance widths;
+// a PDF font is of its design where its name names one of the families of
+// those widths (pdfr::word_face_family). A line set in another face, or
+// measured in a substitute of other widths, gets no spacing correction:
+// it would correct the substitute's widths, not the page's. The writer's
+// fixed-pitch face sets every character one advance wide, whatever the
+// design of the PDF's fixed-pitch font (the only kind it stands for), so
+// the measurer knows its widths for any of them.
 struct known_face {
     std::string_view face;                  // as the writer names it
     std::string_view families[3];           // installed families of its widths
-    std::string_view pdfNames[4];           // in the PDF font's name (letters only, lower case)
     bool anyDesign = false;                 // every PDF font it stands for
 };
 constexpr known_face kKnownFaces[] = {
-    {"Arial", {"Arial", "Liberation Sans", "Arimo"}, {"arial", "helvetica", "arimo", "liberationsans"}},
-    {"Times New Roman",
-     {"Times New Roman", "Liberation Serif", "Tinos"},
-     {"timesnewroman", "times", "tinos", "liberationserif"}},
-    {"Courier New",
-     {"Courier New", "Liberation Mono", "Cousine"},
-     {"couriernew", "courier", "cousine", "liberationmono"},
-     true},
+    {"Arial", {"Arial", "Liberation Sans", "Arimo"}},
+    {"Times New Roman", {"Times New Roman", "Liberation Serif", "Tinos"}},
+    {"Courier New", {"Courier New", "Liberation Mono", "Cousine"}, true},
 };
 // Designs that share a name with those but not their widths.
 constexpr std::string_view kOtherWidths[] = {"neue", "narrow", "condensed", "compressed", "light", "black"};
@@ -644,8 +640,7 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
     if (std::any_of(std::begin(kOtherWidths), std::end(kOtherWidths),
                     [&](std::string_view n) { return name.find(n) != std::string::npos; }))
         return false;
-    return std::any_of(std::begin(known->pdfNames), std::end(known->pdfNames),
-                       [&](std::string_view n) { return name.find(n) != std::string::npos; });
+    return !name.empty() && pdfr::word_face_family(name) == word.fontId;
 }
 
 std::string rtf_page_writer::spacingCorrection(const pdfr::TextLine& line)

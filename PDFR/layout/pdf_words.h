@@ -164,7 +164,7 @@ private:
     const page_context* context_;
 
     // The face table and the space measurement (pdf_face.cpp).
-    void classifyFace(const GfxFont* gfxFont, face_table faces);
+    void classifyFace(const GfxFont* gfxFont, face_table faces, const face_matching& matching);
     void measureSpace();
     void setVerticalExtent(const GfxFont* gfxFont, double tx, double ty);
 };
