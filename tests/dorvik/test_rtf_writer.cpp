@@ -98,7 +98,8 @@ TEST(RtfTagWord, StatesOnlyWhatChanges)
     EXPECT_EQ(tag.getTagWord(w, 0), "\\f10 \\fs20 ");
     EXPECT_EQ(tag.getTagWord(w->next, 0), "\\b \\fs28 ");
     EXPECT_EQ(tag.getTagWord(w->next->next, 181), "\\b0\\i \\f20 \\cf181 ");
-    EXPECT_EQ(tag.getTagWord(w->next->next->next, 181), "\\up3 ");
+    // Raised 3 points: six half points.
+    EXPECT_EQ(tag.getTagWord(w->next->next->next, 181), "\\up6 ");
     EXPECT_EQ(tag.getTagWord(w->next->next->next->next, 0), "\\i0 \\up0 \\fs21 \\cf0 ");
     // Without a word, the whole state is restated.
     tag.set(w->next, 7);
