@@ -266,7 +266,59 @@ void rtf_page_writer::dumpFrame(std::string& out, const pdfr::TextLine& line, do
     const double height = std::fabs(line.yMax - line.yMin);
     const int frameWidth = rtf_int(std::min(width * 20 * kFrameWidening, pageWidth * 20));
     rtf_printf(out, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d \\li-5\\ri-15 ", rtf_twips(line.xMin),
-               rtf_twips(line.yMin), frameWidth, rtf_twips(height));
+               rtf_twips(frameTop(line)), frameWidth, rtf_twips(height));
+}
+
+double rtf_page_writer::frameTop(const pdfr::TextLine& line)
+{
+    // Readers set a frame's first line with its baseline below the frame's
+    // top by the line's ascent in their faces: the largest of its runs',
+    // each the ascent of the face the reader sets it in, with that face's
+    // external leading above it, at the size written, raised or lowered as
+    // written. The PDF font's ascent, which the line's box stands on, is
+    // often another (Helvetica's is 0.718 em, Arial's 0.905 em and 0.033
+    // em of leading).
+    if (line.rot != 0 || line.words == nullptr)
+        return line.yMin;
+    double ascent = 0;
+    double base = line.base;
+    bool baseFound = false;
+    const pdfr::TextWord* word = line.words;
+    if (startsWithBullet(line)) {
+        // The reader's bullet in place of the marker glyph, larger than
+        // the text and in the default font.
+        const double em = faceAscent(word->context(), kDefaultFace, word->fontSize, false, false);
+        if (!(em > 0))
+            return line.yMin;
+        ascent = em * rtf_int(word->fontSize * kBulletHalfPoints) / 2.0;
+        word = word->next;
+    }
+    for (; word != nullptr; word = word->next) {
+        const double em = faceAscent(word->context(), word->faceName, word->fontSize, word->bold != 0,
+                                     word->italic != 0);
+        if (!(em > 0))
+            return line.yMin;
+        const double written = rtf_half_points(word->fontSize) / 2.0;
+        ascent = std::max(ascent, em * written + (rtf_raise(*word) - rtf_lower(*word)) / 2.0);
+        // The line's baseline is that of its words set neither up nor down.
+        if (!baseFound && rtf_raise(*word) == 0 && rtf_lower(*word) == 0 && std::isfinite(word->base)) {
+            base = word->base;
+            baseFound = true;
+        }
+    }
+    const double top = base - ascent;
+    return std::isfinite(top) && ascent > 0 ? top : line.yMin;
+}
+
+double rtf_page_writer::faceAscent(const pdfr::page_context& context, const std::string& face, double size,
+                                   bool bold, bool italic)
+{
+    pdfr::pdf_width_getter* widths = context.widths();
+    if (widths == nullptr || !std::isfinite(size) || !(size > 0))
+        return 0;
+    widths->set_font(face, static_cast<float>(size), bold, italic);
+    const double ascent = widths->get_ascent();
+    return ascent > 0 ? ascent + widths->get_leading() : 0;
 }
 
 double rtf_page_writer::readerWidth(const pdfr::TextLine& line)

@@ -219,6 +219,7 @@ struct pdf_width_getter::impl {
         bool scalable = false;
         double units_per_em = 0;
         double ascender = 0;  // font units
+        double lineGap = 0;   // font units: the line height beyond ascent and descent
         std::array<long, 256> advances{};
         std::bitset<256> measured;
     };
@@ -387,6 +388,7 @@ struct pdf_width_getter::impl {
             table.scalable = FT_IS_SCALABLE(file.face) && file.face->units_per_EM > 0;
             table.units_per_em = table.scalable ? file.face->units_per_EM : -1;
             table.ascender = file.face->ascender;
+            table.lineGap = std::max(0, file.face->height - (file.face->ascender - file.face->descender));
         }
         return file.loads ? last_units : unit_source{};
     }
@@ -619,6 +621,14 @@ double pdf_width_getter::get_ascent()
     if (source.file == nullptr || !source.table->scalable)
         return 0;
     return source.table->ascender / source.table->units_per_em;
+}
+
+double pdf_width_getter::get_leading()
+{
+    const impl::unit_source source = impl_->units_for(face_, bold_, italic_);
+    if (source.file == nullptr || !source.table->scalable)
+        return 0;
+    return source.table->lineGap / source.table->units_per_em;
 }
 
 double pdf_width_getter::get_pixelsX() const
