@@ -30,17 +30,18 @@ namespace test_support {
 
 // A grey picture: a byte a pixel, 0 black, row by row from the top.
 struct gray_page {
+    static constexpr unsigned char kInkLevel = 128;
+
     int width = 0;
     int height = 0;
     std::vector<unsigned char> pixels;
-
-    static constexpr unsigned char kInkLevel = 128;  // darker than this is ink
+    unsigned char inkLevel = kInkLevel;  // darker than this is ink
 
     bool ink(int x, int y) const
     {
         return x >= 0 && y >= 0 && x < width && y < height &&
                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] <
-                   kInkLevel;
+                   inkLevel;
     }
 };
 

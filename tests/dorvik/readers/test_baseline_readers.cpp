@@ -25,7 +25,6 @@ using namespace dvk_readers;
 
 namespace {
 
-constexpr char kPdftoppm[] = "/usr/bin/pdftoppm";
 constexpr double kDpi = 288;            // a pixel is a quarter point
 constexpr double kSizes[] = {6, 8, 10, 12, 16, 24};
 constexpr double kPageHeight = 792;
