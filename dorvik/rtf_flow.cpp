@@ -145,9 +145,11 @@ bool rtf_page_writer::isListing(const pdfr::TextRegion& region)
 
 namespace {
 
-// The words' boxes across their line overlap.
+// The words' boxes across their lines (of one rotation) overlap.
 bool overlap_across(const pdfr::TextWord& a, const pdfr::TextWord& b)
 {
+    if (a.rot == 1 || a.rot == 3)
+        return std::min(a.xMax, b.xMax) > std::max(a.xMin, b.xMin);
     return std::min(a.yMax, b.yMax) > std::max(a.yMin, b.yMin);
 }
 
@@ -166,11 +168,11 @@ bool beside_script(const pdfr::TextWord& script, const pdfr::TextWord& other, do
 
 void rtf_page_writer::raiseScriptLines(const std::vector<pdfr::TextLine*>& lines)
 {
-    // Horizontal lines by baseline: a script's neighbour stands less than
-    // the script's size above or below it.
+    // Lines by baseline: a script's neighbour stands less than the
+    // script's size above or below it (on a line of its rotation).
     std::vector<pdfr::TextLine*> across;
     for (pdfr::TextLine* line : lines)
-        if (line->words != nullptr && (line->rot == 0 || line->rot == 2) && std::isfinite(line->base))
+        if (line->words != nullptr && std::isfinite(line->base))
             across.push_back(line);
     std::stable_sort(across.begin(), across.end(),
                      [](const pdfr::TextLine* a, const pdfr::TextLine* b) { return a->base < b->base; });
@@ -216,19 +218,12 @@ void rtf_page_writer::raiseScriptLines(const std::vector<pdfr::TextLine*>& lines
         const pdfr::TextWord* small = before != nullptr ? &first : last;
         if (big == nullptr)
             continue;
-        // As the layout measures a script within its line: the rise of its
-        // top (or the fall of its foot) below the larger word's, plus the
-        // difference of their sizes; down the page, so that a line turned
-        // upside down reads it the other way (rtf_raise).
-        const double sizeDelta = big->fontSize - small->fontSize;
-        int up = 0, dn = 0;
-        if (small->yMin < big->yMin)
-            up = rtf_int(big->yMin + sizeDelta - small->yMin);
-        else if (small->yMax > big->yMax)
-            dn = rtf_int(small->yMax + sizeDelta - big->yMax);
+        // As the layout measures a script within its line: its baseline
+        // above or below the larger word's, the way the text stands.
+        const double rise = pdfr::baseline_rise(line->rot, big->base, small->base);
         for (pdfr::TextWord* w = line->words; w != nullptr; w = w->next) {
-            w->supOffset = up;
-            w->subOffset = dn;
+            w->supOffset = rise > 0 ? rise : 0;
+            w->subOffset = rise < 0 ? -rise : 0;
         }
     }
 }

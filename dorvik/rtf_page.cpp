@@ -1,6 +1,7 @@
 #include "rtf_page.h"
 
 #include "pdf_bidi.h"
+#include "pdf_face.h"
 #include "pdf_ldev.h"
 #include "pdf_text.h"
 #include "pdf_wdth.h"
@@ -53,28 +54,23 @@ constexpr int kFlowDown = 3;
 constexpr int kFlowUp = 2;
 
 // The faces whose widths the measurer knows: the face the document names
-// and the installed families that set it with the same advance widths,
-// with the names a PDF font of that design goes by. A line set in another
-// face, or measured in a substitute of other widths, gets no spacing
-// correction: it would correct the substitute's widths, not the page's.
-// The writer's fixed-pitch face sets every character one advance wide,
-// whatever the design of the PDF's fixed-pitch font (the only kind it
-// stands for), so the measurer knows its widths for any of them.
+// and the installed families that set it with the same advance widths;
+// a PDF font is of its design where its name names one of the families of
+// those widths (pdfr::word_face_family). A line set in another face, or
+// measured in a substitute of other widths, gets no spacing correction:
+// it would correct the substitute's widths, not the page's. The writer's
+// fixed-pitch face sets every character one advance wide, whatever the
+// design of the PDF's fixed-pitch font (the only kind it stands for), so
+// the measurer knows its widths for any of them.
 struct known_face {
     std::string_view face;                  // as the writer names it
     std::string_view families[3];           // installed families of its widths
-    std::string_view pdfNames[4];           // in the PDF font's name (letters only, lower case)
     bool anyDesign = false;                 // every PDF font it stands for
 };
 constexpr known_face kKnownFaces[] = {
-    {"Arial", {"Arial", "Liberation Sans", "Arimo"}, {"arial", "helvetica", "arimo", "liberationsans"}},
-    {"Times New Roman",
-     {"Times New Roman", "Liberation Serif", "Tinos"},
-     {"timesnewroman", "times", "tinos", "liberationserif"}},
-    {"Courier New",
-     {"Courier New", "Liberation Mono", "Cousine"},
-     {"couriernew", "courier", "cousine", "liberationmono"},
-     true},
+    {"Arial", {"Arial", "Liberation Sans", "Arimo"}},
+    {"Times New Roman", {"Times New Roman", "Liberation Serif", "Tinos"}},
+    {"Courier New", {"Courier New", "Liberation Mono", "Cousine"}, true},
 };
 // Designs that share a name with those but not their widths.
 constexpr std::string_view kOtherWidths[] = {"neue", "narrow", "condensed", "compressed", "light", "black"};
@@ -270,7 +266,59 @@ void rtf_page_writer::dumpFrame(std::string& out, const pdfr::TextLine& line, do
     const double height = std::fabs(line.yMax - line.yMin);
     const int frameWidth = rtf_int(std::min(width * 20 * kFrameWidening, pageWidth * 20));
     rtf_printf(out, "{\\phpg\\posx%d\\pvpg\\posy%d\\absw%d\\absh%d \\li-5\\ri-15 ", rtf_twips(line.xMin),
-               rtf_twips(line.yMin), frameWidth, rtf_twips(height));
+               rtf_twips(frameTop(line)), frameWidth, rtf_twips(height));
+}
+
+double rtf_page_writer::frameTop(const pdfr::TextLine& line)
+{
+    // Readers set a frame's first line with its baseline below the frame's
+    // top by the line's ascent in their faces: the largest of its runs',
+    // each the ascent of the face the reader sets it in, with that face's
+    // external leading above it, at the size written, raised or lowered as
+    // written. The PDF font's ascent, which the line's box stands on, is
+    // often another (Helvetica's is 0.718 em, Arial's 0.905 em and 0.033
+    // em of leading).
+    if (line.rot != 0 || line.words == nullptr)
+        return line.yMin;
+    double ascent = 0;
+    double base = line.base;
+    bool baseFound = false;
+    const pdfr::TextWord* word = line.words;
+    if (startsWithBullet(line)) {
+        // The reader's bullet in place of the marker glyph, larger than
+        // the text and in the default font.
+        const double em = faceAscent(word->context(), kDefaultFace, word->fontSize, false, false);
+        if (!(em > 0))
+            return line.yMin;
+        ascent = em * rtf_int(word->fontSize * kBulletHalfPoints) / 2.0;
+        word = word->next;
+    }
+    for (; word != nullptr; word = word->next) {
+        const double em = faceAscent(word->context(), word->faceName, word->fontSize, word->bold != 0,
+                                     word->italic != 0);
+        if (!(em > 0))
+            return line.yMin;
+        const double written = rtf_half_points(word->fontSize) / 2.0;
+        ascent = std::max(ascent, em * written + (rtf_raise(*word) - rtf_lower(*word)) / 2.0);
+        // The line's baseline is that of its words set neither up nor down.
+        if (!baseFound && rtf_raise(*word) == 0 && rtf_lower(*word) == 0 && std::isfinite(word->base)) {
+            base = word->base;
+            baseFound = true;
+        }
+    }
+    const double top = base - ascent;
+    return std::isfinite(top) && ascent > 0 ? top : line.yMin;
+}
+
+double rtf_page_writer::faceAscent(const pdfr::page_context& context, const std::string& face, double size,
+                                   bool bold, bool italic)
+{
+    pdfr::pdf_width_getter* widths = context.widths();
+    if (widths == nullptr || !std::isfinite(size) || !(size > 0))
+        return 0;
+    widths->set_font(face, static_cast<float>(size), bold, italic);
+    const double ascent = widths->get_ascent();
+    return ascent > 0 ? ascent + widths->get_leading() : 0;
 }
 
 double rtf_page_writer::readerWidth(const pdfr::TextLine& line)
@@ -644,8 +692,7 @@ bool rtf_page_writer::measuredInItsFace(const pdfr::TextWord& word)
     if (std::any_of(std::begin(kOtherWidths), std::end(kOtherWidths),
                     [&](std::string_view n) { return name.find(n) != std::string::npos; }))
         return false;
-    return std::any_of(std::begin(known->pdfNames), std::end(known->pdfNames),
-                       [&](std::string_view n) { return name.find(n) != std::string::npos; });
+    return !name.empty() && pdfr::word_face_family(name) == word.fontId;
 }
 
 std::string rtf_page_writer::spacingCorrection(const pdfr::TextLine& line)

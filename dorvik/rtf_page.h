@@ -8,7 +8,10 @@
 //
 //   {\phpg\posx<x>\pvpg\posy<y>\absw<w>\absh<h> \li-5\ri-15 <runs>\par}CRLF
 //
-// and vertical lines in text boxes whose text flows down (rotation 1) or
+// where y is the line's baseline less its ascent in the reader's faces
+// (each run's face's ascent and leading at its size, raised as written),
+// so that the reader sets the baseline where the page has it; and
+// vertical lines in text boxes whose text flows down (rotation 1) or
 // up (rotation 3), one box for a block's lines and the blocks around it
 // that stand one above the other, a paragraph a line:
 //
@@ -84,6 +87,7 @@
 
 namespace pdfr {
 class laid_out_page;
+class page_context;
 struct layout_profile;
 class TextBlock;
 class TextWord;
@@ -343,6 +347,21 @@ public:
     // that is wider, with some room more (kFrameWidening); never wider than
     // the page.
     static void dumpFrame(std::string& out, const pdfr::TextLine& line, double pageWidth);
+    // The top of a line's frame (points): its baseline less its ascent in
+    // the reader, so that the reader sets the baseline where the page has
+    // it; the line's top where that ascent is not known (a face the
+    // measurer does not find) or the line is not upright.
+    static double frameTop(const pdfr::TextLine& line);
+    // The ascent (em) of a face as a reader sets it, with the external
+    // leading readers add above it: those of the installed font that
+    // measures the face in the context's measurer; 0 where none does.
+    static double faceAscent(const pdfr::page_context& context, const std::string& face, double size, bool bold,
+                             bool italic);
+    // The face of runs in the default font ("\f0", which the font table
+    // does not declare: the reader's bullet): the reader's own default,
+    // for LibreOffice the platform's default face (DejaVu Sans), which the
+    // measurer finds for no name.
+    static constexpr char kDefaultFace[] = "";
     // The length (points) the line's text takes in the reader along its
     // direction: its words set at their written sizes in the installed
     // faces the measurer takes for their faces (the ones readers substitute

@@ -145,12 +145,12 @@ int rtf_colour_index(int red, int green, int blue, const rtf_colour_list& colour
 
 int rtf_raise(const pdfr::TextWord& word)
 {
-    return word.rot == 2 ? word.subOffset : word.supOffset;
+    return rtf_half_points(word.supOffset);
 }
 
 int rtf_lower(const pdfr::TextWord& word)
 {
-    return word.rot == 2 ? word.supOffset : word.subOffset;
+    return rtf_half_points(word.subOffset);
 }
 
 int rtf_half_points(double fontSize)

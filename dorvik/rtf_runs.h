@@ -12,6 +12,7 @@
 //   state  {bold, italic, dn, up, font token, size x 2, colour}
 //   word   -> "\b0"/"\b", "\i0"/"\i", blank     weight and slant
 //             "\dn%d ", "\up%d "                 sub- and superscript offsets
+//                                                (half points)
 //             "\f20 "                            face
 //             "\fs%d "                           size in half points
 //             "\cf%d "                           colour index
@@ -86,10 +87,10 @@ public:
     std::string token; // "f10" ... "f60"; empty: none stated yet
 };
 
-// The points a word is raised (rtf_raise) or lowered (rtf_lower) against
-// its line, the way its text stands: the layout measures them down the
-// page, so in a line turned upside down (rotation 2, a page whose text the
-// PDF turns half a turn) a raised word is one lower on the page.
+// How far a word is raised (rtf_raise) or lowered (rtf_lower) against its
+// line, in half points as "\up%d" and "\dn%d" take them: the distance of
+// its baseline from its larger neighbour's, the way its text stands (in a
+// line turned upside down, a raised word is one lower on the page).
 int rtf_raise(const pdfr::TextWord& word);
 int rtf_lower(const pdfr::TextWord& word);
 

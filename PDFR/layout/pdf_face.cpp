@@ -9,6 +9,7 @@
 #include <goo/GooString.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -91,6 +92,23 @@ constexpr std::string_view kSansSerifWords[] = {"Arial",     "Century Gothic", "
 constexpr std::string_view kItalicWords[] = {"CMTI", "CMMI", "Italic", "Oblique", "CMSL"};
 constexpr std::string_view kBoldWords[] = {"CMBX", "Bold", "Chicago"};
 
+// The families that set text with the widths of the word processor's
+// Arial, Times New Roman and Courier New under names of their own, as
+// documents made without those faces name them: their clones by URW
+// (Nimbus), TeX Gyre and Liberation and ChromeOS's Arimo, Tinos and
+// Cousine, and the originals in any spelling. Lower-case letters only.
+constexpr std::string_view kArialFamilies[] = {"arial",        "helvetica", "nimbussan",      "texgyreheros",
+                                               "tgheros",      "arimo",     "liberationsans"};
+constexpr std::string_view kTimesFamilies[] = {"timesnewroman", "times",   "tmsrmn", "nimbusrom", "texgyretermes",
+                                               "tgtermes",      "tinos",   "liberationserif"};
+constexpr std::string_view kCourierFamilies[] = {"couriernew", "courier", "nimbusmon",     "texgyrecursor",
+                                                 "tgcursor",   "cousine", "liberationmono"};
+constexpr face_family kWordFamilies[] = {
+    {"f10", kArialFamilies},
+    {"f20", kTimesFamilies},
+    {"f30", kCourierFamilies},
+};
+
 constexpr std::string_view kSansSerifId = "f10";
 constexpr std::string_view kSerifId = "f20";
 constexpr char kSansSerifFamily = '1';
@@ -98,17 +116,62 @@ constexpr char kSerifFamily = '2';
 constexpr char kFixedPitchFamily = '3';
 constexpr char kDecorativeFamily = '6';
 
+// A font name without its subset tag ("ABCDEF+"), in lower-case letters
+// only.
+std::string letters_of(std::string_view name)
+{
+    if (const auto plus = name.find('+'); plus != std::string_view::npos)
+        name.remove_prefix(plus + 1);
+    std::string letters;
+    for (const char ch : name)
+        if (std::isalpha(static_cast<unsigned char>(ch)))
+            letters += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return letters;
+}
+
+std::string without_blanks(std::string_view word)
+{
+    std::string joined;
+    for (const char ch : word)
+        if (ch != ' ')
+            joined += ch;
+    return joined;
+}
+
+const face_family* family_named(std::span<const face_family> families, std::string_view letters)
+{
+    for (const face_family& family : families)
+        for (const std::string_view name : family.names)
+            if (letters.find(name) != std::string_view::npos)
+                return &family;
+    return nullptr;
+}
+
 // The two names of a font the keywords are looked for in: its own name and
 // the name of its embedded font program.
 struct font_names {
     std::string_view name;
     std::string_view embedded;
+    bool blankless = false;  // a keyword of several words also matches them run together
+
+    bool has(std::string_view word) const
+    {
+        return name.find(word) != std::string_view::npos || embedded.find(word) != std::string_view::npos;
+    }
 
     bool has_any(keywords words) const
     {
         return std::any_of(words.begin(), words.end(), [this](std::string_view word) {
-            return name.find(word) != std::string_view::npos || embedded.find(word) != std::string_view::npos;
+            return has(word) || (blankless && word.find(' ') != std::string_view::npos && has(without_blanks(word)));
         });
+    }
+
+    const face_family* family(std::span<const face_family> families) const
+    {
+        if (families.empty())
+            return nullptr;
+        const face_family* found = family_named(families, letters_of(name));
+        return found != nullptr ? found : family_named(families, letters_of(embedded));
     }
 };
 
@@ -147,7 +210,18 @@ face_table html_face_table()
     return kHtmlFaces;
 }
 
-face_choice classify_face(const GfxFont* font, face_table table, face_style style)
+face_matching word_face_matching()
+{
+    return {kWordFamilies, true};
+}
+
+std::string_view word_face_family(std::string_view fontName)
+{
+    const face_family* family = family_named(kWordFamilies, letters_of(fontName));
+    return family != nullptr ? family->fontId : std::string_view();
+}
+
+face_choice classify_face(const GfxFont* font, face_table table, face_style style, const face_matching& matching)
 {
     face_choice choice;
     const face_row* sans = row_with_id(table, kSansSerifId);
@@ -162,6 +236,7 @@ face_choice classify_face(const GfxFont* font, face_table table, face_style styl
     }
 
     font_names names;
+    names.blankless = matching.blanklessKeywords;
     std::string embedded;
     if (font->getName())
         names.name = *font->getName();
@@ -172,8 +247,10 @@ face_choice classify_face(const GfxFont* font, face_table table, face_style styl
 
     const auto matched =
         std::find_if(table.begin(), table.end(), [&names](const face_row& row) { return names.has_any(row.words); });
-    if (matched != table.end()) {
-        choice.row = &*matched;
+    const face_family* named = matched == table.end() ? names.family(matching.families) : nullptr;
+    const face_row* namedRow = named != nullptr ? row_with_id(table, named->fontId) : nullptr;
+    if (matched != table.end() || namedRow != nullptr) {
+        choice.row = matched != table.end() ? &*matched : namedRow;
         const char family = family_of(*choice.row);
         choice.sansSerif = family == kSansSerifFamily ? 1 : 0;
         choice.serif = family == kSerifFamily ? 1 : 0;
@@ -199,9 +276,9 @@ face_choice classify_face(const GfxFont* font, face_table table, face_style styl
     return choice;
 }
 
-void TextWord::classifyFace(const GfxFont* gfxFont, face_table faces)
+void TextWord::classifyFace(const GfxFont* gfxFont, face_table faces, const face_matching& matching)
 {
-    const face_choice choice = classify_face(gfxFont, faces);
+    const face_choice choice = classify_face(gfxFont, faces, face_style::descriptor_and_keywords, matching);
     fontId = choice.row->fontId;
     faceName = choice.row->faceName;
     sansSerif = choice.sansSerif;

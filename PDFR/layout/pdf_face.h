@@ -13,11 +13,18 @@
 // font program for keywords (case-sensitive substrings):
 //   1. the table, row by row: the first row with a keyword is the face, and
 //      its family digit sets the family flag;
-//   2. else the serif keywords, then the sans-serif ones, choose the first
+//   2. where the product names them, the families that set text with the
+//      widths of a row's face under names of their own (Nimbus Roman,
+//      TeX Gyre Termes, Liberation Serif ... for Times New Roman), looked
+//      for in the names reduced to lower-case letters: the first family
+//      found gives its row, as a row of the table would;
+//   3. else the serif keywords, then the sans-serif ones, choose the first
 //      "f20" or "f10" row and set that flag;
-//   3. else the font's descriptor flags choose the first fixed-pitch row
+//   4. else the font's descriptor flags choose the first fixed-pitch row
 //      ("f3"), the first serif row ("f2") or the "f10" row, and no family
 //      flag is set.
+// A product may also have keywords of several words ("Century Gothic")
+// match a name that runs them together ("CenturyGothic").
 // Bold and italic come from the descriptor flags (unless the caller takes
 // them from keywords only) and are also set by their keywords. A word
 // drawn without a font is in the "f10" row.
@@ -49,6 +56,27 @@ face_table html_face_table();
 
 enum class face_style { descriptor_and_keywords, keywords_only };
 
+// A family whose faces set text with the advance widths of a row's face:
+// the names it goes by in a font's name reduced to lower-case letters
+// ("nimbusrom" in "NimbusRomNo9L-Regu").
+struct face_family {
+    std::string_view fontId;  // the row it is written in
+    std::span<const std::string_view> names;
+};
+
+// What a product adds to the keyword rules of its table.
+struct face_matching {
+    std::span<const face_family> families;  // step 2; none: the step is left out
+    bool blanklessKeywords = false;         // "Century Gothic" matches "CenturyGothic" too
+};
+
+// The word processor's: the families of Arial, Times New Roman and
+// Courier New, and keywords matched without their blanks.
+face_matching word_face_matching();
+// The row ("f10", "f20", "f30") of the family a font name (any spelling)
+// names, among the word processor's families; empty when it names none.
+std::string_view word_face_family(std::string_view fontName);
+
 struct face_choice {
     const face_row* row = nullptr;
     unsigned char sansSerif = 0;
@@ -60,6 +88,7 @@ struct face_choice {
 
 // The face of a font (none: a word drawn without a font) in `table`, which
 // must hold an "f10" row.
-face_choice classify_face(const GfxFont* font, face_table table, face_style style = face_style::descriptor_and_keywords);
+face_choice classify_face(const GfxFont* font, face_table table, face_style style = face_style::descriptor_and_keywords,
+                          const face_matching& matching = {});
 
 }  // namespace pdfr

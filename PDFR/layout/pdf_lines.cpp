@@ -42,7 +42,6 @@
 #include <poppler/UnicodeMap.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -134,18 +133,6 @@ constexpr int kMaxEncodedBytes = 8;
 int sign_of(double difference)
 {
     return difference < 0 ? -1 : (difference > 0 ? 1 : 0);
-}
-
-// Points as a whole number, truncated towards zero (held to the range of
-// int whatever a damaged file says).
-int truncate_points(double points)
-{
-    constexpr double kLimit = INT_MAX / 2;
-    if (!(points > -kLimit))
-        return static_cast<int>(-kLimit);
-    if (points > kLimit)
-        return static_cast<int>(kLimit);
-    return static_cast<int>(points);
 }
 
 // The range of buckets that can hold baselines from lo to hi.
@@ -687,6 +674,11 @@ int TextPool::startBucket(int& firstIdx) const
 
 // ---- TextLine ----------------------------------------------------------------
 
+double baseline_rise(int rot, double from, double to)
+{
+    return rot == 1 || rot == 2 ? to - from : from - to;
+}
+
 void TextLine::addWord(TextWord* word)
 {
     TextWord* prev = lastWord;
@@ -715,24 +707,20 @@ void TextLine::addWord(TextWord* word)
         return;
     }
 
-    // Raised or lowered against the word before it: the offsets are
-    // measured along y, so only horizontal lines have them.
-    const bool horizontal = rot == 0 || rot == 2;
-    const double shift = std::fabs(word->base - prev->base);
-    if (horizontal && prev->supOffset == 0 && prev->subOffset == 0 && shift > kMinScriptShift &&
+    // Raised or lowered against the word before it: the smaller of the two
+    // by the distance of their baselines, the way the text stands (where
+    // its glyphs point up: rotation 0 up the page, 1 to its right, 2 down
+    // it, 3 to its left). The tops of two sizes tell nothing: a script
+    // raised by less than the difference of their ascents reaches less
+    // high than its larger neighbour.
+    const double rise = baseline_rise(rot, prev->base, word->base);
+    const double shift = std::fabs(rise);
+    if (prev->supOffset == 0 && prev->subOffset == 0 && shift > kMinScriptShift &&
         shift < std::min(word->fontSize, prev->fontSize)) {
-        const double sizeDelta = prev->fontSize - word->fontSize;  // > 0: the word is smaller
-        if (word->yMin < prev->yMin) {
-            if (sizeDelta > 0)
-                word->supOffset = truncate_points(prev->yMin + sizeDelta - word->yMin);
-            else if (sizeDelta < 0)
-                prev->subOffset = truncate_points(-sizeDelta + prev->yMin - word->yMin);
-        } else if (word->yMax > prev->yMax) {
-            if (sizeDelta > 0)
-                word->subOffset = truncate_points(word->yMax + sizeDelta - prev->yMax);
-            else if (sizeDelta < 0)
-                prev->supOffset = truncate_points(-sizeDelta + word->yMax - prev->yMax);
-        }
+        if (word->fontSize < prev->fontSize)
+            (rise > 0 ? word->supOffset : word->subOffset) = shift;
+        else if (prev->fontSize < word->fontSize)
+            (rise > 0 ? prev->subOffset : prev->supOffset) = shift;
     }
     xMin = std::min(xMin, word->xMin);
     xMax = std::max(xMax, word->xMax);

@@ -6,6 +6,11 @@
 
 namespace pdfr {
 
+// How far the baseline `to` lies above the baseline `from` (negative:
+// below), the way text of rotation `rot` stands: its glyphs point up the
+// page at rotation 0, to its right at 1, down it at 2 and to its left at 3.
+double baseline_rise(int rot, double from, double to);
+
 class TextLine {
 public:
     TextLine(TextBlock* blk, int rot, double base);

@@ -15,6 +15,10 @@ layout_profile make_word(bool tables)
 {
     layout_profile p;
     p.faces = word_face_table();
+    // A document made without Times New Roman names the clone it was set
+    // in (NimbusRomNo9L-Regu, often with symbolic descriptor flags only):
+    // written in that clone's face, its text keeps the page's widths.
+    p.faceMatching = word_face_matching();
     p.faceSpaceFactor = true;
     p.dropByPositionOnly = true;
     p.fontSizeEndsWord = false;

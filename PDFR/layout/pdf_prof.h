@@ -5,6 +5,8 @@
 //
 //   what                          shared          word processor
 //   face table                    layout core's   the RTF font table's
+//   faces by family, keywords     no              yes
+//   matched without blanks
 //   space width of a new word     measured only   row factor, then measured
 //   character dropped             position or     position only
 //                                 advance off page
@@ -35,6 +37,7 @@ namespace pdfr {
 struct layout_profile {
     // Collection of characters into words.
     face_table faces;
+    face_matching faceMatching;        // families and blankless keywords beside the table (none)
     bool faceSpaceFactor = false;      // a word's space width starts at its row's factor
     bool dropByPositionOnly = false;   // the advance of a character does not drop it
     bool fontSizeEndsWord = true;      // a new current font size ends the word

@@ -46,7 +46,13 @@ void pdf_text_device::updateFont(GfxState* state)
 
 void pdf_text_device::beginString(GfxState* state, const GooString*)
 {
-    text_.beginWord(state, state->getCurX(), state->getCurY());
+    // The word starts where the string's glyphs are drawn: a text rise
+    // (Ts) sets them above or below the text position, and a word begun
+    // there would keep the unraised baseline its glyphs leave.
+    double riseX = 0;
+    double riseY = 0;
+    state->textTransformDelta(0, state->getRise(), &riseX, &riseY);
+    text_.beginWord(state, state->getCurX() + riseX, state->getCurY() + riseY);
 }
 
 void pdf_text_device::endString(GfxState*)

@@ -193,7 +193,7 @@ TextWord::TextWord(GfxState* state, int rotA, double x, double y, int charPosA, 
     colorB = std::clamp(rgb.b, 0, 65536) / 255;
 
     const GfxFont* gfxFont = font != nullptr ? font->font.get() : nullptr;
-    classifyFace(gfxFont, profile.faces);
+    classifyFace(gfxFont, profile.faces, profile.faceMatching);
     if (profile.faceSpaceFactor) {
         for (const face_row& row : profile.faces)
             if (row.faceName == faceName && row.fontId == fontId)

@@ -248,6 +248,7 @@ struct pdf_width_getter::impl {
         bool scalable = false;
         double units_per_em = 0;
         double ascender = 0;  // font units
+        double lineGap = 0;   // font units: the line height beyond ascent and descent
         std::array<long, 256> advances{};
         std::bitset<256> measured;
         std::vector<std::unique_ptr<char_page>> char_pages;  // by code point / kTablePage
@@ -444,6 +445,7 @@ struct pdf_width_getter::impl {
             table.scalable = FT_IS_SCALABLE(file.face) && file.face->units_per_EM > 0;
             table.units_per_em = table.scalable ? file.face->units_per_EM : -1;
             table.ascender = file.face->ascender;
+            table.lineGap = std::max(0, file.face->height - (file.face->ascender - file.face->descender));
         }
         return file.loads ? source : unit_source{};
     }
@@ -845,6 +847,14 @@ double pdf_width_getter::get_ascent()
     if (source.file == nullptr || !source.table->scalable)
         return 0;
     return source.table->ascender / source.table->units_per_em;
+}
+
+double pdf_width_getter::get_leading()
+{
+    const impl::unit_source source = impl_->units_for(face_, bold_, italic_);
+    if (source.file == nullptr || !source.table->scalable)
+        return 0;
+    return source.table->lineGap / source.table->units_per_em;
 }
 
 double pdf_width_getter::get_pixelsX() const

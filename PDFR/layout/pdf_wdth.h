@@ -47,6 +47,10 @@ public:
     // measures it) in em: what a browser sets above the baseline of a line
     // of text in it; 0 when no scalable font measures the face.
     double get_ascent();
+    // The external leading of the selected face (em): the font's line
+    // height beyond its ascent and descent, which a word processor adds
+    // above each line set in it; 0 when no scalable font measures the face.
+    double get_leading();
     // The installed family that measures a face name (fontconfig's match
     // for it, the regular cut); empty when none matches.
     static std::string family_of(const std::string& face);

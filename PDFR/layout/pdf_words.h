@@ -149,8 +149,11 @@ public:
     unsigned char decorative = 0;
     unsigned char bullet = 0;
     unsigned char ruleUnderlined = 0;
-    int supOffset = 0;          // points raised against the line neighbour
-    int subOffset = 0;          // points lowered against the line neighbour
+    // Points the word's baseline lies above (supOffset) or below
+    // (subOffset) its larger neighbour's in the line, the way its text
+    // stands: a super- or subscript.
+    double supOffset = 0;
+    double subOffset = 0;
     std::string fontId;         // "f10" to "f60"
     std::string faceName;       // "Arial", ...
     int groupMark = 0;          // stack of vertically aligned words, 0: none
@@ -164,7 +167,7 @@ private:
     const page_context* context_;
 
     // The face table and the space measurement (pdf_face.cpp).
-    void classifyFace(const GfxFont* gfxFont, face_table faces);
+    void classifyFace(const GfxFont* gfxFont, face_table faces, const face_matching& matching);
     void measureSpace();
     void setVerticalExtent(const GfxFont* gfxFont, double tx, double ty);
 };

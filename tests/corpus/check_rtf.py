@@ -17,7 +17,8 @@ The exact arrangement (--mode=1):
                      MIN_COVERAGE of the source's page by page
   AbiWord            --to=txt: the same coverage
   positions          POSITION_FILES: the first word of each frame stands in
-                     LibreOffice's page where it stands in the source
+                     LibreOffice's page where it stands in the source, on
+                     its baseline (layout_dump's words of both PDFs)
   rotated text       ROTATED_FILE: the rotated words are in text boxes, and
                      in LibreOffice's and AbiWord's text; every text box
                      is a shape that readers without shapes skip (AbiWord
@@ -162,11 +163,11 @@ POSITION_FILES = ("MultiColumn.pdf", "federal-register-2020-17221.pdf", "scotus-
                   "eu-001.pdf", "reportlab-userguide.pdf")
 MIN_PLACED = 0.95
 MAX_DX = 1.5   # pt, between the words' left edges
-MAX_DY = 3.0   # pt, between the words' top edges
-# pdftotext sets a word's box from its font's ascent and descent. The tops
-# agree where the frame is placed (the frame's top is the line's top); the
-# bottoms move with the substitute font's depth, by 12 pt in a 32-point
-# title set in Liberation Serif for Times-Bold.
+MAX_DY = 0.5   # pt, between the words' baselines
+# pdftotext sets a word's box from its font's ascent and descent, which
+# differ between the source's font and the reader's (Helvetica's ascent is
+# 0.718 em, Liberation Sans's 0.905 em): the words' baselines are those
+# layout_dump's text pass gives the words whose boxes meet theirs most.
 
 ROTATED_FILE = "vertical_header.pdf"
 
@@ -670,11 +671,46 @@ def page_index(pages, symbols=None):
     return result
 
 
-def placement(frames, source_pages, office_pages):
+DUMP_WORD = re.compile(r'^  word ".*" rot (\d) box ([-\d.]+),([-\d.]+)\.\.([-\d.]+),([-\d.]+) base ([-\d.]+) ')
+
+
+def word_baselines(tool, path, password=None, last=None):
+    """For each page, the boxes and baselines (x0, y0, x1, y1, base) of the
+    upright words of layout_dump's text pass (points from the top left);
+    None when it fails."""
+    if tool is None or not os.path.isfile(tool):
+        return None
+    r = run([tool, path] + (["1", str(last)] if last else []) + (["--pswd=" + password] if password else [])
+            + ["--text-only"])
+    if r.returncode != 0:
+        return None
+    pages = []
+    for row in r.stdout.decode("utf-8", errors="replace").splitlines():
+        if row.startswith("page "):
+            pages.append([])
+            continue
+        m = DUMP_WORD.match(row)
+        if m and pages and m.group(1) == "0":
+            pages[-1].append(tuple(float(v) for v in m.groups()[1:]))
+    return pages
+
+
+def baseline_of(word, boxes):
+    """The baseline of the box of `boxes` that meets the word's most; None
+    when none meets it."""
+    best, area = None, 0.0
+    for x0, y0, x1, y1, base in boxes:
+        meet = (min(x1, word.x_max) - max(x0, word.x_min)) * (min(y1, word.y_max) - max(y0, word.y_min))
+        if min(x1, word.x_max) > max(x0, word.x_min) and min(y1, word.y_max) > max(y0, word.y_min) and meet > area:
+            best, area = base, meet
+    return best
+
+
+def placement(frames, source_pages, office_pages, source_bases, office_bases):
     """For each frame whose first word the source shows on its page: the
-    offsets (dx of the left edges, dy of the top and of the bottom edges)
-    of that word in LibreOffice's page from the source's, None when
-    LibreOffice's page lacks it; and the frames whose word the source
+    offsets (dx of the left edges, dy of the baselines) of that word in
+    LibreOffice's page from the source's, None when LibreOffice's page
+    lacks it or no baseline is known; and the frames whose word the source
     lacks."""
     source = page_index(source_pages, "letter")
     office = page_index(office_pages)
@@ -689,23 +725,29 @@ def placement(frames, source_pages, office_pages):
         theirs = nearest(source[frame.page - 1][word], frame.x, frame.y)
         ours = nearest(office[frame.page - 1].get(word, []) if frame.page <= len(office) else [],
                        theirs.x_min, theirs.y_min)
-        if ours is None:
+        bases = [baseline_of(w, pages[frame.page - 1]) if w is not None and frame.page <= len(pages) else None
+                 for w, pages in ((ours, office_bases), (theirs, source_bases))]
+        if ours is None or None in bases:
             offsets.append((frame, word, None))
         else:
-            offsets.append((frame, word, (ours.x_min - theirs.x_min, ours.y_min - theirs.y_min,
-                                          ours.y_max - theirs.y_max)))
+            offsets.append((frame, word, (ours.x_min - theirs.x_min, bases[0] - bases[1])))
     return offsets, unknown
 
 
-def check_positions(doc, rtf_layout, office_pdf):
+def check_positions(doc, rtf_layout, office_pdf, dump_tool):
     source_pages = pdf_text(doc.src, doc.password, doc.pages, bbox=True) or []
     office_pages = pdf_text(office_pdf, bbox=True) or []
-    offsets, unknown = placement(rtf_layout.frames, source_pages, office_pages)
+    source_bases = word_baselines(dump_tool, doc.src, doc.password, doc.pages)
+    office_bases = word_baselines(dump_tool, office_pdf)
+    if source_bases is None or office_bases is None:
+        doc.note("positions", "no baselines", [f"layout_dump ({dump_tool}) read no words"])
+        return []
+    offsets, unknown = placement(rtf_layout.frames, source_pages, office_pages, source_bases, office_bases)
     placed = [o for o in offsets if o[2] is not None and abs(o[2][0]) <= MAX_DX and abs(o[2][1]) <= MAX_DY]
     share = len(placed) / len(offsets) if offsets else 1.0
     lost = sum(1 for o in offsets if o[2] is None)
-    line = (f"{share * 100:.1f}% of {len(offsets)} frames within {MAX_DX} pt (x) and {MAX_DY} pt (y) "
-            f"({lost} first words not in LibreOffice's page, {unknown} not in the source's)")
+    line = (f"{share * 100:.1f}% of {len(offsets)} frames within {MAX_DX} pt (x) and {MAX_DY} pt (baseline) "
+            f"({lost} first words not in LibreOffice's page or without a baseline, {unknown} not in the source's)")
     problems = []
     if share < MIN_PLACED:
         worst = sorted((o for o in offsets if o not in placed),
@@ -1225,7 +1267,7 @@ def read_alone(doc, work):
             check_order(doc)
 
 
-def check_office(doc, office_pdf, office_html):
+def check_office(doc, office_pdf, office_html, dump_tool):
     """The checks of LibreOffice's PDF (and HTML) of the document."""
     if not os.path.isfile(office_pdf):
         if doc.office_late:
@@ -1251,7 +1293,7 @@ def check_office(doc, office_pdf, office_html):
     office_text = pdf_text(office_pdf) or ""
     coverage_note(doc, "LibreOffice", page_coverage(doc.reference, office_text, "letter"))
     if doc.name in POSITION_FILES:
-        check_positions(doc, doc.layout, office_pdf)
+        check_positions(doc, doc.layout, office_pdf, dump_tool)
     if doc.name == ROTATED_FILE:
         check_rotated(doc, doc.layout, office_pdf, doc.abiword)
     if doc.name in LINK_FILES:
@@ -1384,7 +1426,7 @@ def main():
         for done in office_done:
             done.result()
         jobs = [pool.submit(check_office, d, os.path.join(folders[mode], "pdf", d.stem + ".pdf"),
-                            os.path.join(folders[mode], "html", d.stem + ".html"))
+                            os.path.join(folders[mode], "html", d.stem + ".html"), dump_tool)
                 for mode in MODES for d in readable[mode]]
         for job in jobs:
             job.result()

@@ -98,7 +98,8 @@ TEST(RtfTagWord, StatesOnlyWhatChanges)
     EXPECT_EQ(tag.getTagWord(w, 0), "\\f10 \\fs20 ");
     EXPECT_EQ(tag.getTagWord(w->next, 0), "\\b \\fs28 ");
     EXPECT_EQ(tag.getTagWord(w->next->next, 181), "\\b0\\i \\f20 \\cf181 ");
-    EXPECT_EQ(tag.getTagWord(w->next->next->next, 181), "\\up3 ");
+    // Raised 3 points: six half points.
+    EXPECT_EQ(tag.getTagWord(w->next->next->next, 181), "\\up6 ");
     EXPECT_EQ(tag.getTagWord(w->next->next->next->next, 0), "\\i0 \\up0 \\fs21 \\cf0 ");
     // Without a word, the whole state is restated.
     tag.set(w->next, 7);
@@ -453,6 +454,57 @@ TEST(RtfFrames, FrameOfAHorizontalLine)
     out.clear();
     rtf_page_writer::dumpFrame(out, *line, 612);
     EXPECT_EQ(out, "{\\phpg\\posx1440\\pvpg\\posy14000\\absw12240\\absh280 \\li-5\\ri-15 ");
+}
+
+// With a measurer, a frame starts above the line's baseline by the line's
+// ascent in the reader's faces (the face's ascent and the leading above
+// it, at the size written): the largest of its runs', a raised run's
+// raised as written, the bullet's in the default face at its size; a line
+// of the page's first word's baseline, not a script's.
+TEST(RtfFrames, FrameStartsAboveTheBaselineByTheReadersAscent)
+{
+    pdfr::pdf_width_getter measurer;
+    made_lines made(&measurer);
+    const auto em = [&](const std::string& face) {
+        measurer.set_font(face, 10, false, false);
+        return measurer.get_ascent() + measurer.get_leading();
+    };
+    const double arial = em("Arial");
+    const double fallback = em(rtf_page_writer::kDefaultFace);
+    ASSERT_GT(arial, 0.8);  // Arial's metrics: 0.905 em and 0.033 em of leading
+    ASSERT_GT(fallback, 0.8);
+
+    struct frame_case {
+        const char* name;
+        std::vector<rtf_test::word_desc> words;
+        double ascent;  // points above the baseline
+    };
+    const frame_case cases[] = {
+        {"plain", {{.text = U"frame", .x0 = 72, .x1 = 100, .size = 10}}, arial * 10},
+        {"larger word",
+         {{.text = U"small", .x0 = 72, .x1 = 100, .size = 8}, {.text = U"LARGE", .x0 = 104, .x1 = 150, .size = 20}},
+         arial * 20},
+        // Raised 4 points: "\up8", 4 points in the reader.
+        {"raised run above the text",
+         {{.text = U"x", .x0 = 72, .x1 = 78, .space_after = false, .size = 10},
+          {.text = U"2", .x0 = 78, .x1 = 82, .size = 8, .up = 4}},
+         arial * 8 + 4},
+        {"bullet",
+         {{.text = U"\u2022", .x0 = 72, .x1 = 76, .size = 10}, {.text = U"item", .x0 = 84, .x1 = 110, .size = 10}},
+         fallback * 15},
+    };
+    for (const frame_case& c : cases) {
+        pdfr::TextLine* line = made.line(c.words, 700);
+        EXPECT_NEAR(rtf_page_writer::frameTop(*line), 700 - c.ascent, 1e-9) << c.name;
+    }
+
+    // A line led by a raised word stands on the baseline of the words after it.
+    pdfr::TextLine* led = made.line({{.text = U"1", .x0 = 72, .x1 = 76, .space_after = false, .size = 6, .up = 3},
+                                     {.text = U"Note", .x0 = 76, .x1 = 100, .size = 10}},
+                                    700);
+    led->base = 697;
+    led->words->base = 697;
+    EXPECT_NEAR(rtf_page_writer::frameTop(*led), 700 - arial * 10, 1e-9);
 }
 
 TEST(RtfFrames, TextBoxOfAVerticalLine)

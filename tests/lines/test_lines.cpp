@@ -7,6 +7,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -66,52 +67,60 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BaselineWindow,
 
 struct script_case {
     const char* name;
-    double firstSize, firstBase;
-    double secondSize, secondBase;
-    int firstSup, firstSub, secondSup, secondSub;
-    friend void PrintTo(const script_case& c, std::ostream* os) { *os << c.name; }
+    double firstSize;
+    double secondSize;
+    double rise;  // the second word's baseline above the first one's, the way the text stands
+    double firstSup, firstSub, secondSup, secondSub;
 };
 
-class Scripts : public testing::TestWithParam<script_case> {};
+class Scripts : public testing::TestWithParam<std::tuple<script_case, int>> {};
 
+// Two words of a line in each rotation, the second's baseline `rise` points
+// above the first one's as the text stands (up the page at rotation 0, to
+// its right at 1, down it at 2, to its left at 3): the smaller word is
+// raised or lowered by the distance of the baselines, whatever their tops.
 // Words are made 0.95 x size above and 0.35 x size below their baseline.
-TEST_P(Scripts, OffsetsOfRaisedAndLoweredNeighbours)
+TEST_P(Scripts, SmallerWordIsRaisedOrLoweredByTheDistanceOfTheBaselines)
 {
-    const auto& c = GetParam();
+    const auto& [c, rot] = GetParam();
     word_page words;
-    const word_desc first{"x", 72, c.firstBase, c.firstSize};
+    constexpr double kBase = 300;
+    const bool upIsLess = rot == 0 || rot == 3;
+    const word_desc first{"x", rot < 2 ? 72.0 : 500.0, kBase, c.firstSize, rot};
     words.add(first);
     words.skip_bytes(4);  // a rise or a font change between the two
-    words.add({"2", after(first, 0.5), c.secondBase, c.secondSize});
+    const double along = after(first, 0.5) - first.at;
+    words.add({"2", rot < 2 ? first.at + along : first.at - along, upIsLess ? kBase - c.rise : kBase + c.rise,
+               c.secondSize, rot});
     const auto* line = only_line(words.layout());
     ASSERT_NE(line, nullptr);
     const pdfr::TextWord& w0 = *line->words;
     ASSERT_NE(w0.next, nullptr);
     const pdfr::TextWord& w1 = *w0.next;
-    EXPECT_EQ(w0.supOffset, c.firstSup);
-    EXPECT_EQ(w0.subOffset, c.firstSub);
-    EXPECT_EQ(w1.supOffset, c.secondSup);
-    EXPECT_EQ(w1.subOffset, c.secondSub);
+    EXPECT_NEAR(w0.supOffset, c.firstSup, 1e-9);
+    EXPECT_NEAR(w0.subOffset, c.firstSub, 1e-9);
+    EXPECT_NEAR(w1.supOffset, c.secondSup, 1e-9);
+    EXPECT_NEAR(w1.subOffset, c.secondSub, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Neighbours, Scripts,
-    testing::Values(
-        // 88.6 + (12 - 8) - 87.4 = 5.2
-        script_case{"smaller_raised_word_is_superscript", 12, 100, 8, 95, 0, 0, 5, 0},
-        // 105.8 + (12 - 8) - 104.2 = 5.6
-        script_case{"smaller_lowered_word_is_subscript", 12, 100, 8, 103, 0, 0, 0, 5},
-        // larger word reaching higher: (12 - 8) + 92.4 - 85.6 = 10.8
-        script_case{"smaller_word_before_a_higher_one_is_subscript", 8, 100, 12, 97, 0, 10, 0, 0},
-        // larger word reaching lower only: (12 - 8) + 109.2 - 102.8 = 10.4
-        script_case{"smaller_word_before_a_lower_one_is_superscript", 8, 100, 12, 105, 10, 0, 0, 0},
-        // larger word reaching both ways: only the first rule applies,
-        // (12 - 8) + 92.4 - 91.6 = 4.8
-        script_case{"smaller_word_within_a_larger_one_is_subscript", 8, 100, 12, 103, 0, 4, 0, 0},
-        script_case{"same_sizes_have_no_offsets", 10, 100, 10, 97, 0, 0, 0, 0},
-        script_case{"shift_of_at_most_0_7_pt_is_none", 12, 100, 8, 99.5, 0, 0, 0, 0},
-        script_case{"shift_of_the_smaller_size_is_none", 12, 100, 8, 91.8, 0, 0, 0, 0}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    testing::Combine(
+        testing::Values(
+            script_case{"smaller_raised_word_is_superscript", 12, 8, 5, 0, 0, 5, 0},
+            script_case{"smaller_lowered_word_is_subscript", 12, 8, -3, 0, 0, 0, 3},
+            // An ordinal 6 points high raised 2 points beside 10-point text
+            // reaches less high than its neighbour: still raised.
+            script_case{"ordinal_raised_less_than_the_tops_apart_is_superscript", 10, 6, 2, 0, 0, 2, 0},
+            script_case{"smaller_word_before_a_higher_one_is_subscript", 8, 12, 3, 0, 3, 0, 0},
+            script_case{"smaller_word_before_a_lower_one_is_superscript", 8, 12, -5, 5, 0, 0, 0},
+            script_case{"same_sizes_have_no_offsets", 10, 10, 3, 0, 0, 0, 0},
+            script_case{"shift_of_at_most_0_7_pt_is_none", 12, 8, -0.5, 0, 0, 0, 0},
+            script_case{"shift_of_the_smaller_size_is_none", 12, 8, 8.2, 0, 0, 0, 0}),
+        testing::Values(0, 1, 2, 3)),
+    [](const auto& param_info) {
+        return std::string(std::get<0>(param_info.param).name) + "_rot" + std::to_string(std::get<1>(param_info.param));
+    });
 
 TEST(Scripts, WordAfterAScriptLeavesItsOffsets)
 {
@@ -124,10 +133,10 @@ TEST(Scripts, WordAfterAScriptLeavesItsOffsets)
     const auto* line = only_line(words.layout());
     ASSERT_NE(line, nullptr);
     const pdfr::TextWord& raised = *line->words->next;
-    EXPECT_EQ(raised.supOffset, 5);
-    EXPECT_EQ(raised.subOffset, 0);
-    EXPECT_EQ(raised.next->supOffset, 0);
-    EXPECT_EQ(raised.next->subOffset, 0);
+    EXPECT_DOUBLE_EQ(raised.supOffset, 5);
+    EXPECT_DOUBLE_EQ(raised.subOffset, 0);
+    EXPECT_DOUBLE_EQ(raised.next->supOffset, 0);
+    EXPECT_DOUBLE_EQ(raised.next->subOffset, 0);
 }
 
 struct lead_case {

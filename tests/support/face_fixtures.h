@@ -9,27 +9,44 @@
 //
 // Without /Widths the PDF library takes the advances of the standard font
 // the flags point to (Times for serif, Helvetica otherwise, their bold cut
-// under the force-bold flag), as it does for such files.
+// under the force-bold flag), as it does for such files; a face given the
+// widths of Times-Roman (kTimesRomanWidths) advances as a clone of Times
+// does, whatever its flags.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 namespace test_support {
 
-// Descriptor flags: serif (bit 2), nonsymbolic (bit 6), force bold (bit 19).
+// Descriptor flags: serif (bit 2), symbolic (bit 3), nonsymbolic (bit 6),
+// force bold (bit 19).
 inline constexpr int kSerifFlag = 2;
+inline constexpr int kSymbolicFlag = 4;
 inline constexpr int kNonsymbolicFlag = 32;
 inline constexpr int kForceBoldFlag = 1 << 18;
 inline constexpr int kSerifFlags = kSerifFlag | kNonsymbolicFlag;
+
+// The advances of Times-Roman (1/1000 em) of the codes from kFirstWidthCode
+// on, through "~".
+inline constexpr int kFirstWidthCode = 32;
+inline constexpr int kTimesRomanWidths[] = {
+    250, 333, 408, 500, 500, 833, 778, 180, 333, 333, 500, 564, 250, 333, 250, 278,  // blank to "/"
+    500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444,  // "0" to "?"
+    921, 722, 667, 667, 722, 611, 556, 722, 722, 333, 389, 722, 611, 889, 722, 722,  // "@" to "O"
+    556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333, 278, 333, 469, 500,  // "P" to "_"
+    333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,  // "`" to "o"
+    500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};      // "p" to "~"
 
 struct named_face {
     std::string base_name;         // /BaseFont, e.g. "NimbusRomNo9L-Regu"
     int flags = kNonsymbolicFlag;  // the descriptor's /Flags
     int weight = 0;                // the descriptor's /FontWeight; 0: none written
     bool descriptor = true;        // false: the font has no descriptor at all
+    bool timesWidths = false;      // /Widths of Times-Roman (kTimesRomanWidths)
 };
 
 // A run of text drawn at (x, y) in faces[face] at size points.
@@ -88,6 +105,14 @@ inline std::string named_face_page(double width, double height, const std::vecto
                            " /Encoding /WinAnsiEncoding";
         if (face.descriptor)
             font += " /FontDescriptor " + std::to_string(font_number + 1) + " 0 R";
+        if (face.timesWidths) {
+            font += " /FirstChar " + std::to_string(kFirstWidthCode) + " /LastChar " +
+                    std::to_string(kFirstWidthCode + static_cast<int>(std::size(kTimesRomanWidths)) - 1) +
+                    " /Widths [";
+            for (const int w : kTimesRomanWidths)
+                font += " " + std::to_string(w);
+            font += " ]";
+        }
         objects.push_back(font + " >>");
         if (face.descriptor) {
             std::string descriptor = "<< /Type /FontDescriptor /FontName /" + face.base_name +

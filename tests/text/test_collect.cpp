@@ -434,6 +434,7 @@ std::shared_ptr<GfxFont> make_font(const char* name, int flags)
 
 constexpr int kFixedPitch = 1 << 0;
 constexpr int kSerif = 1 << 1;
+constexpr int kSymbolic = 1 << 2;
 constexpr int kItalic = 1 << 6;
 constexpr int kBold = 1 << 18;
 
@@ -512,7 +513,23 @@ INSTANTIATE_TEST_SUITE_P(
         // core's: Verdana has a token of its own, Univers is a Times face.
         face_case{"Verdana-Italic", 0, "f13", "Verdana", 1, 0, 0, 0, 1},
         face_case{"UniversLTStd", 0, "f20", "Times New Roman", 0, 1, 0, 0, 0},
-        face_case{"Mystery", kSerif, "f20", "Times New Roman", 0, 0, 0, 0, 0}));
+        face_case{"Mystery", kSerif, "f20", "Times New Roman", 0, 0, 0, 0, 0},
+        // Families of the widths of a row's face under names of their own
+        // (symbolic descriptor flags only, as TeX writes them), after the
+        // rows ("Cond" still makes Arial Narrow).
+        face_case{"ABCDEF+NimbusRomNo9L-Regu", kSymbolic, "f20", "Times New Roman", 0, 1, 0, 0, 0},
+        face_case{"TeXGyreTermes-Bold", kSymbolic, "f20", "Times New Roman", 0, 1, 0, 1, 0},
+        face_case{"TIMESNEWROMAN", 0, "f20", "Times New Roman", 0, 1, 0, 0, 0},
+        face_case{"LiberationSerif-Italic", kSymbolic, "f20", "Times New Roman", 0, 1, 0, 0, 1},
+        face_case{"NimbusSanL-Bold", kSymbolic, "f10", "Arial", 1, 0, 0, 1, 0},
+        face_case{"TeXGyreHeros-Regular", kSymbolic, "f10", "Arial", 1, 0, 0, 0, 0},
+        face_case{"NimbusSanL-ReguCond", kSymbolic, "f11", "Arial Narrow", 1, 0, 0, 0, 0},
+        face_case{"NimbusMonL-Regu", kSymbolic, "f30", "Courier New", 0, 0, 0, 0, 0},
+        face_case{"TeXGyreCursor-Regular", kSymbolic, "f30", "Courier New", 0, 0, 0, 0, 0},
+        // A keyword of two words matches them run together.
+        face_case{"CenturyGothic-Bold", 0, "f10", "Arial", 1, 0, 0, 1, 0},
+        // A face of none of them keeps the flags' rule.
+        face_case{"Mystery", kSymbolic, "f10", "Arial", 0, 0, 0, 0, 0}));
 
 TEST_P(FaceOfFont, FollowsTableThenFallbacksThenFlags)
 {
@@ -544,6 +561,12 @@ INSTANTIATE_TEST_SUITE_P(
         face_case{"Mystery", kFixedPitch, "f30", "Courier New", 0, 0, 0, 0, 0},
         face_case{"Mystery", kSerif, "f20", "Times New Roman", 0, 0, 0, 0, 0},
         face_case{"Mystery", 0, "f10", "Arial", 0, 0, 0, 0, 0},
-        face_case{"Mystery", kBold | kItalic, "f10", "Arial", 0, 0, 0, 1, 1}));
+        face_case{"Mystery", kBold | kItalic, "f10", "Arial", 0, 0, 0, 1, 1},
+        // The layout core names no families and matches keywords as they
+        // are: the word processor's clones and run-together names are
+        // left to the flags here.
+        face_case{"NimbusRomNo9L-Regu", kSymbolic, "f10", "Arial", 0, 0, 0, 0, 0},
+        face_case{"NimbusMonL-Regu", kSymbolic | kFixedPitch, "f30", "Courier New", 0, 0, 0, 0, 0},
+        face_case{"CenturyGothic", kSerif, "f20", "Times New Roman", 0, 0, 0, 0, 0}));
 
 }  // namespace

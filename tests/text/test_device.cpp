@@ -109,6 +109,27 @@ TEST_F(TextDevice, SpacesEndWordsAndCountInTheirBytes)
     EXPECT_DOUBLE_EQ(ab->xMin, 72);
 }
 
+// A string drawn with a text rise (Ts) is a word on the risen baseline its
+// glyphs stand on, up or down, also on a page the text is turned on; the
+// text after it, the rise back at 0, is on the line's baseline again.
+TEST_F(TextDevice, StringDrawnWithATextRiseStandsOnItsRisenBaseline)
+{
+    document doc;
+    auto& p = doc.add_page(kLetterWidth, kLetterHeight);
+    p.text(72, 750, "x");  // makes /F0 Helvetica
+    p.raw_content("BT /F0 10 Tf 100 600 Td (3) Tj /F0 6 Tf 2 Ts (rd) Tj 0 Ts /F0 10 Tf ( June) Tj ET\n"
+                  "BT /F0 10 Tf 100 500 Td (H) Tj /F0 6 Tf -1.5 Ts (2) Tj 0 Ts /F0 10 Tf (O) Tj ET\n"
+                  "BT /F0 10 Tf 0 1 -1 0 300 200 Tm (x) Tj /F0 6 Tf 3 Ts (n) Tj ET");
+    collect(doc);
+    EXPECT_EQ(texts_on(kLetterHeight - 600), (std::vector<std::string>{"3", "June"}));
+    EXPECT_EQ(texts_on(kLetterHeight - 602), (std::vector<std::string>{"rd"}));
+    EXPECT_EQ(texts_on(kLetterHeight - 498.5), (std::vector<std::string>{"2"}));
+    // Turned a quarter: the rise moves the glyphs left across the page.
+    const auto* risen = find_word(page(), "n");
+    ASSERT_NE(risen, nullptr);
+    EXPECT_DOUBLE_EQ(risen->base, 297);
+}
+
 struct spacing_case {
     double tc;  // character spacing, points (Helvetica 12: "A" is 8.004 wide)
     std::vector<std::string> words;

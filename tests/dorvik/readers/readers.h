@@ -20,6 +20,7 @@ inline constexpr char kAbiword[] = "/usr/bin/abiword";
 inline constexpr char kPandoc[] = "/usr/bin/pandoc";
 inline constexpr char kPdftotext[] = "/usr/bin/pdftotext";
 inline constexpr char kPdfinfo[] = "/usr/bin/pdfinfo";
+inline constexpr char kPdftoppm[] = "/usr/bin/pdftoppm";
 
 inline std::string read_file(const std::filesystem::path& path)
 {

@@ -3,8 +3,10 @@
 // comments), on as many pages as the PDF; pages full to their foot under
 // a running head set in a condensed face take no more pages than the PDF,
 // and neither does a real report of that kind (a table twin, where the
-// shared documents are beside the checkout). Skipped where LibreOffice is
-// not installed.
+// shared documents are beside the checkout), nor a paper set in a clone
+// of Times under a name of its own. Skipped where LibreOffice is not
+// installed.
+#include "face_fixtures.h"
 #include "pdf_fixture.h"
 #include "readers.h"
 #include "rtf_text.h"
@@ -141,6 +143,39 @@ void paper_page(const fs::path& pdf)
     doc.save(pdf);
 }
 
+// A page of two columns of prose at 10 points on 12, full to its foot, in
+// a clone of Times named as TeX names it, with symbolic descriptor flags
+// only (no serif flag, no "Times" or "Roman" in its name) and the widths of
+// Times.
+void clone_face_page(const fs::path& pdf)
+{
+    using test_support::kFirstWidthCode;
+    using test_support::kTimesRomanWidths;
+    constexpr double kSize = 10;
+    constexpr double kColumnWidth = 240;
+    const char* const words[] = {"the",  "survey", "results", "were", "reviewed", "by",      "regional",
+                                 "staff", "and",   "their",   "quality", "was",   "checked", "against",
+                                 "the",  "national", "records", "before", "publishing", "figures"};
+    const auto width = [](const std::string& text) {
+        double units = 0;
+        for (const char c : text)
+            units += kTimesRomanWidths[c - kFirstWidthCode];
+        return units * kSize / 1000;
+    };
+    std::vector<test_support::face_text> runs;
+    std::size_t w = 0;
+    for (const double x : {54.0, 318.0}) {
+        for (double y = 740; y > 50; y -= 12) {
+            std::string line = words[w++ % std::size(words)];
+            while (width(line + " " + words[w % std::size(words)]) < kColumnWidth)
+                line += std::string(" ") + words[w++ % std::size(words)];
+            runs.push_back({0, x, y, kSize, line});
+        }
+    }
+    std::ofstream(pdf, std::ios::binary) << test_support::named_face_page(
+        612, 792, {{"NimbusRomNo9L-Regu", test_support::kSymbolicFlag, 0, true, true}}, runs);
+}
+
 // The report whose twin shows pages that overflowed: two columns under a
 // running head in a condensed face, full to the page number at the foot.
 const fs::path kTwin = fs::path(TESSALY_TWINS_DIR) / "us-020.pdf";
@@ -183,6 +218,7 @@ protected:
 
         foot_line_pages(folder_ / "foot.pdf");
         paper_page(folder_ / "paper.pdf");
+        clone_face_page(folder_ / "clone.pdf");
 
         const auto convert = [](const fs::path& pdf, const std::string& name, const std::string& option) {
             const fs::path rtf = folder_ / (name + ".doc");
@@ -196,7 +232,9 @@ protected:
         const std::string listingRtf = convert(folder_ / "listing.pdf", "listing", "--tab");
         std::vector<std::string> rtfs = {listingRtf, convert(folder_ / "foot.pdf", "foot", ""),
                                          convert(folder_ / "foot.pdf", "foot-tab", "--tab"),
-                                         convert(folder_ / "paper.pdf", "paper", "--tab")};
+                                         convert(folder_ / "paper.pdf", "paper", "--tab"),
+                                         convert(folder_ / "clone.pdf", "clone", ""),
+                                         convert(folder_ / "clone.pdf", "clone-tab", "--tab")};
         if (fs::exists(kTwin))
             rtfs.push_back(convert(kTwin, "twin", ""));
         office_convert(folder_, "pdf", rtfs);
@@ -271,6 +309,21 @@ TEST_F(PageFitReaders, ListingsOfAPaperKeepTheirBlanksAndLines)
         for (const double top : lasts)
             EXPECT_TRUE(std::any_of(firsts.begin(), firsts.end(), [&](double t) { return std::fabs(t - top) < 1; }))
                 << first << " ... " << last << " at " << top;
+    }
+}
+
+// A paper set in a clone of Times (NimbusRomNo9L-Regu, flags 4) is written
+// in Times New Roman, not in the wider Arial its flags alone would choose,
+// and its two columns stay on their page, with and without tables.
+TEST_F(PageFitReaders, APaperInACloneOfTimesIsWrittenInTimesAndStaysOnItsPage)
+{
+    for (const char* name : {"clone", "clone-tab"}) {
+        const std::string rtf = read_file(folder_ / (std::string(name) + ".doc"));
+        // The runs after the document's font table.
+        const std::string runs = rtf.substr(std::min(rtf.find("\\margt"), rtf.size()));
+        EXPECT_NE(runs.find("\\f20 "), std::string::npos) << name;
+        EXPECT_EQ(runs.find("\\f10 "), std::string::npos) << name;
+        EXPECT_EQ(pages_of(folder_ / "office" / (std::string(name) + ".pdf")), 1) << name;
     }
 }
 

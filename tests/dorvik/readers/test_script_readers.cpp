@@ -1,8 +1,11 @@
 // Raised markers and ordinals as pandoc reads them: DVKAGENT's flowing
 // documents of prose with scripts on a page the PDF turns (/Rotate 0, 90,
-// 180, 270), its text upright or upside down as shown, given to pandoc
-// (as plain text, where a superscript reads "^(...)" and a subscript
-// "_(...)"). Skipped where pandoc is not installed.
+// 180, 270), its text upright or upside down as shown, and both
+// arrangements of the page twin of ordinals raised by less than the tops
+// of their sizes lie apart, given to pandoc (as plain text, where a
+// superscript reads "^(...)" and a subscript "_(...)"). Skipped where
+// pandoc is not installed (the twin's test also where the page twins are
+// not beside the checkout).
 #include "pdf_fixture.h"
 #include "readers.h"
 #include "run_program.h"
@@ -11,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 using test_support::run_program;
@@ -72,6 +77,47 @@ TEST_F(ScriptReaders, PandocReadsEveryScriptRaisedAndItsWordsApart)
                 EXPECT_NE(text.find("3^(rd) grades"), std::string::npos) << text;
             }
         }
+    }
+}
+
+std::size_t matches(const std::string& text, const std::regex& pattern)
+{
+    return static_cast<std::size_t>(
+        std::distance(std::sregex_iterator(text.begin(), text.end(), pattern), std::sregex_iterator()));
+}
+
+// The twin's three pages of four ordinals ("3rd", "18th", "1st", "2nd"),
+// each a smaller run raised by less than its neighbour's top lies above
+// its own: upright, on a page the PDF turns, and raised by a text rise
+// (Ts) instead of a new text matrix. Every ordinal is raised by the
+// distance of the baselines in both arrangements, none lowered, and
+// pandoc reads each as a superscript.
+TEST_F(ScriptReaders, OrdinalsRaisedLessThanTheirTopsApartAreRaisedInBothArrangements)
+{
+    const fs::path twin = fs::path(TESSALY_PAGE_TWINS_DIR) / "raised-small.pdf";
+    if (!fs::exists(twin))
+        GTEST_SKIP() << "page twin not found: " << twin;
+    for (const char* mode : {"--mode=2", "--mode=1"}) {
+        SCOPED_TRACE(mode);
+        const fs::path rtf = folder_ / (std::string("raised-small") + (mode[7] == '1' ? "_exact" : "_flowing") + ".doc");
+        const auto r = run_program(DVKAGENT_PATH, {"--src=" + twin.string(), "--dest=" + rtf.string(), mode, "--no_graph"},
+                                   {{"HOME", folder_.string()}});
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::string written = read_file(rtf);
+        EXPECT_EQ(written.find("\\dn"), std::string::npos) << written;
+        // Raised by the baselines' distance in half points: 2 points over
+        // 10-point text, 1.98 over 7.98, 2.5 over 12 and 1.6 over 9.
+        const std::pair<const char*, int> ordinals[] = {{"rd", 4}, {"th", 3}, {"st", 5}, {"nd", 3}};
+        for (const auto& [ordinal, halfPoints] : ordinals)
+            EXPECT_EQ(matches(written, std::regex("\\\\up" + std::to_string(halfPoints) + " (\\\\[a-z]+-?[0-9]* )*" +
+                                                  ordinal)),
+                      3u)
+                << ordinal << "\n" << written;
+        const std::string text =
+            run_program(kPandoc, {"-f", "rtf", "-t", "plain", "--wrap=none", rtf.string()}).out;
+        EXPECT_EQ(text.find("_("), std::string::npos) << text;
+        EXPECT_EQ(matches(text, std::regex(R"((3\^\(rd\)|18\^\(th\)|1\^\(st\)|2\^\(nd\)) [A-Z][a-z]+ 201[45])")), 12u)
+            << text;
     }
 }
 

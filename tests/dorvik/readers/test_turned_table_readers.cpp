@@ -3,6 +3,7 @@
 // and from top to bottom), its rules in the page picture, given to
 // LibreOffice and its page drawn at 72 dpi against the PDF's page drawn
 // the same. Skipped where LibreOffice or poppler's tools are not installed.
+#include "ink_shift.h"
 #include "pdf_fixture.h"
 #include "readers.h"
 #include "run_program.h"
@@ -10,9 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,38 +22,22 @@ using namespace dvk_readers;
 
 namespace {
 
-inline constexpr char kPdftoppm[] = "/usr/bin/pdftoppm";
-
 // A grey below this is ink; ink of the other picture this many pixels
 // away or nearer counts as found.
-constexpr int kDark = 160;
+constexpr unsigned char kDark = 160;
 constexpr int kNear = 2;
 // The share of each picture's ink the other must show.
 constexpr double kMinInk = 0.9;
 
-// A page drawn in greys, a byte a pixel, rows from the top.
-struct grey_page {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> pixels;
-    bool ink(int x, int y) const { return pixels[static_cast<std::size_t>(y * width + x)] < kDark; }
-};
+using grey_page = test_support::gray_page;
 
 // The first page of a PDF drawn at 72 dpi by pdftoppm (a binary PGM).
 grey_page draw(const fs::path& pdf, const fs::path& stem)
 {
     run_program(kPdftoppm, {"-r", "72", "-gray", "-singlefile", pdf.string(), stem.string()});
-    std::ifstream in(stem.string() + ".pgm", std::ios::binary);
-    grey_page page;
-    std::string magic;
-    int maxval = 0;
-    in >> magic >> page.width >> page.height >> maxval;
-    in.get();
-    if (magic != "P5" || page.width <= 0 || page.height <= 0 || maxval != 255)
-        return {};
-    page.pixels.resize(static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height));
-    in.read(reinterpret_cast<char*>(page.pixels.data()), static_cast<std::streamsize>(page.pixels.size()));
-    return in ? page : grey_page{};
+    grey_page page = test_support::read_pgm(stem.string() + ".pgm").value_or(grey_page{});
+    page.inkLevel = kDark;
+    return page;
 }
 
 // The share of `page`'s ink that `other` shows within kNear pixels (both
