@@ -24,6 +24,9 @@ set(TESSALY_TWINS "${PROJECT_SOURCE_DIR}/../shared/tables-twins" CACHE PATH "Fol
 file(GLOB TESSALY_TWIN_DOCUMENTS LIST_DIRECTORIES false RELATIVE "${TESSALY_TWINS}"
      CONFIGURE_DEPENDS "${TESSALY_TWINS}/*.pdf")
 list(SORT TESSALY_TWIN_DOCUMENTS)
+# The page twins: small invented pages that show a fault measured on real
+# documents, beside the corpus; the tests that read one skip without them.
+set(TESSALY_PAGE_TWINS "${PROJECT_SOURCE_DIR}/../shared/page-twins" CACHE PATH "Folder of the page twins")
 
 # tessaly_corpus_check(NAME SCRIPT script.py ARGS ... [LABELS ...]
 #                      [TIMEOUT seconds] [PROCESSORS n] [GROUP n]
