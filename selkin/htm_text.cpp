@@ -503,7 +503,7 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
     state->textTransformDelta(sp * state->getHorizScaling(), 0, &sx, &sy);
     dx -= sx;
     dy -= sy;
-    glyph_ = {state, x, y, dx, dy};
+    glyph_.drawn(state, x, y, dx, dy);
     double w = 0, h = 0;
     state->transformDelta(dx, dy, &w, &h);
 
@@ -616,7 +616,7 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         for (int j = 0; j < count; ++j)
             curWord_->addChar(state, tx + j * w, ty + j * h, w, h, useCode ? own : u[j]);
     }
-    inkGlyph(*curWord_);
+    glyph_.ink_into(curWord_->ink);
     ++curWord_->charLen;
     ++charPos_;
     lastCharWord_ = curWord_.get();
@@ -648,7 +648,8 @@ bool TextPage::drawnBefore(double tx, double ty, double size, std::u32string_vie
     const auto last = static_cast<std::int64_t>(std::floor((ty + near) / kMarkRow));
     if (last - first > kMostMarkRows)
         return false;
-    const long now = covers_ != nullptr ? covers_->clock() : 0;
+    const pdfr::page_cover* covers = glyph_.covers();
+    const long now = covers != nullptr ? covers->clock() : 0;
     for (std::int64_t row = first; row <= last; ++row) {
         const auto found = glyphMarks_.find(key(row));
         if (found == glyphMarks_.end())
@@ -658,9 +659,8 @@ bool TextPage::drawnBefore(double tx, double ty, double size, std::u32string_vie
                   mark.invisible == invisible))
                 continue;
             if (mark.drawn < now) {
-                const std::optional<pdfr::pdf_device_box> ink =
-                    covers_->glyph_ink(glyph_.state, glyph_.x, glyph_.y, glyph_.dx, glyph_.dy);
-                if (ink && covers_->covered_since(mark.drawn, *ink)) {
+                const std::optional<pdfr::pdf_device_box> ink = glyph_.ink();
+                if (ink && covers->covered_since(mark.drawn, *ink)) {
                     mark.drawn = now;
                     return false;
                 }
@@ -673,17 +673,9 @@ bool TextPage::drawnBefore(double tx, double ty, double size, std::u32string_vie
     return false;
 }
 
-void TextPage::inkGlyph(TextWord& word) const
-{
-    if (covers_ != nullptr)
-        covers_->add_glyph(word.ink, glyph_.state, glyph_.x, glyph_.y, glyph_.dx, glyph_.dy);
-}
-
 void TextPage::dropCovered()
 {
-    if (covers_ == nullptr)
-        return;
-    std::erase_if(words_, [this](const TextWord* word) { return covers_->covers(word->ink); });
+    std::erase_if(words_, [this](const TextWord* word) { return glyph_.covered(word->ink); });
 }
 
 bool TextPage::glyphShows(GfxState* state, double tx, double ty, double w, double h) const
@@ -736,7 +728,7 @@ bool TextPage::accentOnLetterBefore(double tx, double ty, double w, code_point a
         word->text.push_back(mark);
         word->xRight.push_back(word->xRight.back());
     }
-    inkGlyph(*word);
+    glyph_.ink_into(word->ink);
     ++word->charLen;
     // An empty current word starts after the diacritic.
     if (word != current && current != nullptr)
@@ -768,7 +760,7 @@ TextPage::accent_take TextPage::letterUnderAccent(double tx, double ty, double w
             word->text.push_back(mark);
             word->xRight.push_back(tx + w);
         }
-        inkGlyph(*word);
+        glyph_.ink_into(word->ink);
         ++word->charLen;
         if (filed && current != nullptr)
             current->charPos = charPos_ + 1;

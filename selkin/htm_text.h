@@ -178,7 +178,7 @@ public:
     void addWord(std::unique_ptr<TextWord> word);
     // The covers of the page being drawn (null: none kept): each word
     // collected then carries the ink of its glyphs.
-    void keepCovers(const pdfr::page_cover* covers) { covers_ = covers; }
+    void keepCovers(const pdfr::page_cover* covers) { glyph_.keep_covers(covers); }
     // The collected words the covers hide (pdf_cover.h) leave the page;
     // nothing without covers.
     void dropCovered();
@@ -240,16 +240,9 @@ private:
     // A glyph drawn again after a cover hid the first one is no copy: it
     // is remembered in the first one's place.
     bool drawnBefore(double tx, double ty, double size, std::u32string_view text, bool invisible);
-    // The glyph being collected goes into the word's ink.
-    void inkGlyph(TextWord& word) const;
 
     pdfr::page_context& context_;
-    const pdfr::page_cover* covers_ = nullptr;
-    // The glyph addChar is collecting, as the library drew it.
-    struct drawn_glyph {
-        GfxState* state = nullptr;
-        double x = 0, y = 0, dx = 0, dy = 0;
-    } glyph_;
+    pdfr::collected_glyph glyph_;  // the glyph addChar is collecting
     std::unique_ptr<TextWord> curWord_;
     int charPos_ = 0;
     TextFontInfo* curFont_ = nullptr;

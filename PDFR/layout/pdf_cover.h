@@ -150,4 +150,37 @@ private:
     mutable glyph_reach reach_;   // of the font met last
 };
 
+// The glyph a text collection is collecting, as the library drew it, and
+// the covers of its page (none: the collection keeps none): the words that
+// take the glyph take its ink.
+class collected_glyph {
+public:
+    void keep_covers(const page_cover* covers) { covers_ = covers; }
+    const page_cover* covers() const { return covers_; }
+    // The glyph drawn at (x, y) of user space with advance (dx, dy).
+    void drawn(GfxState* state, double x, double y, double dx, double dy) { glyph_ = {state, x, y, dx, dy}; }
+    // Its ink goes into the mark, while covers are kept.
+    void ink_into(ink_mark& mark) const
+    {
+        if (covers_ != nullptr)
+            covers_->add_glyph(mark, glyph_.state, glyph_.x, glyph_.y, glyph_.dx, glyph_.dy);
+    }
+    // Its ink, or none (no covers, or a glyph that cannot be bounded).
+    std::optional<pdf_device_box> ink() const
+    {
+        if (covers_ == nullptr)
+            return std::nullopt;
+        return covers_->glyph_ink(glyph_.state, glyph_.x, glyph_.y, glyph_.dx, glyph_.dy);
+    }
+    // The mark's word is hidden by the covers.
+    bool covered(const ink_mark& mark) const { return covers_ != nullptr && covers_->covers(mark); }
+
+private:
+    const page_cover* covers_ = nullptr;
+    struct {
+        GfxState* state = nullptr;
+        double x = 0, y = 0, dx = 0, dy = 0;
+    } glyph_;
+};
+
 }  // namespace pdfr

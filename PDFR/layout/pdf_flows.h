@@ -157,7 +157,7 @@ public:
     void addWord(std::unique_ptr<TextWord> word);
     // The covers of the page being drawn (null: none kept): each word
     // collected then carries the ink of its glyphs.
-    void keepCovers(const page_cover* covers) { covers_ = covers; }
+    void keepCovers(const page_cover* covers) { glyph_.keep_covers(covers); }
     // The collected words the covers hide (pdf_cover.h) leave the page;
     // nothing without covers.
     void dropCovered();
@@ -201,16 +201,9 @@ private:
     // Unlinks the word filed last from its pool or the raw chain; false
     // when it is not found there.
     bool unfileLast(TextWord* word);
-    // The glyph being collected goes into the word's ink.
-    void inkGlyph(TextWord& word) const;
 
     const page_context* context_;
-    const page_cover* covers_ = nullptr;
-    // The glyph addChar is collecting, as the library drew it.
-    struct drawn_glyph {
-        GfxState* state = nullptr;
-        double x = 0, y = 0, dx = 0, dy = 0;
-    } glyph_;
+    collected_glyph glyph_;  // the glyph addChar is collecting
     const layout_profile* profile_;
     TextArena arena_;  // the page's records; emptied by clear
     TextCollector collector_;

@@ -569,7 +569,7 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
     state->textTransformDelta(sp * state->getHorizScaling(), 0, &sdx, &sdy);
     dx -= sdx;
     dy -= sdy;
-    glyph_ = {state, x, y, dx, dy};
+    glyph_.drawn(state, x, y, dx, dy);
     double w1 = 0;
     double h1 = 0;
     double x1 = 0;
@@ -698,7 +698,7 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         const double h = h1 / uLen;
         for (int i = 0; i < uLen; ++i)
             word.addChar(x1 + i * w, y1 + i * h, w, h, u[i]);
-        inkGlyph(word);
+        glyph_.ink_into(word.ink);
         // A diacritic with no letter under it yet: the next letter may
         // come under it.
         if (uLen == 1 && accent_mark(u[0]) != 0) {
@@ -737,7 +737,7 @@ bool TextPage::accentOnLetterBefore(double x1, double y1, double w1, double h1, 
     // it is.
     if (!accent_carried(word->text[last], accent_mark(accent)))
         mark_last_letter(*word, accent_mark(accent));
-    inkGlyph(*word);
+    glyph_.ink_into(word->ink);
     word->charLen += nBytes;
     // An empty current word starts after the diacritic's bytes.
     if (word != current && current != nullptr)
@@ -773,7 +773,7 @@ TextPage::accent_take TextPage::letterUnderAccent(double x1, double y1, double w
         replace_last(*word, x1, y1, w1, h1, composed != 0 ? composed : letter);
         if (composed == 0)
             mark_last_letter(*word, mark);
-        inkGlyph(*word);
+        glyph_.ink_into(word->ink);
         word->charLen += nBytes;
         if (filed && current != nullptr)
             current->charPos = collector_.charPos + nBytes;
@@ -827,17 +827,11 @@ bool TextPage::unfileLast(TextWord* word)
     return true;
 }
 
-void TextPage::inkGlyph(TextWord& word) const
-{
-    if (covers_ != nullptr)
-        covers_->add_glyph(word.ink, glyph_.state, glyph_.x, glyph_.y, glyph_.dx, glyph_.dy);
-}
-
 void TextPage::dropCovered()
 {
-    if (covers_ == nullptr)
+    if (glyph_.covers() == nullptr)
         return;
-    const auto covered = [this](const TextWord* word) { return covers_->covers(word->ink); };
+    const auto covered = [this](const TextWord* word) { return glyph_.covered(word->ink); };
     if (rawOrder) {
         TextWord* prev = nullptr;
         for (TextWord* word = collector_.rawWords; word != nullptr;) {

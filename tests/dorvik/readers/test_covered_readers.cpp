@@ -29,13 +29,6 @@ namespace cover = test_support::cover;
 const fs::path kTwin = fs::path(TESSALY_PAGE_TWINS_DIR) / "covered-head.pdf";
 const std::pair<const char*, const char*> kArrangements[] = {{"exact", "--mode=1"}, {"flowing", "--mode=2"}};
 
-int pages_of(const fs::path& pdf)
-{
-    const auto r = run_program(kPdfinfo, {pdf.string()});
-    std::smatch m;
-    return std::regex_search(r.out, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : -1;
-}
-
 // The text of a PDF, every run of blanks and line ends one blank.
 std::string text_of(const fs::path& pdf)
 {
