@@ -62,7 +62,8 @@ inline void draw_head(pdf_fixture::page& p, std::string_view text, double right,
         p.raw_content(moves + " ET");
 }
 
-inline pdf_fixture::document heads_page(placing how, bool blanks)
+// The page; without the banner between the heads, both heads show.
+inline pdf_fixture::document heads_page(placing how, bool blanks, bool banner_between = true)
 {
     pdf_fixture::document doc;
     pdf_fixture::page& p = doc.add_page(612, 792);
@@ -71,7 +72,8 @@ inline pdf_fixture::document heads_page(placing how, bool blanks)
     p.text(54, 706, kBody, {.face = pdf_fixture::font::helvetica_bold, .size = 10});
     p.rect({54, 744.2, 522, 20.8}, banner);
     draw_head(p, kUnder, 566, how, blanks);
-    p.rect({54, 744.2, 522, 20.8}, banner);
+    if (banner_between)
+        p.rect({54, 744.2, 522, 20.8}, banner);
     draw_head(p, kOver, 566.0015, how, blanks);
     return doc;
 }
