@@ -45,7 +45,8 @@ public:
                  const pdfr::layout_device_settings& settings);
     ~RtfOutputDev() override;
 
-    // The text pass needs the paths only through the raster pass.
+    // The text pass needs the paths only through the raster pass (and the
+    // fills the library gives every device, for the page's covers).
     bool needNonText() override { return false; }
 
     bool isOk() const override { return ok_; }

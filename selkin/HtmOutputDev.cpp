@@ -43,6 +43,8 @@ HtmOutputDev::HtmOutputDev(const std::string& source, pdfr::page_context& contex
 {
     tk_trace(2, "HtmOutputDev::ctor");
     TK_CHECK(context_.widths() != nullptr && context_.rules() == nullptr);
+    keep_covers(true);
+    text_.keepCovers(&covers());
 }
 
 HtmOutputDev::~HtmOutputDev()
@@ -61,6 +63,7 @@ void HtmOutputDev::startPage(int pageNum, GfxState* state, XRef*)
         tk_trace(2, "HtmOutputDev::startPage(%d)", pageNum);
         composed_ = false;
         glyphs_.clear();
+        start_covers(state);
         text_.startPage(state);
         if (state != nullptr)
             std::copy_n(state->getCTM(), page_ctm_.size(), page_ctm_.begin());
@@ -172,6 +175,7 @@ void HtmOutputDev::composePage()
         return;
     tk_trace(2, "HtmOutputDev::endPage(%d)", page_counter_);
     context_.set_size_factor(1.0);
+    text_.dropCovered();
     text_.coalesce();
 
     const double pixelsPerPoint = context_.widths()->get_pixelsX();

@@ -14,6 +14,10 @@
 //   ...
 //   dev.finish();                   // the single file's tail
 //
+// Text that an opaque fill drawn later hides on the page is left out: the
+// device keeps the page's covers (pdf_cdev.h), and the words they hide
+// leave the page before its lines are built.
+//
 // Multi-file form: "page_001.html", "page_002.html", ... in the settings'
 // folder, each a whole page. Single-file form: every page appended to
 // "index.html", stacked one below the other, the head with the first page
@@ -25,9 +29,8 @@
 #include "htm_glyph.h"
 #include "htm_text.h"
 
+#include "pdf_cdev.h"
 #include "pdf_pend.h"
-
-#include <poppler/OutputDev.h>
 
 #include <array>
 #include <memory>
@@ -51,7 +54,7 @@ struct htm_device_settings {
 extern const char kCannotOpenDestination[];
 extern const char kCannotWriteDestination[];
 
-class HtmOutputDev : public OutputDev, public pdfr::pdf_pending_error {
+class HtmOutputDev : public pdfr::pdf_cover_device, public pdfr::pdf_pending_error {
 public:
     // source: the PDF's path; the pages are titled with its file name.
     // context: the run's page context, which outlives the device; its
@@ -63,7 +66,6 @@ public:
     bool upsideDown() override { return true; }
     bool useDrawChar() override { return true; }
     bool useTilingPatternFill() override { return false; }
-    bool useShadedFills(int) override { return false; }
     bool interpretType3Chars() override { return false; }
     bool needNonText() override { return false; }
 

@@ -15,6 +15,10 @@
 // one collected before (a bold effect by overprinting, whole words or glyph
 // by glyph, in any pieces) is that glyph: the copy is passed over. A glyph
 // the page leaves to its picture (htm_glyph.h) ends its word.
+// While the page keeps covers, each word also gathers the ink of its
+// glyphs, and dropCovered takes the words that an opaque fill drawn later
+// hides off the page before its lines are built (pdf_cover.h); a glyph
+// drawn again over such a fill is no copy of the hidden one.
 // Words go into the page's list when they end; the line builder orders
 // them by left edge, then top.
 #include "htm_text.h"
@@ -499,6 +503,7 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
     state->textTransformDelta(sp * state->getHorizScaling(), 0, &sx, &sy);
     dx -= sx;
     dy -= sy;
+    glyph_.drawn(state, x, y, dx, dy);
     double w = 0, h = 0;
     state->transformDelta(dx, dy, &w, &h);
 
@@ -611,6 +616,7 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         for (int j = 0; j < count; ++j)
             curWord_->addChar(state, tx + j * w, ty + j * h, w, h, useCode ? own : u[j]);
     }
+    glyph_.ink_into(curWord_->ink);
     ++curWord_->charLen;
     ++charPos_;
     lastCharWord_ = curWord_.get();
@@ -642,18 +648,34 @@ bool TextPage::drawnBefore(double tx, double ty, double size, std::u32string_vie
     const auto last = static_cast<std::int64_t>(std::floor((ty + near) / kMarkRow));
     if (last - first > kMostMarkRows)
         return false;
+    const pdfr::page_cover* covers = glyph_.covers();
+    const long now = covers != nullptr ? covers->clock() : 0;
     for (std::int64_t row = first; row <= last; ++row) {
         const auto found = glyphMarks_.find(key(row));
         if (found == glyphMarks_.end())
             continue;
-        for (const glyph_mark& mark : found->second)
-            if (std::fabs(mark.x - tx) < near && std::fabs(mark.y - ty) < near && mark.text == text &&
-                mark.invisible == invisible)
-                return true;
+        for (glyph_mark& mark : found->second) {
+            if (!(std::fabs(mark.x - tx) < near && std::fabs(mark.y - ty) < near && mark.text == text &&
+                  mark.invisible == invisible))
+                continue;
+            if (mark.drawn < now) {
+                const std::optional<pdfr::pdf_device_box> ink = glyph_.ink();
+                if (ink && covers->covered_since(mark.drawn, *ink)) {
+                    mark.drawn = now;
+                    return false;
+                }
+            }
+            return true;
+        }
     }
     glyphMarks_[key(static_cast<std::int64_t>(std::floor(ty / kMarkRow)))].push_back(
-        {tx, ty, std::u32string(text), invisible});
+        {tx, ty, std::u32string(text), invisible, now});
     return false;
+}
+
+void TextPage::dropCovered()
+{
+    std::erase_if(words_, [this](const TextWord* word) { return glyph_.covered(word->ink); });
 }
 
 bool TextPage::glyphShows(GfxState* state, double tx, double ty, double w, double h) const
@@ -706,6 +728,7 @@ bool TextPage::accentOnLetterBefore(double tx, double ty, double w, code_point a
         word->text.push_back(mark);
         word->xRight.push_back(word->xRight.back());
     }
+    glyph_.ink_into(word->ink);
     ++word->charLen;
     // An empty current word starts after the diacritic.
     if (word != current && current != nullptr)
@@ -737,6 +760,7 @@ TextPage::accent_take TextPage::letterUnderAccent(double tx, double ty, double w
             word->text.push_back(mark);
             word->xRight.push_back(tx + w);
         }
+        glyph_.ink_into(word->ink);
         ++word->charLen;
         if (filed && current != nullptr)
             current->charPos = charPos_ + 1;

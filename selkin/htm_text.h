@@ -11,6 +11,7 @@
 // freed by clear(); the lists hold plain pointers into them.
 #pragma once
 
+#include "pdf_cover.h"
 #include "pdf_pctx.h"
 
 #include <cstdint>
@@ -97,6 +98,7 @@ public:
     double sizeScale = 1;
     double red = 0, green = 0, blue = 0;  // 0..1
     const pdfr::page_context* context = nullptr;  // the page's; not owned
+    pdfr::ink_mark ink;                   // its glyphs' ink, while the page keeps covers
 
 private:
     void classify(const GfxFont* gfxFont);
@@ -174,6 +176,12 @@ public:
     // takes a character position.
     void leaveToPicture();
     void addWord(std::unique_ptr<TextWord> word);
+    // The covers of the page being drawn (null: none kept): each word
+    // collected then carries the ink of its glyphs.
+    void keepCovers(const pdfr::page_cover* covers) { glyph_.keep_covers(covers); }
+    // The collected words the covers hide (pdf_cover.h) leave the page;
+    // nothing without covers.
+    void dropCovered();
     // Gives the link's URI to the words that take a link over the box
     // (pdf_words_taking_link).
     void applyLink(double xMin, double yMin, double xMax, double yMax, const std::string& uri);
@@ -229,9 +237,12 @@ private:
     // The glyph (text, start on the baseline, size in points) was collected
     // already within a tenth of its size, as a bold effect overprints it:
     // true for such a copy; otherwise the glyph is remembered and false.
+    // A glyph drawn again after a cover hid the first one is no copy: it
+    // is remembered in the first one's place.
     bool drawnBefore(double tx, double ty, double size, std::u32string_view text, bool invisible);
 
     pdfr::page_context& context_;
+    pdfr::collected_glyph glyph_;  // the glyph addChar is collecting
     std::unique_ptr<TextWord> curWord_;
     int charPos_ = 0;
     TextFontInfo* curFont_ = nullptr;
@@ -259,6 +270,7 @@ private:
         double x = 0, y = 0;
         std::u32string text;
         bool invisible = false;
+        long drawn = 0;  // the covers' clock when it was drawn
     };
     std::unordered_map<std::int64_t, std::vector<glyph_mark>> glyphMarks_;
 };

@@ -155,6 +155,12 @@ public:
     // Files a finished word, which the page's arena takes (an empty one
     // is freed).
     void addWord(std::unique_ptr<TextWord> word);
+    // The covers of the page being drawn (null: none kept): each word
+    // collected then carries the ink of its glyphs.
+    void keepCovers(const page_cover* covers) { glyph_.keep_covers(covers); }
+    // The collected words the covers hide (pdf_cover.h) leave the page;
+    // nothing without covers.
+    void dropCovered();
     // Lays the collected words out into blocks, lines and flows
     // (pdf_flows.cpp).
     void coalesce();
@@ -197,6 +203,7 @@ private:
     bool unfileLast(TextWord* word);
 
     const page_context* context_;
+    collected_glyph glyph_;  // the glyph addChar is collecting
     const layout_profile* profile_;
     TextArena arena_;  // the page's records; emptied by clear
     TextCollector collector_;

@@ -17,7 +17,12 @@
 //                     base + k x size  . . . . . . . . . . . . . . .
 //
 //                   k = 0.7 up to 25 points, 0.49 above; -0.33 <= gap <
-//                   1.5 x size. Words of different ruled cells never
+//                   1.5 x size. Where two texts of one size are drawn
+//                   at one place, the letters of each stay together: a
+//                   word over the line's last one joins only when drawn
+//                   right after it, and of words over the nearest one the
+//                   one drawn next in the content joins first. Words of
+//                   different ruled cells never
 //                   share a line, nor words of different stack marks
 //                   outside a ruled cell, or inside one further apart
 //                   than 2.5 blanks, nor words over a column of numbers
@@ -82,6 +87,13 @@ constexpr double kThousandsBlanks = 2.5;
 // Amounts of a cell closer than this many blanks are pieces of one number
 // drawn apart, not two printed columns.
 constexpr double kAmountsApart = 0.5;
+
+// Two texts drawn at one place: words of one size that overlap along their
+// line by more than this share of the narrower one; a word drawn this many
+// content bytes after another (a blank drawn alone) still continues its
+// drawing.
+constexpr double kOverlapShare = 0.25;
+constexpr long kDrawingSlack = 1;
 
 // Super- and subscripts: baselines further apart than this (points), but
 // by less than the smaller size.
@@ -425,6 +437,76 @@ bool script_of_another_line(const TextPool& pool, const TextWord& first, double 
     return false;
 }
 
+// A word in the pool: its bucket and the word before it there.
+struct pool_place {
+    TextWord* word = nullptr;
+    TextWord* prev = nullptr;
+    int idx = 0;
+};
+
+// The two words, of one size (within kScriptSizeRatio), overlap along
+// their line by more than kOverlapShare of the narrower one: glyphs drawn
+// at one place, not a script set close to its neighbour.
+bool overlap_along(const TextWord& a, const TextWord& b)
+{
+    if (!(std::min(a.fontSize, b.fontSize) >= kScriptSizeRatio * std::max(a.fontSize, b.fontSize)))
+        return false;
+    const bool horizontal = a.rot == 0 || a.rot == 2;
+    const double aMin = horizontal ? a.xMin : a.yMin;
+    const double aMax = horizontal ? a.xMax : a.yMax;
+    const double bMin = horizontal ? b.xMin : b.yMin;
+    const double bMax = horizontal ? b.xMax : b.yMax;
+    const double overlap = std::min(aMax, bMax) - std::max(aMin, bMin);
+    return overlap > kOverlapShare * std::min(aMax - aMin, bMax - bMin);
+}
+
+// Content bytes from the end of word a to the start of word b (negative:
+// b was drawn first).
+long content_after(const TextWord& a, const TextWord& b)
+{
+    return static_cast<long>(b.charPos) - (static_cast<long>(a.charPos) + a.charLen);
+}
+
+// Two texts drawn at one place (a head drawn over another, glyph by glyph)
+// interleave along their line, and the letters of each must stay
+// together. A word that overlaps the line's last word is of another
+// drawing unless it is drawn right after it (drawn_over). Of the words
+// that may follow the line's last word and overlap the nearest one,
+// `best`, the line takes the one drawn first after the last word in the
+// content stream, unless `best` itself is drawn nearer, or right after
+// that one (a diacritic drawn before its letter) (same_drawing). The
+// other text's glyphs are left to a line of their own.
+bool drawn_over(const TextWord& last, const TextWord& word)
+{
+    const long after = content_after(last, word);
+    return (after < 0 || after > kDrawingSlack) && overlap_along(last, word);
+}
+
+template <class Follows>
+pool_place same_drawing(const TextPool& pool, bucket_range range, const TextWord& last, pool_place best,
+                        Follows follows)
+{
+    const auto after = [&last](const TextWord& word) { return content_after(last, word); };
+    pool_place rival;
+    for (int idx = range.first; idx <= range.last; ++idx) {
+        TextWord* prev = nullptr;
+        // Words start in order along the line: none past best's far edge.
+        for (TextWord* word = pool.getPool(idx); word != nullptr && best.word->primaryDelta(word) < 0;
+             prev = word, word = word->next) {
+            if (word == best.word || after(*word) < 0 || (rival.word != nullptr && after(*word) >= after(*rival.word)) ||
+                !overlap_along(*best.word, *word) || !follows(*word))
+                continue;
+            rival = {word, prev, idx};
+        }
+    }
+    if (rival.word == nullptr)
+        return best;
+    const long nearest = after(*best.word);
+    if (nearest >= 0 && nearest <= after(*rival.word) + rival.word->charLen + kDrawingSlack)
+        return best;
+    return rival;
+}
+
 // Moves the words that continue the line from the pool into it. size and
 // base are those of the line's first word.
 void gather_line(TextPool& pool, TextLine& line, double size, double base, std::span<const word_stack> stacks)
@@ -435,33 +517,35 @@ void gather_line(TextPool& pool, TextLine& line, double size, double base, std::
     const bucket_range range = buckets_of(pool, minBase, maxBase);
     for (;;) {
         const TextWord& last = *line.lastWord;
-        TextWord* best = nullptr;
-        TextWord* bestPrev = nullptr;
-        int bestIdx = 0;
+        // The word may follow the line's last one: not too far back, not
+        // drawn over it by another text.
+        const auto may_follow = [&](const TextWord& word) {
+            if (word.base < minBase || word.base > maxBase || word.cellId != last.cellId ||
+                script_of_another_line(pool, *line.words, window, word))
+                return false;
+            const double gap = last.primaryDelta(&word);
+            return marks_compatible(last, word, gap, size, stacks) && gap >= kMinWordGap * size &&
+                   !drawn_over(last, word);
+        };
+        const auto close_enough = [&](const TextWord& word) { return last.primaryDelta(&word) < kMaxWordGap * size; };
+        pool_place best;
         for (int idx = range.first; idx <= range.last; ++idx) {
             TextWord* prev = nullptr;
             for (TextWord* word = pool.getPool(idx); word != nullptr; prev = word, word = word->next) {
-                if (word->base < minBase || word->base > maxBase || word->cellId != last.cellId ||
-                    script_of_another_line(pool, *line.words, window, *word))
-                    continue;
-                const double gap = last.primaryDelta(word);
-                if (!marks_compatible(last, *word, gap, size, stacks))
-                    continue;
-                if (gap < kMinWordGap * size)
+                if (!may_follow(*word))
                     continue;
                 // This bucket's candidate; it counts when close enough.
-                if (gap < kMaxWordGap * size && (best == nullptr || word->primaryCmp(best) < 0)) {
-                    best = word;
-                    bestPrev = prev;
-                    bestIdx = idx;
-                }
+                if (close_enough(*word) && (best.word == nullptr || word->primaryCmp(best.word) < 0))
+                    best = {word, prev, idx};
                 break;
             }
         }
-        if (best == nullptr)
+        if (best.word == nullptr)
             return;
-        pool.removeWord(bestIdx, bestPrev, best);
-        line.addWord(best);
+        best = same_drawing(pool, range, last, best,
+                            [&](const TextWord& word) { return may_follow(word) && close_enough(word); });
+        pool.removeWord(best.idx, best.prev, best.word);
+        line.addWord(best.word);
     }
 }
 

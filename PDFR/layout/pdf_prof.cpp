@@ -28,6 +28,9 @@ layout_profile make_word(bool tables)
     // and have no width along the line, so as upright lines of one
     // character each they would be lost.
     p.verticalWritingTurns = true;
+    // What the page shows: a head drawn over by its banner and another
+    // head is not read.
+    p.dropCoveredText = true;
     p.maxWideSpace = kNoCap;
     // The pieces of one word drawn glyph by glyph keep one stack mark, or
     // the line builder would cut the word at every piece.

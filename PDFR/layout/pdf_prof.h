@@ -12,6 +12,7 @@
 //                                 advance off page
 //   new font size ends a word     yes             no
 //   merged word takes style       no              flags and colour
+//   text a later fill hides       kept            left out
 //   wide space cap (x size)       0.4             none
 //   stack marks spread across     gaps below 1/3  touching pieces
 //                                 of the size     (below 0.1)
@@ -43,6 +44,7 @@ struct layout_profile {
     bool fontSizeEndsWord = true;      // a new current font size ends the word
     bool mergeTakesStyle = false;      // TextWord::merge takes flags and colour
     bool verticalWritingTurns = false; // words of a vertical font run down the page (rotation + 1)
+    bool dropCoveredText = false;      // text an opaque fill drawn later hides is left out (pdf_cover.h)
 
     // Lines and blocks.
     double maxWideSpace = 0.4;         // x size: cap of a letter-spaced line's space threshold

@@ -34,6 +34,7 @@ pdf_text_device::~pdf_text_device() = default;
 
 void pdf_text_device::startPage(int, GfxState* state, XRef*)
 {
+    start_covers(state);
     text_.startPage(state);
     if (state != nullptr)
         std::copy_n(state->getCTM(), page_ctm_.size(), page_ctm_.begin());
@@ -68,8 +69,6 @@ void pdf_text_device::drawChar(GfxState* state, double x, double y, double dx, d
 
 // Paths are the raster pass's business.
 void pdf_text_device::stroke(GfxState*) {}
-void pdf_text_device::fill(GfxState*) {}
-void pdf_text_device::eoFill(GfxState*) {}
 
 void pdf_text_device::processLink(AnnotLink* link)
 {

@@ -1,7 +1,8 @@
 // pdf_text_device: the 72-dpi pass of the spreadsheet and XML programs as
 // far as they share it. The page interpreter's text callbacks go to the
-// device's TextPage; paths draw nothing; the page's links are applied to
-// the collected words once the page is drawn.
+// device's TextPage; paths draw nothing (their fills only tell the page's
+// covers, where the device keeps them: pdf_cdev.h); the page's links are
+// applied to the collected words once the page is drawn.
 //
 //   pdf_text_device dev("ExcelOutputDev", false, context);
 //   dev.collect_page(doc, 3);       // draw page 3, then apply its links
@@ -15,9 +16,8 @@
 // device space, so words drawn under any transform find their links.
 #pragma once
 
+#include "pdf_cdev.h"
 #include "pdf_text.h"
-
-#include <poppler/OutputDev.h>
 
 #include <array>
 #include <string>
@@ -27,7 +27,7 @@ class PDFDoc;
 
 namespace pdfr {
 
-class pdf_text_device : public OutputDev {
+class pdf_text_device : public pdf_cover_device {
 public:
     static constexpr double kTextDpi = 72;  // device space in points
 
@@ -52,8 +52,6 @@ public:
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                   CharCode c, int nBytes, const Unicode* u, int uLen) override;
     void stroke(GfxState* state) override;
-    void fill(GfxState* state) override;
-    void eoFill(GfxState* state) override;
     // The library's link pass: each link goes to drawLink.
     void processLink(AnnotLink* link) override;
 

@@ -31,7 +31,10 @@
 //
 // A new word also classifies its face (pdf_face.cpp) and measures a space
 // in it, and asks the ruling-line processor, character by character,
-// whether a rule lies under it. All positions are device space of the
+// whether a rule lies under it. While the page keeps covers (the word
+// processor's), each word also gathers the ink of its glyphs, and
+// dropCovered takes the words that an opaque fill drawn later hides off
+// the page before it is laid out (pdf_cover.h). All positions are device space of the
 // 72-dpi pass, in points.
 #include "pdf_text.h"
 
@@ -566,6 +569,7 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
     state->textTransformDelta(sp * state->getHorizScaling(), 0, &sdx, &sdy);
     dx -= sdx;
     dy -= sdy;
+    glyph_.drawn(state, x, y, dx, dy);
     double w1 = 0;
     double h1 = 0;
     double x1 = 0;
@@ -694,6 +698,7 @@ void TextPage::addChar(GfxState* state, double x, double y, double dx, double dy
         const double h = h1 / uLen;
         for (int i = 0; i < uLen; ++i)
             word.addChar(x1 + i * w, y1 + i * h, w, h, u[i]);
+        glyph_.ink_into(word.ink);
         // A diacritic with no letter under it yet: the next letter may
         // come under it.
         if (uLen == 1 && accent_mark(u[0]) != 0) {
@@ -732,6 +737,7 @@ bool TextPage::accentOnLetterBefore(double x1, double y1, double w1, double h1, 
     // it is.
     if (!accent_carried(word->text[last], accent_mark(accent)))
         mark_last_letter(*word, accent_mark(accent));
+    glyph_.ink_into(word->ink);
     word->charLen += nBytes;
     // An empty current word starts after the diacritic's bytes.
     if (word != current && current != nullptr)
@@ -767,6 +773,7 @@ TextPage::accent_take TextPage::letterUnderAccent(double x1, double y1, double w
         replace_last(*word, x1, y1, w1, h1, composed != 0 ? composed : letter);
         if (composed == 0)
             mark_last_letter(*word, mark);
+        glyph_.ink_into(word->ink);
         word->charLen += nBytes;
         if (filed && current != nullptr)
             current->charPos = collector_.charPos + nBytes;
@@ -818,6 +825,42 @@ bool TextPage::unfileLast(TextWord* word)
     }
     collector_.lastFiled = nullptr;
     return true;
+}
+
+void TextPage::dropCovered()
+{
+    if (glyph_.covers() == nullptr)
+        return;
+    const auto covered = [this](const TextWord* word) { return glyph_.covered(word->ink); };
+    if (rawOrder) {
+        TextWord* prev = nullptr;
+        for (TextWord* word = collector_.rawWords; word != nullptr;) {
+            TextWord* next = word->next;
+            if (covered(word)) {
+                (prev != nullptr ? prev->next : collector_.rawWords) = next;
+                word->next = nullptr;
+            } else {
+                prev = word;
+            }
+            word = next;
+        }
+        collector_.rawLastWord = prev;
+        return;
+    }
+    for (const auto& pool : collector_.pools) {
+        for (int idx = pool->minBaseIdx; idx <= pool->maxBaseIdx; ++idx) {
+            TextWord* prev = nullptr;
+            for (TextWord* word = pool->getPool(idx); word != nullptr;) {
+                TextWord* next = word->next;
+                if (covered(word))
+                    pool->removeWord(idx, prev, word);
+                else
+                    prev = word;
+                word = next;
+            }
+        }
+    }
+    collector_.lastFiled = nullptr;
 }
 
 void TextPage::endWord()

@@ -4,6 +4,7 @@
 // ownership as pdf_text.h tells.
 #pragma once
 
+#include "pdf_cover.h"
 #include "pdf_pctx.h"
 #include "pdf_prof.h"
 
@@ -162,6 +163,7 @@ public:
     int colorR = 0;             // fill colour at the start, 0 to 257
     int colorG = 0;
     int colorB = 0;
+    ink_mark ink;               // its glyphs' ink, while the page keeps covers
 
 private:
     const page_context* context_;

@@ -46,6 +46,10 @@ pdf_layout_device::pdf_layout_device(std::string name, const pdfr::page_context&
                                      const layout_device_settings& settings)
     : pdf_text_device(std::move(name), settings.raw_order, context), settings_(settings)
 {
+    if (context.profile().dropCoveredText) {
+        keep_covers(true);
+        text_page().keepCovers(&covers());
+    }
 }
 
 void pdf_layout_device::startPage(int pageNum, GfxState* state, XRef* xref)
@@ -119,6 +123,7 @@ void pdf_layout_device::lay_out_page()
     tk_trace(2, "%s::rtfEndPage", name().c_str());
     const page_rules_forgotten forget(context().rules());
     pdfr::TextPage& page = text_page();
+    page.dropCovered();
     page.coalesce();
     ++pages_ended_;
     // Without an output encoding the library knows, the page adds nothing.

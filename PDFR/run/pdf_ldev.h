@@ -12,6 +12,8 @@
 // had when only the word-processor device had one) is the same for every
 // product:
 //
+//   uncover       where the profile leaves covered text out, the words an
+//                 opaque fill drawn later hides leave the page (pdf_cover.h)
 //   coalesce      words into lines, blocks and flows (the profile's layout)
 //   repair        lines without a baseline get one, empty lines go
 //   regions       PageRegionsBuilding over the blocks and the page's ruled
@@ -84,8 +86,6 @@ public:
     void drawChar(GfxState* state, double x, double y, double dx, double dy, double originX, double originY,
                   CharCode c, int nBytes, const Unicode* u, int uLen) override;
     void stroke(GfxState*) override {}
-    void fill(GfxState*) override {}
-    void eoFill(GfxState*) override {}
     // The library's link pass: the shared link logic when the profile asks
     // for links, under the guard.
     void processLink(AnnotLink* link) override;

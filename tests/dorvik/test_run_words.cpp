@@ -4,6 +4,7 @@
 // raised marker keeps the blank after it, and a paragraph or line separator
 // in the text parts its words. The document's text is read back by
 // dropping the RTF's control words and groups' braces.
+#include "cover_pages.h"
 #include "pdf_fixture.h"
 #include "rtf_text.h"
 #include "run_program.h"
@@ -271,6 +272,28 @@ TEST_F(RunWords, ParagraphAndLineSeparatorsPartTheirWords)
             EXPECT_EQ(found[a].find("Nested\nTree"), std::string::npos);
         else
             EXPECT_NE(found[a].find("Nested\nTree"), std::string::npos);
+    }
+}
+
+// ---- covered text ----------------------------------------------------------------
+
+// What an opaque fill drawn later hides is left out; text partly covered,
+// under a translucent fill, or under a scanned page's picture stays.
+TEST_F(RunWords, TextAFillDrawnLaterHidesIsLeftOut)
+{
+    namespace cover = test_support::cover;
+    const auto found = texts(cover::pages(), "covered");
+    for (std::size_t a = 0; a < found.size(); ++a) {
+        SCOPED_TRACE("arrangement " + std::to_string(a));
+        const std::string text = flat(found[a]);
+        for (const auto& page : cover::kShown)
+            for (const std::string& shown : page) {
+                const std::size_t at = text.find(shown);
+                EXPECT_NE(at, std::string::npos) << shown << " in " << found[a];
+                EXPECT_EQ(text.find(shown, at + 1), std::string::npos) << shown << " twice in " << found[a];
+            }
+        for (const std::string& hidden : cover::kHidden)
+            EXPECT_EQ(text.find(hidden), std::string::npos) << found[a];
     }
 }
 

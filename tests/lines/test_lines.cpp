@@ -1,6 +1,6 @@
 // Lines of made words: the baseline window, super- and subscripts, the
 // baseline of a line led by one character, duplicates, spaces and merges,
-// the line text and its text columns.
+// the line text and its text columns, texts drawn at one place.
 #include "lines_support.h"
 
 #include <gtest/gtest.h>
@@ -335,5 +335,39 @@ TEST(TextColumns, LineBeforeTheMiddleOfTheFirstCharacterStartsWithIt)
         EXPECT_EQ(l->col.front(), 0) << text_of(*l);
     EXPECT_EQ(blk.nColumns, 3);
 }
+
+// ---- texts drawn at one place ------------------------------------------------
+
+struct one_place_case {
+    const char* name;
+    std::vector<word_desc> words;  // in content order, each its own string
+    Texts lines;
+    friend void PrintTo(const one_place_case& c, std::ostream* os) { *os << c.name; }
+};
+
+class OnePlace : public testing::TestWithParam<one_place_case> {};
+
+TEST_P(OnePlace, EachDrawingKeepsItsLetters)
+{
+    word_page words;
+    words.add_all(GetParam().words);
+    EXPECT_EQ(all_lines(words.layout()), GetParam().lines);
+}
+
+// Glyphs 5 points wide at 10 points. Two texts of one size drawn glyph by
+// glyph 2 points apart, the second ending past the first: each its own
+// line. A lowered script of another size, drawn after the line's next
+// word, that the stop after it touches is no other text: it stays in the
+// line.
+INSTANTIATE_TEST_SUITE_P(
+    Drawings, OnePlace,
+    testing::Values(one_place_case{"two_texts",
+                                   {{"a", 72, 100}, {"b", 77, 100}, {"c", 82, 100},
+                                    {"x", 74, 100}, {"y", 79, 100}, {"z", 84, 100}},
+                                   {"abc", "xyz"}},
+                    one_place_case{"script_under_a_stop",
+                                   {{"Nj", 72, 100}, {".", 84, 100}, {"Fvm", 95, 100}, {"R", 82, 102, 6}},
+                                   {"NjR. Fvm"}}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace

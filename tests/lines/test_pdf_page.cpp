@@ -2,11 +2,13 @@
 #include "lines_support.h"
 
 #include "../text/text_pages.h"
+#include "overlap_heads.h"
 #include "pdf_fixture.h"
 #include "pdf_tdev.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,33 @@ TEST(PdfPage, RepairDropsLinesWithoutWordsAndSetsMissingBaselines)
     EXPECT_EQ(third->next, nullptr);
     EXPECT_NEAR(third->base, third->yMin + 0.72 * (third->yMax - third->yMin), 1e-9);
     EXPECT_GT(first->base, 0);
+}
+
+// Two heads drawn at one place glyph by glyph (a text object or a text
+// move to every glyph, blanks drawn or skipped): each keeps its own
+// letters, in the layouts of every product, whichever glyph of the other
+// head lies nearer along the line.
+TEST(PdfPage, HeadsDrawnGlyphByGlyphAtOnePlaceKeepTheirLetters)
+{
+    namespace heads = test_support::heads;
+    for (const bool word : {false, true})
+        for (const heads::placing how : {heads::placing::text_matrix, heads::placing::text_move})
+            for (const bool blanks : {false, true}) {
+                SCOPED_TRACE(std::string(word ? "word processor" : "shared") + " layout, " +
+                             (how == heads::placing::text_matrix ? "a text object" : "a text move") +
+                             " a glyph, blanks " + (blanks ? "drawn" : "skipped"));
+                text_test::page_collector collector;
+                const pdfr::page_context context(word ? pdfr::word_layout_profile(true) : pdfr::shared_layout_profile());
+                pdf_text_device device("ExcelOutputDev", false, context);
+                collector.collect(device, heads::heads_page(how, blanks));
+                device.text_page().coalesce();
+                Texts lines;
+                for (const pdfr::TextBlock* blk : device.text_page().layout().blocks)
+                    for (const auto& line : lines_test::line_texts(*blk))
+                        lines.push_back(line);
+                std::sort(lines.begin(), lines.end());
+                EXPECT_EQ(lines, (Texts{heads::kOver, heads::kUnder, heads::kBody}));
+            }
 }
 
 }  // namespace

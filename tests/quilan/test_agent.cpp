@@ -3,6 +3,7 @@
 // failures of its run as the error handler's reporter is told them.
 #include "qln_conv.h"
 
+#include "overlap_heads.h"
 #include "pdf_fixture.h"
 #include "agent_cases.h"
 #include "fake_reporter.h"
@@ -194,6 +195,17 @@ TEST_F(XmlAgent, EmptyTagNamesLeaveTheirElementsOut)
     for (const char* tag : {"<par>", "<page>", "<row>", "<line>", "</par>", "</page>"})
         EXPECT_EQ(xml.find(tag), std::string::npos) << tag;
     EXPECT_NE(xml.find("Page 2"), std::string::npos);
+}
+
+// Two heads drawn at one place glyph by glyph, as a report draws its
+// running head over another: each keeps its own letters in the document.
+TEST_F(XmlAgent, HeadsDrawnAtOnePlaceKeepTheirLetters)
+{
+    namespace heads = test_support::heads;
+    heads::heads_page(heads::placing::text_matrix, false).save(work_ / "heads.pdf");
+    const std::string xml = convert({"--src=" + (work_ / "heads.pdf").string()}, 1);
+    for (const char* head : {heads::kUnder, heads::kOver})
+        EXPECT_EQ(count_of(xml, head), 1u) << head << " in " << xml;
 }
 
 TEST_F(XmlAgent, RuledGridBecomesOneTableOfCells)

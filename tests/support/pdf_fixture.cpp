@@ -194,6 +194,16 @@ page& page::raw_content(std::string_view operators) {
     return *this;
 }
 
+page& page::resource(std::string_view category, std::string_view name, std::string_view object) {
+    require(category != "Font" && category != "XObject" && !category.empty(),
+            "fonts and images are named by the helpers that draw them");
+    require(!name.empty() && name.find_first_of(" /<>[]()") == std::string_view::npos,
+            "a resource name is one name without delimiters");
+    require(object.find('(') == std::string_view::npos, "a resource object holds no string");
+    resources_.push_back({std::string(category), std::string(name), std::string(object)});
+    return *this;
+}
+
 // ---- permissions -----------------------------------------------------------------------
 
 std::int32_t permission_bits(const permissions& allowed, cipher method) {

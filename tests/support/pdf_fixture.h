@@ -129,6 +129,10 @@ public:
     page& link_page(box area, std::size_t target_page_index);  // zero-based
     // Content stream operators appended as written, for cases the helpers above do not cover.
     page& raw_content(std::string_view operators);
+    // A resource that raw content names: the direct object `object` (a dictionary or an
+    // array, holding no string) under /name in the page's resource category ("ExtGState",
+    // "Shading", "Pattern", "ColorSpace"; fonts and images are the helpers' own).
+    page& resource(std::string_view category, std::string_view name, std::string_view object);
 
 private:
     friend class document_writer;
@@ -149,6 +153,12 @@ private:
     bool horizontal_used_ = false;          // the twin (unicode_text) is drawn
     std::vector<rgb_image> images_;         // drawn as /Im0, /Im1, ...
     std::vector<link> links_;
+    struct named_resource {
+        std::string category;
+        std::string name;
+        std::string object;
+    };
+    std::vector<named_resource> resources_;
 };
 
 struct permissions {

@@ -376,6 +376,22 @@ private:
             }
             out += " >>";
         }
+        // The raw content's resources, each category once, in the order first named.
+        std::vector<std::string> categories;
+        for (const auto& r : source.resources_) {
+            if (std::find(categories.begin(), categories.end(), r.category) == categories.end()) {
+                categories.push_back(r.category);
+            }
+        }
+        for (const std::string& category : categories) {
+            out += " /" + category + " <<";
+            for (const auto& r : source.resources_) {
+                if (r.category == category) {
+                    out += " /" + r.name + " " + r.object;
+                }
+            }
+            out += " >>";
+        }
         return out + " >>";
     }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ inline std::string read_file(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The page count pdfinfo gives for a PDF (-1 when it gives none).
+inline int pages_of(const std::filesystem::path& pdf)
+{
+    const auto r = test_support::run_program(kPdfinfo, {pdf.string()});
+    std::smatch m;
+    return std::regex_search(r.out, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : -1;
 }
 
 // LibreOffice converts the documents to `format` ("pdf", "html") into

@@ -43,13 +43,6 @@ const char* const kListing[] = {
     "    seed      = 1234       # seed of the random number generator",
 };
 
-int pages_of(const fs::path& pdf)
-{
-    const auto r = run_program(kPdfinfo, {pdf.string()});
-    std::smatch m;
-    return std::regex_search(r.out, m, std::regex(R"(Pages:\s+(\d+))")) ? std::stoi(m[1]) : -1;
-}
-
 // The tops of the words of a PDF's first page with this text.
 std::vector<double> tops_of(const fs::path& pdf, const std::string& text)
 {
