@@ -106,13 +106,16 @@ std::optional<pdf_device_box> device_rectangle(GfxState* state)
     return box;
 }
 
-// The fill colour marks the page: no pattern, no separation None.
+// The fill colour marks the page: no pattern, no separation None. An
+// indexed space is not taken for a cover: what its base paints would take
+// a cast to the library's indexed space, whose type information the
+// library does not export (the sanitizer's dynamic type check looks it
+// up), and a fill in an indexed colour is rare enough to be left alone.
 bool colour_marks(GfxState* state)
 {
-    GfxColorSpace* space = state->getFillColorSpace();
-    while (space != nullptr && space->getMode() == csIndexed)
-        space = static_cast<GfxIndexedColorSpace*>(space)->getBase();
-    return space != nullptr && space->getMode() != csPattern && !space->isNonMarking();
+    const GfxColorSpace* space = state->getFillColorSpace();
+    return space != nullptr && space->getMode() != csPattern && space->getMode() != csIndexed &&
+           !space->isNonMarking();
 }
 
 }  // namespace
