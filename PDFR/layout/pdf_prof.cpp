@@ -31,6 +31,12 @@ layout_profile make_word(bool tables)
     // What the page shows: a head drawn over by its banner and another
     // head is not read.
     p.dropCoveredText = true;
+    // A script set with a text rise stands on its own baseline, so that
+    // it is raised or lowered like one set by a new text position. The
+    // other products keep it on the line's baseline, inside its word
+    // ('H2O' in plain text), as their lines do not take back a word set
+    // on another baseline.
+    p.wordsOnRisenBaseline = true;
     p.maxWideSpace = kNoCap;
     // The pieces of one word drawn glyph by glyph keep one stack mark, or
     // the line builder would cut the word at every piece.

@@ -45,6 +45,7 @@ struct layout_profile {
     bool mergeTakesStyle = false;      // TextWord::merge takes flags and colour
     bool verticalWritingTurns = false; // words of a vertical font run down the page (rotation + 1)
     bool dropCoveredText = false;      // text an opaque fill drawn later hides is left out (pdf_cover.h)
+    bool wordsOnRisenBaseline = false; // a string drawn with a text rise (Ts) starts its word on the risen baseline
 
     // Lines and blocks.
     double maxWideSpace = 0.4;         // x size: cap of a letter-spaced line's space threshold

@@ -47,12 +47,14 @@ void pdf_text_device::updateFont(GfxState* state)
 
 void pdf_text_device::beginString(GfxState* state, const GooString*)
 {
-    // The word starts where the string's glyphs are drawn: a text rise
-    // (Ts) sets them above or below the text position, and a word begun
-    // there would keep the unraised baseline its glyphs leave.
+    // Where the profile says so, the word starts where the string's glyphs
+    // are drawn: a text rise (Ts) sets them above or below the text
+    // position, and a word begun there would keep the unraised baseline
+    // its glyphs leave.
     double riseX = 0;
     double riseY = 0;
-    state->textTransformDelta(0, state->getRise(), &riseX, &riseY);
+    if (context_.profile().wordsOnRisenBaseline)
+        state->textTransformDelta(0, state->getRise(), &riseX, &riseY);
     text_.beginWord(state, state->getCurX() + riseX, state->getCurY() + riseY);
 }
 

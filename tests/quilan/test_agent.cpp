@@ -208,6 +208,32 @@ TEST_F(XmlAgent, HeadsDrawnAtOnePlaceKeepTheirLetters)
         EXPECT_EQ(count_of(xml, head), 1u) << head << " in " << xml;
 }
 
+// Scripts set with a text rise (Ts), up or down, stay in their words and
+// their line: the XML's lines take no word back from another baseline.
+TEST_F(XmlAgent, ScriptsSetWithATextRiseStayInTheirWords)
+{
+    struct script {
+        int size;     // points
+        double rise;  // points
+    };
+    const script scripts[] = {{7, -1}, {7, -2}, {7, -2.5}, {7, -3}, {6, -2}, {7, 3}};
+    pdf_fixture::document doc;
+    auto& p = doc.add_page(612, 792);
+    p.text(72, 750, "Formulas");  // makes /F0 Helvetica
+    std::string content;
+    int y = 700;
+    for (const auto& [size, rise] : scripts) {
+        const std::string sub = "/F0 " + std::to_string(size) + " Tf " + std::to_string(rise) + " Ts (2) Tj 0 Ts /F0 10 Tf ";
+        content += "BT /F0 10 Tf 72 " + std::to_string(y) + " Td (Water is H) Tj " + sub + "(O and CO) Tj " + sub +
+                   "( gas) Tj ET\n";
+        y -= 30;
+    }
+    p.raw_content(content);
+    doc.save(work_ / "scripts.pdf");
+    const std::string xml = convert({"--src=" + (work_ / "scripts.pdf").string()}, 1);
+    EXPECT_EQ(count_of(xml, "<line>\nWater is H2O and CO2 gas\n</line>"), std::size(scripts)) << xml;
+}
+
 TEST_F(XmlAgent, RuledGridBecomesOneTableOfCells)
 {
     const std::string xml = convert({src("grid.pdf")}, 1);

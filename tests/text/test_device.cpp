@@ -109,23 +109,45 @@ TEST_F(TextDevice, SpacesEndWordsAndCountInTheirBytes)
     EXPECT_DOUBLE_EQ(ab->xMin, 72);
 }
 
-// A string drawn with a text rise (Ts) is a word on the risen baseline its
-// glyphs stand on, up or down, also on a page the text is turned on; the
-// text after it, the rise back at 0, is on the line's baseline again.
-TEST_F(TextDevice, StringDrawnWithATextRiseStandsOnItsRisenBaseline)
+// A string drawn with a text rise (Ts), in the word processor's profile:
+// a word on the risen baseline its glyphs stand on, up or down, also on a
+// page the text is turned on; the text after it, the rise back at 0, is on
+// the line's baseline again. (The other products keep such a string on
+// the line's baseline: XmlAgent.ScriptsSetWithATextRiseStayInTheirWords.)
+const char kRisenStrings[] = "BT /F0 10 Tf 100 600 Td (3) Tj /F0 6 Tf 2 Ts (rd) Tj 0 Ts /F0 10 Tf ( June) Tj ET\n"
+                             "BT /F0 10 Tf 100 500 Td (H) Tj /F0 6 Tf -1.5 Ts (2) Tj 0 Ts /F0 10 Tf (O) Tj ET\n"
+                             "BT /F0 10 Tf 0 1 -1 0 300 200 Tm (x) Tj /F0 6 Tf 3 Ts (n) Tj ET";
+
+document risen_strings()
 {
     document doc;
     auto& p = doc.add_page(kLetterWidth, kLetterHeight);
     p.text(72, 750, "x");  // makes /F0 Helvetica
-    p.raw_content("BT /F0 10 Tf 100 600 Td (3) Tj /F0 6 Tf 2 Ts (rd) Tj 0 Ts /F0 10 Tf ( June) Tj ET\n"
-                  "BT /F0 10 Tf 100 500 Td (H) Tj /F0 6 Tf -1.5 Ts (2) Tj 0 Ts /F0 10 Tf (O) Tj ET\n"
-                  "BT /F0 10 Tf 0 1 -1 0 300 200 Tm (x) Tj /F0 6 Tf 3 Ts (n) Tj ET");
-    collect(doc);
-    EXPECT_EQ(texts_on(kLetterHeight - 600), (std::vector<std::string>{"3", "June"}));
-    EXPECT_EQ(texts_on(kLetterHeight - 602), (std::vector<std::string>{"rd"}));
-    EXPECT_EQ(texts_on(kLetterHeight - 498.5), (std::vector<std::string>{"2"}));
+    p.raw_content(kRisenStrings);
+    return doc;
+}
+
+class WordTextDevice : public TextDevice {
+protected:
+    const pdfr::page_context word_context_{pdfr::word_layout_profile(false), nullptr, nullptr};
+    pdf_text_device word_device_{"RtfOutputDev", false, word_context_};
+};
+
+TEST_F(WordTextDevice, StringDrawnWithATextRiseStandsOnItsRisenBaseline)
+{
+    collector_.collect(word_device_, risen_strings());
+    const auto on = [this](double base) {
+        std::vector<std::string> found;
+        for (const auto* w : text_test::pooled_words(word_device_.text_page()))
+            if (std::fabs(w->base - base) < 0.01)
+                found.push_back(text_test::utf8(*w));
+        return found;
+    };
+    EXPECT_EQ(on(kLetterHeight - 600), (std::vector<std::string>{"3", "June"}));
+    EXPECT_EQ(on(kLetterHeight - 602), (std::vector<std::string>{"rd"}));
+    EXPECT_EQ(on(kLetterHeight - 498.5), (std::vector<std::string>{"2"}));
     // Turned a quarter: the rise moves the glyphs left across the page.
-    const auto* risen = find_word(page(), "n");
+    const auto* risen = find_word(word_device_.text_page(), "n");
     ASSERT_NE(risen, nullptr);
     EXPECT_DOUBLE_EQ(risen->base, 297);
 }
