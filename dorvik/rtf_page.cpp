@@ -95,16 +95,9 @@ std::string measuring_family(const pdfr::TextWord& word)
 // The PDF font's name in letters only, lower case, without a subset tag.
 std::string plain_font_name(const pdfr::TextWord& word)
 {
-    std::string plain;
     if (word.font == nullptr || word.font->font == nullptr || !word.font->font->getName())
-        return plain;
-    std::string_view name = *word.font->font->getName();
-    if (const auto plus = name.find('+'); plus != std::string_view::npos)
-        name.remove_prefix(plus + 1);
-    for (const char ch : name)
-        if (std::isalpha(static_cast<unsigned char>(ch)))
-            plain += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return plain;
+        return {};
+    return pdfr::font_name_letters(*word.font->font->getName());
 }
 
 double sign(double v)

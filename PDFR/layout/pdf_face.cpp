@@ -116,19 +116,6 @@ constexpr char kSerifFamily = '2';
 constexpr char kFixedPitchFamily = '3';
 constexpr char kDecorativeFamily = '6';
 
-// A font name without its subset tag ("ABCDEF+"), in lower-case letters
-// only.
-std::string letters_of(std::string_view name)
-{
-    if (const auto plus = name.find('+'); plus != std::string_view::npos)
-        name.remove_prefix(plus + 1);
-    std::string letters;
-    for (const char ch : name)
-        if (std::isalpha(static_cast<unsigned char>(ch)))
-            letters += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return letters;
-}
-
 std::string without_blanks(std::string_view word)
 {
     std::string joined;
@@ -170,8 +157,8 @@ struct font_names {
     {
         if (families.empty())
             return nullptr;
-        const face_family* found = family_named(families, letters_of(name));
-        return found != nullptr ? found : family_named(families, letters_of(embedded));
+        const face_family* found = family_named(families, font_name_letters(name));
+        return found != nullptr ? found : family_named(families, font_name_letters(embedded));
     }
 };
 
@@ -215,9 +202,20 @@ face_matching word_face_matching()
     return {kWordFamilies, true};
 }
 
+std::string font_name_letters(std::string_view name)
+{
+    if (const auto plus = name.find('+'); plus != std::string_view::npos)
+        name.remove_prefix(plus + 1);
+    std::string letters;
+    for (const char ch : name)
+        if (std::isalpha(static_cast<unsigned char>(ch)))
+            letters += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return letters;
+}
+
 std::string_view word_face_family(std::string_view fontName)
 {
-    const face_family* family = family_named(kWordFamilies, letters_of(fontName));
+    const face_family* family = family_named(kWordFamilies, font_name_letters(fontName));
     return family != nullptr ? family->fontId : std::string_view();
 }
 

@@ -73,6 +73,9 @@ struct face_matching {
 // The word processor's: the families of Arial, Times New Roman and
 // Courier New, and keywords matched without their blanks.
 face_matching word_face_matching();
+// A font name without its subset tag ("ABCDEF+"), in lower-case letters
+// only: the spelling families are compared in.
+std::string font_name_letters(std::string_view name);
 // The row ("f10", "f20", "f30") of the family a font name (any spelling)
 // names, among the word processor's families; empty when it names none.
 std::string_view word_face_family(std::string_view fontName);
